@@ -1,0 +1,58 @@
+# Helpers that make one library per source folder and one test program per tested folder.
+# Sources are found by glob (CONFIGURE_DEPENDS), so adding a file needs no edit here.
+
+# kova_library_at(NAME DIR [QT] DEPS ...): library kova_NAME from the .cpp files directly in DIR.
+function(kova_library_at name dir)
+  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  set(target kova_${name})
+  if(srcs)
+    add_library(${target} STATIC ${srcs})
+    target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/${dir})
+    target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    if(ARG_QT)
+      set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    endif()
+  else()
+    add_library(${target} INTERFACE)
+    target_include_directories(${target} INTERFACE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/${dir})
+    target_link_libraries(${target} INTERFACE ${ARG_DEPS})
+  endif()
+endfunction()
+
+# kova_library(FOLDER DEPS ...): the library of src/FOLDER ("ui/testing" becomes kova_ui_testing).
+function(kova_library folder)
+  string(REPLACE "/" "_" name ${folder})
+  kova_library_at(${name} src/${folder} ${ARGN})
+endfunction()
+
+# kova_tests(FOLDER DEPS ...): the GoogleTest program of tests/FOLDER, registered with CTest.
+# QT turns on moc. A folder whose tests need a QApplication has its own main.cpp; the others use gtest_main.
+function(kova_tests folder)
+  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
+  if(NOT srcs)
+    return()
+  endif()
+  string(REPLACE "/" "_" name ${folder})
+  set(target kova_${name}_tests)
+  add_executable(${target} ${srcs})
+  if(ARG_QT)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+  endif()
+  target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/${folder})
+  target_link_libraries(${target} PRIVATE kova_${name} kova_testsupport ${ARG_DEPS} GTest::gmock)
+  if(EXISTS ${CMAKE_SOURCE_DIR}/tests/${folder}/main.cpp)
+    target_link_libraries(${target} PRIVATE GTest::gtest)
+  else()
+    target_link_libraries(${target} PRIVATE GTest::gtest_main)
+  endif()
+  target_compile_definitions(${target} PRIVATE KOVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                               KOVA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 120
+    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
+               TIMEOUT 600)
+endfunction()

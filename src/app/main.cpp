@@ -1,0 +1,2 @@
+// The kova program's entry.
+int main() { return 0; }
