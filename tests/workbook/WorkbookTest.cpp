@@ -1,0 +1,164 @@
+// Reading .xls workbooks: sheets by name, cells by A1 name, the used range and value conversion.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "Util/Errors.h"
+#include "workbook/Workbook.h"
+
+using workbook::CellValue;
+using workbook::Workbook;
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+    return std::string(KOVA_SOURCE_DIR) + "/tests/data/" + name;
+}
+
+std::string MessageOf(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const EErrort& e) {
+        return e.Message().str();
+    }
+    return "(no error)";
+}
+
+} // namespace
+
+TEST(Workbook, ListsSheetsAndFindsThemByNameWithoutCase) {
+    auto book = Workbook::Open(Fixture("ts_layout2.xls"));
+    ASSERT_EQ(book->Count(), 2);
+    EXPECT_EQ(book->Item(1).Name(), "Settings");
+    EXPECT_EQ(book->Item(2).Name(), "trades");
+    ASSERT_NE(book->FindByName("TRADES"), nullptr);
+    EXPECT_EQ(book->FindByName("Trades")->Name(), "trades");
+    EXPECT_EQ(book->FindByName("Trades List"), nullptr);
+    EXPECT_EQ(MessageOf([&] { book->Item(3); }),
+              "the workbook " + Fixture("ts_layout2.xls") + " has no worksheet number 3");
+}
+
+TEST(Workbook, ReadsCellsByName) {
+    auto book = Workbook::Open(Fixture("ts_layout1.xls"));
+    const auto* settings = book->FindByName("Settings");
+    ASSERT_NE(settings, nullptr);
+    EXPECT_EQ(settings->Cell("E10").AsText(), "@ESM04");
+    EXPECT_EQ(settings->Cell("e10").AsText(), "@ESM04");
+    EXPECT_EQ(settings->Cell("$E$10").AsText(), "@ESM04");
+    EXPECT_EQ(settings->Cell("B3").AsText(), "Other");
+    EXPECT_TRUE(settings->Cell("Z99").IsEmpty());
+    for (const char* bad : {"", "10", "E", "E0", "1E", "E10X", "ABCD1"})
+        EXPECT_EQ(MessageOf([&] { settings->Cell(bad); }),
+                  "\"" + std::string(bad) + "\" is not the name of a cell")
+            << bad;
+}
+
+TEST(Workbook, UsedRangeStartsAtTheFirstFilledRowAndColumn) {
+    auto book = Workbook::Open(Fixture("ts_layout2.xls"));
+    const auto range = book->FindByName("trades")->UsedRange();
+    ASSERT_TRUE(range.IsArray);
+    // The list was written from B3 on: header row, 4 trades of two rows, an open trade of two.
+    EXPECT_EQ(range.Array.FirstRow(), 3);
+    EXPECT_EQ(range.Array.FirstColumn(), 2);
+    EXPECT_EQ(range.Array.Rows(), 11);
+    EXPECT_EQ(range.Array.Columns(), 6);
+    EXPECT_EQ(range.Array.Text(1, 5), "Signal");
+    EXPECT_EQ(range.Array.Double(3, 6), 125.0);
+    EXPECT_EQ(range.Array.Text(11, 6), "--");
+    EXPECT_TRUE(range.Array.At(0, 1).IsEmpty());
+    EXPECT_TRUE(range.Array.At(12, 1).IsEmpty());
+    EXPECT_TRUE(range.Array.At(1, 40).IsEmpty());
+    EXPECT_EQ(range.Array.Describe(3, 6), "cell G5 of the worksheet \"trades\"");
+}
+
+TEST(Workbook, UsedRangeOfOneCellIsASingleValue) {
+    auto book = Workbook::Open(Fixture("ts_single_cell.xls"));
+    const auto range = book->FindByName("Trades")->UsedRange();
+    EXPECT_FALSE(range.IsArray);
+    EXPECT_EQ(range.Single.AsDouble(), 42.5);
+}
+
+TEST(Workbook, DatesComeAsText) {
+    auto book = Workbook::Open(Fixture("ts_layout1.xls"));
+    const auto range = book->FindByName("Trades")->UsedRange();
+    EXPECT_EQ(range.Array.Text(2, 3), "2004-01-05");
+}
+
+TEST(Workbook, FilesThatCannotBeReadNameTheFile) {
+    const std::string missing = std::string(KOVA_BINARY_DIR) + "/no-such-report.xls";
+    EXPECT_EQ(MessageOf([&] { Workbook::Open(missing); }),
+              "unable to open the workbook " + missing +
+                  ": the file does not exist or cannot be read (No such file or directory)");
+
+    const std::string text = std::string(KOVA_BINARY_DIR) + "/not-a-workbook.xls";
+    std::ofstream(text) << "Date,Profit\n2004-01-05,100\n";
+    EXPECT_EQ(MessageOf([&] { Workbook::Open(text); }),
+              "unable to open the workbook " + text + ": it is not an Excel 97-2003 workbook (.xls)");
+
+    const std::string xlsx = std::string(KOVA_BINARY_DIR) + "/newer-workbook.xls";
+    std::ofstream(xlsx) << "PK\x03\x04 rest of a zip archive";
+    EXPECT_EQ(MessageOf([&] { Workbook::Open(xlsx); }),
+              "unable to open the workbook " + xlsx +
+                  ": it is an Excel 2007 or later workbook; save it as an Excel 97-2003 workbook (.xls)");
+
+    // A compound document that holds no workbook, cut short after its signature.
+    const std::string cut = std::string(KOVA_BINARY_DIR) + "/cut-workbook.xls";
+    std::ofstream(cut) << "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
+    EXPECT_EQ(MessageOf([&] { Workbook::Open(cut); }).rfind("unable to open the workbook " + cut + ": ", 0),
+              0u);
+}
+
+TEST(CellValue, TextOfNumbersIsInGeneralForm) {
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {{0.0, "0"},      {-0.0, "0"},
+                 {300.0, "300"},  {-62.5, "-62.5"},
+                 {0.1, "0.1"},    {1.0 / 3, "0.333333333333333"},
+                 {1e15, "1E+15"}, {123456789012345.0, "123456789012345"},
+                 {1e-5, "1E-05"}, {2.5e20, "2.5E+20"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CellValue::Number(c.value).AsText(), c.text) << c.value;
+    EXPECT_EQ(CellValue().AsText(), "");
+    EXPECT_EQ(CellValue::Text("--").AsText(), "--");
+}
+
+TEST(CellValue, NumbersOfTexts) {
+    struct Case {
+        const char* text;
+        double value;
+    } good[] = {{"12", 12}, {" -3.5 ", -3.5}, {"+4", 4}, {"1e3", 1000}, {".5", 0.5}, {"7.", 7}};
+    for (const auto& c : good)
+        EXPECT_EQ(CellValue::Text(c.text).AsDouble(), c.value) << c.text;
+    EXPECT_EQ(CellValue().AsDouble(), 0.0);
+    for (const char* bad : {"", "twelve", "12abc", "0x10", "inf", "nan", "1e", "-", "."})
+        EXPECT_EQ(MessageOf([&] { CellValue::Text(bad).AsDouble("cell F7"); }),
+                  "cell F7 holds \"" + std::string(bad) + "\", which is not a number")
+            << bad;
+}
+
+TEST(CellValue, WholeNumbersRoundHalfToEven) {
+    struct Case {
+        double value;
+        int32_t whole;
+    } cases[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {2.4, 2}, {2.6, 3}, {2147483647.0, 2147483647}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CellValue::Number(c.value).AsLong(), c.whole) << c.value;
+    EXPECT_EQ(CellValue::Text(" 3 ").AsLong(), 3);
+    EXPECT_EQ(MessageOf([] { CellValue::Number(3e9).AsLong(); }),
+              "the value holds 3000000000, which is too large for a whole number");
+}
+
+TEST(CellValue, Utf8TextBecomesWindows1252) {
+    EXPECT_EQ(workbook::Utf8ToWindows1252("Caf\xC3\xA9 \xE2\x82\xAC 5"), "Caf\xE9 \x80 5");
+    EXPECT_EQ(workbook::Utf8ToWindows1252("\xE2\x80\x9CQ\xE2\x80\x9D"), "\x93Q\x94");
+    EXPECT_EQ(workbook::Utf8ToWindows1252("\xE6\x97\xA5"), "?"); // no Windows-1252 form
+    EXPECT_EQ(workbook::Utf8ToWindows1252("a\xC3"), "a?");       // cut short
+}
+
+TEST(CellName, ColumnsBeyondZ) {
+    EXPECT_EQ(workbook::CellName(10, 5), "E10");
+    EXPECT_EQ(workbook::CellName(1, 26), "Z1");
+    EXPECT_EQ(workbook::CellName(1, 27), "AA1");
+    EXPECT_EQ(workbook::CellName(7, 256), "IV7");
+}
