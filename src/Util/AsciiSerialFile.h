@@ -1,0 +1,52 @@
+#pragma once
+// A definition file: one value per line, each followed by a blank and a label. The same calls read
+// or write, by the mode the file was opened in; reading relies on the order of the lines alone.
+//
+//   32-bit integer   "%ld label"
+//   double           "%lf label"     (six decimals)
+//   text             "\"escaped\" label"
+//
+// Text escaping, byte by byte: ASCII letters, digits and ':' as they are; '\' as "\\"; '"' as "\"";
+// every other byte as "\x" and two lower-case hex digits. A written text holds no blank.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "CString.h"
+
+class AsciiSerialFile {
+public:
+    // Opens path for reading or writing; raises "unable to open file " + path when it cannot.
+    AsciiSerialFile(const CString& path, bool reading);
+    AsciiSerialFile(const AsciiSerialFile&) = delete;
+    AsciiSerialFile& operator=(const AsciiSerialFile&) = delete;
+    virtual ~AsciiSerialFile();
+
+    void Close();
+
+    void LongLine(int32_t& value, const char* label);
+    void IntLine(int& value, const char* label);
+    void DoubleLine(double& value, const char* label);
+    void StringLine(CString& value, const char* label);
+    void AnsiStringLine(AnsiString& value, const char* label);
+
+    // Reads the next line, its line feed included; a Windows line break (CR LF) reads as LF.
+    // Raises "Unexpected end of definition file" when no line is left.
+    void ReadLine();
+    const std::string& Line() const { return line_; }
+
+    bool IsReading() const { return reading_; }
+    bool IsWriting() const { return writing_; }
+
+    // The text form of a value as a written text line holds it between the quotes.
+    static std::string Escape(const CString& text);
+
+private:
+    void WriteFormatted(const std::string& line);
+
+    bool reading_ = false;
+    bool writing_ = false;
+    CString path_;
+    std::string line_;
+    std::FILE* file_ = nullptr;
+};
