@@ -1,0 +1,113 @@
+#pragma once
+// File access of the program: the suite folder as the current folder, paths relative to it, text
+// lines through stdio streams, binary files through CustomFile, deleting and renaming that make
+// read-only files writable first, bounded string wrappers, and the start of external programs.
+// Paths may use either separator and any case of existing names (platform/Paths.h).
+#include <cstdint>
+#include <cstdio>
+
+#include "CString.h"
+
+// Directories.
+// Makes fullPath the current folder; 0 on success, -1 on failure. An empty path raises
+// "Empty Directory Name!"; a path that is not absolute raises "Only Full Paths Please".
+int ChangeToDirectory(const AnsiString& fullPath);
+// Appends the folder separator unless the path ends in one. An empty path raises
+// "Cannot add a backslash to an empty path".
+void AddBackslash(CString& path);
+void AddBackslash(std::string& path);
+// The same on a character buffer of size bytes; a result that would not fit raises
+// "String buffer overflow" and leaves the buffer unchanged.
+void AddBackslash(char* path, size_t size);
+
+// Files.
+bool DoesFileExist(const char* path);
+bool DoesFileExist(const CString& path);
+// Gives the file write permission; 0 on success, -1 on failure.
+int MakeFileWritable(const AnsiString& path);
+// Creates the file empty when it does not exist; raises "unable to create file " + path on failure.
+void CreateFileIfMissing(const CString& path);
+// Makes the file writable and, when that worked, deletes it; 0 on success, -1 on failure.
+int ForceDeleteFile(const CString& path);
+// Deletes a file when present: 1 for an empty path; otherwise the result (0 or -1) of the last
+// delete tried (a failure for another reason than a missing file is tried once more).
+int DeleteFileIfPresent(const CString& path);
+// Renames from to to, replacing an existing target in one step; raises on failure, 0 on success.
+int RetryRename(const CString& from, const CString& to);
+
+class CustomFile;
+// Reads one whole line with its line feed; its length, 0 at the end of the file.
+int ReadTextLine(CString& line, FILE* file);
+int ReadTextLine(CString& line, CustomFile& file);
+
+// Owns one stdio stream and closes it when it goes.
+class TSelfClosingFile {
+public:
+    TSelfClosingFile() = default;
+    explicit TSelfClosingFile(FILE* file) : File(file) {}
+    virtual ~TSelfClosingFile() { Close(); }
+    TSelfClosingFile(const TSelfClosingFile&) = delete;
+    TSelfClosingFile& operator=(const TSelfClosingFile&) = delete;
+
+    // Closes the held stream, then opens path; raises "Can't open file " + path on failure.
+    void Open(const char* path, const char* mode);
+    void Close();
+    operator FILE*() const { return File; }
+
+    FILE* File = nullptr;
+};
+
+// A binary file on a system descriptor, opened by the program's flag layout:
+//   flags & 3: 0 read, 1 write, 2 read and write, 3 no access (opened for reading)
+//   0x1000 clear: open existing; 0x1000|0x2000: open, creating when missing; 0x1000 alone: create,
+//   truncating; bit 1 of flags >> 16: write through; bit 5 of flags >> 16: delete on close.
+// Sharing, buffering, access-pattern and inheritance bits need nothing here (descriptors are
+// never inherited). 0x8000 is dropped from the stored flags.
+class CustomFile {
+public:
+    CustomFile();
+    virtual ~CustomFile();
+    CustomFile(const CustomFile&) = delete;
+    CustomFile& operator=(const CustomFile&) = delete;
+
+    bool Open(const char* path, unsigned flags);
+    bool IsOpen() const;
+    int Read(void* buffer, int bytes);
+    void Write(const void* buffer, int bytes);
+    int64_t Seek(int64_t distance, int whence);
+    int64_t SeekToEnd() { return Seek(0, 2); }
+    int64_t Tell();
+    void Flush();
+    void Close();
+    int64_t GetSize();
+    const CString& GetPath() const { return path; }
+    unsigned GetFlags() const { return openFlags; }
+
+private:
+    struct Impl;
+    Impl* impl;
+    int32_t owns = 1;
+    CString path;
+    unsigned openFlags = 0;
+};
+
+// Bounded runtime wrappers.
+// Opens a stdio stream; 0 on success, 19 on failure (*out is then null).
+int fopen_ss(FILE** out, const char* path, const char* mode);
+// Copies src into dst (size bytes); a text that does not fit raises "String buffer overflow".
+int strcpy_ss(char* dst, int size, const char* src);
+// Appends src; when the result would not fit raises "String buffer overflow", dst unchanged.
+int strcat_ss(char* dst, unsigned size, const char* src);
+// Bounded formatting into size bytes (always terminated); size below 1 raises
+// "snprintf_ss called for a non-positive length string". Returns the formatter's count.
+int snprintf_ss(char* buf, int size, const char* format, ...) __attribute__((format(printf, 3, 4)));
+
+// External programs and the system.
+// Starts a program from a command line (split into arguments, no shell); true when it could not be
+// started, after telling the user why.
+bool RunExternalProgram(const CString& commandLine, int show);
+// Nothing to initialise on this system.
+void InitializeCom();
+bool IsWindowsNT();
+// Pushes written data of the file systems to their devices; silent.
+void FlushVolume(char driveLetter);

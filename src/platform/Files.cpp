@@ -1,0 +1,299 @@
+#include "Files.h"
+
+#include "Paths.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+File::~File() {
+    Close();
+}
+
+File::File(File&& other) noexcept : fd_(other.fd_), error_(other.error_) {
+    other.fd_ = -1;
+}
+
+File& File::operator=(File&& other) noexcept {
+    if (this != &other) {
+        Close();
+        fd_ = other.fd_;
+        error_ = other.error_;
+        other.fd_ = -1;
+    }
+    return *this;
+}
+
+bool File::Open(std::string_view path, Access access, Disposition disposition) {
+    Close();
+    int flags = O_CLOEXEC;
+    switch (access) {
+    case Access::Read:
+        flags |= O_RDONLY;
+        break;
+    case Access::Write:
+        flags |= O_WRONLY;
+        break;
+    case Access::ReadWrite:
+        flags |= O_RDWR;
+        break;
+    }
+    switch (disposition) {
+    case Disposition::OpenExisting:
+        break;
+    case Disposition::OpenAlways:
+        flags |= O_CREAT;
+        break;
+    case Disposition::CreateAlways:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+    }
+    std::string p = ResolvePath(path);
+    do {
+        fd_ = ::open(p.c_str(), flags, 0666);
+    } while (fd_ < 0 && errno == EINTR);
+    if (fd_ < 0) {
+        error_ = errno;
+        return false;
+    }
+    struct stat st;
+    if (fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+        ::close(fd_);
+        fd_ = -1;
+        error_ = EISDIR;
+        return false;
+    }
+    error_ = 0;
+    return true;
+}
+
+int64_t File::Read(void* buffer, size_t count) {
+    if (fd_ < 0) {
+        error_ = EBADF;
+        return -1;
+    }
+    size_t done = 0;
+    char* out = static_cast<char*>(buffer);
+    while (done < count) {
+        ssize_t n = ::read(fd_, out + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error_ = errno;
+            return -1;
+        }
+        if (n == 0) break;
+        done += size_t(n);
+    }
+    return int64_t(done);
+}
+
+int64_t File::Write(const void* buffer, size_t count) {
+    if (fd_ < 0) {
+        error_ = EBADF;
+        return -1;
+    }
+    size_t done = 0;
+    const char* in = static_cast<const char*>(buffer);
+    while (done < count) {
+        ssize_t n = ::write(fd_, in + done, count - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            error_ = errno;
+            return done ? int64_t(done) : -1;
+        }
+        done += size_t(n);
+    }
+    return int64_t(done);
+}
+
+int64_t File::Seek(int64_t distance, int whence) {
+    int w = whence == 1 ? SEEK_CUR : whence == 2 ? SEEK_END : SEEK_SET;
+    off_t r = ::lseek(fd_, off_t(distance), w);
+    if (r < 0) {
+        error_ = errno;
+        return -1;
+    }
+    return int64_t(r);
+}
+
+int64_t File::Tell() {
+    return Seek(0, 1);
+}
+
+int64_t File::Size() {
+    struct stat st;
+    if (fd_ < 0 || fstat(fd_, &st) != 0) {
+        error_ = fd_ < 0 ? EBADF : errno;
+        return -1;
+    }
+    return int64_t(st.st_size);
+}
+
+bool File::Truncate(int64_t size) {
+    if (ftruncate(fd_, off_t(size)) != 0) {
+        error_ = errno;
+        return false;
+    }
+    return true;
+}
+
+bool File::Flush() {
+    if (fd_ < 0 || fsync(fd_) != 0) {
+        error_ = fd_ < 0 ? EBADF : errno;
+        return false;
+    }
+    return true;
+}
+
+bool File::Close() {
+    if (fd_ < 0) return true;
+    int r = ::close(fd_);
+    fd_ = -1;
+    if (r != 0 && errno != EINTR) { // after EINTR the descriptor is closed on Linux
+        error_ = errno;
+        return false;
+    }
+    return true;
+}
+
+MappedFile::~MappedFile() {
+    Unmap();
+}
+
+bool MappedFile::Map(std::string_view path) {
+    Unmap();
+    File f;
+    if (!f.Open(path, Access::Read, Disposition::OpenExisting)) {
+        error_ = f.LastError();
+        return false;
+    }
+    int64_t size = f.Size();
+    if (size < 0) {
+        error_ = f.LastError();
+        return false;
+    }
+    error_ = 0;
+    if (size == 0) return true;
+    void* p = mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, f.Descriptor(), 0);
+    if (p == MAP_FAILED) {
+        error_ = errno;
+        return false;
+    }
+    data_ = static_cast<const char*>(p);
+    size_ = size_t(size);
+    return true;
+}
+
+void MappedFile::Unmap() {
+    if (data_) munmap(const_cast<char*>(data_), size_);
+    data_ = nullptr;
+    size_ = 0;
+}
+
+FILE* OpenStream(std::string_view path, const char* mode) {
+    std::string m = mode ? mode : "r";
+    std::string clean;
+    for (char c : m)
+        if (c != 'b' && c != 't') clean += c; // binary and text modes are one on this system
+    clean += 'e';                             // close-on-exec
+    std::string p = ResolvePath(path);
+    return std::fopen(p.c_str(), clean.c_str());
+}
+
+bool Exists(std::string_view path) {
+    struct stat st;
+    return stat(ResolvePath(path).c_str(), &st) == 0;
+}
+
+bool IsDirectory(std::string_view path) {
+    struct stat st;
+    return stat(ResolvePath(path).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool IsRegularFile(std::string_view path) {
+    struct stat st;
+    return stat(ResolvePath(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+int Rename(std::string_view from, std::string_view to) {
+    std::string f = ResolvePath(from), t = ResolvePath(to);
+    return ::rename(f.c_str(), t.c_str()) == 0 ? 0 : errno;
+}
+
+int Remove(std::string_view path) {
+    std::string p = ResolvePath(path);
+    return ::unlink(p.c_str()) == 0 ? 0 : errno;
+}
+
+int MakeWritable(std::string_view path) {
+    std::string p = ResolvePath(path);
+    struct stat st;
+    if (stat(p.c_str(), &st) != 0) return errno;
+    if (st.st_mode & S_IWUSR) return 0;
+    return chmod(p.c_str(), (st.st_mode & 07777) | S_IWUSR) == 0 ? 0 : errno;
+}
+
+int ReadWholeFile(std::string_view path, std::string& content) {
+    content.clear();
+    File f;
+    if (!f.Open(path, Access::Read, Disposition::OpenExisting)) return f.LastError();
+    int64_t size = f.Size();
+    if (size > 0) content.reserve(size_t(size));
+    char buf[65536];
+    for (;;) {
+        int64_t n = f.Read(buf, sizeof buf);
+        if (n < 0) return f.LastError();
+        if (n == 0) break;
+        content.append(buf, size_t(n));
+    }
+    return 0;
+}
+
+int ReplaceFileContent(std::string_view path, std::string_view content) {
+    std::string target = ResolvePath(path);
+    // Replace the file a symbolic link points at, not the link.
+    if (char* real = realpath(target.c_str(), nullptr)) {
+        target = real;
+        free(real);
+    }
+    std::string tmp = target + ".XXXXXX";
+    int fd = mkostemp(tmp.data(), O_CLOEXEC);
+    if (fd < 0) return errno;
+    struct stat st;
+    mode_t mode;
+    if (stat(target.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    int err = 0;
+    if (fchmod(fd, mode) != 0) err = errno;
+    size_t done = 0;
+    while (!err && done < content.size()) {
+        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+        } else {
+            done += size_t(n);
+        }
+    }
+    if (::close(fd) != 0 && !err) err = errno;
+    if (!err && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
+    if (err) ::unlink(tmp.c_str());
+    return err;
+}
+
+std::string ErrorText(int error) {
+    char buf[256];
+    return strerror_r(error, buf, sizeof buf); // GNU form returns the text
+}
+
+} // namespace platform

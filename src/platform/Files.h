@@ -1,0 +1,104 @@
+#pragma once
+// Files: an owning descriptor with read/write/seek/size, a read-only memory map, and the file
+// operations the program needs (exists, rename that replaces atomically, delete, make writable).
+// Every path goes through ResolvePath, and every descriptor is opened close-on-exec. Operations
+// report the system's error number (0 on success) instead of throwing: this layer knows nothing of
+// the program's exceptions.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class Access { Read, Write, ReadWrite };
+enum class Disposition {
+    OpenExisting, // fails when the file is missing
+    OpenAlways,   // opens, creating an empty file when missing
+    CreateAlways  // creates, truncating an existing file
+};
+
+class File {
+public:
+    File() = default;
+    ~File();
+    File(File&& other) noexcept;
+    File& operator=(File&& other) noexcept;
+    File(const File&) = delete;
+    File& operator=(const File&) = delete;
+
+    // Opens the file; false on failure with LastError() set. An open file is closed first.
+    bool Open(std::string_view path, Access access, Disposition disposition);
+    bool IsOpen() const { return fd_ >= 0; }
+    int Descriptor() const { return fd_; }
+    // The error number of the last failed operation.
+    int LastError() const { return error_; }
+
+    // Bytes read (0 at the end of the file), or -1 on failure. Retries short reads until count
+    // bytes came or the file ended.
+    int64_t Read(void* buffer, size_t count);
+    // Bytes written (all of them unless the system refused), or -1 on failure.
+    int64_t Write(const void* buffer, size_t count);
+    // whence: 0 from the start, 1 from the current position, 2 from the end. The new position,
+    // or -1 on failure.
+    int64_t Seek(int64_t distance, int whence);
+    int64_t Tell();
+    int64_t Size();
+    bool Truncate(int64_t size);
+    // Pushes the file's data to the device.
+    bool Flush();
+    // Closes the descriptor; false when the system reported an error (the descriptor is gone anyway).
+    bool Close();
+
+private:
+    int fd_ = -1;
+    int error_ = 0;
+};
+
+// A whole file mapped read-only into memory. An empty file maps to an empty view.
+class MappedFile {
+public:
+    MappedFile() = default;
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
+
+    bool Map(std::string_view path);
+    void Unmap();
+    const char* Data() const { return data_; }
+    size_t Size() const { return size_; }
+    int LastError() const { return error_; }
+
+private:
+    const char* data_ = nullptr;
+    size_t size_ = 0;
+    int error_ = 0;
+};
+
+// Opens a stdio stream (mode as fopen, close-on-exec added) on the resolved path; null on failure
+// with errno set.
+FILE* OpenStream(std::string_view path, const char* mode);
+
+bool Exists(std::string_view path); // file or folder
+bool IsDirectory(std::string_view path);
+bool IsRegularFile(std::string_view path);
+
+// Renames from over to in one step: an existing target is replaced atomically. 0 or the error number.
+int Rename(std::string_view from, std::string_view to);
+// Deletes a file. 0 or the error number (ENOENT for a missing file).
+int Remove(std::string_view path);
+// Gives the owner write permission. 0 or the error number.
+int MakeWritable(std::string_view path);
+
+// Reads a whole file. 0 or the error number.
+int ReadWholeFile(std::string_view path, std::string& content);
+// Writes content to a temporary file beside path and renames it over path, so readers see the old
+// or the new file and never a half-written one. An existing file's permissions are kept. 0 or the
+// error number.
+int ReplaceFileContent(std::string_view path, std::string_view content);
+
+// The system's text for an error number.
+std::string ErrorText(int error);
+
+} // namespace platform

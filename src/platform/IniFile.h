@@ -1,0 +1,60 @@
+#pragma once
+// Windows-style ini files ("[Section]" headers and "key=value" lines), read and written the way the
+// suite's programs expect of a private profile file:
+// - section and key names match without regard to case; the first matching section and key count;
+// - every read sees the file as it is on disk now, every write reaches the file before it returns;
+// - a write changes only its own line (or adds one), keeping every other line, their order and the
+//   file's line endings (CRLF or LF); a new file gets CRLF;
+// - keys may contain any character but '=' (':' included); values are trimmed of blanks and of one
+//   pair of enclosing quotes.
+// Parsed files are cached by their identity (size, modification time, inode), so a setting read per
+// row costs little; a file changed within the file system's timestamp resolution is compared byte by
+// byte, so the cache never answers with a stale value.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+
+class IniFile {
+public:
+    explicit IniFile(std::string path);
+
+    const std::string& Path() const { return path_; }
+
+    std::string ReadString(std::string_view section, std::string_view key, std::string_view def) const;
+    // The value as a 32-bit integer (decimal, or hexadecimal after "0x"); the default when the key is
+    // missing or its value is not a whole number within 32 bits.
+    int32_t ReadInteger(std::string_view section, std::string_view key, int32_t def) const;
+    // True for a number other than 0, false for 0, the default otherwise.
+    bool ReadBool(std::string_view section, std::string_view key, bool def) const;
+
+    bool SectionExists(std::string_view section) const;
+    bool ValueExists(std::string_view section, std::string_view key) const;
+    // The key names of a section, in file order.
+    std::vector<std::string> ReadSection(std::string_view section) const;
+    // The section names, in file order.
+    std::vector<std::string> ReadSections() const;
+
+    // Writes are false when the file could not be written (the reason in LastError()) or when a
+    // section, key or value holds a line break, which would change other lines of the file.
+    bool WriteString(std::string_view section, std::string_view key, std::string_view value);
+    bool WriteInteger(std::string_view section, std::string_view key, int32_t value);
+    bool WriteBool(std::string_view section, std::string_view key, bool value);
+    // Removes the key's line; true when the key is gone afterwards.
+    bool DeleteKey(std::string_view section, std::string_view key);
+    // Removes a section's header and lines; true when it is gone afterwards.
+    bool EraseSection(std::string_view section);
+
+    int LastError() const { return error_; }
+
+private:
+    std::string path_;
+    int error_ = 0;
+};
+
+// Forgets every cached parse (tests use it to measure cold reads).
+void ClearIniCache();
+
+} // namespace platform

@@ -1,0 +1,28 @@
+#pragma once
+// Starting other programs: posix_spawn with an argument array, never through a shell, so no text of
+// a command line is ever interpreted as shell syntax.
+#include <string>
+#include <string_view>
+#include <sys/types.h>
+#include <vector>
+
+namespace platform {
+
+// Splits a Windows-style command line into arguments: blanks separate them, double quotes group
+// blanks into one argument (the quotes themselves are dropped), a backslash before a quote makes it
+// a literal quote.
+std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+
+// Starts argv[0] (looked up on PATH when it holds no '/') with the arguments. On success returns 0
+// and stores the process id; otherwise the error number (ENOENT when the program was not found,
+// EACCES when it may not be run, ENOEXEC when it is no executable, ...). An empty argv is EINVAL.
+int SpawnProcess(const std::vector<std::string>& argv, pid_t* pid = nullptr);
+
+// Starts the program and collects its exit in the background, so that it never lingers as a zombie.
+int SpawnDetached(const std::vector<std::string>& argv);
+
+// Waits for a process started by SpawnProcess; its exit status (0..255), or -1 when it did not exit
+// normally or could not be waited for.
+int WaitForProcess(pid_t pid);
+
+} // namespace platform
