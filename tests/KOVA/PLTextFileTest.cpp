@@ -1,0 +1,151 @@
+// Profit-and-loss text files: the token rules, reading whole files and writing them back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "KOVA/PLTextFile.h"
+#include "Util/Errors.h"
+
+namespace {
+
+std::string TempPath(const std::string& name) {
+    const std::string dir = std::string(KOVA_BINARY_DIR) + "/test-tmp/pltext";
+    std::filesystem::create_directories(dir);
+    return dir + "/" + name;
+}
+
+std::string WriteFile(const std::string& name, const std::string& content) {
+    const std::string path = TempPath(name);
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The message of the EErrort that f raises, without the line feed and blank of an assertion.
+template <typename F> std::string ErrorOf(F f) {
+    try {
+        f();
+    } catch (const EErrort& e) {
+        return e.text1.str();
+    }
+    return "(no error)";
+}
+
+std::vector<double> Values(const ScalingList<double>& list) {
+    return {list.begin(), list.end()};
+}
+
+ScalingList<double> ListOf(std::initializer_list<double> values) {
+    ScalingList<double> list;
+    for (double v : values)
+        list.Add(v);
+    return list;
+}
+
+} // namespace
+
+TEST(PLTextFile, TokenRules) {
+    struct Case {
+        const char* line;
+        const char* token; // the first token; "" means the line is skipped
+        double value;      // NAN: the token raises "unknown digit character in " + token
+    } cases[] = {
+        {"12.5", "12.5", 12.5},
+        {"-30,12/01/2004,ES", "-30", -30},
+        {"7;closed at the bell", "7", 7},
+        {"8:30", "8", 8},
+        {"9\tx", "9", 9},
+        {"10 dollars", "10", 10},
+        {"+3", "+3", 3},
+        {".5", ".5", 0.5},
+        {"1-2", "1-2", 1},  // passes the character test, read as far as it forms a number
+        {"-", "-", 0},      // a lone sign is no number: 0
+        {"  25", "25", 25}, // leading blanks are skipped, not the line
+        {"\t-4", "-4", -4},
+        {"25 \r", "25", 25}, // a CRLF line
+        {"1.5\x1a", "1.5", 1.5},
+        {"", "", 0},
+        {"   ", "", 0},
+        {",25", "", 0},
+        {";note", "", 0},
+        {":", "", 0},
+        {"$100", "$100", NAN},
+        {"1e3", "1e3", NAN},
+        {"1E3", "1E3", NAN},
+        {"12abc", "12abc", NAN},
+        {"(50)", "(50)", NAN},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const CString token = PLTextFirstToken(c.line);
+        EXPECT_EQ(token.str(), c.token);
+        if (token.IsEmpty()) continue;
+        if (std::isnan(c.value))
+            EXPECT_EQ(ErrorOf([&] { PLTextTokenValue(token); }),
+                      std::string("unknown digit character in ") + c.token);
+        else
+            EXPECT_EQ(PLTextTokenValue(token), c.value);
+    }
+}
+
+TEST(PLTextFile, ReadsOneValuePerLineSkippingLinesWithoutValue) {
+    const std::string path =
+        WriteFile("trades.txt", "12.5\r\n-30,2004-01-05,ES\r\n\r\n7;text\r\n  25\r\n,skip\r\n-1.25");
+    ScalingList<double> list = ListOf({99});
+    ReadPLTextFile(path, list);
+    EXPECT_EQ(Values(list), (std::vector<double>{12.5, -30, 7, 25, -1.25}));
+}
+
+TEST(PLTextFile, ReadsLongLines) {
+    const std::string path = WriteFile("long.txt", "42," + std::string(100000, 'x') + "\n-1\n");
+    ScalingList<double> list;
+    ReadPLTextFile(path, list);
+    EXPECT_EQ(Values(list), (std::vector<double>{42, -1}));
+}
+
+TEST(PLTextFile, AFailedReadLeavesTheListAsItWas) {
+    ScalingList<double> list = ListOf({1, 2, 3});
+
+    const std::string bad = WriteFile("bad.txt", "10\n20\n$100\n40\n");
+    EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(bad, list); }), "unknown digit character in $100 on line 3");
+    EXPECT_EQ(Values(list), (std::vector<double>{1, 2, 3}));
+
+    const std::string missing = TempPath("no-such-file.txt");
+    EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(missing, list); }),
+              "unable to open profit/loss file " + missing + " for reading.");
+    EXPECT_EQ(Values(list), (std::vector<double>{1, 2, 3}));
+}
+
+TEST(PLTextFile, AnEmptyFileGivesAnEmptyList) {
+    ScalingList<double> list = ListOf({5});
+    ReadPLTextFile(WriteFile("empty.txt", "\n\n"), list);
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
+TEST(PLTextFile, WritesSixDecimalsAndReadsBack) {
+    const std::string path = TempPath("saved.txt");
+    WritePLTextFile(path, ListOf({12.5, -30, 0.1234567}));
+    EXPECT_EQ(ReadFile(path), "12.500000\n-30.000000\n0.123457\n");
+    ScalingList<double> back;
+    ReadPLTextFile(path, back);
+    EXPECT_EQ(Values(back), (std::vector<double>{12.5, -30, 0.123457}));
+
+    // An existing file is replaced whole.
+    WritePLTextFile(path, ListOf({1}));
+    EXPECT_EQ(ReadFile(path), "1.000000\n");
+}
+
+TEST(PLTextFile, AFileThatCannotBeCreatedRaises) {
+    const std::string path = TempPath("no-such-folder/saved.txt");
+    EXPECT_EQ(ErrorOf([&] { WritePLTextFile(path, ListOf({1})); }), "Unable to create file " + path);
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
