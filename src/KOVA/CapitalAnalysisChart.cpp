@@ -1,0 +1,219 @@
+// The capital-analysis chart and its read-out (see CapitalAnalysisChart.h).
+#include "KOVA/CapitalAnalysisChart.h"
+
+#include "Util/RandomRound.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace capital {
+
+namespace {
+
+std::string Format(const char* format, double value) {
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, format, value);
+    return buffer;
+}
+
+std::string IntText(int64_t value) {
+    return std::to_string(value);
+}
+
+// The profit target as the title and the read-out show it: truncated to an integer.
+std::string TargetText(double profitTarget) {
+    if (!(std::fabs(profitTarget) < 9.2e18)) return Format("%.0f", profitTarget);
+    return IntText(static_cast<int64_t>(profitTarget));
+}
+
+double BinProbability(uint32_t count, uint32_t runCount) {
+    return runCount == 0 ? 0.0 : static_cast<double>(count) / runCount;
+}
+
+} // namespace
+
+double ProbabilityFraction(double p, bool zoom) {
+    if (!zoom) return 1 - p;
+    return p > 0.5 ? 2 - 2 * p : 1;
+}
+
+int ProbabilityY(const ChartLayout& layout, double p, bool zoom) {
+    return static_cast<int>(layout.Top + ProbabilityFraction(p, zoom) * layout.H);
+}
+
+std::string TitleLine1() {
+    return "Outcome Probability Depending on Capitalization";
+}
+
+std::string TitleLine2(double profitTarget, int32_t timeTarget) {
+    return "based on goal of $" + TargetText(profitTarget) + " within " + IntText(timeTarget) + " trades.";
+}
+
+void DrawChart(ChartCanvas& canvas, int height, int width, bool forPrinter, const ChartData& data, bool zoom,
+               ChartLayout& layout) {
+    // Line factor: the printer's pixels are much smaller.
+    const int t = forPrinter ? 3 : 1;
+
+    canvas.SetFontSize(8);
+    layout.Left = canvas.TextWidth("100%") + t + 7;
+    layout.Right = std::max(canvas.TextWidth("100%") + 2, canvas.TextWidth("$10^6") / 2) + t + 5;
+    const int savedPenWidth = canvas.PenWidth();
+    canvas.SetPenWidth(std::max(1, canvas.TextWidth(".") / 3));
+    const int h = canvas.TextHeight("0.5");
+
+    // Title on one line, or on two at a smaller size when the canvas is too narrow.
+    const std::string line1 = TitleLine1();
+    const std::string line2 = TitleLine2(data.ProfitTarget, data.TimeTarget);
+    const std::string oneLine = line1 + " " + line2;
+    int titleSize = 12;
+    canvas.SetFontSize(titleSize);
+    layout.Top = canvas.TextHeight("Probability of Success") * 3 / 2 + t + 1;
+    bool twoLines = false;
+    if (width < canvas.TextWidth(oneLine)) {
+        titleSize = 10;
+        canvas.SetFontSize(titleSize);
+        layout.Top = canvas.TextHeight("Probability of Success") * 5 / 2 + t + 1;
+        twoLines = true;
+    }
+    layout.Bottom = canvas.TextHeight("$10^6") + t + 2;
+    layout.H = height - layout.Top - layout.Bottom;
+    layout.W = width - layout.Left - layout.Right;
+    const int left = layout.Left, top = layout.Top, H = layout.H, W = layout.W;
+
+    canvas.SetPenColor(kBlack);
+    canvas.SetFontSize(titleSize);
+    canvas.SetBold(true);
+    if (!twoLines) {
+        canvas.TextOut((width - canvas.TextWidth(oneLine)) / 2, 2, oneLine);
+    } else {
+        canvas.TextOut((width - canvas.TextWidth(line1)) / 2, 2, line1);
+        canvas.TextOut((width - canvas.TextWidth(line2)) / 2, 2 + canvas.TextHeight(line1), line2);
+    }
+    canvas.SetBold(false);
+
+    // Frame: t outlines, each one pixel inside the one before.
+    const TColor savedBrush = canvas.BrushColor();
+    canvas.SetBrushColor(kBlack);
+    for (int i = 0; i < t; ++i)
+        canvas.FrameRect(left - t + i, top - t + i, left + W + t + 1 - i, top + H + t + 1 - i);
+    canvas.SetBrushColor(savedBrush);
+
+    canvas.SetFontSize(8);
+    // The number of extra labels that fit between the 0.9375 and the 1 levels.
+    const int room =
+        static_cast<int>((ProbabilityFraction(0.9375, zoom) - ProbabilityFraction(1, zoom)) * H / h - 1);
+
+    // Probability labels: success on the left, failure on the right.
+    for (int index = 7; index >= 0; --index) {
+        if (zoom && index == 0) break;
+        if ((index == 5 || index == 6) && !(index - 4 <= room)) continue;
+        const double p = kTickLevels[index];
+        const int y = ProbabilityY(layout, p, zoom);
+        const std::string leftText = Format("%2.0lf%%", p * 100);
+        canvas.TextOut(left - t - canvas.TextWidth(leftText), y - h / 2, leftText);
+        const std::string rightText = Format("%2.0lf%%", (1 - p) * 100);
+        canvas.TextOut(width - t - 1 - canvas.TextWidth(rightText), y - h / 2, rightText);
+    }
+
+    // Horizontal grid at 0, 0.5, 0.75, ... and 1.
+    double g = 1;
+    for (int v = 7; v >= 0; --v) {
+        if (zoom && v == 0) break;
+        if ((v == 5 || v == 6) && !(v - 4 <= room + 1)) continue;
+        const double level = v > 0 ? 1 - g : 1;
+        const int y = ProbabilityY(layout, level, zoom);
+        canvas.SetPenColor(kBlack);
+        canvas.MoveTo(left - t, y);
+        canvas.LineTo(left, y);
+        canvas.SetPenColor(kGrey);
+        canvas.LineTo(left + W, y);
+        g /= 2;
+    }
+
+    // Capital axis: powers of ten with their labels, minor ticks at 2.5, 5 and 7.5 times each.
+    for (int w = 0; w <= 28; ++w) {
+        const int e = w / 4;
+        if (w % 4 == 0) {
+            const int x = left + e * W / 7;
+            canvas.SetPenColor(kBlack);
+            const std::string label = "$10^" + IntText(e);
+            canvas.TextOut(x - canvas.TextWidth(label) / 2, height - h - 1, label);
+            canvas.MoveTo(x, top + H);
+            canvas.LineTo(x, top);
+        } else {
+            const double f = (w % 4) * 0.25 * std::pow(10.0, e + 1);
+            canvas.SetPenColor(kGrey);
+            const int x = left + static_cast<int>(std::log10(f) * W / 7);
+            canvas.MoveTo(x, top + H + t + 1);
+            canvas.LineTo(x, top + H);
+            canvas.LineTo(x, top);
+        }
+    }
+
+    // The three curves, once any run is counted.
+    if (data.RunCount != 0) {
+        const std::span<const uint32_t, kBinCount> curves[3] = {data.AvoidBankruptcy, data.PreserveCapital,
+                                                                data.ReachGoal};
+        const TColor colors[3] = {kRed, kMaroon, kGreen};
+        for (int c = 0; c < 3; ++c) {
+            canvas.SetPenColor(colors[c]);
+            canvas.MoveTo(left, top + H);
+            for (int i = 0; i < kBinCount; ++i) {
+                const int x = left + W * i / 1000;
+                const double p = static_cast<double>(curves[c][i]) / data.RunCount;
+                const int y = ProbabilityY(layout, p, zoom);
+                if (zoom && p <= 0.5)
+                    canvas.MoveTo(x, y);
+                else
+                    canvas.LineTo(x, y);
+            }
+        }
+    }
+
+    canvas.SetPenWidth(savedPenWidth);
+}
+
+int32_t ReadoutCapital(int dx, int plotWidth) {
+    int32_t capital = RoundToInt(std::pow(10.0, (dx + 1) * 7.0 / plotWidth));
+    const int digits = static_cast<int>(std::ceil(std::log10(static_cast<double>(capital))));
+    for (int i = 0; i < digits - 2; ++i)
+        capital /= 10;
+    for (int i = 0; i < digits - 2; ++i)
+        capital *= 10;
+    return capital;
+}
+
+int ReadoutBin(int dx, int plotWidth) {
+    return dx * 1000 / plotWidth;
+}
+
+std::string ReadoutText(const ChartLayout& layout, int x, int y, bool running, bool zoom,
+                        const ChartData& data) {
+    if (running || layout.H < 1) return "";
+    const int dx = x - layout.Left;
+    const int dy = y - layout.Top;
+    if (dx < 1 || dx > layout.W - 1 || dy < 1 || dy > layout.H - 1) return "";
+    const double z = zoom ? 2 : 1;
+    const double probability = 1 - static_cast<double>(dy) / layout.H / z;
+    const std::string capital = IntText(ReadoutCapital(dx, layout.W));
+    const int bin = ReadoutBin(dx, layout.W);
+
+    std::string text = "capital = $" + capital + "\n";
+    text += Format("probability = %3.1lf%%", probability * 100) + "\n";
+    text += "------------------\n";
+    text += "With capital of $" + capital + ",\n";
+    text +=
+        "a goal of $" + TargetText(data.ProfitTarget) + " within " + IntText(data.TimeTarget) + " trades\n";
+    text +=
+        Format("yields a win prob of %3.1lf%%,", BinProbability(data.ReachGoal[bin], data.RunCount) * 100) +
+        "\n";
+    text += Format("a break-even prob of %3.1lf%%, ",
+                   BinProbability(data.PreserveCapital[bin], data.RunCount) * 100) +
+            "\n";
+    text += Format("and some capital left prob of %3.1lf%%.",
+                   BinProbability(data.AvoidBankruptcy[bin], data.RunCount) * 100);
+    return text;
+}
+
+} // namespace capital

@@ -1,0 +1,99 @@
+#pragma once
+// The Monte Carlo capital analysis: random sequences of the recorded trades, followed trade by
+// trade in single precision, tallied per starting capital. No Qt; the capital-analysis page drives
+// it from its timer and the chart reads the tallies.
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+namespace capital {
+
+// Bin k stands for a starting capital of 10^(7k/1001) dollars (143 bins per power of ten).
+constexpr int kBinCount = 1001;
+// Runs per slice (one slice per timer event of the page).
+constexpr uint32_t kRunsPerSlice = 1000;
+// The analysis is finished once this many runs are counted (seven times 2 to the 28th).
+constexpr uint32_t kFinishRunCount = 1879048192u;
+
+// The inputs of a slice, as the document holds them.
+struct SimulationInputs {
+    std::span<const double> ProfitLoss; // one value per closed trade (n >= 1)
+    double CorrectionFactor = 1;        // profits divided by it, losses multiplied
+    double WholePointValue = 1;         // contract size multiplier
+    double Costs = 0;                   // commission plus slippage, subtracted from every trade
+    double ProfitTarget = 0;            // goal in dollars
+    int32_t TimeTarget = 0;             // trades per run (none when 0 or less)
+};
+
+// The document's tallies: for every bin the runs that reached the goal, preserved the capital and
+// avoided bankruptcy, and the number of runs counted.
+struct Tallies {
+    std::span<uint32_t, kBinCount> ReachGoal;
+    std::span<uint32_t, kBinCount> PreserveCapital;
+    std::span<uint32_t, kBinCount> AvoidBankruptcy;
+    uint32_t& RunCount;
+};
+
+// How the counts of a finished run reach the tallies. Both give the same counts at every point
+// where the tallies are read (after each Step); the histogram is much faster for long bin ranges.
+enum class BinUpdate {
+    PerRun,            // add 1 to every bin from the first surviving one, at the end of each run
+    PerSliceHistogram, // count the first surviving bins, add their running sums at the end of Step
+};
+
+// The first bin whose capital survives a run with worst equity w (-1 or less):
+// ceil(143 x log10(-w)), and 1001 (no bin) for a depth beyond the last bin or not finite.
+int FirstSurvivingBin(float worstEquity);
+
+// True once the run count has reached the finishing bound.
+inline bool AnalysisFinished(uint32_t runCount) {
+    return runCount >= kFinishRunCount;
+}
+
+// The state of one analysis: the random generator and the progress within the current slice.
+// A slice may be done in several steps (a long time target must not block the user interface);
+// the draws, their order and the counts are the same however the slice is split.
+class CapitalAnalysisSimulation {
+public:
+    explicit CapitalAnalysisSimulation(BinUpdate mode = BinUpdate::PerSliceHistogram);
+
+    // Starts a new analysis: clears the tallies and resets the generator to not yet seeded, so
+    // that its first draw seeds it with 0.
+    void Start(const Tallies& tallies);
+
+    // Goes on with the current slice for at most maxDraws draws (and always at least to the next
+    // run boundary when a run takes no draws). Returns true when the slice of 1000 runs is done;
+    // the next call then begins a new slice. The tallies are complete for every finished run
+    // when Step returns. Raises when the profit-and-loss list is empty.
+    bool Step(const SimulationInputs& in, const Tallies& tallies, uint64_t maxDraws);
+
+    // One whole slice in one call.
+    void RunSlice(const SimulationInputs& in, const Tallies& tallies);
+
+    // True while a slice has been begun and not yet finished.
+    bool SliceInProgress() const { return runsDone_ > 0 || inRun_; }
+    // Runs of the current slice already finished (0..999).
+    uint32_t RunsDoneInSlice() const { return runsDone_; }
+
+private:
+    void CountRun(const Tallies& tallies, int firstBin, bool reached, bool preserved);
+    void FlushHistogram(const Tallies& tallies);
+
+    BinUpdate mode_;
+    int32_t rng_[59] = {}; // subtractive generator state; flag 0 = not yet seeded
+
+    // Progress within the slice.
+    uint32_t runsDone_ = 0;
+    bool inRun_ = false;
+    int32_t tradesDone_ = 0;
+    float equity_ = 0;
+    float worst_ = -1;
+
+    // Per-step histogram of first surviving bins (index 1001 collects the runs that count in no bin).
+    uint32_t histReach_[kBinCount + 1] = {};
+    uint32_t histPreserve_[kBinCount + 1] = {};
+    uint32_t histAvoid_[kBinCount + 1] = {};
+    uint32_t histRuns_ = 0;
+};
+
+} // namespace capital

@@ -1,0 +1,335 @@
+// The capital analysis engine against a second, independent implementation of its arithmetic:
+// a plain loop over the runs with its own generator and per-run bin updates.
+#include "KOVA/CapitalAnalysisSimulation.h"
+
+#include "Util/Errors.h"
+#include "Util/RandomRound.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+using namespace capital;
+
+namespace {
+
+// Knuth's subtractive generator with the ran3 constants, returning integers.
+class ReferenceGenerator {
+public:
+    int Next() {
+        if (!seeded_) Seed();
+        if (++inext_ == 56) inext_ = 1;
+        if (++inextp_ == 56) inextp_ = 1;
+        int32_t mj = ma_[inext_] - ma_[inextp_];
+        if (mj < 0) mj += kBig;
+        ma_[inext_] = mj;
+        return mj;
+    }
+
+private:
+    static constexpr int32_t kBig = 1000000000;
+    void Seed() {
+        seeded_ = true;
+        int32_t mj = 161803398 % kBig;
+        ma_[55] = mj;
+        int32_t mk = 1;
+        for (int i = 1; i <= 54; ++i) {
+            const int ii = (21 * i) % 55;
+            ma_[ii] = mk;
+            mk = mj - mk;
+            if (mk < 0) mk += kBig;
+            mj = ma_[ii];
+        }
+        for (int pass = 0; pass < 4; ++pass)
+            for (int i = 1; i <= 55; ++i) {
+                ma_[i] -= ma_[1 + (i + 30) % 55];
+                if (ma_[i] < 0) ma_[i] += kBig;
+            }
+        inext_ = 0;
+        inextp_ = 31;
+    }
+    bool seeded_ = false;
+    int inext_ = 0, inextp_ = 0;
+    int32_t ma_[56] = {};
+};
+
+struct Scenario {
+    std::string name;
+    std::vector<double> pl;
+    double correction, wpv, costs, goal;
+    int32_t trades;
+};
+
+struct ReferenceTallies {
+    std::array<uint32_t, kBinCount> reach{}, preserve{}, avoid{};
+    uint32_t runs = 0;
+};
+
+// `runs` runs of the analysis, counted bin by bin as each run ends.
+void ReferenceRuns(ReferenceGenerator& rng, const Scenario& s, ReferenceTallies& out, int runs) {
+    const int n = static_cast<int>(s.pl.size());
+    for (int run = 0; run < runs; ++run) {
+        float equity = 0, worst = -1;
+        bool reached = false;
+        for (int trade = 0; trade < s.trades; ++trade) {
+            double v = s.pl[rng.Next() % n];
+            v = v >= 0 ? v / s.correction : v * s.correction;
+            v = v * s.wpv - s.costs;
+            equity = static_cast<float>(static_cast<double>(equity) + v);
+            if (equity >= s.goal) {
+                reached = true;
+                if (equity < 0 && equity < worst) worst = equity;
+                break;
+            }
+            if (equity < 0 && equity < worst) worst = equity;
+        }
+        const double x = std::ceil(std::log(static_cast<double>(-worst)) / std::log(10.0) * 1001 * (1.0 / 7));
+        const int first = x < 1001 ? static_cast<int>(x) : 1001;
+        for (int bin = first; bin <= 1000; ++bin) {
+            if (reached) ++out.reach[bin];
+            if (equity >= 0) ++out.preserve[bin];
+            ++out.avoid[bin];
+        }
+        ++out.runs;
+    }
+}
+
+// The engine's tallies, held the way the document holds them.
+struct EngineTallies {
+    uint32_t reach[kBinCount] = {}, preserve[kBinCount] = {}, avoid[kBinCount] = {};
+    uint32_t runs = 0;
+    Tallies View() { return Tallies{reach, preserve, avoid, runs}; }
+};
+
+SimulationInputs InputsOf(const Scenario& s) {
+    return SimulationInputs{s.pl, s.correction, s.wpv, s.costs, s.goal, s.trades};
+}
+
+void ExpectSame(const EngineTallies& engine, const ReferenceTallies& ref, const std::string& where) {
+    ASSERT_EQ(engine.runs, ref.runs) << where;
+    if (std::equal(ref.reach.begin(), ref.reach.end(), engine.reach) &&
+        std::equal(ref.preserve.begin(), ref.preserve.end(), engine.preserve) &&
+        std::equal(ref.avoid.begin(), ref.avoid.end(), engine.avoid))
+        return;
+    for (int bin = 0; bin < kBinCount; ++bin) {
+        ASSERT_EQ(engine.reach[bin], ref.reach[bin]) << where << " reach-goal bin " << bin;
+        ASSERT_EQ(engine.preserve[bin], ref.preserve[bin]) << where << " preserve-capital bin " << bin;
+        ASSERT_EQ(engine.avoid[bin], ref.avoid[bin]) << where << " avoid-bankruptcy bin " << bin;
+    }
+}
+
+const std::vector<Scenario>& Scenarios() {
+    static const std::vector<Scenario> all = {
+        {"MixedTradesWithCosts", {120, -80, 45, -200, 300, -15, 60, -35.5}, 1.3, 2.5, 15, 2000, 100},
+        {"DeepDrawdowns", {-500, 100, -1200, 50, 75.25}, 1, 10, 0, 5000, 250},
+        {"FractionalPointsSmallGoal", {0.75, -0.5, 1.25, -1.0, 0.1}, 1.07, 50, 4.5, 300, 40},
+        {"GoalBelowZero", {-40, 25, -60, 10}, 1.1, 1, 2, -50, 60},
+        {"LongRunsManyTrades", {12.5, -7.25, 3, -20, 18, -1, 9, -4, 30, -16}, 1.2, 3, 1.5, 1e6, 1500},
+    };
+    return all;
+}
+
+class GoldenTallies : public ::testing::TestWithParam<std::tuple<Scenario, BinUpdate>> {};
+
+// After one and after several slices the tallies equal the reference's, count for count, and
+// successive slices add different counts.
+TEST_P(GoldenTallies, EqualReferenceAfterEachSlice) {
+    const auto& [s, mode] = GetParam();
+    CapitalAnalysisSimulation sim(mode);
+    EngineTallies engine;
+    sim.Start(engine.View());
+    ReferenceGenerator rng;
+    ReferenceTallies ref;
+    std::array<uint32_t, kBinCount> previousAvoid{}, previousStep{};
+    for (int slice = 1; slice <= 3; ++slice) {
+        sim.RunSlice(InputsOf(s), engine.View());
+        ReferenceRuns(rng, s, ref, 1000);
+        ExpectSame(engine, ref, s.name + " after slice " + std::to_string(slice));
+        std::array<uint32_t, kBinCount> step{};
+        for (int bin = 0; bin < kBinCount; ++bin)
+            step[bin] = engine.avoid[bin] - previousAvoid[bin];
+        if (slice > 1) {
+            EXPECT_NE(step, previousStep) << s.name << ": slice " << slice << " repeated the one before";
+        }
+        previousStep = step;
+        std::copy(std::begin(engine.avoid), std::end(engine.avoid), previousAvoid.begin());
+    }
+}
+
+// A slice split into steps of any size gives the same draws and, after every step, exactly the
+// counts of the runs finished so far.
+TEST_P(GoldenTallies, SplitSlicesCountLikeWholeOnes) {
+    const auto& [s, mode] = GetParam();
+    for (uint64_t budget : {uint64_t{3}, uint64_t{37}, uint64_t{999}, uint64_t{40000}}) {
+        CapitalAnalysisSimulation sim(mode);
+        EngineTallies engine;
+        sim.Start(engine.View());
+        ReferenceGenerator rng;
+        ReferenceTallies ref;
+        int steps = 0;
+        for (int slice = 0; slice < 2; ++slice) {
+            bool done = false;
+            while (!done) {
+                done = sim.Step(InputsOf(s), engine.View(), budget);
+                ++steps;
+                const int expectedRuns =
+                    slice * 1000 + (done ? 1000 : static_cast<int>(sim.RunsDoneInSlice()));
+                ReferenceRuns(rng, s, ref, expectedRuns - static_cast<int>(ref.runs));
+                ExpectSame(engine, ref,
+                           s.name + " budget " + std::to_string(budget) + " step " + std::to_string(steps));
+                if (HasFatalFailure()) return;
+            }
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scenarios, GoldenTallies,
+                         ::testing::Combine(::testing::ValuesIn(Scenarios()),
+                                            ::testing::Values(BinUpdate::PerRun,
+                                                              BinUpdate::PerSliceHistogram)),
+                         [](const auto& info) {
+                             return std::get<0>(info.param).name +
+                                    (std::get<1>(info.param) == BinUpdate::PerRun ? "_PerRun" : "_Histogram");
+                         });
+
+TEST(CapitalAnalysisGenerator, FreshStateStartsFromSeedZero) {
+    ReferenceGenerator ref;
+    int32_t state[kSubtractiveRandomStateSize] = {};
+    for (int expected : {533923850, 323008803, 401103978}) {
+        EXPECT_EQ(ref.Next(), expected);
+        EXPECT_EQ(SubtractiveRandomNext(state), expected);
+    }
+}
+
+// Start clears the tallies and begins again from the unseeded generator: the same inputs give
+// the same curves, also after a slice left half done.
+TEST(CapitalAnalysisSimulation, StartRepeatsTheSameAnalysis) {
+    const Scenario& s = Scenarios()[0];
+    CapitalAnalysisSimulation sim;
+    EngineTallies first, second;
+    sim.Start(first.View());
+    sim.RunSlice(InputsOf(s), first.View());
+    sim.RunSlice(InputsOf(s), first.View());
+    sim.Step(InputsOf(s), first.View(), 5000); // leaves the third slice part done
+    sim.Start(second.View());
+    EXPECT_EQ(second.runs, 0u);
+    EXPECT_EQ(second.avoid[1000], 0u);
+    sim.RunSlice(InputsOf(s), second.View());
+    ReferenceGenerator rng;
+    ReferenceTallies ref;
+    ReferenceRuns(rng, s, ref, 1000);
+    ExpectSame(second, ref, "restarted analysis");
+}
+
+TEST(CapitalAnalysisSimulation, FirstSurvivingBin) {
+    struct Row {
+        float worst;
+        int bin;
+    } rows[] = {
+        {-1.0f, 0},
+        {-1.5f, 26}, // ceil(143 x 0.176)
+        {-10.0f, 143},
+        {-1000.0f, 429}, // ceil(143 x 3)
+        {-1000.5f, 430},
+        {-9999999.0f, 1001},
+        {-1.0e7f, 1001},
+        {-std::numeric_limits<float>::max(), 1001},
+        {-std::numeric_limits<float>::infinity(), 1001},
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(FirstSurvivingBin(row.worst), row.bin) << "worst equity " << row.worst;
+}
+
+// Runs that all go the same way, with the first bin each tally counts from (1001: none).
+TEST(CapitalAnalysisSimulation, EdgeCases) {
+    struct Row {
+        Scenario s;
+        int reachFrom, preserveFrom, avoidFrom;
+    } rows[] = {
+        // Equity never below -1: every bin from 0 on.
+        {{"NeverBelowMinusOne", {5, 5}, 1, 1, 0, 1e9, 10}, 1001, 0, 0},
+        {{"DipToMinusOneOnly", {-1, -1}, 1, 1, 0, 1e9, 1}, 1001, 1001, 0},
+        // Worst equity -1000: from bin 429 on.
+        {{"WorstEquityMinus1000", {-1000, -1000}, 1, 1, 0, 1, 1}, 1001, 1001, 429},
+        {{"WorstEquityFromCosts", {10, 10}, 2, 1, 1005, 1, 1}, 1001, 1001, 429},
+        // Time target 0: runs without trades, whatever the goal.
+        {{"NoTradesGoalAbove", {-5, 7}, 1, 1, 0, 1e6, 0}, 1001, 0, 0},
+        {{"NoTradesGoalBelow", {-5, 7}, 1, 1, 0, -100, 0}, 1001, 0, 0},
+        {{"NegativeTimeTarget", {-5, 7}, 1, 1, 0, -100, -3}, 1001, 0, 0},
+        // Goal 0: reached at the first trade whose equity is at least 0.
+        {{"GoalZero", {10, 10}, 1, 1, 0, 0, 50}, 0, 0, 0},
+        // Goal below zero: the run ends at the first trade at or above it (-500 of -500, -1000), and
+        // that trade's depth counts: ceil(143 x log10 500) = 386.
+        {{"GoalBelowZeroEndsThere", {-500, -500}, 1, 1, 0, -600, 2}, 386, 1001, 386},
+        // Equity beyond single precision: no capital survives it.
+        {{"EquityOverflow", {-1e38, -1e38}, 1, 10, 0, 1e9, 3}, 1001, 1001, 1001},
+        {{"EquityOverflowUpward", {1e38, 1e38}, 1, 10, 0, 1e39, 3}, 0, 0, 0},
+    };
+    for (const Row& row : rows) {
+        for (BinUpdate mode : {BinUpdate::PerRun, BinUpdate::PerSliceHistogram}) {
+            CapitalAnalysisSimulation sim(mode);
+            EngineTallies t;
+            sim.Start(t.View());
+            sim.RunSlice(InputsOf(row.s), t.View());
+            ASSERT_EQ(t.runs, 1000u) << row.s.name;
+            for (int bin = 0; bin < kBinCount; ++bin) {
+                ASSERT_EQ(t.reach[bin], bin >= row.reachFrom ? 1000u : 0u)
+                    << row.s.name << " reach bin " << bin;
+                ASSERT_EQ(t.preserve[bin], bin >= row.preserveFrom ? 1000u : 0u)
+                    << row.s.name << " preserve bin " << bin;
+                ASSERT_EQ(t.avoid[bin], bin >= row.avoidFrom ? 1000u : 0u)
+                    << row.s.name << " avoid bin " << bin;
+            }
+        }
+    }
+}
+
+// With a goal below zero, a run counted as reaching the goal at a capital is counted as avoiding
+// bankruptcy there too, and the capital really lasted through the goal trade.
+TEST(CapitalAnalysisSimulation, GoalTradeCountsTowardWorstEquity) {
+    const Scenario& s = Scenarios()[3]; // goal -50
+    CapitalAnalysisSimulation sim;
+    EngineTallies t;
+    sim.Start(t.View());
+    for (int i = 0; i < 3; ++i)
+        sim.RunSlice(InputsOf(s), t.View());
+    EXPECT_GT(t.reach[1000], 0u);
+    for (int bin = 0; bin < kBinCount; ++bin)
+        ASSERT_LE(t.reach[bin], t.avoid[bin]) << "bin " << bin;
+    // $1 of capital cannot last through a goal trade that leaves the equity below -1.
+    EXPECT_LT(t.reach[0], t.reach[1000]);
+}
+
+TEST(CapitalAnalysisSimulation, FinishBound) {
+    EXPECT_FALSE(AnalysisFinished(kFinishRunCount - 1));
+    EXPECT_TRUE(AnalysisFinished(kFinishRunCount));
+    EXPECT_TRUE(AnalysisFinished(0xFFFFFFFFu));
+
+    // A slice that ends at the bound finishes the analysis; the one before does not.
+    const Scenario s{"Short", {3, -2}, 1, 1, 0, 100, 5};
+    CapitalAnalysisSimulation sim;
+    EngineTallies t;
+    sim.Start(t.View());
+    t.runs = kFinishRunCount - 2000;
+    sim.RunSlice(InputsOf(s), t.View());
+    EXPECT_FALSE(AnalysisFinished(t.runs));
+    sim.RunSlice(InputsOf(s), t.View());
+    EXPECT_EQ(t.runs, kFinishRunCount);
+    EXPECT_TRUE(AnalysisFinished(t.runs));
+}
+
+TEST(CapitalAnalysisSimulation, EmptyListRaisesInsteadOfDividingByZero) {
+    const Scenario s{"Empty", {}, 1, 1, 0, 100, 5};
+    CapitalAnalysisSimulation sim;
+    EngineTallies t;
+    sim.Start(t.View());
+    EXPECT_THROW(sim.RunSlice(InputsOf(s), t.View()), EErrort);
+    EXPECT_EQ(t.runs, 0u);
+}
+
+} // namespace
