@@ -77,6 +77,9 @@ public:
         count = n;
     }
 
+    // Empties the list; the storage stays.
+    void Clear() { count = 0; }
+
     int Add(T value) {
         if (count >= capacity) Reserve(count + 1);
         items[count] = std::move(value);
