@@ -1,0 +1,119 @@
+// The evaluation document and the reader of the hand-over file.
+//
+// Hand-over file "Zuviridi.txt" in the suite folder, one value per line, the value first, then a
+// blank and a label (definition-file format; labels are not used when reading):
+//
+//   #  label             type     meaning
+//   1  Version Number    integer  102 or 103
+//   2  CommoditySymbol   text     the market's symbol (quoted, escaped)
+//   3  qrxnum            integer  the market's number
+//   4  IsStock           integer  1 stock side, else 0
+//   5  IsOption          integer  0 normal, 1 options, 2 put/call
+//   6  Commission        real     version 103 only
+//   7  Slippage          real     version 103 only
+//   8  WholePointValue   real     version 103 only
+//   9  Num Trades        integer  n, the number of lines that follow
+//  10  PL                real     n lines, one profit or loss per trade
+#include "KOVACoreDoc.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "Util/AsciiSerialFile.h"
+#include "Util/Errors.h"
+#include "Util/FileUtil.h"
+#include "Util/Settings.h"
+#include "factsheetdb/DbFact.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+
+TKOVACoreDoc::TKOVACoreDoc() = default;
+TKOVACoreDoc::~TKOVACoreDoc() = default;
+
+namespace {
+
+// The values of one hand-over file, applied to the document only when the whole file was read.
+struct HandOver {
+    int32_t version = 0;
+    CString symbol;
+    MarketIdType market;
+    double commission = 0, slippage = 0, wholePointValue = 1;
+    ScalingList<double> values;
+};
+
+void ReadHandOver(AsciiSerialFile& file, HandOver& h) {
+    file.LongLine(h.version, "Version Number");
+    if (h.version < 102) RaiseAssertion(__FILE__, __LINE__, "RQ version is too old for this KOVA");
+    if (h.version > 103) RaiseAssertion(__FILE__, __LINE__, "Unknown Zuviridi.txt version");
+
+    file.StringLine(h.symbol, "CommoditySymbol");
+    file.LongLine(h.market.number, "qrxnum");
+    file.LongLine(h.market.IsStock, "IsStock");
+    file.LongLine(h.market.IsOption, "IsOption");
+
+    // Defaults by side; the slippage stays based on the default point value.
+    const bool stock = h.market.IsStock == 1;
+    h.wholePointValue = stock ? 100.0 : (DbFact ? DbFact->GetWholePointValue(h.market) : 1.0);
+    h.commission = stock ? 14.0 : 35.0;
+    h.slippage = h.wholePointValue * (stock ? 0.1 : 0.2);
+
+    if (h.version >= 103) {
+        double commission = 0, slippage = 0, wholePointValue = 0;
+        file.DoubleLine(commission, "Commission");
+        file.DoubleLine(slippage, "Slippage");
+        file.DoubleLine(wholePointValue, "WholePointValue");
+        // A value below zero (the suite's "not given") keeps the default.
+        if (commission >= -1e-6) h.commission = commission;
+        if (slippage >= -1e-6) h.slippage = slippage;
+        if (wholePointValue >= -1e-6) h.wholePointValue = wholePointValue;
+    }
+
+    int32_t n = 0;
+    file.LongLine(n, "Num Trades");
+    if (n < 0) RaiseAssertion(__FILE__, __LINE__, "Zuviridi.txt gives a negative number of trades");
+    // The list grows with the lines actually read, so a wrong count cannot make a huge allocation.
+    h.values.Reserve(std::min<int32_t>(n, 4096));
+    for (int32_t i = 0; i < n; ++i) {
+        double value = 0;
+        try {
+            file.DoubleLine(value, "PL");
+        } catch (const EErrort&) {
+            char text[160];
+            std::snprintf(text, sizeof text, "Zuviridi.txt holds %d of the %d trades it announces",
+                          static_cast<int>(i), static_cast<int>(n));
+            RaiseAssertion(__FILE__, __LINE__, text);
+        }
+        h.values.Add(value);
+    }
+}
+
+} // namespace
+
+bool TKOVACoreDoc::ReadHandOverFile() {
+    const CString path = GetTarnwickDirectory() + HandOverFileName;
+    FILE* probe = nullptr;
+    if (fopen_ss(&probe, path.c_str(), "rt") != 0 || !probe) return false;
+    std::fclose(probe);
+
+    HandOver h;
+    try {
+        AsciiSerialFile file(path, true);
+        ReadHandOver(file, h);
+        file.Close();
+    } catch (...) {
+        // The trades must not be lost: the file is kept under a name that says it failed, so that
+        // the next start begins at the Welcome page and the user can still look at it.
+        const CString kept = GetTarnwickDirectory() + FailedHandOverFileName;
+        platform::Rename(platform::ResolvePath(path.str()), platform::ResolvePath(kept.str()));
+        throw;
+    }
+
+    Symbol = h.symbol;
+    Market = h.market;
+    WholePointValue = h.wholePointValue;
+    Commission = h.commission;
+    Slippage = h.slippage;
+    PLList = h.values;
+    platform::Remove(platform::ResolvePath(path.str()));
+    return true;
+}
