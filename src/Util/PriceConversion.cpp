@@ -1,0 +1,239 @@
+#include "PriceConversion.h"
+
+#include "Errors.h"
+#include "FileUtil.h"
+#include "RandomRound.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <string>
+
+const char* const PriceFormatNames[18] = {
+    "64.tenths",      "32.25nds",      "32.5nds",           "256ths",     "128ths",        "Sixty-fourths",
+    "Thirty-seconds", "Sixteenths",    "Eighths",           "Literal",    "Tenths",        "Hundredths",
+    "Thousands",      "Ten Thousands", "Hundred Thousands", "Millionths", "TenMillionths", "100Millionths"};
+const int32_t StepsPerPoint[18] = {640, 128, 64,  256,  128,   64,     32,      16,       8,
+                                   1,   10,  100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+const int32_t FractionScale[18] = {640, 320, 320, 256,  128,   64,     32,      16,       8,
+                                   1,   10,  100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+namespace {
+
+// The whole-part divisor of the fractional layouts (cvf -9..-1).
+int32_t WholeDivisor(int cvf) {
+    return cvf <= -5 ? 1000 : cvf <= -2 ? 100 : 10;
+}
+
+const double kPowersOfTen[9] = {1, 10, 100, 1000, 1e4, 1e5, 1e6, 1e7, 1e8};
+
+// Truncates toward zero into 64 bits, saturating (NaN gives 0).
+int64_t TruncateTo64(double x) {
+    if (std::isnan(x)) return 0;
+    if (x >= 9.2233720368547758e18) return std::numeric_limits<int64_t>::max();
+    if (x <= -9.2233720368547758e18) return std::numeric_limits<int64_t>::min();
+    return int64_t(x);
+}
+
+} // namespace
+
+bool IsValidCvf(int cvf) {
+    return cvf >= kLowestCvf && cvf <= kHighestCvf;
+}
+int32_t GetStepsPerPoint(int cvf) {
+    return IsValidCvf(cvf) ? StepsPerPoint[cvf + 9] : 0;
+}
+int32_t GetFractionScale(int cvf) {
+    return IsValidCvf(cvf) ? FractionScale[cvf + 9] : 0;
+}
+const char* GetPriceFormatName(int cvf) {
+    return IsValidCvf(cvf) ? PriceFormatNames[cvf + 9] : "";
+}
+
+int GetPriceDecimals(int cvf, bool fractionalStep) {
+    if (cvf <= -5) return 4;
+    if (cvf <= -2) return 3;
+    if (cvf == -1) return fractionalStep ? 3 : 2;
+    if (cvf == 8) return 8;
+    return fractionalStep ? cvf + 1 : cvf;
+}
+
+void GetConversionFactorInfo(ConversionFactorInfo& info, int cvf) {
+    info = ConversionFactorInfo{};
+    if (!IsValidCvf(cvf)) return;
+    info.cvf = cvf;
+    info.unitsPerPoint = StepsPerPoint[cvf + 9];
+    info.secondUnits = StepsPerPoint[cvf + 9];
+    info.fractionalStep = cvf < -7 ? 1 : 0;
+}
+
+double PointsToDouble(int64_t points, const ConversionFactorInfo& info, bool round) {
+    const int cvf = info.cvf;
+    if (cvf >= -9 && cvf <= -1) {
+        const int32_t p = int32_t(uint32_t(uint64_t(points)));
+        const int32_t d = WholeDivisor(cvf);
+        const int32_t whole = p / d;
+        int32_t f = p - whole * d;
+        double fraction;
+        if (cvf == -8 || cvf == -7) {
+            // 32nds times 10, the last digit a quarter or half step: 0, 2, 5, 7 -> 0, 2, 4, 6 of 256ths.
+            // Worked on the magnitude so that a negative price mirrors the positive one.
+            const int32_t sign = f < 0 ? -1 : 1;
+            int32_t a = f * sign;
+            int32_t digit = a % 10;
+            if (digit > 4) digit -= 1;
+            a = (a / 10) * 8 + digit;
+            fraction = double(sign * a) / 256.0;
+        } else if (cvf == -9) {
+            // 64ths times 10: one stored unit is a tenth of a 64th, 1/640 of a point.
+            fraction = double(f) / 640.0;
+        } else {
+            fraction = double(f) / double(FractionScale[cvf + 9]);
+        }
+        return double(whole) + fraction;
+    }
+    if (cvf >= 0 && cvf <= 8) {
+        double price = double(points) / kPowersOfTen[cvf];
+        if (round || info.fractionalStep) {
+            price += 0.45 / kPowersOfTen[cvf];
+            price = double(RoundToInt(price * info.unitsPerPoint)) / info.unitsPerPoint;
+        }
+        return price;
+    }
+    return double(points);
+}
+
+int64_t DoubleToPoints(int cvf, double price) {
+    if (cvf >= -9 && cvf <= -1) {
+        // Worked in double, so that a large price cannot overflow the whole part.
+        const double w = std::trunc(price);
+        const double f = price - w;
+        double x = f * FractionScale[cvf + 9] + w * WholeDivisor(cvf);
+        if (cvf == -7 || cvf == -9) x = std::trunc(x * 0.2 + (x >= 0 ? 0.5 : -0.5)) * 5;
+        return TruncateTo64(x);
+    }
+    const double scale = (cvf >= 0 && cvf <= 8) ? kPowersOfTen[cvf] : std::pow(10.0, cvf);
+    double x = price * std::trunc(scale);
+    x += price > 0 ? 0.45 : -0.45;
+    return TruncateTo64(x);
+}
+
+int64_t DoubleToPointsByInfo(const ConversionFactorInfo& info, double price) {
+    return DoubleToPoints(info.cvf, price);
+}
+
+int32_t DoubleToPointsSaturated(int cvf, double price) {
+    if (std::fabs(price - double(kMissingPrice)) < 1e-6) return kMissingPrice;
+    int64_t v = DoubleToPoints(cvf, price);
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < -INT32_MAX) return -INT32_MAX;
+    return int32_t(v);
+}
+
+int32_t ScalePoints(const ConversionFactorInfo& info, int32_t points) {
+    if (points == kMissingPrice) return points;
+    int32_t r =
+        RoundToInt(PointsToDouble(points < 0 ? -int64_t(points) : points, info, true) * info.unitsPerPoint);
+    return points < 0 ? -r : r;
+}
+
+int64_t ScalePoints64(const ConversionFactorInfo& info, int64_t points) {
+    if (points == int64_t(kMissingPrice)) return points;
+    const int64_t magnitude = points < 0 ? -points : points;
+    int64_t r = TruncateTo64(PointsToDouble(magnitude, info, false) * info.unitsPerPoint + 0.5);
+    return points < 0 ? -r : r;
+}
+
+void FormatPoints(int64_t points, char* buffer, int size, bool decimal, const ConversionFactorInfo& info) {
+    if (!IsValidCvf(info.cvf)) RaiseAssertion(__FILE__, __LINE__, "conversion factor out of range");
+    if (size < 1) return;
+    buffer[0] = 0;
+    if (points == int64_t(kMissingPrice)) return;
+    const int n = GetPriceDecimals(info.cvf, info.fractionalStep != 0);
+    const bool negative = points < 0;
+    if (negative) points = -points;
+
+    std::string text;
+    char piece[400];
+    if (!decimal) {
+        const double x = PointsToDouble(points, info, false);
+        double w = std::floor(x);
+        if (n == 0) {
+            std::snprintf(piece, sizeof piece, "%.0lf", w);
+        } else {
+            const int32_t limit = int32_t(kPowersOfTen[n]);
+            int32_t digits = RoundToInt((x - w) * limit);
+            if (digits >= limit) { // a fraction that rounds up to a whole: carry it
+                digits -= limit;
+                w += 1;
+            }
+            std::snprintf(piece, sizeof piece, "%.0lf.%0*ld", w, n, long(digits));
+        }
+    } else {
+        std::snprintf(piece, sizeof piece, "%.8lf", double(ScalePoints64(info, points)) / info.unitsPerPoint);
+    }
+    text = negative ? std::string("-") + piece : std::string(piece);
+    std::snprintf(buffer, size_t(size), "%s", text.c_str());
+}
+
+CString PointsToCString(bool asPrice, int64_t points, bool decimal, const ConversionFactorInfo& info) {
+    if (!asPrice) return LongToCString(int32_t(uint32_t(uint64_t(points))));
+    char buffer[80];
+    FormatPoints(points, buffer, sizeof buffer, decimal, info);
+    return CString(buffer);
+}
+
+CString PriceToCString(bool asPrice, double value, bool decimal, const ConversionFactorInfo& info) {
+    if (asPrice && decimal) {
+        char buffer[400];
+        std::snprintf(buffer, sizeof buffer, "%.8lf", value);
+        return CString(buffer);
+    }
+    return PointsToCString(asPrice, DoubleToPointsByInfo(info, value), decimal, info);
+}
+
+CString FormatWholeNumber(double value) {
+    char buffer[400];
+    std::snprintf(buffer, sizeof buffer, "%.0lf", value);
+    return CString(buffer);
+}
+
+CString FormatThousands(double value, int cvf) {
+    ConversionFactorInfo info;
+    GetConversionFactorInfo(info, cvf);
+    const bool negative = value < 0;
+    const double v = std::fabs(value);
+    // One rounding gives both the digits and the grouping: the price text of the value, with the
+    // separators put into its whole part.
+    const std::string text = PriceToCString(true, v, false, info).str();
+    size_t point = text.find('.');
+    size_t wholeDigits = point == std::string::npos ? text.size() : point;
+    std::string grouped;
+    for (size_t i = 0; i < wholeDigits; ++i) {
+        if (i > 0 && (wholeDigits - i) % 3 == 0) grouped += ',';
+        grouped += text[i];
+    }
+    grouped += text.substr(wholeDigits);
+    return CString(negative ? "-" + grouped : grouped);
+}
+
+void TransferFloatField(char* field, CString& text, const ConversionFactorInfo& info, bool store) {
+    if (store) {
+        if (text.IsEmpty()) {
+            std::memset(field, ' ', 4);
+        } else {
+            const float f = float(std::atof(text.c_str()));
+            std::memcpy(field, &f, 4);
+        }
+        return;
+    }
+    if (std::memcmp(field, "    ", 4) == 0) {
+        text.Empty();
+        return;
+    }
+    float f;
+    std::memcpy(&f, field, 4);
+    text = PriceToCString(true, f, false, info);
+}
