@@ -175,7 +175,11 @@ void DrawChart(ChartCanvas& canvas, int height, int width, bool forPrinter, cons
 }
 
 int32_t ReadoutCapital(int dx, int plotWidth) {
-    int32_t capital = RoundToInt(std::pow(10.0, (dx + 1) * 7.0 / plotWidth));
+    return CutToTwoDigits(RoundToInt(std::pow(10.0, (dx + 1) * 7.0 / plotWidth)));
+}
+
+int32_t CutToTwoDigits(int32_t capital) {
+    if (capital < 1) return capital;
     const int digits = static_cast<int>(std::ceil(std::log10(static_cast<double>(capital))));
     for (int i = 0; i < digits - 2; ++i)
         capital /= 10;

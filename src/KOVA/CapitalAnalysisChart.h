@@ -75,6 +75,8 @@ void DrawChart(ChartCanvas& canvas, int height, int width, bool forPrinter, cons
 // The capital the read-out shows at X - left = dx in a plot W wide: 10^((dx + 1) x 7 / W), rounded,
 // cut to two significant digits from three digits on.
 int32_t ReadoutCapital(int dx, int plotWidth);
+// A capital cut to its two leading digits from three digits on (12345 gives 12000, 99 stays 99).
+int32_t CutToTwoDigits(int32_t capital);
 // The bin the read-out reads at X - left = dx.
 int ReadoutBin(int dx, int plotWidth);
 
