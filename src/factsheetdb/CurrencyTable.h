@@ -63,7 +63,7 @@ public:
     std::vector<FixedCurrencyConversionType> FixedRates;
     std::vector<CurrencyType> Currencies;
     // The converter's own data-preparation choices (the defaults, Saturdays excluded).
-    std::unique_ptr<PortfolioDescription> Portfolio;
+    std::shared_ptr<PortfolioDescription> Portfolio;
 
 private:
     void InitPortfolio();

@@ -11,15 +11,12 @@
 #include "ExchangeDetails.h"
 #include "MarketId.h"
 #include "Util/CString.h"
+#include "Util/PriceConversion.h"
 
-// The tick record of a market; the same layout as the price conversion record (int32 cvf, double
-// units per tick, double units per tick of the close, int32 fractional-tick flag).
-struct TickRoundingInfo {
-    int32_t cvf = 0;
-    double ticksPerUnit = 0.0;
-    double closeTicksPerUnit = 0.0;
-    int32_t fractionalTick = 0;
-};
+// The tick record of a market. It has the layout of the price conversion record so the conversion
+// routines take it in that record's place: cvf, units per tick (unitsPerPoint), units per tick of
+// the close (secondUnits) and the fractional-tick flag (fractionalStep).
+using TickRoundingInfo = ConversionFactorInfo;
 
 // One stock-side record as stored (the first 260 bytes of a record of sdbfact2.adm).
 constexpr int kStockRecordSize = 260;
@@ -156,6 +153,7 @@ private:
     CString StockFilePath() const;
 
     int stockFd_ = -1;
+    bool stockReadOnly_ = false;
 };
 
 // The one factsheet; set by CDbFact::Load, cleared by CDbFact::Unload.

@@ -1,0 +1,334 @@
+// The commodity factsheet (cdbfacts.adm) and its companion tables: loading, line and field
+// operations, and saving changed lines back.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "DbFact.h"
+#include "FactsheetEnv.h"
+#include "MetaFileError.h"
+#include "TextLines.h"
+#include "Util/TextFields.h"
+#include "platform/Files.h"
+
+namespace {
+
+// A failure inside one table; the table's guard turns it into the table's own error, keeping the
+// detail for the user.
+struct TableFailure {
+    CString detail;
+};
+
+[[noreturn]] void FailTable(const CString& detail = CString()) {
+    throw TableFailure{detail};
+}
+
+std::vector<CString> ReadTable(const CString& archives, const char* file) {
+    std::vector<CString> lines;
+    if (!factsheet_text::ReadTrimmedLines(factsheet_env::SuitePath(archives, file), lines)) FailTable();
+    return lines;
+}
+
+// Runs one table's reader under its guard: any failure empties the table (clear), marks the load
+// failed and raises the table's error.
+template <typename Reader, typename Clear>
+void Guarded(CDbFact& db, const char* file, const char* message, Reader read, Clear clear) {
+    CString detail;
+    try {
+        read();
+        return;
+    } catch (const TableFailure& f) {
+        detail = f.detail;
+    } catch (...) {
+    }
+    clear();
+    db.LoadFailed = 1;
+    CString text(message);
+    if (!detail.IsEmpty()) text += CString("\n") + detail;
+    throw Adjuster::ECorruptOrMissingMetaFileError(file, text);
+}
+
+// The characters a loaded commodity line keeps: printable ASCII, plus 0xE9 and 0xFC.
+void CleanCommodityLine(std::string& line) {
+    for (char& c : line) {
+        unsigned char u = static_cast<unsigned char>(c);
+        if ((u < 0x20 || u > 0x7E) && u != 0xE9 && u != 0xFC) c = ' ';
+    }
+}
+
+// The count the line list grows to for a market number at or above the current count.
+size_t GrownCount(int64_t number) {
+    return static_cast<size_t>(number * 114 / 100 + 10);
+}
+
+// The text after a leading and then a trailing double quote are removed.
+CString Unquote(const CString& text) {
+    std::string s = text.str();
+    if (!s.empty() && s.front() == '"') s.erase(0, 1);
+    if (!s.empty() && s.back() == '"') s.pop_back();
+    return CString(s);
+}
+
+} // namespace
+
+bool CDbFact::LoadMetaFiles(const char* archivesPath) {
+    LoadFailed = 0;
+    ResetLookups();
+    UseNewSectorIndustryCodes = factsheet_env::SettingsFlag("UseNewSectorIndustryCodes", false);
+    OpenStockFactFile();
+    const CString archives(archivesPath);
+    Guarded(
+        *this, "ETFSectors.adm", "Invalid file ETFSectors.adm", [&] { LoadEtfSectors(archives); },
+        [&] { EtfSectorNames.clear(); });
+    Guarded(
+        *this, "cdbfacts.adm", "Unable to read file cdbfacts.adm", [&] { LoadCommodityFacts(archives); },
+        [&] { CommodityLines.clear(); });
+    Guarded(
+        *this, "Sectors.adm", "Invalid file Sectors.adm",
+        [&] { LoadSectorTable(archives, "Sectors.adm", 2, Sectors); }, [&] { Sectors.clear(); });
+    Guarded(
+        *this, "SectorsNew.adm", "Invalid file SectorsNew.adm",
+        [&] { LoadSectorTable(archives, "SectorsNew.adm", 3, NewSectors); }, [&] { NewSectors.clear(); });
+    Guarded(
+        *this, "Indgroup.adm", "Invalid or corrupt file Indgroup.adm",
+        [&] { LoadIndustryTable(archives, "Indgroup.adm", 2, IndustryGroups); },
+        [&] { IndustryGroups.clear(); });
+    Guarded(
+        *this, "indgroupnew.adm", "Invalid or corrupt file IndgroupNew.adm",
+        [&] { LoadIndustryTable(archives, "indgroupnew.adm", 3, NewIndustryGroups); },
+        [&] { NewIndustryGroups.clear(); });
+    Guarded(
+        *this, "Cmdgroup.adm", "Invalid or corrupt file Cmdgroup.adm", [&] { LoadCommodityGroups(archives); },
+        [&] {
+            CommodityGroupKeys.clear();
+            CommodityGroupNames.clear();
+        });
+    return true;
+}
+
+void CDbFact::LoadEtfSectors(const CString& archives) {
+    EtfSectorCodes.clear();
+    EtfSectorNames.clear();
+    EtfSectorCodes.shrink_to_fit();
+    EtfSectorNames.shrink_to_fit();
+    for (const CString& line : ReadTable(archives, "ETFSectors.adm")) {
+        if (line.IsEmpty()) continue;
+        // Runs of commas count as one separator.
+        std::vector<CString> fields;
+        for (CString& piece : factsheet_text::SplitAtCommas(line))
+            if (!piece.IsEmpty()) fields.push_back(piece);
+        if (fields.empty()) FailTable();
+        if (fields.size() >= 2) {
+            EtfSectorCodes.push_back(fields[0]);
+            EtfSectorNames.push_back(fields[1]);
+        } else {
+            EtfSectorNames.push_back(fields[0]);
+        }
+    }
+}
+
+void CDbFact::LoadCommodityFacts(const CString& archives) {
+    CommodityLines.clear();
+    CommodityLines.reserve(kMinCommodityLines);
+    CommodityLines.resize(kMinCommodityLines);
+    std::string content;
+    if (platform::ReadWholeFile(factsheet_env::SuitePath(archives, "cdbfacts.adm"), content) != 0) {
+        LoadFailed = 1;
+        factsheet_env::StartLocatorProgram(factsheet_env::SuiteFolder());
+        FailTable();
+    }
+    size_t start = 0;
+    while (start < content.size()) {
+        size_t end = content.find('\n', start);
+        if (end == std::string::npos) end = content.size();
+        size_t stop = end;
+        while (stop > start) {
+            unsigned char c = static_cast<unsigned char>(content[stop - 1]);
+            if (c == 0 || c == 26 || c == ' ' || (c >= 9 && c <= 13))
+                --stop;
+            else
+                break;
+        }
+        if (stop > start) {
+            std::string line(content, start, stop - start);
+            CleanCommodityLine(line);
+            errno = 0;
+            char* after = nullptr;
+            long long number = std::strtoll(line.c_str(), &after, 10);
+            if (errno == ERANGE || number < 0 || number > kMaxCommodityNumber)
+                FailTable(CString("The line for market number ") +
+                          CString(std::string(line.c_str(), static_cast<size_t>(after - line.c_str()))) +
+                          " is outside the numbers 0 to " + LongToCString(kMaxCommodityNumber) + ".");
+            if (static_cast<size_t>(number) >= CommodityLines.size())
+                CommodityLines.resize(GrownCount(number));
+            CommodityLines[static_cast<size_t>(number)] = CString(std::move(line));
+        }
+        start = end + 1;
+    }
+}
+
+void CDbFact::LoadSectorTable(const CString& archives, const char* file, int codeLength,
+                              std::vector<StockIndustrySectorListElement>& list) {
+    list.clear();
+    for (const CString& line : ReadTable(archives, file)) {
+        if (line.IsEmpty()) continue;
+        int comma = line.Find(',');
+        if (comma != codeLength) FailTable();
+        CString rest = line.Mid(comma + 1);
+        if (rest.GetLength() < 2) FailTable();
+        CString name = Unquote(rest);
+        if (name.IsEmpty()) FailTable();
+        list.push_back({line.Left(comma), name});
+    }
+}
+
+void CDbFact::LoadIndustryTable(const CString& archives, const char* file, int codeLength,
+                                std::vector<StockIndustrySectorListElement>& list) {
+    list.clear();
+    for (const CString& line : ReadTable(archives, file)) {
+        if (line.IsEmpty()) continue;
+        int first = line.Find(',');
+        if (first != codeLength) FailTable();
+        CString afterSector = line.Mid(first + 1);
+        int second = afterSector.Find(',');
+        if (second != codeLength) FailTable();
+        CString rest = afterSector.Mid(second + 1);
+        if (rest.IsEmpty()) FailTable();
+        list.push_back({line.Left(first) + afterSector.Left(second), Unquote(rest)});
+    }
+}
+
+void CDbFact::LoadCommodityGroups(const CString& archives) {
+    CommodityGroupKeys.clear();
+    CommodityGroupNames.clear();
+    for (const CString& line : ReadTable(archives, "Cmdgroup.adm")) {
+        if (line.IsEmpty()) continue;
+        int comma = line.Find(',');
+        if (comma < 0) {
+            CommodityGroupKeys.push_back(line);
+            CommodityGroupNames.push_back(CString());
+        } else {
+            CommodityGroupKeys.push_back(line.Left(comma));
+            CommodityGroupNames.push_back(line.Mid(comma + 1));
+        }
+    }
+    // Selection sort by key; the first of equal keys stays first.
+    const size_t n = CommodityGroupKeys.size();
+    for (size_t i = 0; i < n; ++i) {
+        size_t min = i;
+        for (size_t j = i + 1; j < n; ++j)
+            if (CompareBarFirst(CommodityGroupKeys[min].c_str(), CommodityGroupKeys[j].c_str()) > 0) min = j;
+        if (min != i) {
+            std::swap(CommodityGroupKeys[i], CommodityGroupKeys[min]);
+            std::swap(CommodityGroupNames[i], CommodityGroupNames[min]);
+        }
+    }
+}
+
+bool CDbFact::GetCommodityLine(int number, CString& line) const {
+    if (number < 0 || number >= CommodityLineCount()) return false;
+    const CString& entry = CommodityLines[static_cast<size_t>(number)];
+    if (entry.IsEmpty()) return false;
+    line = entry;
+    return true;
+}
+
+void CDbFact::StoreCommodityLine(int number, CString line, bool resetLookups) {
+    if (number < 0) number = 0;
+    if (number > kMaxCommodityNumber)
+        RaiseError(CString("Commodity market number ") + LongToCString(number) + " is out of range");
+    if (number >= CommodityLineCount()) CommodityLines.resize(GrownCount(number));
+    CommodityLines[static_cast<size_t>(number)] = std::move(line);
+    CommodityFactsDirty = 1;
+    if (resetLookups) ResetLookups();
+}
+
+CString GetCommaField(const CString& line, int k) {
+    CString value;
+    if (k >= 1) {
+        const std::string& s = line.str();
+        size_t start = 0;
+        int field = 1;
+        bool found = true;
+        while (field < k) {
+            size_t comma = s.find(',', start);
+            if (comma == std::string::npos) {
+                found = false;
+                break;
+            }
+            start = comma + 1;
+            ++field;
+        }
+        if (found) {
+            size_t end = s.find(',', start);
+            value = CString(std::string_view(s).substr(start, end == std::string::npos ? std::string::npos
+                                                                                       : end - start));
+        }
+    }
+    if (k == 5 && !value.IsEmpty()) {
+        long cvf = std::atol(value.c_str());
+        if (cvf < -9 || cvf > 8) value = "0";
+    }
+    if (k == 9 && value.GetLength() != 12) value = "IIIIIIIIIIII";
+    return value;
+}
+
+void CDbFact::GetCommodityField(CString line, int k, CString& value) const {
+    value = GetCommaField(line, k);
+    if (k == 63 && value.IsEmpty()) value = GetCommaField(line, 11);
+}
+
+void CDbFact::ReplaceCommodityField(CString& line, int k, CString text) {
+    std::string replacement = text.str();
+    for (char& c : replacement)
+        if (c == ',') c = ' ';
+    std::vector<CString> fields = factsheet_text::SplitAtCommas(line);
+    if (!fields.empty() && line.GetLength() > 0 && line[line.GetLength() - 1] == ',') fields.pop_back();
+    if (line.IsEmpty()) fields.clear();
+    if (k >= 1) {
+        if (static_cast<int>(fields.size()) < k) fields.resize(static_cast<size_t>(k));
+        fields[static_cast<size_t>(k - 1)] = CString(replacement);
+    }
+    std::string rebuilt;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        if (i) rebuilt.push_back(',');
+        rebuilt += fields[i].str();
+    }
+    line = CString(std::move(rebuilt));
+}
+
+void CDbFact::SaveCommodityFacts() {
+    if (CommodityFactsDirty == 0) return;
+    // A factsheet that did not load whole is never written back over the file.
+    if (LoadFailed) return;
+    const CString prefix = SuiteFolder + "archives\\";
+    const std::string tmp = factsheet_env::SuitePath(prefix, "cdbfacts.tmp");
+    const std::string target = factsheet_env::SuitePath(prefix, "cdbfacts.adm");
+    std::string out;
+    out.reserve(CommodityLines.size() * 16);
+    for (const CString& entry : CommodityLines) {
+        if (entry.IsEmpty()) continue;
+        out += entry.str();
+        out += "\r\n";
+    }
+    {
+        FILE* f = platform::OpenStream(tmp, "wb");
+        if (!f) RaiseError(CString("Can't open file ") + tmp);
+        bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
+        if (std::fclose(f) != 0) ok = false;
+        if (!ok) {
+            platform::Remove(tmp);
+            RaiseError(CString("Can't write file ") + tmp);
+        }
+    }
+    int rc = platform::Rename(tmp, target);
+    if (rc != 0) RaiseError(CString("Can't replace file ") + target + ": " + platform::ErrorText(rc));
+    try {
+        LoadMetaFiles(prefix.c_str());
+    } catch (...) {
+        // The lines in memory are now what the failed reload left: never save them.
+        CommodityFactsDirty = 0;
+        throw;
+    }
+}

@@ -1,0 +1,126 @@
+// The currency table: reading and writing archives\currconv.adm.
+#include "CurrencyTable.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+
+#include "FactsheetEnv.h"
+#include "MetaFileError.h"
+#include "TextLines.h"
+#include "platform/Files.h"
+
+void SetTerminatedField(char* field, int size, const char* text) {
+    std::memset(field, 0, static_cast<size_t>(size));
+    if (text) std::strncpy(field, text, static_cast<size_t>(size - 1));
+}
+
+namespace {
+
+[[noreturn]] void Fail(const char* message) {
+    throw Adjuster::ECorruptOrMissingMetaFileError("currconv.adm", message);
+}
+
+} // namespace
+
+TCurrencyConverter::TCurrencyConverter() {
+    InitPortfolio();
+}
+
+// Filled in once the data-preparation choices are available to this library.
+void TCurrencyConverter::InitPortfolio() {}
+
+TCurrencyConverter::~TCurrencyConverter() = default;
+
+int TCurrencyConverter::FindCurrency(const char* code) const {
+    for (int i = static_cast<int>(Currencies.size()) - 1; i >= 0; --i)
+        if (std::strcmp(Currencies[i].code, code) == 0) return i;
+    return -1;
+}
+
+bool TCurrencyConverter::IsLookupMarket(const MarketIdType& id) const {
+    if (id.number < 1 || id.IsStock != 0 || id.IsOption != 0) return false;
+    for (const tCurrencyLookupByPairType& p : LookupPairs)
+        if (p.market == id) return true;
+    return false;
+}
+
+void TCurrencyConverter::ReadOrWrite(bool read) {
+    const CString suite = factsheet_env::SuiteFolder();
+    const std::string path = factsheet_env::SuitePath(suite, "archives\\currconv.adm");
+    const std::string tmp = factsheet_env::SuitePath(suite, "archives\\currconv.tmp");
+    if (read) {
+        std::vector<CString> lines;
+        if (!factsheet_text::ReadTrimmedLines(path, lines)) return;
+        LookupPairs.clear();
+        FixedRates.clear();
+        Currencies.clear();
+        if (lines.empty() || std::strncmp(lines[0].c_str(), "Version ", 8) != 0)
+            Fail("currconv.adm has invalid format");
+        if (std::atoi(lines[0].c_str() + 8) != 101) Fail("currconv.adm has unknown version");
+        for (size_t i = 1; i < lines.size(); ++i) {
+            std::vector<CString> f = factsheet_text::SplitCommaSeparated(lines[i]);
+            if (f.empty()) continue;
+            const char* key = f[0].c_str();
+            if (strcasecmp(key, "Declare") == 0) {
+                if (f.size() < 4) Fail("currconv.adm has invalid format 7");
+                CurrencyType c;
+                SetTerminatedField(c.code, sizeof c.code, f[1].c_str());
+                SetTerminatedField(c.name, sizeof c.name, f[2].c_str());
+                c.number = static_cast<int16_t>(std::atol(f[3].c_str()));
+                Currencies.push_back(c);
+            } else if (strcasecmp(key, "Fixed") == 0) {
+                if (f.size() < 4) Fail("currconv.adm has invalid format 4");
+                FixedCurrencyConversionType r;
+                SetTerminatedField(r.from, sizeof r.from, f[1].c_str());
+                SetTerminatedField(r.to, sizeof r.to, f[2].c_str());
+                r.rate = std::atof(f[3].c_str());
+                FixedRates.push_back(r);
+            } else if (strcasecmp(key, "Lookup") == 0) {
+                if (f.size() < 5) Fail("currconv.adm has invalid format 5");
+                tCurrencyLookupByPairType p;
+                SetTerminatedField(p.from, sizeof p.from, f[1].c_str());
+                SetTerminatedField(p.to, sizeof p.to, f[2].c_str());
+                p.market = MarketIdType(static_cast<int32_t>(std::atol(f[3].c_str())),
+                                        std::atol(f[4].c_str()) != 0 ? 1 : 0, 0);
+                LookupPairs.push_back(p);
+            }
+        }
+        // Selection sort by code ignoring case; the earlier of equal codes stays first.
+        for (size_t i = 0; i < Currencies.size(); ++i) {
+            size_t min = i;
+            for (size_t j = i + 1; j < Currencies.size(); ++j)
+                if (strncasecmp(Currencies[j].code, Currencies[min].code, 5) < 0) min = j;
+            if (min != i) std::swap(Currencies[i], Currencies[min]);
+        }
+        for (size_t i = FixedRates.size(); i-- > 0;) {
+            FixedRates[i].fromIndex = FindCurrency(FixedRates[i].from);
+            FixedRates[i].toIndex = FindCurrency(FixedRates[i].to);
+        }
+        for (size_t i = LookupPairs.size(); i-- > 0;) {
+            LookupPairs[i].fromIndex = FindCurrency(LookupPairs[i].from);
+            LookupPairs[i].toIndex = FindCurrency(LookupPairs[i].to);
+        }
+        return;
+    }
+    platform::Remove(tmp);
+    FILE* out = platform::OpenStream(tmp, "w");
+    if (!out) RaiseAssertion(__FILE__, __LINE__, CString(tmp) + " is locked");
+    std::fprintf(out, "Version %d\n", 101);
+    for (const CurrencyType& c : Currencies)
+        std::fprintf(out, "Declare,%s,\"%s\",%d\n", c.code, c.name, c.number);
+    for (const FixedCurrencyConversionType& r : FixedRates)
+        std::fprintf(out, "Fixed,\"%s\",\"%s\",%lf\n", r.from, r.to, r.rate);
+    for (const tCurrencyLookupByPairType& p : LookupPairs)
+        std::fprintf(out, "Lookup,\"%s\",\"%s\",%ld,%d\n", p.from, p.to, static_cast<long>(p.market.number),
+                     p.market.IsStock);
+    bool ok = !std::ferror(out);
+    if (std::fclose(out) != 0) ok = false;
+    if (!ok) {
+        platform::Remove(tmp);
+        RaiseError(CString("Can't write file ") + tmp);
+    }
+    int rc = platform::Rename(tmp, path);
+    if (rc != 0) RaiseError(CString("Can't replace file ") + path + ": " + platform::ErrorText(rc));
+}

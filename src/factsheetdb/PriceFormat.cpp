@@ -1,0 +1,115 @@
+// A market's conversion factor, tick record and whole point value.
+#include <cmath>
+#include <cstdlib>
+
+#include "DbFact.h"
+#include "Util/Errors.h"
+
+namespace {
+
+// Smallest price steps in one whole point, by conversion factor -9..8.
+constexpr double kUnitsPerPoint[18] = {640, 320, 320, 256,  128,   64,     32,      16,       8,
+                                       1,   10,  100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
+double UnitsPerPoint(int cvf) {
+    return kUnitsPerPoint[cvf + 9];
+}
+
+bool InList(int number, std::initializer_list<int> numbers) {
+    for (int n : numbers)
+        if (n == number) return true;
+    return false;
+}
+
+bool InRanges(int number, std::initializer_list<std::pair<int, int>> ranges) {
+    for (auto [lo, hi] : ranges)
+        if (number >= lo && number <= hi) return true;
+    return false;
+}
+
+// Rounds half away from zero.
+double NearestWhole(double v) {
+    return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
+}
+
+} // namespace
+
+int CDbFact::GetConversionFactor(const MarketIdType& id) {
+    if (id.number < 1) return 0;
+    if (id.IsOption == 2) return 0;
+    if (id.IsOption != 0 && id.IsOption != 1)
+        RaiseError(CString("unknown IsOption type ") + LongToCString(id.IsOption));
+    if (id.IsOption == 1) {
+        const int t = static_cast<int>(std::atol(GetFact(id, 21).c_str()));
+        if (t == 2 && InList(id.number, {2, 4, 5, 33})) return 3;
+        if (t == 3 && InList(id.number, {25, 26, 64, 65, 66, 74, 87, 141, 174, 352, 353, 354, 399, 404, 565}))
+            return 4;
+        return t;
+    }
+    const CString s = GetFact(id, 5);
+    if (s.IsEmpty()) return 2;
+    const int cvf = static_cast<int>(std::atol(s.c_str()));
+    if (id.IsStock == 0) {
+        if (id.number == 3333381 && cvf == 3) return 4;
+        if (cvf == 1 &&
+            (InRanges(id.number, {{2011, 2019}, {2050, 2057}, {2060, 2069}, {2080, 2089}, {2091, 2098}}) ||
+             id.number == 2021))
+            return 2;
+    }
+    return cvf;
+}
+
+double CDbFact::GetMinTick(const MarketIdType& id) {
+    if (id.IsStock == 1 || id.IsOption != 0) return 1.0;
+    const CString t = GetFact(id, 11);
+    return t.IsEmpty() ? 1.0 : std::atof(t.c_str());
+}
+
+double CDbFact::GetMinTickOfClose(const MarketIdType& id) {
+    if (id.IsStock == 1 || id.IsOption != 0) return 1.0;
+    const CString t = GetFact(id, 63);
+    return t.IsEmpty() ? 1.0 : std::atof(t.c_str());
+}
+
+TickRoundingInfo* CDbFact::GetTickInfo(TickRoundingInfo* out, const MarketIdType& id, bool useCloseTick) {
+    CDbFact& db = DbFact ? *DbFact : *this;
+    const int cvf = static_cast<int16_t>(db.GetConversionFactor(id));
+    if (cvf < -9 || cvf > 8) RaiseError(CString("Conversion factor ") + LongToCString(cvf) + " out of range");
+    out->cvf = cvf;
+    out->fractionalStep = 0;
+    const double m = db.GetMinTick(id);
+    if (std::fabs(m - NearestWhole(m)) > 0.1) out->fractionalStep = 1;
+    out->unitsPerPoint = UnitsPerPoint(cvf) / m;
+    if (useCloseTick) {
+        const double c = db.GetMinTickOfClose(id);
+        if (std::fabs(c - NearestWhole(c)) > 0.0001) out->fractionalStep = 1;
+        out->secondUnits = UnitsPerPoint(cvf) / c;
+    } else {
+        out->secondUnits = out->unitsPerPoint;
+    }
+    return out;
+}
+
+double CDbFact::GetWholePointValue(const MarketIdType& id) {
+    if (id == WholePointValueCache.id) return WholePointValueCache.value;
+    double answer = 1.0;
+    if (IsEmpty(id)) {
+        answer = 1.0;
+    } else if (id.IsStock == 1 && id.number == 5499) {
+        answer = 10.0;
+    } else {
+        const CString t = GetFact(id, 8);
+        const char* p = t.c_str();
+        // Pass over a currency sign, blanks or a sign in front of the number.
+        while (*p && !(*p >= '0' && *p <= '9') && *p != '.')
+            ++p;
+        const int cvf = GetConversionFactor(id);
+        if (cvf < -9 || cvf > 8)
+            RaiseAssertion(__FILE__, __LINE__, "GetWholePointValue for unknown conversion factor");
+        answer = std::strtod(p, nullptr) * UnitsPerPoint(cvf);
+        if (!(answer >= 0.000001)) answer = 1.0;
+    }
+    WholePointValueCache.id = id;
+    WholePointValueCache.value = answer;
+    return answer;
+}

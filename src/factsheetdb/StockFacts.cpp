@@ -1,0 +1,209 @@
+// The stock factsheet file (sdbfact2.adm): opening and checking it, the 50-record block cache,
+// reading, writing and extending records.
+//
+// Layout: records of StockRecordLength bytes (at least 260; the header says how long); record 0 is
+// the header (int16 version 101 at offset 0, int16 record length at offset 2, blanks after);
+// record n - 999 holds stock market n. Only the first 260 bytes of a record are read or written.
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "DbFact.h"
+#include "FactsheetEnv.h"
+#include "MetaFileError.h"
+
+namespace {
+
+// The byte length of the open stock file as last seen by the record writer; -1 until a write needs
+// it. It belongs to the open file: opening a file starts it afresh.
+int64_t KnownStockFileEnd = -1;
+
+[[noreturn]] void HeaderFailure(const char* message) {
+    throw Adjuster::ECorruptOrMissingMetaFileError("sdbfact2.adm", message);
+}
+
+[[noreturn]] void FileFailure(const char* what, const CString& path) {
+    int e = errno;
+    RaiseError(CString(what) + " " + path + ": " + CString(std::strerror(e)));
+}
+
+bool ReadFully(int fd, char* buffer, size_t count, int64_t offset, size_t& got) {
+    got = 0;
+    while (got < count) {
+        ssize_t n =
+            ::pread(fd, buffer + got, count - got, static_cast<off_t>(offset + static_cast<int64_t>(got)));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) break;
+        got += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool WriteFully(int fd, const char* buffer, size_t count, int64_t offset) {
+    size_t done = 0;
+    while (done < count) {
+        ssize_t n = ::pwrite(fd, buffer + done, count - done,
+                             static_cast<off_t>(offset + static_cast<int64_t>(done)));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+void MakeFreeStockRecord(char* record, int length) {
+    std::memset(record, ' ', static_cast<size_t>(length));
+    record[0] = 'F';
+}
+
+CString CDbFact::StockFilePath() const {
+    return CString(factsheet_env::SuitePath(SuiteFolder, "archives\\sdbfact2.adm"));
+}
+
+void CDbFact::CloseStockFactFile() {
+    if (stockFd_ >= 0) ::close(stockFd_);
+    stockFd_ = -1;
+    stockReadOnly_ = false;
+}
+
+void CDbFact::OpenStockFactFile() {
+    StockCacheFirstNumber = -1;
+    if (stockFd_ >= 0) return;
+    const CString path = StockFilePath();
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return; // a missing file is no error
+    int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    bool readOnly = false;
+    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+        // A write-protected factsheet is still read; writes to it are refused with the file error.
+        fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        readOnly = true;
+    }
+    if (fd < 0) FileFailure("Can't open file", path);
+    char header[kStockRecordSize];
+    size_t got = 0;
+    if (!ReadFully(fd, header, sizeof header, 0, got)) {
+        ::close(fd);
+        FileFailure("Can't read file", path);
+    }
+    if (got < sizeof header) {
+        ::close(fd);
+        HeaderFailure("sdbfact2.adm file is too small to be valid");
+    }
+    const int16_t version =
+        static_cast<int16_t>(static_cast<uint8_t>(header[0]) | static_cast<uint8_t>(header[1]) << 8);
+    const int16_t length =
+        static_cast<int16_t>(static_cast<uint8_t>(header[2]) | static_cast<uint8_t>(header[3]) << 8);
+    if (version != 101 || length < kStockRecordSize) {
+        ::close(fd);
+        HeaderFailure("sdbfact2.adm file version does not match RQ version");
+    }
+    stockFd_ = fd;
+    stockReadOnly_ = readOnly;
+    StockRecordLength = length;
+    KnownStockFileEnd = -1;
+}
+
+int CDbFact::NumberOfStocks() {
+    OpenStockFactFile();
+    if (stockFd_ < 0) return 0;
+    struct stat st;
+    if (::fstat(stockFd_, &st) != 0) FileFailure("Can't read file", StockFilePath());
+    int64_t records = static_cast<int64_t>(st.st_size) / StockRecordLength - 1;
+    if (records < 0) records = 0;
+    if (records > INT32_MAX) RaiseError("The stock factsheet holds more records than can be counted");
+    return static_cast<int>(records);
+}
+
+bool CDbFact::ReadStockFactRecordAt(int number, char* record) {
+    size_t got = 0;
+    const int64_t offset = static_cast<int64_t>(number - 999) * StockRecordLength;
+    if (!ReadFully(stockFd_, record, kStockRecordSize, offset, got))
+        FileFailure("Can't read file", StockFilePath());
+    return got == kStockRecordSize;
+}
+
+bool CDbFact::AccessStockRecord(int number, char* record, bool write, bool resetLookups) {
+    if (number < 1000) return false;
+    const int block = number / kStockCacheRecords * kStockCacheRecords;
+    const int slot = number - block;
+    if (stockFd_ < 0) OpenStockFactFile();
+    // Without a stock file nothing can be read, and nothing was written.
+    if (stockFd_ < 0) return false;
+    if (!write) {
+        if (StockCacheFirstNumber != block) {
+            for (StockFactRecord& r : StockRecordCache)
+                MakeFreeStockRecord(r.data());
+            // One read for the whole block; records past the end of the file stay free.
+            const size_t length = static_cast<size_t>(StockRecordLength);
+            std::vector<char> buffer(length * kStockCacheRecords);
+            size_t got = 0;
+            const int64_t offset = static_cast<int64_t>(block - 999) * StockRecordLength;
+            StockCacheFirstNumber = -1;
+            if (!ReadFully(stockFd_, buffer.data(), buffer.size(), offset, got))
+                FileFailure("Can't read file", StockFilePath());
+            for (int i = 0; i < kStockCacheRecords; ++i) {
+                const size_t at = length * static_cast<size_t>(i);
+                if (at + kStockRecordSize > got) break;
+                std::memcpy(StockRecordCache[static_cast<size_t>(i)].data(), buffer.data() + at,
+                            kStockRecordSize);
+            }
+            StockCacheFirstNumber = block;
+        }
+        std::memcpy(record, StockRecordCache[static_cast<size_t>(slot)].data(), kStockRecordSize);
+        return true;
+    }
+    const int64_t length = StockRecordLength;
+    const int64_t offset = static_cast<int64_t>(number - 999) * length;
+    if (StockCacheFirstNumber == block)
+        std::memcpy(StockRecordCache[static_cast<size_t>(slot)].data(), record, kStockRecordSize);
+    if (resetLookups) ResetLookups();
+    if (offset > KnownStockFileEnd) {
+        struct stat st;
+        if (::fstat(stockFd_, &st) != 0) FileFailure("Can't read file", StockFilePath());
+        KnownStockFileEnd = st.st_size;
+    }
+    const int64_t wholeEnd = KnownStockFileEnd / length * length;
+    if (offset >= wholeEnd) {
+        // Grow by free records so that this record and the 199 after it exist.
+        const int64_t newEnd = (length * 200 + offset) / length * length;
+        std::vector<char> grow;
+        try {
+            grow.assign(static_cast<size_t>(newEnd - wholeEnd), ' ');
+        } catch (const std::bad_alloc&) {
+            RaiseError("Out of memory.");
+        }
+        for (int64_t at = 0; at < newEnd - wholeEnd; at += length)
+            grow[static_cast<size_t>(at)] = 'F';
+        if (wholeEnd == 0) {
+            std::memset(grow.data(), ' ', static_cast<size_t>(length));
+            grow[0] = 101;
+            grow[1] = 0;
+            grow[2] = static_cast<char>(length & 0xFF);
+            grow[3] = static_cast<char>((length >> 8) & 0xFF);
+        }
+        if (stockReadOnly_ || !WriteFully(stockFd_, grow.data(), grow.size(), wholeEnd)) {
+            if (stockReadOnly_) errno = EACCES;
+            FileFailure("Can't write file", StockFilePath());
+        }
+        KnownStockFileEnd = newEnd;
+    }
+    if (offset < 0) return false;
+    if (stockReadOnly_) {
+        errno = EACCES;
+        FileFailure("Can't write file", StockFilePath());
+    }
+    if (!WriteFully(stockFd_, record, kStockRecordSize, offset))
+        FileFailure("Can't write file", StockFilePath());
+    return true;
+}

@@ -1,0 +1,99 @@
+// Reading and splitting the suite's comma-separated text tables.
+#include "TextLines.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "platform/Files.h"
+
+namespace factsheet_text {
+
+namespace {
+bool IsTrailingJunk(unsigned char c) {
+    return c == 0 || c == 26 || std::isspace(c);
+}
+} // namespace
+
+bool ReadTrimmedLines(const std::string& path, std::vector<CString>& lines) {
+    std::string content;
+    if (platform::ReadWholeFile(path, content) != 0) return false;
+    lines.clear();
+    size_t start = 0;
+    while (start < content.size()) {
+        size_t end = content.find('\n', start);
+        if (end == std::string::npos) end = content.size();
+        size_t stop = end;
+        while (stop > start && IsTrailingJunk(static_cast<unsigned char>(content[stop - 1])))
+            --stop;
+        lines.emplace_back(std::string_view(content.data() + start, stop - start));
+        start = end + 1;
+    }
+    return true;
+}
+
+std::vector<CString> SplitAtCommas(const CString& line) {
+    std::vector<CString> pieces;
+    const std::string& s = line.str();
+    size_t start = 0;
+    for (;;) {
+        size_t comma = s.find(',', start);
+        if (comma == std::string::npos) {
+            pieces.emplace_back(std::string_view(s).substr(start));
+            break;
+        }
+        pieces.emplace_back(std::string_view(s).substr(start, comma - start));
+        start = comma + 1;
+    }
+    return pieces;
+}
+
+std::vector<CString> SplitCommaSeparated(const CString& line) {
+    std::string s = line.str();
+    while (!s.empty() && IsTrailingJunk(static_cast<unsigned char>(s.back())))
+        s.pop_back();
+    std::vector<CString> fields;
+    if (s.empty()) return fields;
+    std::string field;
+    bool quoted = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        char c = s[i];
+        if (quoted) {
+            if (c == '"') {
+                if (i + 1 < s.size() && s[i + 1] == '"') {
+                    field.push_back('"');
+                    ++i;
+                } else {
+                    quoted = false;
+                }
+            } else {
+                field.push_back(c);
+            }
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields.emplace_back(field);
+            field.clear();
+        } else {
+            field.push_back(c);
+        }
+    }
+    if (!field.empty()) fields.emplace_back(field);
+    return fields;
+}
+
+bool ContainsNoCase(const CString& haystack, const char* needle) {
+    const std::string& h = haystack.str();
+    const size_t n = std::strlen(needle);
+    if (n == 0) return true;
+    if (h.size() < n) return false;
+    for (size_t i = 0; i + n <= h.size(); ++i) {
+        size_t k = 0;
+        while (k < n && std::toupper(static_cast<unsigned char>(h[i + k])) ==
+                            std::toupper(static_cast<unsigned char>(needle[k])))
+            ++k;
+        if (k == n) return true;
+    }
+    return false;
+}
+
+} // namespace factsheet_text

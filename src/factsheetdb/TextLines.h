@@ -1,0 +1,24 @@
+#pragma once
+// Line-by-line reading of the suite's small text tables, with the common rules: every line loses
+// its trailing white space, NULs and Ctrl-Z characters; the caller decides about empty lines.
+#include <string>
+#include <vector>
+
+#include "Util/CString.h"
+
+namespace factsheet_text {
+
+// Reads the whole file at path (resolved) into lines; false when the file cannot be opened.
+bool ReadTrimmedLines(const std::string& path, std::vector<CString>& lines);
+
+// Splits at every comma, keeping empty pieces.
+std::vector<CString> SplitAtCommas(const CString& line);
+
+// Splits a comma-separated line: commas inside double quotes are kept, the quotes removed, a
+// doubled quote inside quotes reads as one, and a trailing empty field is dropped.
+std::vector<CString> SplitCommaSeparated(const CString& line);
+
+// Case-insensitive search of needle in haystack.
+bool ContainsNoCase(const CString& haystack, const char* needle);
+
+} // namespace factsheet_text
