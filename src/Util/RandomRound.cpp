@@ -20,8 +20,11 @@ int32_t& Table(int32_t* state, int k) {
 
 void SubtractiveRandomSeed(int32_t state[kSubtractiveRandomStateSize], int seed) {
     state[0] = 1;
-    // |INT_MIN| does not fit an int: take the magnitude in 64 bits.
+    // |INT_MIN| does not fit an int: take the magnitude in 64 bits. A seed beyond MSEED would leave
+    // a negative start, whose table values then overflow and fall outside 0..MBIG-1: bring the start
+    // into that range (for seeds up to MSEED, the program's only ones, nothing changes).
     int64_t mj64 = (static_cast<int64_t>(MSEED) - std::llabs(static_cast<int64_t>(seed))) % MBIG;
+    if (mj64 < 0) mj64 += MBIG;
     int32_t mj = static_cast<int32_t>(mj64);
     Table(state, 55) = mj;
     int32_t mk = 1;
