@@ -285,6 +285,8 @@ UsedRangeValue Worksheet::UsedRange() const {
     const int columns = lastColumn_ - firstColumn_ + 1;
     if (rows == 1 && columns == 1) {
         result.Single = Cell(firstRow_, firstColumn_);
+        result.SingleName = CellName(firstRow_, firstColumn_);
+        result.SingleDescription = "cell " + result.SingleName + " of the worksheet " + Quoted(name_);
         return result;
     }
     result.IsArray = true;

@@ -83,6 +83,9 @@ private:
 struct UsedRangeValue {
     bool IsArray = false;
     CellValue Single;
+    std::string SingleName; // the single cell's A1 name
+    // "cell C4 of the worksheet "Trades"", for messages about the single value.
+    std::string SingleDescription;
     CellArray Array;
 };
 

@@ -11,6 +11,13 @@
 
 namespace {
 
+// The message of an error without the line feed and blank that an assertion adds.
+std::string ErrorText(const EErrort& e) {
+    std::string m = e.Message().str();
+    if (m.size() >= 2 && m.compare(m.size() - 2, 2, "\n ") == 0) m.resize(m.size() - 2);
+    return m;
+}
+
 std::string TempPath(const std::string& name) {
     const std::string dir = std::string(KOVA_BINARY_DIR) + "/test-tmp/pltext";
     std::filesystem::create_directories(dir);
@@ -35,7 +42,7 @@ template <typename F> std::string ErrorOf(F f) {
     try {
         f();
     } catch (const EErrort& e) {
-        return e.text1.str();
+        return ErrorText(e);
     }
     return "(no error)";
 }

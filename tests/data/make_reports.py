@@ -85,17 +85,18 @@ def layout23_rows(header5, column, results, end_marker=False):
 
 
 def layout45_rows(header, number_in_row4, trades):
-    """Header in row 3, column 6; the trades of two rows below it, the result in column 6 of
-    the second row; columns 12 and 13 hold costs on both rows."""
+    """Title rows and the header in row 3, column 6 ("shares" over "profit/loss"); each trade
+    takes two rows: the entry row with the shares in column 6, the exit row with the result in
+    column 6; columns 12 and 13 hold costs on both rows. With number_in_row4 false, row 4 is a
+    sub-header of text and the trades start in row 5."""
     rows = [["Trades List"], ["Strategy: Channel Breakout"],
             ["#", "Type", "Date", "Time", "Price", header, None, None, None, None, None, "Comm",
              "Slip"]]
-    rows.append([None, None, None, None, None, 1 if number_in_row4 else "Cum P/L"])
     if not number_in_row4:
-        rows.append([None] * 6)  # row 5 is a spacer, the trades start at row 6
+        rows.append([None, None, None, None, None, "(per trade)"])
     for i, (result, costs) in enumerate(trades):
         c1, s1, c2, s2 = costs
-        rows.append([i + 1, "Buy", datetime.date(2005, 3, 1 + 2 * i), 1000, 10.5, None, None, None,
+        rows.append([i + 1, "Buy", datetime.date(2005, 3, 1 + 2 * i), 1000, 10.5, 100, None, None,
                      None, None, None, c1, s1])
         rows.append([None, "Sell", datetime.date(2005, 3, 2 + 2 * i), 1600, 11.25, result, None,
                      None, None, None, None, c2, s2])

@@ -76,6 +76,8 @@ TEST(Workbook, UsedRangeOfOneCellIsASingleValue) {
     const auto range = book->FindByName("Trades")->UsedRange();
     EXPECT_FALSE(range.IsArray);
     EXPECT_EQ(range.Single.AsDouble(), 42.5);
+    EXPECT_EQ(range.SingleName, "C4");
+    EXPECT_EQ(range.SingleDescription, "cell C4 of the worksheet \"Trades\"");
 }
 
 TEST(Workbook, DatesComeAsText) {
