@@ -7,8 +7,11 @@
 #include <strings.h>
 
 #include "FactsheetEnv.h"
+#include "FactsheetWriters.h"
 #include "MetaFileError.h"
 #include "TextLines.h"
+#include "Util/PortfolioDescription.h"
+#include "Util/Settings.h"
 #include "platform/Files.h"
 
 void SetTerminatedField(char* field, int size, const char* text) {
@@ -28,8 +31,12 @@ TCurrencyConverter::TCurrencyConverter() {
     InitPortfolio();
 }
 
-// Filled in once the data-preparation choices are available to this library.
-void TCurrencyConverter::InitPortfolio() {}
+void TCurrencyConverter::InitPortfolio() {
+    Portfolio = std::make_shared<PortfolioDescription>();
+    // The defaults come from the settings; without them the converter keeps the built-in ones.
+    if (GlobalSettings) LoadPortfolioDefaults(*Portfolio, true);
+    Portfolio->IncludeSaturdays = 0;
+}
 
 TCurrencyConverter::~TCurrencyConverter() = default;
 
@@ -107,15 +114,8 @@ void TCurrencyConverter::ReadOrWrite(bool read) {
     platform::Remove(tmp);
     FILE* out = platform::OpenStream(tmp, "w");
     if (!out) RaiseAssertion(__FILE__, __LINE__, CString(tmp) + " is locked");
-    std::fprintf(out, "Version %d\n", 101);
-    for (const CurrencyType& c : Currencies)
-        std::fprintf(out, "Declare,%s,\"%s\",%d\n", c.code, c.name, c.number);
-    for (const FixedCurrencyConversionType& r : FixedRates)
-        std::fprintf(out, "Fixed,\"%s\",\"%s\",%lf\n", r.from, r.to, r.rate);
-    for (const tCurrencyLookupByPairType& p : LookupPairs)
-        std::fprintf(out, "Lookup,\"%s\",\"%s\",%ld,%d\n", p.from, p.to, static_cast<long>(p.market.number),
-                     p.market.IsStock);
-    bool ok = !std::ferror(out);
+    const std::string text = FormatCurrencyFile(*this);
+    bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
     if (std::fclose(out) != 0) ok = false;
     if (!ok) {
         platform::Remove(tmp);

@@ -1,0 +1,164 @@
+// Loading the whole factsheet: success, the failure order of the meta files, and what a failed
+// load leaves behind.
+#include <gtest/gtest.h>
+
+#include "FactsheetFixture.h"
+#include "factsheetdb/DbFact.h"
+#include "platform/Files.h"
+
+namespace {
+
+TEST(DbFactLoad, FreshObjectIsNotLoadedAndDestructionClearsPointer) {
+    FactsheetSuite fs;
+    {
+        CDbFact db;
+        EXPECT_EQ(db.LoadFailed, 1);
+        EXPECT_TRUE(db.Load());
+        EXPECT_EQ(DbFact, &db);
+        EXPECT_EQ(db.LoadFailed, 0);
+    }
+    EXPECT_EQ(DbFact, nullptr);
+    EXPECT_TRUE(fs.ui.boxes.empty());
+}
+
+TEST(DbFactLoad, LoadsEveryTable) {
+    FactsheetSuite fs;
+    CDbFact db;
+    ASSERT_TRUE(db.Load());
+    EXPECT_EQ(db.CommodityLineCount(), 20000);
+    EXPECT_EQ(db.GetFact({17, 0, 0}, 2), "SP");
+    EXPECT_EQ(db.GetFact({1000, 1, 0}, 2), "IBM");
+    EXPECT_EQ(db.EtfSectorNames.size(), 4u);
+    EXPECT_EQ(db.Sectors.size(), 2u);
+    ASSERT_EQ(db.NewIndustryGroups.size(), 1u);
+    EXPECT_EQ(db.NewIndustryGroups[0].code, "101020");
+    EXPECT_EQ(db.NewIndustryGroups[0].name, "Oil, Gas & Consumable Fuels");
+    EXPECT_EQ(db.CommodityGroupKeys.size(), 2u);
+    ASSERT_EQ(db.ExchangeDetails.size(), 1u);
+    ASSERT_EQ(db.SecurityDetails.size(), 1u);
+    EXPECT_TRUE(fs.ui.boxes.empty());
+}
+
+// Each table fails with its own message; the tables after it are not read.
+struct MetaFailureCase {
+    const char* file;
+    std::vector<std::string> lines; // empty: the file is removed
+    const char* message;
+    bool laterTablesRead;
+};
+
+class MetaFileFailure : public ::testing::TestWithParam<MetaFailureCase> {};
+
+TEST_P(MetaFileFailure, ShowsOneExceptionBoxAndReturnsFalse) {
+    const MetaFailureCase& c = GetParam();
+    FactsheetSuite fs;
+    if (c.lines.empty())
+        fs.suite.RemoveFile(std::string("archives/") + c.file);
+    else
+        fs.WriteTable(c.file, c.lines);
+    CDbFact db;
+    EXPECT_FALSE(db.Load());
+    EXPECT_EQ(db.LoadFailed, 1);
+    EXPECT_EQ(db.CommodityFactsDirty, 0);
+    ASSERT_GE(fs.ui.boxes.size(), 1u);
+    EXPECT_EQ(fs.ui.boxes.back().caption, "Exception");
+    EXPECT_EQ(fs.ui.boxes.back().text, c.message);
+    // Cmdgroup.adm is the last table: it is read only when nothing failed before it.
+    EXPECT_EQ(db.CommodityGroupKeys.empty(), !c.laterTablesRead);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Tables, MetaFileFailure,
+    ::testing::Values(
+        MetaFailureCase{"ETFSectors.adm", {",,,"}, "Invalid file ETFSectors.adm", false},
+        MetaFailureCase{"ETFSectors.adm", {}, "Invalid file ETFSectors.adm", false},
+        MetaFailureCase{"Sectors.adm", {"10,\"\""}, "Invalid file Sectors.adm", false},
+        MetaFailureCase{"Sectors.adm", {"100,Energy"}, "Invalid file Sectors.adm", false},
+        MetaFailureCase{"Sectors.adm", {"10,E"}, "Invalid file Sectors.adm", false},
+        MetaFailureCase{"SectorsNew.adm", {"10,Energy"}, "Invalid file SectorsNew.adm", false},
+        MetaFailureCase{"Indgroup.adm", {"10,05,"}, "Invalid or corrupt file Indgroup.adm", false},
+        MetaFailureCase{"Indgroup.adm", {"10,5,Oil"}, "Invalid or corrupt file Indgroup.adm", false},
+        MetaFailureCase{"indgroupnew.adm", {}, "Invalid or corrupt file IndgroupNew.adm", false},
+        MetaFailureCase{"Cmdgroup.adm", {}, "Invalid or corrupt file Cmdgroup.adm", false}));
+
+TEST(DbFactLoad, EmptyQuotedNameIsAcceptedInIndustryTable) {
+    FactsheetSuite fs;
+    fs.WriteTable("Indgroup.adm", {"10,05,\"\""});
+    CDbFact db;
+    EXPECT_TRUE(db.Load());
+    ASSERT_EQ(db.IndustryGroups.size(), 1u);
+    EXPECT_EQ(db.IndustryGroups[0].code, "1005");
+    EXPECT_EQ(db.IndustryGroups[0].name, "");
+}
+
+TEST(DbFactLoad, EtfSectorLineWithOneFieldAddsOnlyAName) {
+    FactsheetSuite fs;
+    fs.WriteTable("ETFSectors.adm", {"0,None", "Technology", "2,,Energy,extra"});
+    CDbFact db;
+    ASSERT_TRUE(db.Load());
+    ASSERT_EQ(db.EtfSectorCodes.size(), 2u);
+    ASSERT_EQ(db.EtfSectorNames.size(), 3u);
+    EXPECT_EQ(db.EtfSectorNames[1], "Technology");
+    EXPECT_EQ(db.EtfSectorCodes[1], "2");
+    EXPECT_EQ(db.EtfSectorNames[2], "Energy");
+}
+
+TEST(DbFactLoad, CommodityGroupsAreSortedBarFirstAndKeepTheirRests) {
+    FactsheetSuite fs;
+    fs.WriteTable("Cmdgroup.adm", {"MT,Metals,precious", "GR|X,Grain sub", "GR,Grains", "EN"});
+    CDbFact db;
+    ASSERT_TRUE(db.Load());
+    ASSERT_EQ(db.CommodityGroupKeys.size(), 4u);
+    EXPECT_EQ(db.CommodityGroupKeys[0], "EN");
+    EXPECT_EQ(db.CommodityGroupNames[0], "");
+    EXPECT_EQ(db.CommodityGroupKeys[1], "GR");
+    EXPECT_EQ(db.CommodityGroupKeys[2], "GR|X");
+    EXPECT_EQ(db.CommodityGroupNames[3], "Metals,precious");
+}
+
+TEST(DbFactLoad, MissingCommodityFactsheetEmptiesTheCommoditySide) {
+    FactsheetSuite fs;
+    fs.suite.RemoveFile("archives/cdbfacts.adm");
+    CDbFact db;
+    EXPECT_FALSE(db.Load());
+    EXPECT_EQ(db.CommodityLineCount(), 0);
+    EXPECT_TRUE(db.IsEmpty({17, 0, 0}));
+    EXPECT_EQ(db.GetFact({17, 0, 0}, 2), "");
+    bool sawMessage = false;
+    for (const auto& b : fs.ui.boxes)
+        sawMessage |= b.caption == "Exception" && b.text == "Unable to read file cdbfacts.adm";
+    EXPECT_TRUE(sawMessage);
+}
+
+// A bad stock file header stops the commodity tables from loading: the load is not a success.
+TEST(DbFactLoad, BadStockHeaderFailsTheLoad) {
+    FactsheetSuite fs;
+    fs.suite.WriteFile("archives/sdbfact2.adm", std::string(100, ' '));
+    CDbFact db;
+    EXPECT_FALSE(db.Load());
+    ASSERT_EQ(fs.ui.boxes.size(), 1u);
+    EXPECT_EQ(fs.ui.boxes[0].text, "sdbfact2.adm file is too small to be valid");
+    EXPECT_TRUE(db.IsEmpty({17, 0, 0}));
+}
+
+TEST(DbFactLoad, ReloadReplacesDetailsAndKeepsThemWhenTheFileGoes) {
+    FactsheetSuite fs;
+    CDbFact db;
+    ASSERT_TRUE(db.Load());
+    fs.WriteTable("ExchangeDetail.adm", {"A,b,c,d", "NQ,x,NASDAQ", "NQ", ",NQ"});
+    ASSERT_TRUE(db.Load());
+    ASSERT_EQ(db.ExchangeDetails.size(), 3u);
+    EXPECT_EQ(db.ExchangeDetails[1].exchangeName, "NASDAQ");
+    EXPECT_EQ(db.ExchangeDetails[1].field4, "");
+    EXPECT_EQ(db.ExchangeDetails[2].code, "");
+    EXPECT_EQ(db.ExchangeDetails[2].field2, "NQ");
+    fs.suite.RemoveFile("archives/ExchangeDetail.adm");
+    fs.WriteTable("securitytypes.adm", {"CS  ,Common Stock,extra   ", "ETF"});
+    ASSERT_TRUE(db.Load());
+    EXPECT_EQ(db.ExchangeDetails.size(), 3u);
+    ASSERT_EQ(db.SecurityDetails.size(), 1u);
+    EXPECT_EQ(db.SecurityDetails[0].code, "CS  ");
+    EXPECT_EQ(db.SecurityDetails[0].description, "Common Stock");
+}
+
+} // namespace

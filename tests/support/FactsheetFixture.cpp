@@ -1,0 +1,91 @@
+#include "FactsheetFixture.h"
+
+#include <cstring>
+#include <stdexcept>
+
+#include "factsheetdb/ExchListFile.h"
+
+FactsheetUiRecorder::FactsheetUiRecorder() {
+    SetUiHooks(this);
+}
+FactsheetUiRecorder::~FactsheetUiRecorder() {
+    SetUiHooks(nullptr);
+}
+
+MsgResult FactsheetUiRecorder::MessageBox(const std::string& caption, const std::string& text,
+                                          MsgButtons buttons, MsgIcon) {
+    boxes.push_back({caption, text});
+    return (buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel) ? MsgResult::Yes
+                                                                                : MsgResult::OK;
+}
+
+ExchangeListElement MakeExchange(const std::string& name, const std::string& currency,
+                                 const std::string& longName) {
+    ExchangeListElement e;
+    std::strncpy(e.Name, name.c_str(), sizeof e.Name - 1);
+    std::strncpy(e.Currency, currency.c_str(), sizeof e.Currency - 1);
+    std::strncpy(e.LongName, (longName.empty() ? name : longName).c_str(), sizeof e.LongName - 1);
+    e.Code[0] = name.empty() ? 'X' : name[0];
+    e.Flag1 = 1;
+    e.Value1 = 1;
+    e.Value2 = -2400;
+    e.Value3 = -1;
+    return e;
+}
+
+FactsheetSuite::FactsheetSuite() {
+    suite.StartSettings();
+    commodityLines = {
+        "17,SP,CME,S&P 500 Index,2,,250 x Index,$2.50,HMUZHMUZHMUZ,,5,,,,,,USD,19820421",
+        "33,C,CBOT,Corn,-3,,5000 bu,$12.50,HKNUZHKNUZHK,,2,,,,,,USD,19590701",
+    };
+    StockRecordSpec ibm;
+    ibm.name = "INTL BUSINESS MACHINES";
+    ibm.symbol = "IBM";
+    ibm.exchange = "NYSE";
+    ibm.startDate = "19620102";
+    ibm.lastDate = "20261211";
+    ibm.currency = "USD";
+    stocks[1000] = ibm;
+    exchanges = {MakeExchange("NYSE", "USD"), MakeExchange("NASDAQ", "USD"), MakeExchange("TSX", "CAD"),
+                 MakeExchange("LSE", "GBP"), MakeExchange("XETRA", "EUR")};
+    WriteAll();
+}
+
+void FactsheetSuite::WriteCommodities() const {
+    std::string error;
+    if (!WriteTextLines(Path("archives/cdbfacts.adm"), commodityLines, &error))
+        throw std::runtime_error(error);
+}
+
+void FactsheetSuite::WriteStocks(int recordLength) const {
+    std::string error;
+    if (!WriteBytes(Path("archives/sdbfact2.adm"), BuildStockFactFile(stocks, recordLength), &error))
+        throw std::runtime_error(error);
+}
+
+void FactsheetSuite::WriteExchanges(int version) const {
+    std::string error;
+    if (!WriteExchangeListFile(Path("archives/ExchList.adm"), exchanges, version, &error))
+        throw std::runtime_error(error);
+}
+
+void FactsheetSuite::WriteTable(const std::string& name, const std::vector<std::string>& lines) const {
+    std::string error;
+    if (!WriteTextLines(Path("archives/" + name), lines, &error)) throw std::runtime_error(error);
+}
+
+void FactsheetSuite::WriteAll() const {
+    WriteCommodities();
+    WriteStocks();
+    WriteExchanges();
+    WriteTable("ETFSectors.adm", {"0,Unclassified", "1,Technology", "2,Financials", "3,Energy"});
+    WriteTable("Sectors.adm", {"10,\"Energy\"", "20,\"Materials\""});
+    WriteTable("SectorsNew.adm", {"101,\"Energy\"", "151,\"Materials\""});
+    WriteTable("Indgroup.adm", {"10,05,\"Oil & Gas\""});
+    WriteTable("indgroupnew.adm", {"101,020,\"Oil, Gas & Consumable Fuels\""});
+    WriteTable("Cmdgroup.adm", {"GR,Grains", "IX,Stock Indexes"});
+    WriteTable("ExchangeDetail.adm", {"NQ,x,NASDAQ,y"});
+    WriteTable("securitytypes.adm", {"CS,Common Stock"});
+    WriteTable("currconv.adm", {"Version 101", "Declare,USD,\"US Dollar\",1", "Declare,EUR,\"Euro\",2"});
+}

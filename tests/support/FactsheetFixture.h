@@ -1,0 +1,58 @@
+#pragma once
+// A temporary suite with a small, valid factsheet (every archives file the factsheet reads), built
+// through the factsheet's own writers, and a user-interface fake that records message boxes.
+// Tests change single files before loading.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "TempSuite.h"
+#include "Util/UiHooks.h"
+#include "factsheetdb/ExchangeList.h"
+#include "factsheetdb/FactsheetWriters.h"
+
+// Records every message box (and answers OK / Yes); installed for its lifetime.
+class FactsheetUiRecorder : public UiHooks {
+public:
+    struct Box {
+        std::string caption, text;
+    };
+    FactsheetUiRecorder();
+    ~FactsheetUiRecorder() override;
+    MsgResult MessageBox(const std::string& caption, const std::string& text, MsgButtons buttons,
+                         MsgIcon) override;
+    void ReleaseMouseCapture() override {}
+    void PushBusyCursor() override {}
+    void PopBusyCursor() override {}
+    void ShowHintAt(void*, const std::string&, int, int) override {}
+    std::string CurrentHint() override { return {}; }
+    TColor ColorToRGB(TColor c) override { return c; }
+
+    std::vector<Box> boxes;
+};
+
+// An exchange element from its short name, currency and long name.
+ExchangeListElement MakeExchange(const std::string& name, const std::string& currency,
+                                 const std::string& longName = "");
+
+class FactsheetSuite {
+public:
+    // Makes the suite, starts the settings on it and writes the default factsheet files.
+    FactsheetSuite();
+
+    TempSuite suite;
+    FactsheetUiRecorder ui;
+
+    // The default contents; change and Write... again as needed.
+    std::vector<std::string> commodityLines;
+    std::map<int, StockRecordSpec> stocks;
+    std::vector<ExchangeListElement> exchanges;
+
+    std::string Path(const std::string& relative) const { return suite.Path(relative); }
+    void WriteCommodities() const;
+    void WriteStocks(int recordLength = kStockRecordSize) const;
+    void WriteExchanges(int version = 105) const;
+    // Writes archives/<name> as CRLF lines.
+    void WriteTable(const std::string& name, const std::vector<std::string>& lines) const;
+    void WriteAll() const;
+};
