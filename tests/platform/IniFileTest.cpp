@@ -1,0 +1,186 @@
+// The ini engine: case-insensitive sections and keys, writes that keep every other line and the
+// line endings, ':' in keys, and reads that see an edit behind the reader's back at once.
+#include "platform/IniFile.h"
+#include "platform/Files.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+
+namespace {
+
+class IniTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = std::filesystem::temp_directory_path().string() + "/kova-ini-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl + "/";
+        path = dir + "tarnwick.ini";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    void Put(const std::string& content) { ASSERT_EQ(platform::ReplaceFileContent(path, content), 0); }
+    // Writes in place (same inode), the way an editor or another program might.
+    void PutInPlace(const std::string& content) {
+        FILE* f = fopen(path.c_str(), "r+b");
+        ASSERT_NE(f, nullptr);
+        fwrite(content.data(), 1, content.size(), f);
+        fclose(f);
+    }
+    std::string Content() {
+        std::string s;
+        platform::ReadWholeFile(path, s);
+        return s;
+    }
+    std::string dir, path;
+};
+
+TEST_F(IniTest, ReadsMatchSectionsAndKeysWithoutRegardToCase) {
+    Put("; comment\r\n"
+        "[Ascii format]\r\n"
+        "HasHeaderLine = 1 \r\n"
+        "  Quoted=\"a b\"\r\n"
+        "[Settings]\r\n"
+        "UnitAdjust=0\r\n"
+        "Path:With:Colons=c:\\x\r\n"
+        "Hex=0x10\r\n"
+        "Bad=12abc\r\n"
+        "Big=4294967296\r\n"
+        "unitadjust=5\r\n"
+        "[settings]\r\n"
+        "Later=1\r\n");
+    platform::IniFile ini(path);
+    struct Case {
+        const char* section;
+        const char* key;
+        const char* text;
+        int32_t number;
+    } cases[] = {
+        {"ASCII FORMAT", "hasheaderline", "1", 1},
+        {"Ascii Format", "Quoted", "a b", -7},
+        {"SETTINGS", "UNITADJUST", "0", 0}, // the first matching key counts
+        {"Settings", "Path:With:Colons", "c:\\x", -7},
+        {"Settings", "hex", "0x10", 16},
+        {"Settings", "Bad", "12abc", -7},
+        {"Settings", "Big", "4294967296", -7},
+        {"Settings", "Later", "<def>", -7}, // only the first of two same-named sections counts
+        {"Nowhere", "UnitAdjust", "<def>", -7},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ini.ReadString(c.section, c.key, "<def>"), c.text) << c.section << "/" << c.key;
+        EXPECT_EQ(ini.ReadInteger(c.section, c.key, -7), c.number) << c.section << "/" << c.key;
+    }
+    EXPECT_TRUE(ini.ReadBool("settings", "hex", false));
+    EXPECT_FALSE(ini.ReadBool("settings", "UnitAdjust", true));
+    EXPECT_TRUE(ini.ReadBool("settings", "missing", true));
+    EXPECT_EQ(ini.ReadSection("settings"), (std::vector<std::string>{"UnitAdjust", "Path:With:Colons", "Hex",
+                                                                     "Bad", "Big", "unitadjust"}));
+}
+
+TEST_F(IniTest, MissingFileGivesDefaults) {
+    platform::IniFile ini(dir + "none.ini");
+    EXPECT_EQ(ini.ReadString("a", "b", "d"), "d");
+    EXPECT_EQ(ini.ReadInteger("a", "b", 9), 9);
+    EXPECT_FALSE(ini.SectionExists("a"));
+}
+
+TEST_F(IniTest, WritesChangeOnlyTheirLineAndKeepLineEndings) {
+    struct Case {
+        const char* name;
+        std::string before;
+        const char* section;
+        const char* key;
+        const char* value;
+        std::string after;
+    } cases[] = {
+        {"replace keeps the key's spelling and CRLF",
+         "; top\r\n[Settings]\r\nIncludeSundays=1\r\nOther=2\r\n", "SETTINGS", "includesundays", "0",
+         "; top\r\n[Settings]\r\nIncludeSundays=0\r\nOther=2\r\n"},
+        {"LF file stays LF", "[Settings]\nA=1\n\n[Other]\nB=2\n", "settings", "C", "3",
+         "[Settings]\nA=1\nC=3\n\n[Other]\nB=2\n"},
+        {"new key goes after the section's last line", "[S]\r\nA=1\r\n\r\n[T]\r\nB=2\r\n", "T", "C", "x",
+         "[S]\r\nA=1\r\n\r\n[T]\r\nB=2\r\nC=x\r\n"},
+        {"new section at the end", "[S]\nA=1", "COLLECT", "DATE", "20240105",
+         "[S]\nA=1\n[COLLECT]\nDATE=20240105\n"},
+        {"new file is CRLF", "", "Program", "Directory", "/suite/", "[Program]\r\nDirectory=/suite/\r\n"},
+        {"colon in key", "[S]\r\nx:y=1\r\n", "s", "X:Y", "2", "[S]\r\nx:y=2\r\n"},
+        {"comment and blank lines kept", "[S]\r\n;c=1\r\n\r\nA = 1 \r\n", "S", "a", "7",
+         "[S]\r\n;c=1\r\n\r\nA=7\r\n"},
+        {"empty section header at end of file", "[S]", "S", "A", "1", "[S]\r\nA=1\r\n"},
+    };
+    for (const Case& c : cases) {
+        Put(c.before);
+        platform::IniFile ini(path);
+        ASSERT_TRUE(ini.WriteString(c.section, c.key, c.value)) << c.name;
+        EXPECT_EQ(Content(), c.after) << c.name;
+        EXPECT_EQ(ini.ReadString(c.section, c.key, "?"), c.value) << c.name;
+    }
+}
+
+TEST_F(IniTest, WritesThatWouldBreakTheFileAreRefused) {
+    Put("[S]\r\nA=1\r\n");
+    platform::IniFile ini(path);
+    EXPECT_FALSE(ini.WriteString("S", "A", "1\r\n[Program]\r\nDirectory=/evil"));
+    EXPECT_FALSE(ini.WriteString("S\n", "A", "1"));
+    EXPECT_FALSE(ini.WriteString("S", "A=B", "1"));
+    EXPECT_EQ(Content(), "[S]\r\nA=1\r\n");
+    platform::IniFile nowhere(dir + "no/such/dir/x.ini");
+    EXPECT_FALSE(nowhere.WriteString("S", "A", "1"));
+    EXPECT_NE(nowhere.LastError(), 0);
+}
+
+TEST_F(IniTest, DeleteKeyAndEraseSection) {
+    Put("[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n");
+    platform::IniFile ini(path);
+    EXPECT_TRUE(ini.DeleteKey("a", "X"));
+    EXPECT_EQ(Content(), "[A]\r\ny=2\r\n[B]\r\nz=3\r\n");
+    EXPECT_TRUE(ini.EraseSection("a"));
+    EXPECT_EQ(Content(), "[B]\r\nz=3\r\n");
+}
+
+TEST_F(IniTest, AnEditBehindTheReadersBackIsSeenAtOnce) {
+    Put("[Settings]\r\nP2D=1\r\n");
+    platform::IniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("Settings", "P2D", -1), 1);
+    // Same size, same inode, same second: only the bytes differ.
+    PutInPlace("[Settings]\r\nP2D=2\r\n");
+    EXPECT_EQ(ini.ReadInteger("Settings", "P2D", -1), 2);
+    // A whole-file replacement by another program.
+    Put("[Settings]\r\nP2D=3\r\n");
+    EXPECT_EQ(ini.ReadInteger("Settings", "P2D", -1), 3);
+    // Another IniFile on the same file writes; the first sees it.
+    platform::IniFile other(path);
+    ASSERT_TRUE(other.WriteInteger("settings", "p2d", 4));
+    EXPECT_EQ(ini.ReadInteger("Settings", "P2D", -1), 4);
+    // The file goes away: defaults again.
+    std::filesystem::remove(path);
+    EXPECT_EQ(ini.ReadInteger("Settings", "P2D", -1), -1);
+}
+
+TEST_F(IniTest, AnInPlaceEditWithTheOldTimestampIsSeenOnceTheFileIsOld) {
+    // A file last changed long ago is answered from the cache; an in-place edit moves its timestamp,
+    // so the cache sees the change even when size and inode stay.
+    Put("[S]\r\nK=1\r\n");
+    struct timespec old[2] = {{1000000000, 0}, {1000000000, 0}};
+    utimensat(AT_FDCWD, path.c_str(), old, 0);
+    platform::IniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("S", "K", 0), 1);
+    EXPECT_EQ(ini.ReadInteger("S", "K", 0), 1); // cached
+    PutInPlace("[S]\r\nK=2\r\n");
+    EXPECT_EQ(ini.ReadInteger("S", "K", 0), 2);
+}
+
+TEST_F(IniTest, AFileReachedThroughAnotherCaseIsTheSameFile) {
+    Put("[S]\r\nK=1\r\n");
+    platform::IniFile ini(dir + "TARNWICK.INI");
+    EXPECT_EQ(ini.ReadInteger("s", "k", 0), 1);
+    ASSERT_TRUE(ini.WriteInteger("s", "k", 5));
+    EXPECT_EQ(Content(), "[S]\r\nK=5\r\n");
+    EXPECT_FALSE(std::filesystem::exists(dir + "TARNWICK.INI") &&
+                 !std::filesystem::equivalent(dir + "TARNWICK.INI", path));
+}
+
+} // namespace

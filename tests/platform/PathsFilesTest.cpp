@@ -1,0 +1,195 @@
+// Paths resolved without regard to case, atomic replacement, and the Windows-folder stand-in.
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <optional>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = std::filesystem::temp_directory_path().string() + "/kova-platform-XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl + "/";
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    void Write(const std::string& rel, const std::string& content) {
+        std::filesystem::create_directories(std::filesystem::path(dir + rel).parent_path());
+        ASSERT_EQ(platform::ReplaceFileContent(dir + rel, content), 0);
+    }
+    std::string Read(const std::string& rel) {
+        std::string s;
+        platform::ReadWholeFile(dir + rel, s);
+        return s;
+    }
+    std::string dir;
+};
+
+TEST_F(TempDir, ResolvesExistingComponentsWithoutRegardToCaseAndKeepsNewOnesAsGiven) {
+    Write("Archives/C/DataDate.TXT", "x");
+    Write("archives2/exact.txt", "y");
+    struct Case {
+        const char* given;
+        const char* expected;
+    } cases[] = {
+        {"archives\\c\\datadate.txt", "Archives/C/DataDate.TXT"},
+        {"ARCHIVES/c/DATADATE.txt", "Archives/C/DataDate.TXT"},
+        {"archives/c/New.File", "Archives/C/New.File"},             // new file keeps its case
+        {"archives/NewDir/Sub/f.txt", "Archives/NewDir/Sub/f.txt"}, // past the first missing one
+        {"archives2/exact.txt", "archives2/exact.txt"},
+        {"archives/./c/datadate.txt", "Archives/./C/DataDate.TXT"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(platform::ResolvePath(dir + c.given), dir + c.expected) << c.given;
+    // Reading through any spelling reaches the one file.
+    std::string content;
+    EXPECT_EQ(platform::ReadWholeFile(dir + "ARCHIVES\\C\\datadate.txt", content), 0);
+    EXPECT_EQ(content, "x");
+}
+
+TEST_F(TempDir, ExactSpellingWinsOverAnotherCase) {
+    // Two spellings made outside the platform layer (the layer itself would reuse the first).
+    std::ofstream(dir + "Data.txt") << "upper";
+    std::ofstream(dir + "data.txt") << "lower";
+    EXPECT_EQ(Read("data.txt"), "lower");
+    EXPECT_EQ(Read("Data.txt"), "upper");
+    EXPECT_EQ(Read("DATA.TXT").size(), 5u); // one of the two
+}
+
+TEST_F(TempDir, LongPathsAreNotCut) {
+    std::string rel;
+    for (int i = 0; i < 12; ++i)
+        rel += std::string(30, char('a' + i)) + "/";
+    rel += "file.txt";
+    ASSERT_GT((dir + rel).size(), 400u);
+    Write(rel, "deep");
+    std::string upper = rel;
+    for (char& c : upper)
+        c = char(toupper(c));
+    EXPECT_EQ(Read(upper), "deep");
+}
+
+TEST_F(TempDir, RenameReplacesTheTargetAtomically) {
+    Write("target.adm", "old");
+    Write("target.tmp", "new");
+    struct stat before;
+    ASSERT_EQ(stat((dir + "target.adm").c_str(), &before), 0);
+    // The target is never missing: rename(2) swaps the name in one step.
+    EXPECT_EQ(platform::Rename(dir + "TARGET.TMP", dir + "Target.ADM"), 0);
+    EXPECT_EQ(Read("target.adm"), "new");
+    EXPECT_FALSE(platform::Exists(dir + "target.tmp"));
+    EXPECT_EQ(platform::Rename(dir + "missing", dir + "target.adm"), ENOENT);
+}
+
+TEST_F(TempDir, ReplaceFileContentKeepsPermissionsAndLeavesNoTemporaryFile) {
+    Write("f.ini", "a");
+    chmod((dir + "f.ini").c_str(), 0640);
+    ASSERT_EQ(platform::ReplaceFileContent(dir + "F.INI", "b"), 0);
+    struct stat st;
+    ASSERT_EQ(stat((dir + "f.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    EXPECT_EQ(Read("f.ini"), "b");
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(dir))
+        (void)e, ++entries;
+    EXPECT_EQ(entries, 1);
+    EXPECT_NE(platform::ReplaceFileContent(dir + "no/such/folder/f.ini", "x"), 0);
+}
+
+TEST_F(TempDir, FileReadWriteSeekSizeAndMap) {
+    platform::File f;
+    EXPECT_FALSE(f.Open(dir + "none.bin", platform::Access::Read, platform::Disposition::OpenExisting));
+    EXPECT_EQ(f.LastError(), ENOENT);
+    ASSERT_TRUE(f.Open(dir + "a.bin", platform::Access::ReadWrite, platform::Disposition::CreateAlways));
+    EXPECT_EQ(f.Write("hello world", 11), 11);
+    EXPECT_EQ(f.Size(), 11);
+    EXPECT_EQ(f.Seek(6, 0), 6);
+    char buf[16] = {};
+    EXPECT_EQ(f.Read(buf, sizeof buf), 5);
+    EXPECT_STREQ(buf, "world");
+    EXPECT_EQ(f.Read(buf, 4), 0);
+    EXPECT_EQ(f.Seek(-5, 2), 6);
+    EXPECT_TRUE(f.Close());
+    platform::MappedFile m;
+    ASSERT_TRUE(m.Map(dir + "A.BIN"));
+    EXPECT_EQ(std::string(m.Data(), m.Size()), "hello world");
+    Write("empty", "");
+    ASSERT_TRUE(m.Map(dir + "empty"));
+    EXPECT_EQ(m.Size(), 0u);
+}
+
+TEST_F(TempDir, MakeWritableAndRemove) {
+    Write("ro.txt", "x");
+    chmod((dir + "ro.txt").c_str(), 0444);
+    EXPECT_EQ(platform::MakeWritable(dir + "RO.TXT"), 0);
+    struct stat st;
+    stat((dir + "ro.txt").c_str(), &st);
+    EXPECT_TRUE(st.st_mode & S_IWUSR);
+    EXPECT_EQ(platform::Remove(dir + "ro.txt"), 0);
+    EXPECT_EQ(platform::Remove(dir + "ro.txt"), ENOENT);
+    EXPECT_EQ(platform::MakeWritable(dir + "ro.txt"), ENOENT);
+}
+
+TEST(WindowsDirectory, FollowsTheEnvironmentInOrder) {
+    auto save = [](const char* n) {
+        const char* v = getenv(n);
+        return v ? std::optional<std::string>(v) : std::nullopt;
+    };
+    auto restore = [](const char* n, const std::optional<std::string>& v) {
+        if (v)
+            setenv(n, v->c_str(), 1);
+        else
+            unsetenv(n);
+    };
+    auto w = save("TARNWICK_WINDIR"), x = save("XDG_CONFIG_HOME"), h = save("HOME");
+    setenv("HOME", "/home/u", 1);
+    setenv("XDG_CONFIG_HOME", "/cfg/", 1);
+    setenv("TARNWICK_WINDIR", "/win/", 1);
+    EXPECT_EQ(platform::WindowsDirectory(), "/win");
+    setenv("TARNWICK_WINDIR", "", 1);
+    EXPECT_EQ(platform::WindowsDirectory(), "/cfg/tarnwick");
+    unsetenv("TARNWICK_WINDIR");
+    unsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(platform::WindowsDirectory(), "/home/u/.config/tarnwick");
+    restore("TARNWICK_WINDIR", w);
+    restore("XDG_CONFIG_HOME", x);
+    restore("HOME", h);
+}
+
+TEST(ExecutableDirectory, IsTheFolderOfThisTestProgram) {
+    std::string d = platform::ExecutableDirectory();
+    ASSERT_FALSE(d.empty());
+    EXPECT_EQ(d.back(), '/');
+    EXPECT_TRUE(platform::IsRegularFile(platform::ExecutablePath()));
+    EXPECT_EQ(platform::ExecutablePath().substr(0, d.size()), d);
+}
+
+TEST(Process, SplitsCommandLinesWithoutAShell) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(platform::SplitCommandLine("prog a  b"), (V{"prog", "a", "b"}));
+    EXPECT_EQ(platform::SplitCommandLine("\"my prog\" \"a b\" c"), (V{"my prog", "a b", "c"}));
+    EXPECT_EQ(platform::SplitCommandLine("echo $(rm -rf x); ls"), (V{"echo", "$(rm", "-rf", "x);", "ls"}));
+    EXPECT_EQ(platform::SplitCommandLine("say \\\"hi\\\" \"\""), (V{"say", "\"hi\"", ""}));
+    EXPECT_TRUE(platform::SplitCommandLine("   ").empty());
+}
+
+TEST(Process, SpawnsWithAnArgumentArrayAndReportsAMissingProgram) {
+    pid_t pid = 0;
+    ASSERT_EQ(platform::SpawnProcess({"sh", "-c", "exit 7"}, &pid), 0);
+    EXPECT_EQ(platform::WaitForProcess(pid), 7);
+    // Shell syntax in an argument is only text: `true` gets it as its argument.
+    ASSERT_EQ(platform::SpawnProcess({"true", "; exit 3"}, &pid), 0);
+    EXPECT_EQ(platform::WaitForProcess(pid), 0);
+    EXPECT_EQ(platform::SpawnProcess({"/no/such/program-kova"}), ENOENT);
+    EXPECT_EQ(platform::SpawnProcess({}), EINVAL);
+}
+
+} // namespace
