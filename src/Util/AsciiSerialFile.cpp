@@ -46,7 +46,9 @@ void AsciiSerialFile::ReadLine() {
 }
 
 void AsciiSerialFile::WriteFormatted(const std::string& line) {
-    if (!file_ || std::fputs(line.c_str(), file_) < 0)
+    // Flushed line by line, so that a full disk is reported by the call that wrote the line and
+    // not lost in a buffer that only the destructor would write.
+    if (!file_ || std::fputs(line.c_str(), file_) < 0 || std::fflush(file_) != 0)
         RaiseAssertion(__FILE__, __LINE__, "unable to write line to " + path_);
 }
 

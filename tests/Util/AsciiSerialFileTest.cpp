@@ -1,0 +1,209 @@
+// Definition files: the line forms written, every byte read back, line breaks of either platform,
+// and the error texts of bad files.
+#include "Util/AsciiSerialFile.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "RecordingUiHooks.h"
+#include "Util/Errors.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class AsciiSerialFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("kova-serial-" + std::to_string(::getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+    void WriteRaw(const std::string& name, const std::string& bytes) const {
+        std::ofstream(PathOf(name), std::ios::binary) << bytes;
+    }
+    std::string ReadRaw(const std::string& name) const {
+        std::ifstream in(PathOf(name), std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    // The text of the exception that reading one text line of the file raises.
+    std::string StringLineError(const std::string& contents) {
+        WriteRaw("bad.txt", contents);
+        AsciiSerialFile file(PathOf("bad.txt"), true);
+        CString value;
+        try {
+            file.StringLine(value, "x");
+        } catch (const EErrort& e) {
+            return e.text1.str();
+        }
+        return "<nothing raised: '" + value.str() + "'>";
+    }
+
+    RecordingUiHooks ui_;
+    fs::path dir_;
+};
+
+TEST_F(AsciiSerialFileTest, WritesOneValueAndItsLabelPerLine) {
+    {
+        AsciiSerialFile file(PathOf("out.txt"), false);
+        int32_t n = -42;
+        int i = 7;
+        double d = 1.5;
+        CString colon("a:b"), blank("a b"), special("x\\y\"z"), umlaut("\xe4");
+        file.LongLine(n, "Count");
+        file.IntLine(i, "Pages");
+        file.DoubleLine(d, "Ratio");
+        file.StringLine(colon, "Name");
+        file.StringLine(blank, "Name2");
+        file.StringLine(special, "Name3");
+        file.StringLine(umlaut, "Name4");
+        AnsiString ansi = "S&P";
+        file.AnsiStringLine(ansi, "Index");
+        EXPECT_EQ(ansi, "S&P") << "writing leaves the value as it is";
+    }
+    EXPECT_EQ(ReadRaw("out.txt"), "-42 Count\n"
+                                  "7 Pages\n"
+                                  "1.500000 Ratio\n"
+                                  "\"a:b\" Name\n"
+                                  "\"a\\x20b\" Name2\n"
+                                  "\"x\\\\y\\\"z\" Name3\n"
+                                  "\"\\xe4\" Name4\n"
+                                  "\"S\\x26P\" Index\n");
+}
+
+TEST_F(AsciiSerialFileTest, EveryByteReadsBackAsWritten) {
+    std::string all;
+    for (int b = 1; b <= 255; ++b)
+        all.push_back(static_cast<char>(b));
+    {
+        AsciiSerialFile file(PathOf("bytes.txt"), false);
+        CString whole(all);
+        file.StringLine(whole, "All");
+        for (int b = 1; b <= 255; ++b) {
+            CString one(std::string(1, static_cast<char>(b)));
+            file.StringLine(one, "One");
+        }
+        CString empty;
+        file.StringLine(empty, "Empty");
+    }
+    const std::string written = ReadRaw("bytes.txt");
+    EXPECT_EQ(written.find(' '), written.find("\" All") + 1) << "no blank inside the quotes";
+
+    AsciiSerialFile file(PathOf("bytes.txt"), true);
+    CString value;
+    file.StringLine(value, "All");
+    EXPECT_EQ(value.str(), all);
+    for (int b = 1; b <= 255; ++b) {
+        file.StringLine(value, "One");
+        ASSERT_EQ(value.str(), std::string(1, static_cast<char>(b))) << "byte " << b;
+    }
+    file.StringLine(value, "Empty");
+    EXPECT_TRUE(value.IsEmpty());
+}
+
+TEST_F(AsciiSerialFileTest, NumbersReadTheirLeadingValue) {
+    WriteRaw("n.txt", "12.5 Count\n100 Ratio\n  -7xyz Other\nlabel only\n-3e2 Exp\n99999999999 Big\n");
+    AsciiSerialFile file(PathOf("n.txt"), true);
+    int32_t n = 1;
+    double d = 1;
+    int i = 1;
+    file.LongLine(n, "Count");
+    EXPECT_EQ(n, 12);
+    file.DoubleLine(d, "Ratio");
+    EXPECT_EQ(d, 100.0);
+    file.IntLine(i, "Other");
+    EXPECT_EQ(i, -7);
+    file.LongLine(n, "None");
+    EXPECT_EQ(n, 0);
+    file.DoubleLine(d, "Exp");
+    EXPECT_EQ(d, -300.0);
+    file.LongLine(n, "Big");
+    EXPECT_EQ(n, 2147483647) << "saturated, not wrapped";
+}
+
+TEST_F(AsciiSerialFileTest, WindowsLineBreaksAndAMissingFinalLineBreakReadTheSame) {
+    const std::string unix = "5 A\n2.250000 B\n\"x\\x20y\" C\n\"last\" D";
+    std::string windows;
+    for (char c : unix) {
+        if (c == '\n') windows += '\r';
+        windows += c;
+    }
+    WriteRaw("unix.txt", unix);
+    WriteRaw("windows.txt", windows);
+    for (const char* name : {"unix.txt", "windows.txt"}) {
+        AsciiSerialFile file(PathOf(name), true);
+        int32_t n = 0;
+        double d = 0;
+        CString s, last;
+        file.LongLine(n, "A");
+        file.DoubleLine(d, "B");
+        file.StringLine(s, "C");
+        file.StringLine(last, "D");
+        EXPECT_EQ(n, 5) << name;
+        EXPECT_EQ(d, 2.25) << name;
+        EXPECT_EQ(s.str(), "x y") << name;
+        EXPECT_EQ(last.str(), "last") << name;
+        try {
+            file.LongLine(n, "past the end");
+            ADD_FAILURE() << "reading past the last line must raise";
+        } catch (const EErrort& e) {
+            EXPECT_EQ(e.text1.str(), "Unexpected end of definition file");
+        }
+        EXPECT_EQ(n, 5) << "a failed read leaves the value";
+    }
+}
+
+TEST_F(AsciiSerialFileTest, LongLinesAndUnclosedQuotes) {
+    const std::string text(200, 'q');
+    WriteRaw("long.txt", "\"" + text + "\" Long\n\"open ended\n");
+    AsciiSerialFile file(PathOf("long.txt"), true);
+    CString value;
+    file.StringLine(value, "Long");
+    EXPECT_EQ(value.str(), text);
+    file.StringLine(value, "Open");
+    EXPECT_EQ(value.str(), "open ended\n")
+        << "the value runs to the end of the line, its line break included";
+}
+
+TEST_F(AsciiSerialFileTest, BadTextLinesRaiseTheirTexts) {
+    EXPECT_EQ(StringLineError("\n"), "short line in AsciiSerialFile::StringLine (0)");
+    EXPECT_EQ(StringLineError("abc Label\n"), "line does not begin with a \" AsciiSerialFile::StringLine");
+    EXPECT_EQ(StringLineError("\"ab\\"), "truncated line \"ab\\");
+    EXPECT_EQ(StringLineError("\"ab\\x4"), "truncated line(2) \"ab\\x4");
+    EXPECT_EQ(StringLineError("\"ab\\q\" L\n"), "unknown escape sequence \"ab\\q\" L\n");
+    EXPECT_EQ(StringLineError(""), "Unexpected end of definition file");
+    // Upper-case escapes and hexadecimal digits are accepted.
+    EXPECT_EQ(StringLineError("\"\\X4A\\x4a\" L\n"), "<nothing raised: 'JJ'>");
+}
+
+TEST_F(AsciiSerialFileTest, OpenAndWriteFailuresNameThePath) {
+    const std::string missing = PathOf("no/such/folder/file.txt");
+    try {
+        AsciiSerialFile file(missing, true);
+        ADD_FAILURE() << "opening a missing file must raise";
+    } catch (const EErrort& e) {
+        EXPECT_EQ(e.text1.str(), "unable to open file " + missing);
+    }
+    if (fs::exists("/dev/full")) {
+        AsciiSerialFile full("/dev/full", false);
+        int32_t n = 1;
+        try {
+            full.LongLine(n, "Count");
+            ADD_FAILURE() << "a write to a full device must raise";
+        } catch (const EErrort& e) {
+            EXPECT_EQ(e.text1.str(), "unable to write line to /dev/full");
+        }
+    }
+}
+
+} // namespace
