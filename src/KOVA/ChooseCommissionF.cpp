@@ -1,0 +1,64 @@
+// The Choose Commission page.
+#include "ChooseCommissionF.h"
+
+#include <cstdio>
+
+#include "Conversions.h"
+#include "KOVACoreDoc.h"
+
+namespace {
+
+std::string TwoDecimals(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+} // namespace
+
+TChooseCommissionForm::TChooseCommissionForm(TComponent* owner) : TWizardForm(owner) {
+    SetName("ChooseCommissionForm");
+    SetCaption("Choose Commission");
+    SetHelpContext(82700);
+    BackButton->SetHelpContext(82600);
+    NextButton->SetHelpContext(82900);
+    NextButton->OnClick = Bind(this, &TChooseCommissionForm::NextButtonClick);
+
+    Label1 = new TLabel(this);
+    Label1->SetName("Label1");
+    Label1->SetCaption("Simulate with");
+    Label1->SetBounds(24, 32, 80, 13);
+
+    CommissionEdit = new TEdit(this);
+    CommissionEdit->SetName("CommissionEdit");
+    CommissionEdit->SetBounds(24, 56, 73, 21);
+    CommissionEdit->SetText("19.98");
+    Label2 = new TLabel(this);
+    Label2->SetName("Label2");
+    Label2->SetCaption("dollar round-turn commission.  (Zero if already included.)");
+    Label2->SetBounds(104, 60, 310, 13);
+
+    SlippageEdit = new TEdit(this);
+    SlippageEdit->SetName("SlippageEdit");
+    SlippageEdit->SetBounds(24, 96, 73, 21);
+    SlippageEdit->SetText("0");
+    Label3 = new TLabel(this);
+    Label3->SetName("Label3");
+    Label3->SetCaption("dollar slippage.  (Zero if already included.)");
+    Label3->SetBounds(104, 100, 310, 13);
+    SetActiveControl(CommissionEdit);
+}
+
+void TChooseCommissionForm::PreparePage() {
+    CommissionEdit->SetText(TwoDecimals(Doc->Commission));
+    SlippageEdit->SetText(TwoDecimals(Doc->Slippage));
+}
+
+void TChooseCommissionForm::NextButtonClick(TObject* sender) {
+    // Both are converted before either is stored, so a bad text leaves the document as it was.
+    const double commission = StrToFloat(CommissionEdit->Text());
+    const double slippage = StrToFloat(SlippageEdit->Text());
+    Doc->Commission = commission;
+    Doc->Slippage = slippage;
+    TWizardForm::NextButtonClick(sender);
+}

@@ -1,0 +1,79 @@
+// The Contract Size Multiplier page.
+#include "ContractSizeF.h"
+
+#include "Conversions.h"
+#include "KOVACoreDoc.h"
+#include "factsheetdb/DbFact.h"
+
+double ProposedWholePointValue(const TKOVACoreDoc& doc) {
+    if (doc.Market.number <= 0) return 1.0;
+    if (doc.Market.IsStock == 1) return 100.0;
+    return DbFact ? DbFact->GetWholePointValue(doc.Market) : 1.0;
+}
+
+TContractSizeForm::TContractSizeForm(TComponent* owner) : TWizardForm(owner) {
+    SetName("ContractSizeForm");
+    SetCaption("Contract Size Multiplier");
+    SetHelpContext(82600);
+    BackButton->SetHelpContext(82100);
+    NextButton->SetHelpContext(82700);
+    NextButton->OnClick = Bind(this, &TContractSizeForm::NextButtonClick);
+
+    Memo1 = new TMemo(this);
+    Memo1->SetName("Memo1");
+    Memo1->SetBounds(16, 8, 395, 145);
+    Memo1->SetReadOnly(true);
+    Memo1->SetBorderStyle(bsNoBorder);
+    Memo1->SetParentColor(true);
+    Memo1->SetWordWrap(true);
+    Memo1->SetTabStop(false);
+
+    Label1 = new TLabel(this);
+    Label1->SetName("Label1");
+    Label1->SetCaption("Multiply the Profit/Loss values by this multiple to get dollar values.");
+    Label1->SetBounds(16, 164, 395, 13);
+
+    MultiplierEdit = new TEdit(this);
+    MultiplierEdit->SetName("MultiplierEdit");
+    MultiplierEdit->SetBounds(16, 188, 121, 21);
+    MultiplierEdit->SetText("1.0");
+
+    FindButton = new TButton(this);
+    FindButton->SetName("FindButton");
+    FindButton->SetCaption("Find");
+    FindButton->SetBounds(148, 186, 75, 25);
+    FindButton->OnClick = Bind(this, &TContractSizeForm::FindButtonClick);
+    FindButton->SetEnabled(false);
+    FindButton->SetHint("Looking up a market's point value is not available in this version.");
+    FindButton->SetShowHint(true);
+    SetActiveControl(MultiplierEdit);
+}
+
+void TContractSizeForm::InitPage() {
+    Memo1->Lines().Clear();
+    Memo1->Lines().Add(
+        "Some trade system analysis products do not account for contract size.  There is however "
+        "a big difference between a 1 1/4 cent loss and a $62 loss.  This is your chance to remedy "
+        "this.  Simply enter the correct dollar value of a 1 full point move.  For example, when "
+        "Corn shifts from 130 1/4 cents/bushel to 129 1/4 cents/bushel a long position of one "
+        "contract would lose $50.");
+    Memo1->Lines().Add("");
+    Memo1->Lines().Add("If you do not know the correct value, press the \"find\" button.");
+    Doc->WholePointValue = ProposedWholePointValue(*Doc);
+}
+
+void TContractSizeForm::PreparePage() {
+    MultiplierEdit->SetText(FloatToText(Doc->WholePointValue));
+}
+
+void TContractSizeForm::NextButtonClick(TObject* sender) {
+    if (MultiplierEdit->Text().empty()) MultiplierEdit->SetText("1");
+    Doc->WholePointValue = StrToFloat(MultiplierEdit->Text());
+    TWizardForm::NextButtonClick(sender);
+}
+
+void TContractSizeForm::StorePage() {
+    Doc->Slippage = Doc->WholePointValue * (Doc->Market.IsStock == 1 ? 0.1 : 0.2);
+}
+
+void TContractSizeForm::FindButtonClick(TObject*) {}

@@ -1,0 +1,32 @@
+#pragma once
+// The Contract Size Multiplier page: the dollar value of one full point of the traded market.
+#include "MainForm/WizardForm.h"
+
+class TKOVACoreDoc;
+
+class TContractSizeForm : public TWizardForm {
+public:
+    explicit TContractSizeForm(TComponent* owner);
+
+    TKOVACoreDoc* Doc = nullptr;
+    TMemo* Memo1 = nullptr;
+    TLabel* Label1 = nullptr;
+    TEdit* MultiplierEdit = nullptr;
+    TButton* FindButton = nullptr;
+
+    // Explains the page and proposes the market's whole point value.
+    void InitPage();
+    // Shows the document's whole point value.
+    void PreparePage();
+    // Derives the default slippage from the whole point value.
+    void StorePage();
+
+    void NextButtonClick(TObject* sender);
+    // Looking a market up in the factsheet dialog is not available in this version: the button is
+    // disabled.
+    void FindButtonClick(TObject* sender);
+};
+
+// The whole point value a document's market proposes: 1 without a market, 100 for a stock-side
+// market, else the factsheet's value.
+double ProposedWholePointValue(const TKOVACoreDoc& doc);

@@ -1,0 +1,44 @@
+#pragma once
+// The View Profit/Loss Distribution Chart page: three frequency curves over round-dollar bins (the
+// dollar P/L, the corrected P/L and the corrected P/L after costs), with a choice of the number of
+// bins, percent or count labels, and printing.
+#include "MainForm/WizardForm.h"
+#include "PLHistogram.h"
+
+class TKOVACoreDoc;
+
+class TViewPLHistForm : public TWizardForm {
+public:
+    explicit TViewPLHistForm(TComponent* owner);
+
+    TKOVACoreDoc* Doc = nullptr;
+    TPaintBox* PaintBox = nullptr;
+    TPopupMenu* PopupMenu1 = nullptr;
+    TMenuItem* NumberOfBins1 = nullptr;
+    TMenuItem* BinItems[10] = {}; // N31 ... N311: 3, 5, 7, 9, 11, 13, 15, 19, 21, 31 bins
+    TMenuItem* Print1 = nullptr;
+    TMenuItem* ScaleByPercent1 = nullptr;
+    TButton* PrintButton = nullptr;
+
+    PLHistogram Histogram;
+
+    // Empties the counts.
+    void InitPage();
+    // Starts from a tenth of the trades as bins (3 to 31) and computes the histogram.
+    void PreparePage();
+    void StorePage() {}
+
+    void N31Click(TObject* sender);
+    void ScaleByPercent1Click(TObject* sender);
+    void PaintBoxPaint(TObject* sender);
+    void PrintButtonClick(TObject* sender);
+
+    // Computes the histogram for the paint box and repaints it.
+    void ComputeHistogram();
+    // Draws the chart on a canvas of the given size.
+    void DrawChart(TCanvas& canvas, int width, int height);
+    bool ScaleByPercent() const;
+
+private:
+    void CheckBinItem(int binCount);
+};
