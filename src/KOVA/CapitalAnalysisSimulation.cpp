@@ -10,6 +10,36 @@
 
 namespace capital {
 
+namespace {
+
+// The next draw of the subtractive generator, on the state layout of SubtractiveRandomNext (which
+// seeds a fresh state): [1] and [2] the table pointers, entry k of the table at index k + 3. Kept
+// inline here because the draws are the analysis's inner loop.
+inline int32_t NextDraw(int32_t* state) {
+    if (state[0] == 0) return SubtractiveRandomNext(state);
+    int32_t i = state[1] + 1;
+    if (i >= 56) i = 1;
+    int32_t j = state[2] + 1;
+    if (j >= 56) j = 1;
+    state[1] = i;
+    state[2] = j;
+    int32_t mj = state[i + 3] - state[j + 3];
+    if (mj < 0) mj += 1000000000;
+    state[i + 3] = mj;
+    return mj;
+}
+
+// r modulo n for 32-bit r and n without a division (Lemire's method; exact for all such values).
+struct FastModulo {
+    explicit FastModulo(uint32_t n) : n_(n), m_(UINT64_MAX / n + 1) {}
+    uint32_t operator()(uint32_t r) const {
+        return static_cast<uint32_t>((static_cast<unsigned __int128>(m_ * r) * n_) >> 64);
+    }
+    uint64_t n_, m_;
+};
+
+} // namespace
+
 int FirstSurvivingBin(float worstEquity) {
     const float depth = -worstEquity; // at least 1
     // The ceiling of 143 x log10(depth), in the order ln(D) / ln(10) x 1001 x (1/7).
@@ -77,14 +107,30 @@ void CapitalAnalysisSimulation::FlushHistogram(const Tallies& tallies) {
 bool CapitalAnalysisSimulation::Step(const SimulationInputs& in, const Tallies& tallies, uint64_t maxDraws) {
     const std::size_t count = in.ProfitLoss.size();
     if (count == 0) RaiseError("The capital analysis needs at least one profit or loss.");
-    const int32_t n = static_cast<int32_t>(count);
-    const double* pl = in.ProfitLoss.data();
-    const double c = in.CorrectionFactor;
-    const double m = in.WholePointValue;
-    const double k = in.Costs;
+    if (count > static_cast<std::size_t>(INT32_MAX))
+        RaiseError("The capital analysis cannot draw from more than 2147483647 profits and losses.");
     const double goal = in.ProfitTarget;
     const int32_t trades = in.TimeTarget;
     uint64_t budget = maxDraws > 0 ? maxDraws : 1;
+
+    // Every trade's value as a run adds it: profits divided by the correction factor, losses
+    // multiplied by it, times the contract size multiplier, less the costs. The same operations
+    // in the same order as per draw, done once per slice.
+    if (!SliceInProgress()) {
+        adjusted_.resize(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            double v = in.ProfitLoss[i];
+            if (v >= 0)
+                v = v / in.CorrectionFactor;
+            else
+                v = v * in.CorrectionFactor;
+            v = v * in.WholePointValue;
+            v = v - in.Costs;
+            adjusted_[i] = v;
+        }
+    }
+    const double* values = adjusted_.data();
+    const FastModulo modulo(static_cast<uint32_t>(count));
 
     while (runsDone_ < kRunsPerSlice) {
         if (!inRun_) {
@@ -108,13 +154,7 @@ bool CapitalAnalysisSimulation::Step(const SimulationInputs& in, const Tallies& 
             }
             --budget;
             ++t;
-            double v = pl[SubtractiveRandomNext(rng_) % n];
-            if (v >= 0)
-                v = v / c;
-            else
-                v = v * c;
-            v = v * m;
-            v = v - k;
+            const double v = values[modulo(static_cast<uint32_t>(NextDraw(rng_)))];
             e = static_cast<float>(e + v);
             if (e >= goal) {
                 // The trade that reaches the goal is part of the run's path: its equity counts

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace capital {
 
@@ -88,6 +89,9 @@ private:
     int32_t tradesDone_ = 0;
     float equity_ = 0;
     float worst_ = -1;
+
+    // The trades' values as the runs of the current slice add them.
+    std::vector<double> adjusted_;
 
     // Per-step histogram of first surviving bins (index 1001 collects the runs that count in no bin).
     uint32_t histReach_[kBinCount + 1] = {};

@@ -56,7 +56,7 @@ public:
 
     // Draws done at most per timer event: a slice whose 1000 runs take more (a large time target)
     // goes on over several timer events, so Stop and Close stay responsive.
-    uint64_t DrawsPerTimerEvent = 4000000;
+    uint64_t DrawsPerTimerEvent = 8000000;
 
 private:
     capital::SimulationInputs Inputs() const;
