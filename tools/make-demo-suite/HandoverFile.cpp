@@ -1,5 +1,6 @@
 // The demo hand-over file: what the suite's main program leaves when it starts KOVA on the closed
-// trades of a system, here 60 trades of a trend-following futures system on market 17, in points.
+// trades of a system, here 60 trades of a trend-following futures system on market 17 (the S&P 500 future),
+// in points.
 #include "HandoverFile.h"
 
 #include <cstdio>
@@ -27,7 +28,7 @@ bool WriteDemoHandoverFile(const std::string& suiteDir) {
     try {
         AsciiSerialFile file(CString(suiteDir + "Zuviridi.txt"), false);
         int32_t version = 103;
-        CString symbol = "C";
+        CString symbol = "SP";
         int32_t qrxnum = 17, isStock = 0, isOption = 0;
         // Negative costs and point value mean "not given": KOVA takes its defaults by side and the
         // factsheet's whole point value of the market.

@@ -1,0 +1,155 @@
+// The hand-over file reader of the evaluation document.
+#include "KOVA/KOVACoreDoc.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FactsheetFixture.h"
+#include "factsheetdb/DbFact.h"
+
+namespace {
+
+// A hand-over file as the suite's main program writes it.
+std::string HandOver(int version, const std::string& symbol, int number, int isStock,
+                     const std::vector<std::string>& costs, const std::string& count,
+                     const std::vector<std::string>& values) {
+    std::string text = std::to_string(version) + " Version Number\n";
+    text += "\"" + symbol + "\" CommoditySymbol\n";
+    text += std::to_string(number) + " qrxnum\n" + std::to_string(isStock) + " IsStock\n0 IsOption\n";
+    static const char* const labels[] = {"Commission", "Slippage", "WholePointValue"};
+    for (size_t i = 0; i < costs.size(); ++i)
+        text += costs[i] + " " + labels[i] + "\n";
+    text += count + " Num Trades\n";
+    for (const std::string& v : values)
+        text += v + " PL\n";
+    return text;
+}
+
+class HandOverFile : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(fact.Load()); }
+    void Write(const std::string& content) { fs.suite.WriteFile("Zuviridi.txt", content); }
+    double FactsheetPointValue(int number) { return DbFact->GetWholePointValue(MarketIdType(number, 0, 0)); }
+
+    FactsheetSuite fs;
+    CDbFact fact;
+    TKOVACoreDoc doc;
+};
+
+TEST_F(HandOverFile, NoFileLeavesTheDocumentAlone) {
+    EXPECT_FALSE(doc.ReadHandOverFile());
+    EXPECT_EQ(doc.PLList.GetCount(), 0);
+    EXPECT_EQ(doc.Market.number, -1);
+}
+
+struct DefaultsCase {
+    const char* name;
+    int version, number, isStock;
+    std::vector<std::string> costs;
+    // Expected values; a negative point value or slippage factor means "the factsheet's times it".
+    double commission, slippage, pointValue;
+    double slippageTimesFactsheet; // when > 0: slippage = this x the factsheet's point value
+    bool pointValueFromFactsheet;
+};
+
+class HandOverDefaults : public HandOverFile, public testing::WithParamInterface<DefaultsCase> {};
+
+TEST_P(HandOverDefaults, CostsAndPointValueBySide) {
+    const DefaultsCase& c = GetParam();
+    Write(HandOver(c.version, "SP", c.number, c.isStock, c.costs, "3", {"12.5", "-7.25", "100"}));
+    ASSERT_TRUE(doc.ReadHandOverFile());
+    const double factsheet = FactsheetPointValue(c.number);
+    EXPECT_DOUBLE_EQ(doc.Commission, c.commission);
+    EXPECT_DOUBLE_EQ(doc.WholePointValue, c.pointValueFromFactsheet ? factsheet : c.pointValue);
+    EXPECT_DOUBLE_EQ(doc.Slippage,
+                     c.slippageTimesFactsheet > 0 ? factsheet * c.slippageTimesFactsheet : c.slippage);
+    EXPECT_EQ(doc.Symbol, "SP");
+    EXPECT_EQ(doc.Market, MarketIdType(c.number, c.isStock, 0));
+    ASSERT_EQ(doc.PLList.GetCount(), 3);
+    EXPECT_DOUBLE_EQ(doc.PLList[0], 12.5);
+    EXPECT_DOUBLE_EQ(doc.PLList[1], -7.25);
+    EXPECT_DOUBLE_EQ(doc.PLList[2], 100);
+    EXPECT_FALSE(fs.suite.FileExists("Zuviridi.txt")) << "a file that was read is deleted";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Versions, HandOverDefaults,
+    testing::Values(
+        DefaultsCase{"V102Stock", 102, 1001, 1, {}, 14, 10, 100, 0, false},
+        DefaultsCase{"V102Futures", 102, 17, 0, {}, 35, 0, 0, 0.2, true},
+        DefaultsCase{
+            "V103CommissionZero", 103, 17, 0, {"0.000000", "5.000000", "250.000000"}, 0, 5, 250, 0, false},
+        DefaultsCase{"V103CommissionMinusOneKeepsDefault",
+                     103,
+                     17,
+                     0,
+                     {"-1.000000", "5.0", "250.0"},
+                     35,
+                     5,
+                     250,
+                     0,
+                     false},
+        DefaultsCase{
+            "V103SlippageStaysOnFactsheetValue", 103, 17, 0, {"20.0", "-1.0", "50.0"}, 20, 0, 50, 0.2, false},
+        DefaultsCase{"V103TinyNegativeCounts",
+                     103,
+                     1001,
+                     1,
+                     {"-0.0000005", "-0.5", "-2"},
+                     -0.0000005,
+                     10,
+                     100,
+                     0,
+                     false}),
+    [](const testing::TestParamInfo<DefaultsCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HandOverFile, NoTradesGiveAnEmptyList) {
+    Write(HandOver(103, "SP", 17, 0, {"1", "1", "1"}, "0", {}));
+    ASSERT_TRUE(doc.ReadHandOverFile());
+    EXPECT_EQ(doc.PLList.GetCount(), 0);
+}
+
+struct ErrorCase {
+    const char* name;
+    std::string content;
+    std::string message;
+};
+
+class HandOverErrors : public HandOverFile, public testing::WithParamInterface<ErrorCase> {};
+
+TEST_P(HandOverErrors, ErrorIsRaisedAndTheFileIsKept) {
+    const ErrorCase& c = GetParam();
+    Write(c.content);
+    try {
+        doc.ReadHandOverFile();
+        FAIL() << "no error";
+    } catch (const EErrort& e) {
+        EXPECT_EQ(e.Message().str().substr(0, c.message.size()), c.message);
+    }
+    // The trades are not lost: the file is kept under a name that says it failed, and the next
+    // start begins without a hand-over.
+    EXPECT_FALSE(fs.suite.FileExists("Zuviridi.txt"));
+    EXPECT_EQ(fs.suite.ReadFile("Zuviridi.failed.txt"), c.content);
+    EXPECT_EQ(doc.PLList.GetCount(), 0) << "a failed read changes nothing";
+    EXPECT_EQ(doc.Market.number, -1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Errors, HandOverErrors,
+    testing::Values(ErrorCase{"TooOld", HandOver(101, "SP", 17, 0, {}, "1", {"1"}),
+                              "RQ version is too old for this KOVA"},
+                    ErrorCase{"TooNew", HandOver(104, "SP", 17, 0, {}, "1", {"1"}),
+                              "Unknown Zuviridi.txt version"},
+                    ErrorCase{"EndsEarly", "103 Version Number\n\"SP\" CommoditySymbol\n17 qrxnum\n",
+                              "Unexpected end of definition file"},
+                    ErrorCase{"FewerTradesThanAnnounced", HandOver(102, "SP", 17, 0, {}, "5", {"1", "2"}),
+                              "Zuviridi.txt holds 2 of the 5 trades it announces"},
+                    ErrorCase{"HugeCount", HandOver(102, "SP", 17, 0, {}, "2000000000", {"1", "2"}),
+                              "Zuviridi.txt holds 2 of the 2000000000 trades it announces"},
+                    ErrorCase{"NegativeCount", HandOver(102, "SP", 17, 0, {}, "-3", {"1"}),
+                              "Zuviridi.txt gives a negative number of trades"}),
+    [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+} // namespace
