@@ -25,7 +25,7 @@ int DecodeFlag(uint32_t word) {
 
 uint32_t EncodeFlag(int flag, uint32_t seed) {
     // Any word whose quotient by 13 leaves the flag modulo 5; the seed picks which one.
-    uint32_t quotient = (seed % 330382099u) * 5u + static_cast<uint32_t>(flag);
+    uint32_t quotient = (seed % 66076419u) * 5u + static_cast<uint32_t>(flag); // stays below 2^32 / 13
     return quotient * 13u + seed % 13u;
 }
 
