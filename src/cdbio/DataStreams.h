@@ -18,17 +18,7 @@
 #include "Util/ScalingList.h"
 #include "factsheetdb/MarketId.h"
 
-#if __has_include("Util/DayRecords.h")
 #include "Util/DayRecords.h"
-#else
-// Until the day records' own header is part of the build: the two record kinds as opaque values.
-struct SingleContractDataDayCore {
-    int32_t date = -1;
-};
-struct SingleContractDataDayFloatCore {
-    int32_t date = -1;
-};
-#endif
 
 // The description of the partitioned price database: days before the partition date come from the
 // compressed price files, days from it on from the database server's tables, and only while the

@@ -1,0 +1,163 @@
+// The services object's start-up and shut-down sequences and the partitioned database's description.
+#include "MainForm/GlobalServices.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FactsheetFixture.h"
+#include "Util/DebugStream.h"
+#include "cdbio/DataStreams.h"
+#include "platform/Clock.h"
+#include "platform/Paths.h"
+
+namespace {
+
+std::vector<std::string> LinesOf(std::FILE* f) {
+    std::vector<std::string> lines;
+    std::rewind(f);
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, f)) {
+        std::string line = buf;
+        while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+            line.pop_back();
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+class Services : public testing::Test {
+protected:
+    FactsheetSuite fs;
+};
+
+TEST_F(Services, StartupMakesEverythingAndShutdownUndoesItInOrder) {
+    fs.suite.SetIni("Distribution", "HaveStockAdjustmentFilesBeenSliced", "1");
+    auto services = std::make_unique<TGlobalServices>();
+    EXPECT_EQ(GlobalServices, services.get());
+    EXPECT_TRUE(services->StartupFailed);
+    ASSERT_TRUE(services->Startup());
+    EXPECT_FALSE(services->StartupFailed);
+
+    EXPECT_EQ(GlobalSettings, &services->Settings);
+    EXPECT_EQ(DbFact, &services->Fact);
+    ASSERT_NE(TDBFile::Recycler, nullptr);
+    EXPECT_EQ(TUncompressedDBFile::Recycler->Counter()->Name(), "TUnCompressedDBFile::Recycler");
+    EXPECT_EQ(TCompressedDBFile::Recycler->Counter()->Name(), "TCompressedDBFile::Recycler");
+    EXPECT_EQ(TDBFile::Recycler->Counter()->Name(), "TDBFile::Recycler");
+    EXPECT_NE(services->CurrencyTable, nullptr);
+    EXPECT_EQ(StockAdjustmentSliceDivisor, 4);
+    EXPECT_EQ(services->Portfolio.GenericFilename, "");
+    EXPECT_EQ(platform::CurrentDirectory(), platform::ResolvePath(fs.suite.SuiteDir()));
+    EXPECT_TRUE(fs.ui.boxes.empty());
+
+    // Shut-down writes exactly its two lines, in this order, and clears every global.
+    auto* stream = new TDebugStream();
+    std::FILE* log = std::tmpfile();
+    stream->AttachLogFile(log);
+    std::FILE* copy = fdopen(dup(fileno(log)), "r+");
+    services.reset();
+    EXPECT_EQ(LinesOf(copy),
+              (std::vector<std::string>{"TGlobalServices destructor initiated", "Program Shutdown"}));
+    std::fclose(copy);
+    EXPECT_EQ(GlobalServices, nullptr);
+    EXPECT_EQ(GlobalSettings, nullptr);
+    EXPECT_EQ(DbFact, nullptr);
+    EXPECT_EQ(TDBFile::Recycler, nullptr);
+    EXPECT_EQ(TCompressedDBFile::Recycler, nullptr);
+    EXPECT_EQ(TUncompressedDBFile::Recycler, nullptr);
+    EXPECT_EQ(UncompressedDB, nullptr);
+    delete DebugStream;
+    DebugStream = nullptr;
+}
+
+TEST_F(Services, ConstructionReplacesAnOldDebugStream) {
+    new TDebugStream();
+    ASSERT_NE(DebugStream, nullptr);
+    TGlobalServices services;
+    EXPECT_EQ(DebugStream, nullptr);
+}
+
+TEST_F(Services, UnreadableCurrencyTableIsShownAndStartupGoesOn) {
+    fs.suite.WriteFile("archives/currconv.adm", "Version 999\r\n");
+    TGlobalServices services;
+    EXPECT_TRUE(services.Startup());
+    ASSERT_EQ(fs.ui.boxes.size(), 1u);
+    EXPECT_EQ(fs.ui.boxes[0].caption, "Exception");
+    EXPECT_NE(fs.ui.boxes[0].text.find("currconv.adm"), std::string::npos) << fs.ui.boxes[0].text;
+    EXPECT_NE(DbFact, nullptr) << "the steps after the currency table still ran";
+    EXPECT_EQ(StockAdjustmentSliceDivisor, 1);
+}
+
+// The partitioned database's description, on a suite whose settings are started.
+class Partition : public testing::Test {
+protected:
+    void SetUp() override {
+        suite.StartSettings();
+        UncompressedDB = nullptr;
+    }
+    void TearDown() override {
+        delete UncompressedDB;
+        UncompressedDB = nullptr;
+    }
+    void InstallServer(const std::string& ini) {
+        suite.WriteFile("archives/svr/pellorin.dll", "component");
+        suite.WriteFile("archives/svr/pellorin.ini", ini);
+    }
+    bool Open() {
+        // Only the description is made here; the rest of the services is not started.
+        return services->OpenUncompressedDBInterface();
+    }
+
+    TempSuite suite;
+    std::unique_ptr<TGlobalServices> services = std::make_unique<TGlobalServices>();
+};
+
+TEST_F(Partition, PartitionZeroBecomesTheMonth34WeekdaysBack) {
+    InstallServer("[Settings]\r\nUsePartition=1\r\nPartition=0\r\n");
+    platform::PinnedClock today(2026, 12, 14); // 34 weekdays back is 2026-10-27
+    ASSERT_TRUE(Open());
+    ASSERT_NE(UncompressedDB, nullptr);
+    EXPECT_TRUE(UncompressedDB->UsePartition);
+    EXPECT_EQ(UncompressedDB->PartitionDate, 20261001);
+    const std::string written = suite.ReadFile("archives/svr/pellorin.ini");
+    EXPECT_NE(written.find("Partition=20261001"), std::string::npos) << written;
+
+    // The next start reads the written date back unchanged.
+    delete UncompressedDB;
+    UncompressedDB = nullptr;
+    platform::PinnedClock later(2027, 3, 1);
+    ASSERT_TRUE(Open());
+    EXPECT_EQ(UncompressedDB->PartitionDate, 20261001);
+    EXPECT_EQ(suite.ReadFile("archives/svr/pellorin.ini"), written);
+}
+
+TEST_F(Partition, MissingKeysGiveDefaultsAndWriteNothing) {
+    const std::string ini = "[Settings]\r\nOther=5\r\n";
+    InstallServer(ini);
+    ASSERT_TRUE(Open());
+    EXPECT_FALSE(UncompressedDB->UsePartition);
+    EXPECT_EQ(UncompressedDB->PartitionDate, 19200101);
+    EXPECT_EQ(suite.ReadFile("archives/svr/pellorin.ini"), ini);
+}
+
+TEST_F(Partition, SecondCallRereadsNothing) {
+    InstallServer("[Settings]\r\nUsePartition=1\r\nPartition=20200101\r\n");
+    ASSERT_TRUE(Open());
+    UncompressedDBInterface* first = UncompressedDB;
+    suite.WriteFile("archives/svr/pellorin.ini", "[Settings]\r\nPartition=20250101\r\n");
+    EXPECT_TRUE(Open());
+    EXPECT_EQ(UncompressedDB, first);
+    EXPECT_EQ(UncompressedDB->PartitionDate, 20200101);
+}
+
+TEST_F(Partition, WithoutTheServerComponentNothingIsMade) {
+    suite.WriteFile("archives/svr/pellorin.ini", "[Settings]\r\nUsePartition=1\r\n");
+    EXPECT_FALSE(Open());
+    EXPECT_EQ(UncompressedDB, nullptr);
+}
+
+} // namespace
