@@ -1,0 +1,170 @@
+// The commodity factsheet: loading lines by number, field reads with their guards, field
+// replacement, and saving changed lines back.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include "FactsheetFixture.h"
+#include "factsheetdb/DbFact.h"
+
+namespace {
+
+class CommodityFacts : public ::testing::Test {
+protected:
+    void Load(const std::vector<std::string>& lines) {
+        fs.commodityLines = lines;
+        fs.WriteCommodities();
+        loaded = db.Load();
+    }
+    FactsheetSuite fs;
+    CDbFact db;
+    bool loaded = false;
+};
+
+TEST_F(CommodityFacts, LinesLandAtTheirNumbersCleaned) {
+    Load({"123,AB,CME,Name\twith tab,2", "5,OLD", "  7,X", "5,NEW,\x01\xE9\xFC\x80", "no number,Z", "",
+          "25000,Far"});
+    ASSERT_TRUE(loaded);
+    CString line;
+    ASSERT_TRUE(db.GetCommodityLine(123, line));
+    EXPECT_EQ(line, "123,AB,CME,Name with tab,2");
+    EXPECT_EQ(db.GetFact({5, 0, 0}, 2), "NEW");        // a later line replaces an earlier one
+    EXPECT_EQ(db.GetFact({5, 0, 0}, 3), " \xE9\xFC "); // 0xE9 and 0xFC kept, others blanked
+    EXPECT_EQ(db.GetFact({7, 0, 0}, 2), "X");          // atol skips leading blanks
+    EXPECT_TRUE(db.GetCommodityLine(0, line));         // no leading number: entry 0
+    EXPECT_EQ(line, "no number,Z");
+    EXPECT_EQ(db.CommodityLineCount(), 28510); // 25000 x 114 / 100 + 10
+    EXPECT_TRUE(db.IsEmpty({20001, 0, 0}));
+    EXPECT_FALSE(db.IsEmpty({25000, 0, 0}));
+    EXPECT_FALSE(db.GetCommodityLine(28510, line));
+    EXPECT_FALSE(db.GetCommodityLine(-1, line));
+}
+
+// A market number that is negative or too big is refused: the load fails with a clear message,
+// and nothing is allocated for it.
+TEST_F(CommodityFacts, OutOfRangeNumbersAreRefused) {
+    for (const char* bad : {"-5,NEG", "99999999999,HUGE", "4000000,BIG"}) {
+        SCOPED_TRACE(bad);
+        fs.ui.boxes.clear();
+        Load({"17,ES", bad});
+        EXPECT_FALSE(loaded);
+        EXPECT_EQ(db.CommodityLineCount(), 0);
+        ASSERT_EQ(fs.ui.boxes.size(), 1u);
+        EXPECT_EQ(
+            fs.ui.boxes[0].text.rfind("Unable to read file cdbfacts.adm\nThe line for market number ", 0), 0u)
+            << fs.ui.boxes[0].text;
+    }
+}
+
+TEST_F(CommodityFacts, FieldGuards) {
+    Load({"1,A,X,N,12,,,,HMUZ,,0.25",
+          "2,A,X,N,-3,,,,FGHJKMNQUVXZ,,1,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,,0.5",
+          "3,A,X,N,,,,,,", "4,A,X,N,abc"});
+    ASSERT_TRUE(loaded);
+    struct Case {
+        int market, field;
+        const char* expected;
+    } cases[] = {
+        {1, 5, "0"},
+        {2, 5, "-3"},
+        {3, 5, ""},
+        {4, 5, "abc"}, // cvf outside -9..8 reads 0
+        {1, 9, "IIIIIIIIIIII"},
+        {2, 9, "FGHJKMNQUVXZ"},
+        {3, 9, "IIIIIIIIIIII"}, // active months need 12
+        {1, 63, "0.25"},
+        {2, 63, "0.5"},
+        {3, 63, ""}, // empty 63 reads as 11
+        {1, 0, ""},
+        {1, 1, "1"},
+        {1, 40, ""},
+        {1, 89, ""}, // past the last comma: ""
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(db.GetFact({c.market, 0, 0}, c.field), c.expected) << c.market << "/" << c.field;
+    EXPECT_EQ(db.GetFact({99, 0, 0}, 9), ""); // no such market
+}
+
+TEST(ReplaceCommodityField, Table) {
+    struct Case {
+        const char* line;
+        int k;
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"1,A,B", 7, "x,y", "1,A,B,,,,x y"}, {"1,A,B", 2, "Z", "1,Z,B"}, {"1,A,B,", 2, "Z", "1,Z,B"},
+        {"1,A,B,", 0, "Z", "1,A,B"},         {"1,A,B", 3, "", "1,A,"},   {"1,,,", 4, "D", "1,,,D"},
+    };
+    for (const Case& c : cases) {
+        CString line(c.line);
+        CDbFact::ReplaceCommodityField(line, c.k, c.text);
+        EXPECT_EQ(line, c.expected) << c.line << " k=" << c.k;
+    }
+}
+
+TEST_F(CommodityFacts, SetFactRebuildsTheLineAndMarksItChanged) {
+    Load({"17,ES,CME,E-mini S&P 500"});
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(db.CommodityFactsDirty, 0);
+    db.SetFact({17, 0, 0}, 7, "a,b");
+    EXPECT_EQ(db.GetFact({17, 0, 0}, 7), "a b");
+    EXPECT_EQ(db.GetFact({17, 0, 0}, 5), "");
+    EXPECT_EQ(db.CommodityFactsDirty, 1);
+    db.CommodityFactsDirty = 0;
+    db.SetFact({18, 0, 0}, 2, "NQ"); // no such market
+    db.SetFact({0, 0, 0}, 2, "NQ");
+    EXPECT_EQ(db.CommodityFactsDirty, 0);
+    EXPECT_TRUE(db.IsEmpty({18, 0, 0}));
+    EXPECT_THROW(db.GetFact({17, 2, 0}, 2), EErrort);
+    EXPECT_THROW(db.SetFact({17, 2, 0}, 2, "X"), EErrort);
+}
+
+TEST_F(CommodityFacts, SaveWritesNumberOrderWithCrLfOnlyWhenChanged) {
+    Load({"300,C", "17,ES", "", "2,US", "17,ES2"});
+    ASSERT_TRUE(loaded);
+    const std::string before = fs.suite.ReadFile("archives/cdbfacts.adm");
+    db.SaveCommodityFacts(); // nothing changed: nothing written
+    EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"), before);
+
+    db.SetFact({2, 0, 0}, 4, "Bond");
+    db.SaveCommodityFacts();
+    EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"), "2,US,,Bond\r\n17,ES2\r\n300,C\r\n");
+    EXPECT_FALSE(fs.suite.FileExists("archives/cdbfacts.tmp"));
+    EXPECT_EQ(db.GetFact({2, 0, 0}, 4), "Bond"); // reloaded
+}
+
+TEST_F(CommodityFacts, FailedWriteLeavesTheFileAsItWas) {
+    Load({"17,ES"});
+    ASSERT_TRUE(loaded);
+    const std::string before = fs.suite.ReadFile("archives/cdbfacts.adm");
+    db.SetFact({17, 0, 0}, 4, "Changed");
+    // A folder where the temporary file must go makes the write fail.
+    fs.suite.WriteFile("archives/cdbfacts.tmp/blocker", "");
+    EXPECT_THROW(db.SaveCommodityFacts(), EErrort);
+    EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"), before);
+}
+
+// A reload that fails after a save leaves the line list empty; no later save may write that.
+TEST_F(CommodityFacts, SaveAfterFailedReloadNeverWritesAnEmptyFile) {
+    Load({"17,ES", "2,US"});
+    ASSERT_TRUE(loaded);
+    db.SetFact({17, 0, 0}, 4, "E-mini");
+    fs.suite.RemoveFile("archives/Sectors.adm"); // the reload after the save fails on it
+    EXPECT_THROW(db.SaveCommodityFacts(), EErrort);
+    const std::string saved = fs.suite.ReadFile("archives/cdbfacts.adm");
+    EXPECT_EQ(saved, "2,US\r\n17,ES,,E-mini\r\n");
+    db.StoreCommodityLine(5, "5,W", false);
+    db.SaveCommodityFacts();
+    EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"), saved);
+}
+
+TEST_F(CommodityFacts, FailedLoadIsNeverWrittenBack) {
+    fs.WriteTable("ETFSectors.adm", {",,"});
+    Load({"17,ES"});
+    EXPECT_FALSE(loaded);
+    db.StoreCommodityLine(17, "17,CHANGED", false);
+    db.SaveCommodityFacts();
+    EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"), "17,ES\r\n");
+}
+
+} // namespace
