@@ -1,0 +1,236 @@
+// File utilities: folders and separators, deleting and renaming, line reading, CustomFile, the
+// bounded string wrappers and starting external programs.
+#include "Util/FileUtil.h"
+#include "RecordingUiHooks.h"
+#include "Util/Errors.h"
+#include "platform/Files.h"
+#include "platform/Paths.h"
+#include "support/TempSuite.h"
+
+#include <cerrno>
+#include <gtest/gtest.h>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+template <typename F> std::string RaisedMessage(F&& f) {
+    try {
+        f();
+    } catch (const EErrort& e) {
+        return e.Message().str();
+    }
+    return "<nothing raised>";
+}
+
+class FileUtilTest : public ::testing::Test {
+protected:
+    TempSuite suite;
+    std::string P(const char* rel) { return suite.Path(rel); }
+};
+
+TEST_F(FileUtilTest, AddBackslash) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {{"/data", "/data/"}, {"/data/", "/data/"}, {"C:\\data\\", "C:\\data\\"}, {"x", "x/"}};
+    for (const Case& c : cases) {
+        CString s = c.in;
+        AddBackslash(s);
+        EXPECT_EQ(s.str(), c.out);
+    }
+    CString empty;
+    EXPECT_EQ(RaisedMessage([&] { AddBackslash(empty); }), "Cannot add a backslash to an empty path\n ");
+    // No cut at 259 characters.
+    CString longPath = CString('a', 300);
+    AddBackslash(longPath);
+    EXPECT_EQ(longPath.GetLength(), 301);
+    char buf[6] = "/data";
+    EXPECT_EQ(RaisedMessage([&] { AddBackslash(buf, sizeof buf); }), "String buffer overflow\n ");
+    EXPECT_STREQ(buf, "/data");
+    char big[8] = "/data";
+    AddBackslash(big, sizeof big);
+    EXPECT_STREQ(big, "/data/");
+}
+
+TEST_F(FileUtilTest, ChangeToDirectory) {
+    EXPECT_EQ(RaisedMessage([] { ChangeToDirectory(""); }), "Empty Directory Name!\n ");
+    EXPECT_EQ(RaisedMessage([] { ChangeToDirectory("data"); }), "Only Full Paths Please\n ");
+    EXPECT_EQ(ChangeToDirectory(suite.SuiteDir() + "ARCHIVES"), 0);
+    EXPECT_EQ(platform::CurrentDirectory(), suite.SuiteDir() + "archives/");
+    EXPECT_EQ(ChangeToDirectory(suite.SuiteDir() + "missing"), -1);
+}
+
+TEST_F(FileUtilTest, DeletingFiles) {
+    EXPECT_EQ(DeleteFileIfPresent(""), 1);
+    EXPECT_EQ(DeleteFileIfPresent(P("missing.txt")), -1);
+    suite.WriteFile("ro.txt", "x");
+    chmod(P("ro.txt").c_str(), 0444);
+    EXPECT_EQ(DeleteFileIfPresent(P("RO.TXT")), 0);
+    EXPECT_FALSE(DoesFileExist(P("ro.txt")));
+
+    suite.WriteFile("f.txt", "x");
+    chmod(P("f.txt").c_str(), 0444);
+    EXPECT_EQ(ForceDeleteFile(P("f.txt")), 0);
+    EXPECT_EQ(ForceDeleteFile(P("f.txt")), -1);
+
+    // A file in a folder that may not be changed: both tries fail and the result says so.
+    suite.WriteFile("locked/g.txt", "x");
+    chmod(P("locked").c_str(), 0555);
+    if (geteuid() != 0) {
+        EXPECT_EQ(DeleteFileIfPresent(P("locked/g.txt")), -1);
+        EXPECT_TRUE(DoesFileExist(P("locked/g.txt")));
+    }
+    chmod(P("locked").c_str(), 0755);
+}
+
+TEST_F(FileUtilTest, CreateFileIfMissing) {
+    CreateFileIfMissing(P("new.adm"));
+    EXPECT_TRUE(DoesFileExist(P("new.adm")));
+    suite.WriteFile("kept.adm", "data");
+    CreateFileIfMissing(P("KEPT.ADM"));
+    EXPECT_EQ(suite.ReadFile("kept.adm"), "data");
+    EXPECT_EQ(RaisedMessage([&] { CreateFileIfMissing(P("no/such/dir/x")); }),
+              "unable to create file " + P("no/such/dir/x"));
+}
+
+TEST_F(FileUtilTest, RetryRenameReplacesTheTargetInOneStep) {
+    EXPECT_EQ(RaisedMessage([&] { RetryRename(P("a"), ""); }), "Renaming to empty file name\n ");
+    suite.WriteFile("target.adm", "old");
+    EXPECT_EQ(RaisedMessage([&] { RetryRename(P("missing.tmp"), P("target.adm")); }),
+              "Trying to rename file which doesn't exist: " + P("missing.tmp") + "\n ");
+    EXPECT_EQ(suite.ReadFile("target.adm"), "old"); // untouched
+
+    suite.WriteFile("target.tmp", "new");
+    chmod(P("target.adm").c_str(), 0444);
+    struct stat before;
+    stat(P("target.adm").c_str(), &before);
+    EXPECT_EQ(RetryRename(P("TARGET.TMP"), P("target.adm")), 0);
+    EXPECT_EQ(suite.ReadFile("target.adm"), "new");
+    EXPECT_FALSE(suite.FileExists("target.tmp"));
+
+    // Onto a target that does not exist: at once.
+    suite.WriteFile("b.tmp", "b");
+    EXPECT_EQ(RetryRename(P("b.tmp"), P("b.adm")), 0);
+    EXPECT_EQ(suite.ReadFile("b.adm"), "b");
+
+    suite.WriteFile("c.tmp", "c");
+    EXPECT_EQ(RaisedMessage([&] { RetryRename(P("c.tmp"), P("nodir/c.adm")); }),
+              "No such file or directory: " + P("nodir/c.adm") + "\n ");
+    EXPECT_TRUE(suite.FileExists("c.tmp"));
+}
+
+TEST_F(FileUtilTest, ReadTextLineFromAStream) {
+    std::string longLine(300, 'x');
+    suite.WriteFile("t.txt", longLine + "\nshort\r\nlast");
+    FILE* f = nullptr;
+    ASSERT_EQ(fopen_ss(&f, P("T.TXT").c_str(), "rt"), 0);
+    TSelfClosingFile guard(f);
+    CString line;
+    EXPECT_EQ(ReadTextLine(line, f), 301);
+    EXPECT_EQ(line.str(), longLine + "\n");
+    EXPECT_EQ(ReadTextLine(line, f), 7);
+    EXPECT_EQ(line.str(), "short\r\n");
+    EXPECT_EQ(ReadTextLine(line, f), 4);
+    EXPECT_EQ(ReadTextLine(line, f), 0);
+    EXPECT_EQ(line.str(), "");
+    // Exactly 119 characters and a line feed: one piece, then the next line.
+    suite.WriteFile("u.txt", std::string(119, 'y') + "\nz\n");
+    TSelfClosingFile u;
+    u.Open(P("u.txt").c_str(), "r");
+    EXPECT_EQ(ReadTextLine(line, u), 120);
+    EXPECT_EQ(ReadTextLine(line, u), 2);
+    FILE* none = reinterpret_cast<FILE*>(1);
+    EXPECT_EQ(fopen_ss(&none, P("missing").c_str(), "r"), 19);
+    EXPECT_EQ(none, nullptr);
+    TSelfClosingFile t;
+    EXPECT_EQ(RaisedMessage([&] { t.Open(P("missing").c_str(), "r"); }),
+              "Can't open file " + P("missing") + "\n ");
+}
+
+TEST_F(FileUtilTest, ReadTextLineFromACustomFile) {
+    std::string big(1000, 'b');
+    suite.WriteFile("c.adm", std::string("one\n") + big + "\ntwo\nta" + std::string(1, '\0') + "il");
+    CustomFile f;
+    ASSERT_TRUE(f.Open(P("C.ADM").c_str(), 0x88040));
+    CString line;
+    EXPECT_EQ(ReadTextLine(line, f), 4);
+    EXPECT_EQ(f.Tell(), 4);
+    EXPECT_EQ(ReadTextLine(line, f), 1001);
+    EXPECT_EQ(line.str(), big + "\n");
+    EXPECT_EQ(ReadTextLine(line, f), 4);
+    EXPECT_EQ(ReadTextLine(line, f), 2); // a NUL ends the text of its block
+    EXPECT_EQ(line.str(), "ta");
+    EXPECT_EQ(ReadTextLine(line, f), 0);
+}
+
+TEST_F(FileUtilTest, CustomFileOpenReadWriteSeek) {
+    CustomFile f;
+    EXPECT_FALSE(f.Open(P("none.adm").c_str(), 0x88040));
+    ASSERT_TRUE(f.Open(P("new.adm").c_str(), 0x8042 | 0x1000 | 0x2000)); // read/write, create when missing
+    EXPECT_EQ(f.GetFlags(), 0x3042u);
+    f.Write("0123456789", 10);
+    f.Write("", 0);
+    EXPECT_EQ(f.GetSize(), 10);
+    EXPECT_EQ(f.Seek(2, 0), 2);
+    char buf[8] = {};
+    EXPECT_EQ(f.Read(buf, 0), 0);
+    EXPECT_EQ(f.Read(buf, 3), 3);
+    EXPECT_STREQ(buf, "234");
+    EXPECT_EQ(f.SeekToEnd(), 10);
+    EXPECT_EQ(f.Read(buf, 3), 0);
+    f.Flush();
+    f.Close();
+    EXPECT_EQ(f.GetPath().str(), "");
+    // Create truncates; open-always keeps.
+    ASSERT_TRUE(f.Open(P("new.adm").c_str(), 0x1000 | 1));
+    EXPECT_EQ(f.GetSize(), 0);
+    f.Close();
+    // Reading a write-only file fails with the path in the message.
+    ASSERT_TRUE(f.Open(P("new.adm").c_str(), 1));
+    EXPECT_EQ(RaisedMessage([&] { f.Read(buf, 1); }), "Can't read " + P("new.adm") + "\n ");
+    f.Close();
+    // Delete on close.
+    ASSERT_TRUE(f.Open(P("temp.adm").c_str(), 0x3002 | (32u << 16)));
+    f.Close();
+    EXPECT_FALSE(suite.FileExists("temp.adm"));
+}
+
+TEST_F(FileUtilTest, BoundedStringWrappers) {
+    char b6[6] = "abc";
+    EXPECT_EQ(strcat_ss(b6, 6, "de"), 0);
+    EXPECT_STREQ(b6, "abcde");
+    char b5[5] = "abc";
+    EXPECT_EQ(RaisedMessage([&] { strcat_ss(b5, 5, "de"); }), "String buffer overflow\n ");
+    EXPECT_STREQ(b5, "abc");
+    char c4[4];
+    EXPECT_EQ(strcpy_ss(c4, 4, "abc"), 1);
+    EXPECT_STREQ(c4, "abc");
+    EXPECT_EQ(RaisedMessage([&] { strcpy_ss(c4, 4, "abcd"); }), "String buffer overflow\n ");
+    char f10[10];
+    EXPECT_EQ(snprintf_ss(f10, 10, "%s", "0123456789"), 10);
+    EXPECT_STREQ(f10, "012345678");
+    char f4[4];
+    EXPECT_EQ(snprintf_ss(f4, 4, "%d", 123456), 6); // size 4 is a real 4-byte buffer
+    EXPECT_STREQ(f4, "123");
+    EXPECT_EQ(RaisedMessage([&] { snprintf_ss(f4, 0, "x"); }),
+              "snprintf_ss called for a non-positive length string\n ");
+}
+
+TEST_F(FileUtilTest, RunExternalProgram) {
+    RecordingUiHooks ui;
+    EXPECT_FALSE(RunExternalProgram("true", 1));
+    EXPECT_TRUE(ui.boxes.empty());
+    EXPECT_TRUE(RunExternalProgram("/no/such/prog --x", 1));
+    ASSERT_EQ(ui.boxes.size(), 1u);
+    EXPECT_EQ(ui.boxes[0].caption, "Error");
+    EXPECT_EQ(ui.boxes[0].text, "WinExec(\"/no/such/prog --x\") returned \"File was not found.\"");
+    // The command line is no shell script: the marker file is never made.
+    const std::string marker = suite.Path("marker");
+    EXPECT_FALSE(RunExternalProgram(CString("true ; touch ") + marker.c_str(), 1));
+    EXPECT_FALSE(RunExternalProgram(CString("true $(touch ") + marker.c_str() + ")", 1));
+    usleep(200000);
+    EXPECT_FALSE(platform::Exists(marker));
+}
+
+} // namespace
