@@ -8,12 +8,13 @@
 #include <cstring>
 
 #include "Errors.h"
-#include "platform/Files.h"
+#include "FileUtil.h"
 
 AsciiSerialFile::AsciiSerialFile(const CString& path, bool reading)
     : reading_(reading), writing_(!reading), path_(path) {
-    file_ = platform::OpenStream(path_.str(), reading ? "r" : "w");
-    if (!file_) RaiseAssertion(__FILE__, __LINE__, "unable to open file " + path_);
+    // Text mode: this platform's line break is LF; reading also accepts CR LF (see ReadLine).
+    if (fopen_ss(&file_, path_.c_str(), reading ? "r" : "w") != 0 || !file_)
+        RaiseAssertion(__FILE__, __LINE__, "unable to open file " + path_);
 }
 
 AsciiSerialFile::~AsciiSerialFile() {
