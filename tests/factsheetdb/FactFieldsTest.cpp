@@ -1,0 +1,269 @@
+// Fact fields of the stock side: every form (texts, floats with decimals, dates, binary numbers,
+// computed fields) read and written through GetFact and SetFact.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "FactsheetFixture.h"
+#include "factsheetdb/DbFact.h"
+
+namespace {
+
+const MarketIdType kStock{1000, 1, 0};
+
+class StockFields : public ::testing::Test {
+protected:
+    StockFields() {
+        StockRecordSpec& s = fs.stocks[1000];
+        s.status = 'A';
+        s.name = "COCA-COLA CO";
+        s.symbol = "KO";
+        s.exchange = "NYSE";
+        s.cvf = "2";
+        s.startDate = "19620102";
+        s.lastDate = "20261211";
+        s.optionStartDate = "19900105";
+        s.currency = "USD";
+        s.category = "STK";
+        s.oldSector = "30";
+        s.oldIndustry = "20";
+        s.newSector = "030";
+        s.newIndustry = "020";
+        s.etfSectorCode = "3";
+        s.floats[134] = 2.47f; // 34 earnings per share, 3 decimals
+        s.floats[150] = 0.61f; // 38 beta, 2 decimals
+        s.shares = 1234567.0;
+        s.hasVolume = true;
+        s.volume = 1234;
+        s.hasEnterpriseValue = true;
+        s.enterpriseValue = 1234.7f;
+        s.exchangeDetail = "";
+        fs.WriteStocks();
+    }
+    void Load() {
+        ASSERT_TRUE(db.Load());
+        exchanges.ReadOrWrite(true);
+        ASSERT_TRUE(exchanges.IsLoaded());
+    }
+    StockRecordSpec& Spec() { return fs.stocks[1000]; }
+    std::string RawRecord() {
+        return fs.suite.ReadFile("archives/sdbfact2.adm").substr(kStockRecordSize, kStockRecordSize);
+    }
+
+    FactsheetSuite fs;
+    CDbFact db;
+    ExchangeListType exchanges;
+};
+
+TEST_F(StockFields, ReadForms) {
+    Load();
+    struct Case {
+        int field;
+        const char* expected;
+    } cases[] = {
+        {1, "1000"},
+        {2, "KO"},
+        {3, "NYSE"},
+        {4, "COCA-COLA CO"},
+        {5, "2"},
+        {6, ""},
+        {11, "1"},
+        {63, "1"},
+        {17, "USD"},
+        {18, "19620102"},
+        {75, "19620102"},
+        {22, "A"},
+        {23, "20261211"},
+        {24, "19900105"},
+        {26, ""},
+        {28, "30"},
+        {29, "20"},
+        {32, "3"},
+        {34, "2.470"},
+        {38, "0.61"},
+        {37, ""},
+        {35, "1234.567"},
+        {36, "Requires pricing..."},
+        {64, ""},
+        {79, " "},
+        {80, " -"},
+        {83, " 1234"},
+        {85, " 1234"},
+        {86, "STK"},
+        {87, "030"},
+        {88, "020"},
+        {89, ""},
+        {0, ""},
+        {120, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(db.GetFact(kStock, c.field), c.expected) << "field " << c.field;
+    EXPECT_EQ(db.GetFact({1000, 1, 2}, 2), "KO"); // IsOption is ignored
+    EXPECT_EQ(db.GetFact({5000, 1, 0}, 2), "");   // past the end of the file
+    EXPECT_EQ(db.GetFact({999, 1, 0}, 1), "");
+}
+
+TEST_F(StockFields, NewCodesAreReadButOldCodesWritten) {
+    fs.suite.SetIni("Settings", "UseNewSectorIndustryCodes", "1");
+    Load();
+    EXPECT_EQ(db.GetFact(kStock, 28), "030");
+    EXPECT_EQ(db.GetFact(kStock, 29), "020");
+    db.SetFact(kStock, 28, "45");
+    EXPECT_EQ(db.GetFact(kStock, 28), "030");
+    EXPECT_EQ(RawRecord().substr(86, 2), "45");
+    db.SetFact(kStock, 32, "12");
+    EXPECT_EQ(RawRecord().substr(50, 5), "12030"); // field 87 beside it unchanged
+}
+
+TEST_F(StockFields, WritesStoreWhatTheFieldShows) {
+    Load();
+    struct Case {
+        int field;
+        const char* written;
+        const char* readBack;
+    } cases[] = {
+        {2, "COKE", "COKE"},
+        {4, "A NAME LONGER THAN FORTY CHARACTERS IS CUT HERE", "A NAME LONGER THAN FORTY CHARACTERS IS C"},
+        {34, "1.5", "1.500"},
+        {34, "", ""},
+        {38, "-0.25", "-0.25"},
+        {64, "42", "42"},
+        {64, "", ""},
+        {35, "1234.567", "1234.567"}, // the shares themselves, not a thousandth of them
+        {35, "2.5", "2.500"},
+        {35, "not a number", "2.500"},
+        {6, "ignored", ""},
+        {36, "ignored", "Requires pricing..."},
+        {11, "5", "1"},
+    };
+    for (const Case& c : cases) {
+        db.SetFact(kStock, c.field, c.written);
+        EXPECT_EQ(db.GetFact(kStock, c.field), c.readBack) << "field " << c.field << " <- " << c.written;
+    }
+    CDbFact reread; // everything reached the file
+    ASSERT_TRUE(reread.Load());
+    EXPECT_EQ(reread.GetFact(kStock, 2), "COKE");
+    EXPECT_EQ(reread.GetFact(kStock, 35), "2.500");
+    EXPECT_EQ(RawRecord().substr(226, 4), "    ");
+}
+
+TEST_F(StockFields, MarketNumberCannotBeChanged) {
+    Load();
+    const std::string before = RawRecord();
+    db.SetFact(kStock, 1, "2000");
+    ASSERT_EQ(fs.ui.boxes.size(), 1u);
+    EXPECT_EQ(fs.ui.boxes[0].caption, "Error");
+    EXPECT_EQ(fs.ui.boxes[0].text, "can't change the qrxnum");
+    EXPECT_EQ(RawRecord(), before);
+}
+
+TEST_F(StockFields, PriceFieldsWithLastPrices) {
+    fs.suite.SetIni("Settings", "IncludeLastPrice", "1");
+    struct Case {
+        bool hasPrevious;
+        int32_t previous;
+        bool hasLatest;
+        int32_t latest;
+        double shares;
+        const char* change; // field 79
+        const char* cap;    // field 36
+        const char* last;   // field 80
+    } cases[] = {
+        {true, 10000, true, 11000, 1000000, "+10.00%", "110000", ""},
+        {true, 10000, true, 9000, 1000000, "-10.00%", "90000", ""},
+        {true, 12345, true, 12345, 0, "0.00%", "0", ""},
+        {true, 0, true, 500, 1000, "+100.00%", "5", ""},
+        {true, 500, false, 0, 1000, "-100.00%", "Requires pricing...", " -"},
+        {true, 500, true, 0, 1000, "-100.00%", "0", ""},
+        {false, 0, true, 500, 1000, " ", "5", ""},
+        {true, 0, true, 0, 1000, " ", "0", ""},
+        {true, 0, false, 0, 1000, " ", "Requires pricing...", " -"},
+    };
+    for (const Case& c : cases) {
+        Spec().hasPreviousClose = c.hasPrevious;
+        Spec().previousClose = c.previous;
+        Spec().hasLatestClose = c.hasLatest;
+        Spec().latestClose = c.latest;
+        Spec().shares = c.shares;
+        fs.WriteStocks();
+        CDbFact fresh;
+        ASSERT_TRUE(fresh.Load());
+        EXPECT_EQ(fresh.GetFact(kStock, 79), c.change) << c.previous << " -> " << c.latest;
+        EXPECT_EQ(fresh.GetFact(kStock, 36), c.cap) << c.previous << " -> " << c.latest;
+        EXPECT_EQ(fresh.GetFact(kStock, 80), c.last) << c.previous << " -> " << c.latest;
+    }
+}
+
+TEST_F(StockFields, VolumeAndEnterpriseValue) {
+    fs.suite.SetIni("Settings", "MultiplyVolumeLots", "1");
+    Spec().enterpriseValue = -5.5f;
+    fs.WriteStocks();
+    Load();
+    EXPECT_EQ(db.GetFact(kStock, 83), " 123400");
+    EXPECT_EQ(db.GetFact(kStock, 85), " -5");
+    Spec().hasVolume = false;
+    Spec().hasEnterpriseValue = false;
+    fs.WriteStocks();
+    CDbFact fresh;
+    ASSERT_TRUE(fresh.Load());
+    EXPECT_EQ(fresh.GetFact(kStock, 83), "");
+    EXPECT_EQ(fresh.GetFact(kStock, 85), "");
+}
+
+TEST_F(StockFields, ExchangeDetailNamesTheCompositeExchange) {
+    fs.WriteTable("ExchangeDetail.adm", {"NQ,x,NASDAQ,y", "NQ,x,LATER,y"});
+    struct Case {
+        const char* exchange;
+        const char* detail;
+        const char* expected;
+    } cases[] = {{"NYSE", "nq", "NASDAQ"},
+                 {"OTC", "NQ", "NASDAQ"},
+                 {"NYSE", "", "NYSE"},
+                 {"NYSE", "ZZ", "NYSE"},
+                 {"TSX", "NQ", "TSX"}};
+    for (const Case& c : cases) {
+        Spec().exchange = c.exchange;
+        Spec().exchangeDetail = c.detail;
+        fs.WriteStocks();
+        CDbFact fresh;
+        ASSERT_TRUE(fresh.Load());
+        EXPECT_EQ(fresh.GetFact(kStock, 3), c.expected) << c.exchange << "/" << c.detail;
+        EXPECT_EQ(fresh.GetExchange(kStock), CString(c.expected).str() == "NASDAQ" ? "NASDAQ" : c.expected);
+    }
+}
+
+// A stock without a currency takes its exchange's; the record is filled in only when the loaded
+// exchange list names the exchange.
+TEST_F(StockFields, EmptyCurrencyIsDerivedFromTheExchange) {
+    struct Case {
+        const char* exchange;
+        bool listLoaded;
+        const char* expected;
+        const char* stored;
+    } cases[] = {{"TSX", true, "CAD", "CAD"},
+                 {"tsx", true, "CAD", "CAD"},
+                 {"NOWHERE", true, "USD", "   "},
+                 {"TSX", false, "USD", "   "}};
+    for (const Case& c : cases) {
+        Spec().exchange = c.exchange;
+        Spec().currency = "";
+        fs.WriteStocks();
+        CDbFact fresh;
+        ASSERT_TRUE(fresh.Load());
+        ExchangeListType list;
+        if (c.listLoaded) list.ReadOrWrite(true);
+        const std::string optDivBefore = RawRecord().substr(131, 2);
+        EXPECT_EQ(fresh.GetFact(kStock, 17), c.expected) << c.exchange;
+        EXPECT_EQ(RawRecord().substr(128, 3), c.stored) << c.exchange;
+        EXPECT_EQ(RawRecord().substr(131, 2), optDivBefore);
+    }
+}
+
+TEST_F(StockFields, FieldTitles) {
+    EXPECT_STREQ(CDbFact::FieldTitle(1), "QRX#");
+    EXPECT_STREQ(CDbFact::FieldTitle(35), "Shares Out (K)");
+    EXPECT_STREQ(CDbFact::FieldTitle(89), "Unknown");
+    EXPECT_STREQ(CDbFact::FieldTitle(90), "");
+}
+
+} // namespace
