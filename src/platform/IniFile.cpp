@@ -33,10 +33,12 @@ struct Section {
     size_t insertAt; // just past the line break of the section's last non-blank line
     size_t end;      // offset where the next section header begins (or the file's end)
     std::vector<KeyLine> keys;
+    std::unordered_map<std::string, size_t> keyIndex; // folded name -> first key of that name
 };
 
 struct Parsed {
     std::vector<Section> sections;
+    std::unordered_map<std::string, size_t> sectionIndex; // folded name -> first section of that name
     std::string eol = "\r\n";
     bool endsWithBreak = true; // the content is empty or ends in a line break
 };
@@ -84,8 +86,9 @@ std::shared_ptr<const Parsed> Parse(const std::string& text) {
             size_t close = line.find(']');
             std::string_view name =
                 Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1));
-            p->sections.push_back(Section{Fold(name), std::string(name), pos, next, text.size(), {}});
+            p->sections.push_back(Section{Fold(name), std::string(name), pos, next, text.size(), {}, {}});
             cur = &p->sections.back();
+            p->sectionIndex.emplace(cur->folded, p->sections.size() - 1);
         } else if (cur && !line.empty()) {
             cur->insertAt = next;
             size_t eq = line.find('=');
@@ -93,6 +96,7 @@ std::shared_ptr<const Parsed> Parse(const std::string& text) {
                 std::string_view k = Trim(line.substr(0, eq));
                 std::string_view v = Trim(line.substr(eq + 1));
                 cur->keys.push_back(KeyLine{Fold(k), std::string(k), Unquote(v), pos, end, next});
+                cur->keyIndex.emplace(cur->keys.back().folded, cur->keys.size() - 1);
             }
         }
         pos = next;
@@ -101,17 +105,13 @@ std::shared_ptr<const Parsed> Parse(const std::string& text) {
 }
 
 const Section* FindSection(const Parsed& p, std::string_view section) {
-    std::string f = Fold(Trim(section));
-    for (const Section& s : p.sections)
-        if (s.folded == f) return &s;
-    return nullptr;
+    auto it = p.sectionIndex.find(Fold(Trim(section)));
+    return it == p.sectionIndex.end() ? nullptr : &p.sections[it->second];
 }
 
 const KeyLine* FindKey(const Section& s, std::string_view key) {
-    std::string f = Fold(Trim(key));
-    for (const KeyLine& k : s.keys)
-        if (k.folded == f) return &k;
-    return nullptr;
+    auto it = s.keyIndex.find(Fold(Trim(key)));
+    return it == s.keyIndex.end() ? nullptr : &s.keys[it->second];
 }
 
 // ---- the parse cache ------------------------------------------------------------------------------
@@ -142,10 +142,8 @@ int64_t Ns(const timespec& t) {
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
-Identity Stat(const std::string& path) {
+Identity FromStat(const struct stat& st) {
     Identity id;
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return id;
     id.exists = true;
     id.dev = st.st_dev;
     id.ino = st.st_ino;
@@ -169,20 +167,26 @@ bool RecentlyChanged(const Identity& id) {
 
 // The parse of the file as it is now; an empty parse for a missing or unreadable file.
 std::shared_ptr<const Parsed> Load(const std::string& path) {
-    std::string resolved = ResolvePath(path);
-    Identity id = Stat(resolved);
+    static const std::shared_ptr<const Parsed> empty = Parse("");
+    // The path as spelled is tried first (one stat); only a miss resolves it without regard to case.
+    std::string resolved = NormalizeSeparators(path);
+    struct stat st;
+    if (stat(resolved.c_str(), &st) != 0) {
+        resolved = ResolvePath(resolved);
+        if (stat(resolved.c_str(), &st) != 0) {
+            std::lock_guard lock(cacheMutex);
+            Cache().erase(resolved);
+            return empty;
+        }
+    }
+    const Identity id = FromStat(st);
     std::lock_guard lock(cacheMutex);
     auto& cache = Cache();
-    if (!id.exists) {
-        cache.erase(resolved);
-        static const std::shared_ptr<const Parsed> empty = Parse("");
-        return empty;
-    }
     auto it = cache.find(resolved);
     if (it != cache.end() && it->second.id == id && !RecentlyChanged(id)) return it->second.parsed;
 
     std::string content;
-    if (ReadWholeFile(resolved, content) != 0) return Parse("");
+    if (ReadWholeFile(resolved, content) != 0) return empty;
     if (it != cache.end() && it->second.content == content) {
         it->second.id = id;
         return it->second.parsed;

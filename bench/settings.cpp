@@ -1,0 +1,80 @@
+// Settings reads on a suite-sized tarnwick.ini: one accessor read 20,000 times (a setting read per
+// row), and filling the data-preparation choices.
+#include "Util/Settings.h"
+#include "Util/PortfolioDescription.h"
+#include "platform/IniFile.h"
+#include "support/TempSuite.h"
+
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace {
+
+// About 30 KB: the suite's usual sections with many keys, the one read placed late in [Settings].
+std::string SuiteSizedIni() {
+    std::string ini = "; Tarnwick settings\r\n";
+    const char* sections[] = {"Program",   "QRX format", "Ascii format",
+                              "MS format", "Charting",   "Distribution"};
+    int n = 0;
+    for (const char* s : sections) {
+        ini += std::string("[") + s + "]\r\n";
+        for (int i = 0; i < 60; ++i)
+            ini += "Option" + std::to_string(n++) + "=value number " + std::to_string(i) + "\r\n";
+    }
+    ini += "[Settings]\r\n";
+    while (ini.size() < 29 * 1024)
+        ini += "SettingKey" + std::to_string(n++) + "=" + std::to_string(n * 7) + "\r\n";
+    ini += "IncludeSundays=0\r\nAggregateVolAs=2\r\n";
+    return ini;
+}
+
+struct Fixture {
+    TempSuite suite;
+    TSettings* settings;
+    Fixture() {
+        suite.WriteIni(SuiteSizedIni());
+        settings = &suite.StartSettings();
+        // A settings file that is not being edited right now (not within the timestamp resolution).
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+};
+
+void BM_TwentyThousandAccessorReads(benchmark::State& state) {
+    Fixture f;
+    int64_t sum = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 20000; ++i)
+            sum += f.settings->GetIncludeSundays();
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["ini_bytes"] = double(f.suite.ReadFile("tarnwick.ini").size());
+}
+BENCHMARK(BM_TwentyThousandAccessorReads)->Unit(benchmark::kMillisecond);
+
+void BM_TwentyThousandColdReads(benchmark::State& state) {
+    // The worst case: the parse cache forgotten before every read.
+    Fixture f;
+    int64_t sum = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 20000; ++i) {
+            platform::ClearIniCache();
+            sum += f.settings->GetIncludeSundays();
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_TwentyThousandColdReads)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_LoadPortfolioDefaults(benchmark::State& state) {
+    Fixture f;
+    PortfolioDescription p;
+    for (auto _ : state) {
+        LoadPortfolioDefaults(p, true);
+        benchmark::DoNotOptimize(p.AggregateVolAs);
+    }
+}
+BENCHMARK(BM_LoadPortfolioDefaults)->Unit(benchmark::kMicrosecond);
+
+} // namespace
