@@ -55,3 +55,6 @@ void GenMessageBox(const CString& text);
 CString GetSystemErrorText(int code);
 // GetSystemErrorText of the calling thread's last error (errno).
 CString GetLastErrorText();
+inline void GetLastErrorText(CString& out) {
+    out = GetLastErrorText();
+}

@@ -13,6 +13,14 @@ void SplitByChar(const CString& text, char sep, ScalingList<CString>& out, bool 
 // The same with every character of delimiters acting as a separator; an empty set raises.
 void SplitByDelimiters(const CString& text, const char* delimiters, ScalingList<CString>& out,
                        bool mergeRepeats);
+// The same two with the output list passed by pointer, as some callers hold it.
+inline void SplitByChar(const CString& text, char sep, ScalingList<CString>* out, bool mergeRepeats) {
+    SplitByChar(text, sep, *out, mergeRepeats);
+}
+inline void SplitByDelimiters(const CString& text, const char* delimiters, ScalingList<CString>* out,
+                              bool mergeRepeats) {
+    SplitByDelimiters(text, delimiters, *out, mergeRepeats);
+}
 // Splits a comma-separated line with double-quote quoting ("" inside quotes is one quote).
 void SplitCommaSeparated(const CString& line, ScalingList<CString>& out);
 
