@@ -1,0 +1,112 @@
+// The currency table file: reading, its errors, sorting and indexes, and the round trip through
+// the writer.
+#include <gtest/gtest.h>
+
+#include "FactsheetFixture.h"
+#include "Util/PortfolioDescription.h"
+#include "factsheetdb/CurrencyTable.h"
+#include "factsheetdb/MetaFileError.h"
+
+namespace {
+
+class CurrencyTable : public ::testing::Test {
+protected:
+    void Write(const std::vector<std::string>& lines) { fs.WriteTable("currconv.adm", lines); }
+    FactsheetSuite fs;
+    TCurrencyConverter table;
+};
+
+TEST_F(CurrencyTable, Errors) {
+    struct Case {
+        std::vector<std::string> lines;
+        const char* message;
+    } cases[] = {
+        {{}, "currconv.adm has invalid format"},
+        {{"Version"}, "currconv.adm has invalid format"},
+        {{"version 101"}, "currconv.adm has invalid format"},
+        {{"Version 102"}, "currconv.adm has unknown version"},
+        {{"Version 101", "Declare,USD,\"US Dollar\""}, "currconv.adm has invalid format 7"},
+        {{"Version 101", "Fixed,\"USD\",\"EUR\""}, "currconv.adm has invalid format 4"},
+        {{"Version 101", "Lookup,\"EUR\",\"USD\",2260"}, "currconv.adm has invalid format 5"},
+    };
+    for (const Case& c : cases) {
+        Write(c.lines);
+        try {
+            table.ReadOrWrite(true);
+            ADD_FAILURE() << "no error for " << c.message;
+        } catch (const Adjuster::ECorruptOrMissingMetaFileError& e) {
+            EXPECT_EQ(e.Message(), c.message);
+            EXPECT_EQ(e.FileName, "currconv.adm");
+        }
+    }
+}
+
+TEST_F(CurrencyTable, ReadsSortsAndIndexes) {
+    Write({"Version 101", "lookup,\"EUR\",\"USD\",2260,0", "Declare,usd,\"lower\",9",
+           "Fixed,\"GBP\",\"XXX\",1.25", "Declare,USD,\"US Dollar\",1", "Declare,EUR,\"Euro, common\",2",
+           "Comment,ignored", "", "DECLARE,ABCDEFG,\"Too long\",3", "Lookup,\"USD\",\"JPY\",5000,1"});
+    table.ReadOrWrite(true);
+    ASSERT_EQ(table.Currencies.size(), 4u);
+    EXPECT_STREQ(table.Currencies[0].code, "ABCDE"); // cut to the field, still terminated
+    EXPECT_STREQ(table.Currencies[1].code, "EUR");
+    EXPECT_STREQ(table.Currencies[1].name, "Euro, common");
+    // The selection sort swaps: "usd" went to the end when "ABCDE" took its place.
+    EXPECT_STREQ(table.Currencies[2].code, "USD");
+    EXPECT_EQ(table.Currencies[2].number, 1);
+    EXPECT_STREQ(table.Currencies[3].code, "usd");
+    EXPECT_EQ(table.FindCurrency("USD"), 2);
+    EXPECT_EQ(table.FindCurrency("usd"), 3);
+    EXPECT_EQ(table.FindCurrency("JPY"), -1);
+    ASSERT_EQ(table.FixedRates.size(), 1u);
+    EXPECT_DOUBLE_EQ(table.FixedRates[0].rate, 1.25);
+    EXPECT_EQ(table.FixedRates[0].fromIndex, -1);
+    EXPECT_EQ(table.FixedRates[0].toIndex, -1);
+    ASSERT_EQ(table.LookupPairs.size(), 2u);
+    EXPECT_EQ(table.LookupPairs[0].fromIndex, 1);
+    EXPECT_EQ(table.LookupPairs[0].toIndex, 2);
+    EXPECT_EQ(table.LookupPairs[1].market, MarketIdType(5000, 1, 0));
+    EXPECT_TRUE(table.IsLookupMarket({2260, 0, 0}));
+    EXPECT_FALSE(table.IsLookupMarket({2260, 0, 1}));
+    EXPECT_FALSE(table.IsLookupMarket({5000, 1, 0}));
+    EXPECT_FALSE(table.IsLookupMarket({0, 0, 0}));
+}
+
+TEST_F(CurrencyTable, CodesEqualIgnoringCaseKeepTheirFileOrder) {
+    Write({"Version 101", "Declare,usd,\"lower\",9", "Declare,USD,\"upper\",1"});
+    table.ReadOrWrite(true);
+    ASSERT_EQ(table.Currencies.size(), 2u);
+    EXPECT_STREQ(table.Currencies[0].code, "usd");
+    EXPECT_STREQ(table.Currencies[1].code, "USD");
+}
+
+TEST_F(CurrencyTable, RereadReplacesAndMissingFileKeeps) {
+    Write({"Version 101", "Declare,USD,\"US Dollar\",1"});
+    table.ReadOrWrite(true);
+    table.ReadOrWrite(true);
+    EXPECT_EQ(table.Currencies.size(), 1u);
+    fs.suite.RemoveFile("archives/currconv.adm");
+    table.ReadOrWrite(true);
+    EXPECT_EQ(table.Currencies.size(), 1u);
+}
+
+TEST_F(CurrencyTable, WriteThenReadGivesTheSameTable) {
+    Write({"Version 101", "Declare,EUR,\"Euro\",2", "Declare,USD,\"US Dollar\",1",
+           "Fixed,\"USD\",\"EUR\",0.5", "Lookup,\"EUR\",\"USD\",2260,0"});
+    table.ReadOrWrite(true);
+    fs.suite.RemoveFile("archives/currconv.adm");
+    table.ReadOrWrite(false);
+    EXPECT_FALSE(fs.suite.FileExists("archives/currconv.tmp"));
+    EXPECT_EQ(
+        fs.suite.ReadFile("archives/currconv.adm"),
+        "Version 101\nDeclare,EUR,\"Euro\",2\nDeclare,USD,\"US Dollar\",1\nFixed,\"USD\",\"EUR\",0.500000\n"
+        "Lookup,\"EUR\",\"USD\",2260,0\n");
+    TCurrencyConverter again;
+    again.ReadOrWrite(true);
+    ASSERT_EQ(again.Currencies.size(), 2u);
+    EXPECT_EQ(again.FixedRates[0].toIndex, 0);
+    EXPECT_EQ(again.LookupPairs[0].market, MarketIdType(2260, 0, 0));
+    ASSERT_NE(again.Portfolio, nullptr);
+    EXPECT_EQ(again.Portfolio->IncludeSaturdays, 0);
+}
+
+} // namespace
