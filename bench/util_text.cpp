@@ -1,0 +1,75 @@
+// The core library's loops that large suite files drive: splitting comma-separated lines, sorting
+// and de-duplicating texts, sorting integers, and drawing random numbers.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "Util/RandomRound.h"
+#include "Util/ScalingList.h"
+#include "Util/TextFields.h"
+
+namespace {
+
+std::vector<CString> FactsheetLikeLines(int n) {
+    std::vector<CString> lines;
+    lines.reserve(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        lines.emplace_back("S" + std::to_string(i) + ",\"Company " + std::to_string(i * 7 % 1000) +
+                           ", Inc.\",NYSE,USD,2,19900102,20261211,\"Tech|Software\",,1\r\n");
+    }
+    return lines;
+}
+
+void BM_SplitCommaSeparated(benchmark::State& state) {
+    const auto lines = FactsheetLikeLines(static_cast<int>(state.range(0)));
+    ScalingList<CString> fields;
+    for (auto _ : state) {
+        for (const CString& line : lines)
+            SplitCommaSeparated(line, fields);
+        benchmark::DoNotOptimize(fields.GetCount());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_SplitCommaSeparated)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_SortListTexts(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    ScalingList<CString> source;
+    int32_t rng[kSubtractiveRandomStateSize] = {};
+    for (int i = 0; i < n; ++i)
+        source.Add(("SYM" + std::to_string(SubtractiveRandomNext(rng) % (n / 2))).c_str());
+    for (auto _ : state) {
+        state.PauseTiming();
+        ScalingList<CString> texts = source;
+        state.ResumeTiming();
+        SortList(texts, 1);
+        benchmark::DoNotOptimize(texts.GetCount());
+    }
+}
+BENCHMARK(BM_SortListTexts)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_SortListIntegers(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    ScalingList<int32_t> source;
+    int32_t rng[kSubtractiveRandomStateSize] = {};
+    for (int i = 0; i < n; ++i)
+        source.Add(SubtractiveRandomNext(rng) % 100000);
+    for (auto _ : state) {
+        state.PauseTiming();
+        ScalingList<int32_t> values = source;
+        state.ResumeTiming();
+        SortList(values, 1);
+        benchmark::DoNotOptimize(values.GetCount());
+    }
+}
+BENCHMARK(BM_SortListIntegers)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+void BM_SubtractiveRandomNext(benchmark::State& state) {
+    int32_t rng[kSubtractiveRandomStateSize] = {};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(SubtractiveRandomNext(rng));
+}
+BENCHMARK(BM_SubtractiveRandomNext);
+
+} // namespace
