@@ -242,7 +242,8 @@ void TransferFixedField(CString& value, char* field, short width, bool store) {
     std::string buffer(field, static_cast<size_t>(width));
     if (buffer[0] != '\0') {
         size_t n = buffer.size();
-        while (n > 0 && buffer[n - 1] != '\0' && std::isspace(static_cast<unsigned char>(buffer[n - 1]))) --n;
+        while (n > 0 && buffer[n - 1] != '\0' && std::isspace(static_cast<unsigned char>(buffer[n - 1])))
+            --n;
         buffer.resize(n);
     }
     buffer.resize(std::strlen(buffer.c_str()));
