@@ -5,6 +5,7 @@
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
+#include <climits>
 #include <cstdlib>
 
 TSettings* GlobalSettings = nullptr;
@@ -19,9 +20,15 @@ int32_t Low16(int32_t v) {
     return int16_t(uint16_t(uint32_t(v) & 0xFFFF));
 }
 
-// The leading decimal number of a text (blanks and a sign allowed), 0 when there is none.
-int32_t LeadingNumber(const std::string& text) {
-    return int32_t(std::strtol(text.c_str(), nullptr, 10));
+// The leading decimal number of a text (blanks and a sign allowed), 0 when there is none; a number
+// beyond 32 bits gives the nearest 32-bit value.
+int32_t LeadingNumber(const char* text, bool* found = nullptr) {
+    char* end = nullptr;
+    long long v = std::strtoll(text, &end, 10);
+    if (found) *found = end != text;
+    if (v > INT32_MAX) return INT32_MAX;
+    if (v < INT32_MIN) return INT32_MIN;
+    return int32_t(v);
 }
 
 } // namespace
@@ -210,7 +217,7 @@ void TSettings::LoadIndexLogs() {
 int32_t TSettings::GetCollectDate() {
     std::string text = IniFile ? IniFile->ReadString("COLLECT", "DATE", "-1").str() : std::string("-1");
     if (text.size() > 79) text.resize(79);
-    int32_t date = LeadingNumber(text);
+    int32_t date = LeadingNumber(text.c_str());
     if (date != -1) return date;
 
     FILE* f = nullptr;
@@ -218,11 +225,10 @@ int32_t TSettings::GetCollectDate() {
     TSelfClosingFile guard(f);
     char line[32] = {0};
     if (!fgets(line, sizeof line, f)) return 0;
-    char* end = nullptr;
-    long v = std::strtol(line, &end, 10);
+    bool found = false;
+    date = LeadingNumber(line, &found);
     // A first line without a number is not stored, so a corrected file is read next time.
-    if (end == line) return 0;
-    date = int32_t(v);
+    if (!found) return 0;
     SetCollectDate(date);
     return date;
 }
