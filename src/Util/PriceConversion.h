@@ -38,7 +38,6 @@ const char* GetPriceFormatName(int cvf);
 // The number of decimals of the price text (the flag selects the second column).
 int GetPriceDecimals(int cvf, bool fractionalStep);
 
-#pragma pack(push, 4)
 // The conversion record every operation takes: the format and the step prices snap to.
 struct ConversionFactorInfo {
     int32_t cvf = 0;
@@ -46,8 +45,8 @@ struct ConversionFactorInfo {
     double secondUnits = 0.0;   // kept with the record; no conversion reads it
     int32_t fractionalStep = 0; // non-zero for a fractional step
 };
-#pragma pack(pop)
-static_assert(sizeof(ConversionFactorInfo) == 24, "the conversion record is 24 bytes");
+// The record is never stored; it keeps natural alignment, so references to its doubles are sound.
+static_assert(sizeof(ConversionFactorInfo) == 32);
 
 // Fills the record of a cvf (steps per point in both unit fields, the flag for cvf -9 and -8); any
 // other cvf gives an all-zero record.

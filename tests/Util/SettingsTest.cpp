@@ -31,8 +31,8 @@ template <typename F> std::string RaisedMessage(F&& f) {
 class SettingsTest : public ::testing::Test {
 protected:
     TempSuite suite;
-    TSettings* s = nullptr;
-    void SetUp() override { s = &suite.StartSettings(); }
+    TSettings* settings_ = nullptr;
+    void SetUp() override { settings_ = &suite.StartSettings(); }
 };
 
 using Getter = int32_t (TSettings::*)();
@@ -163,29 +163,31 @@ const IntAccessor kIntAccessors[] = {
 TEST_F(SettingsTest, EveryIntegerAccessorReadsItsSectionKeyDefaultAndWidth) {
     for (const IntAccessor& a : kIntAccessors) {
         SCOPED_TRACE(a.name);
+        TSettings& settings = *settings_;
+        auto read = [&] { return (settings.*a.get)(); };
         suite.WriteIni("");
-        EXPECT_EQ((s->*a.get)(), a.def) << "empty file";
+        EXPECT_EQ(read(), a.def) << "empty file";
         // The key in other sections is not this setting.
         suite.WriteIni(std::string("[Decoy]\r\n") + a.key + "=2\r\n[Settings]\r\nUnrelated=2\r\n");
-        EXPECT_EQ((s->*a.get)(), a.def) << "key in another section";
+        EXPECT_EQ(read(), a.def) << "key in another section";
         // Section and key spelled in another case; 65539 keeps 3 in a 16-bit accessor.
         const std::string section = Upper(a.section), key = Upper(a.key);
         if (a.width == 0) {
             suite.WriteIni("[" + section + "]\r\n" + key + "=2\r\n");
-            EXPECT_EQ((s->*a.get)(), 2);
+            EXPECT_EQ(read(), 2);
         } else {
             suite.WriteIni("[" + section + "]\r\n" + key + "=65539\r\n");
-            EXPECT_EQ((s->*a.get)(), a.width == 16 ? 3 : 65539);
+            EXPECT_EQ(read(), a.width == 16 ? 3 : 65539);
             suite.WriteIni("[" + section + "]\r\n" + key + "=-65535\r\n");
-            EXPECT_EQ((s->*a.get)(), a.width == 16 ? 1 : -65535);
+            EXPECT_EQ(read(), a.width == 16 ? 1 : -65535);
         }
     }
 }
 
 TEST_F(SettingsTest, TheTwoSpellingsOfTheAsciiSectionAreOneSection) {
     suite.WriteIni("[ascii FORMAT]\r\nHasHeaderLine=1\r\nDisplayFieldsWithQuotes=0\r\n");
-    EXPECT_EQ(s->GetHasHeaderLine(), 1);           // named "ASCII format"
-    EXPECT_EQ(s->GetDisplayFieldsWithQuotes(), 0); // named "Ascii format"
+    EXPECT_EQ(settings_->GetHasHeaderLine(), 1);           // named "ASCII format"
+    EXPECT_EQ(settings_->GetDisplayFieldsWithQuotes(), 0); // named "Ascii format"
 }
 
 TEST_F(SettingsTest, TextAccessorsCutToTheirLengthAndFilenameMaskDropsALeadingR) {
@@ -208,9 +210,11 @@ TEST_F(SettingsTest, TextAccessorsCutToTheirLengthAndFilenameMaskDropsALeadingR)
          "ABCDEFGHIJKLMNOPQRSTUVWX"},
         {"FilenameMask=R", &TSettings::GetFilenameMask, ""},
     };
+    TSettings& settings = *settings_;
     for (const Case& c : cases) {
         suite.WriteIni(std::string("[Settings]\r\n") + c.ini + "\r\n");
-        EXPECT_EQ((s->*c.get)().str(), c.expected) << c.ini;
+        const CString value = (settings.*c.get)();
+        EXPECT_EQ(value.str(), c.expected) << c.ini;
     }
 }
 
@@ -231,10 +235,10 @@ TEST_F(SettingsTest, ChainedDefaults) {
     };
     for (const Case& c : cases) {
         suite.WriteIni(std::string("[Settings]\r\n") + c.ini + "\r\n");
-        EXPECT_EQ(s->GetApplyStockSplits(), c.splits) << c.ini;
-        EXPECT_EQ(s->GetApplyStockDivCap(), c.divCap) << c.ini;
-        EXPECT_EQ(s->GetApplyCommodityAdjustments(), c.commodity) << c.ini;
-        EXPECT_EQ(s->GetUse2CharSymbol(), c.twoChar) << c.ini;
+        EXPECT_EQ(settings_->GetApplyStockSplits(), c.splits) << c.ini;
+        EXPECT_EQ(settings_->GetApplyStockDivCap(), c.divCap) << c.ini;
+        EXPECT_EQ(settings_->GetApplyCommodityAdjustments(), c.commodity) << c.ini;
+        EXPECT_EQ(settings_->GetUse2CharSymbol(), c.twoChar) << c.ini;
     }
 }
 
@@ -245,124 +249,125 @@ TEST_F(SettingsTest, DefaultMarketTypeReadAndWrite) {
     } reads[] = {{"0", 0}, {"1", 1}, {"2", 2}, {"3", 1}, {"-1", 1}, {"65538", 2}, {"65536", 0}, {"x", 1}};
     for (const Read& r : reads) {
         suite.WriteIni(std::string("[Settings]\r\nDefaultMarketType=") + r.value + "\r\n");
-        EXPECT_EQ(s->GetDefaultMarketType(), r.expected) << r.value;
+        EXPECT_EQ(settings_->GetDefaultMarketType(), r.expected) << r.value;
     }
     struct Write {
         int value;
         const char* stored;
     } writes[] = {{5, "1"}, {-1, "1"}, {0, "0"}, {2, "2"}, {3, "1"}};
     for (const Write& w : writes) {
-        s->SetDefaultMarketType(w.value);
-        EXPECT_EQ(s->IniFile->ReadString("Settings", "DefaultMarketType", "?").str(), w.stored) << w.value;
+        settings_->SetDefaultMarketType(w.value);
+        EXPECT_EQ(settings_->IniFile->ReadString("Settings", "DefaultMarketType", "?").str(), w.stored)
+            << w.value;
     }
 }
 
 TEST_F(SettingsTest, WriteAccessorsWriteAtOnceAndKeepOtherLines) {
     suite.WriteIni("; the suite's own settings\r\n[Settings]\r\nIncludeSundays=0\r\n[Other]\r\nKeep=me\r\n");
-    s->SetIncludeInactiveStocks(true);
-    s->SetIncludeLastPrice(false);
-    s->SetIncludeInactiveFutures(true);
-    s->SetAccessingLastPrice(true);
-    s->SetDefaultFactsheetSortOrder(-3);
-    s->SetCollectDate(20240105);
+    settings_->SetIncludeInactiveStocks(true);
+    settings_->SetIncludeLastPrice(false);
+    settings_->SetIncludeInactiveFutures(true);
+    settings_->SetAccessingLastPrice(true);
+    settings_->SetDefaultFactsheetSortOrder(-3);
+    settings_->SetCollectDate(20240105);
     EXPECT_EQ(suite.ReadFile("tarnwick.ini"),
               "; the suite's own settings\r\n[Settings]\r\nIncludeSundays=0\r\n"
               "IncludeInactiveStocks=1\r\nIncludeLastPrice=0\r\n"
               "IncludeInactiveFutures=1\r\nAccessingLastPrice=1\r\n"
               "DefaultFactsheetSortOrder=-3\r\n[Other]\r\nKeep=me\r\n"
               "[COLLECT]\r\nDATE=20240105\r\n");
-    EXPECT_EQ(s->GetIncludeInactiveStocks(), 1);
-    EXPECT_EQ(s->GetDefaultFactsheetSortOrder(), -3);
-    EXPECT_EQ(s->GetCollectDate(), 20240105);
+    EXPECT_EQ(settings_->GetIncludeInactiveStocks(), 1);
+    EXPECT_EQ(settings_->GetDefaultFactsheetSortOrder(), -3);
+    EXPECT_EQ(settings_->GetCollectDate(), 20240105);
 }
 
 TEST_F(SettingsTest, AChangeByAnotherProgramIsSeenAtTheNextRead) {
     suite.SetIni("Settings", "IncludeSundays", "0");
-    EXPECT_EQ(s->GetIncludeSundays(), 0);
+    EXPECT_EQ(settings_->GetIncludeSundays(), 0);
     suite.SetIni("Settings", "IncludeSundays", "1");
-    EXPECT_EQ(s->GetIncludeSundays(), 1);
+    EXPECT_EQ(settings_->GetIncludeSundays(), 1);
 }
 
 TEST_F(SettingsTest, FixedValues) {
-    EXPECT_EQ(s->UseMMDBReadWhenPossible2, 1);
-    EXPECT_EQ(s->AvoidLazyCacheWrites, 0);
-    EXPECT_EQ(s->ForceFSFlushBetweenUpdates, 0);
-    EXPECT_EQ(s->DontBotherFlushing, 1);
-    EXPECT_EQ(s->UseMemoryForCorrecting2, 1);
+    EXPECT_EQ(settings_->UseMMDBReadWhenPossible2, 1);
+    EXPECT_EQ(settings_->AvoidLazyCacheWrites, 0);
+    EXPECT_EQ(settings_->ForceFSFlushBetweenUpdates, 0);
+    EXPECT_EQ(settings_->DontBotherFlushing, 1);
+    EXPECT_EQ(settings_->UseMemoryForCorrecting2, 1);
     suite.WriteIni("[Settings]\r\nIgnoreReason=1\r\nIgnoreSnapQuote=0\r\nUseAlterBackAdjust=0\r\n");
-    EXPECT_EQ(s->GetIgnoreReason(), 0);
-    EXPECT_EQ(s->GetIgnoreSnapQuote(), 1);
-    EXPECT_EQ(s->GetUseAlterBackAdjust(), 1);
-    EXPECT_EQ(s->GetUseMMDBReadWhenPossible2(), 1);
-    EXPECT_EQ(s->GetDontBotherFlushing(), 1);
+    EXPECT_EQ(settings_->GetIgnoreReason(), 0);
+    EXPECT_EQ(settings_->GetIgnoreSnapQuote(), 1);
+    EXPECT_EQ(settings_->GetUseAlterBackAdjust(), 1);
+    EXPECT_EQ(settings_->GetUseMMDBReadWhenPossible2(), 1);
+    EXPECT_EQ(settings_->GetDontBotherFlushing(), 1);
 }
 
 TEST_F(SettingsTest, CollectDateFromTheSettingsOrFromDatadateTxt) {
     // Stored date wins, the file is not read.
     suite.WriteFile("archives/c/datadate.txt", "20240105\n");
     suite.WriteIni("[COLLECT]\r\nDATE=20231231\r\n");
-    EXPECT_EQ(s->GetCollectDate(), 20231231);
+    EXPECT_EQ(settings_->GetCollectDate(), 20231231);
 
     // No stored date: the file's first line, stored from then on.
     suite.WriteIni("");
-    EXPECT_EQ(s->GetCollectDate(), 20240105);
-    EXPECT_EQ(s->IniFile->ReadString("COLLECT", "DATE", "").str(), "20240105");
+    EXPECT_EQ(settings_->GetCollectDate(), 20240105);
+    EXPECT_EQ(settings_->IniFile->ReadString("COLLECT", "DATE", "").str(), "20240105");
     suite.WriteFile("archives/c/datadate.txt", "20250101\n");
-    EXPECT_EQ(s->GetCollectDate(), 20240105);
+    EXPECT_EQ(settings_->GetCollectDate(), 20240105);
 
     // A stored -1 counts as no date.
     suite.WriteIni("[collect]\r\ndate=-1\r\n");
-    EXPECT_EQ(s->GetCollectDate(), 20250101);
+    EXPECT_EQ(settings_->GetCollectDate(), 20250101);
 }
 
 TEST_F(SettingsTest, CollectDateWithoutANumberIsNotStoredForGood) {
     suite.WriteFile("Archives\\C\\DataDate.txt", "not yet\n");
-    EXPECT_EQ(s->GetCollectDate(), 0);
-    EXPECT_FALSE(s->IniFile->ValueExists("COLLECT", "DATE"));
+    EXPECT_EQ(settings_->GetCollectDate(), 0);
+    EXPECT_FALSE(settings_->IniFile->ValueExists("COLLECT", "DATE"));
     suite.WriteFile("archives/c/datadate.txt", "20240105\n");
-    EXPECT_EQ(s->GetCollectDate(), 20240105);
+    EXPECT_EQ(settings_->GetCollectDate(), 20240105);
 
     suite.WriteIni("");
     suite.WriteFile("archives/c/datadate.txt", "");
-    EXPECT_EQ(s->GetCollectDate(), 0);
-    EXPECT_FALSE(s->IniFile->ValueExists("COLLECT", "DATE"));
+    EXPECT_EQ(settings_->GetCollectDate(), 0);
+    EXPECT_FALSE(settings_->IniFile->ValueExists("COLLECT", "DATE"));
 
     suite.RemoveFile("archives/c/datadate.txt");
-    EXPECT_EQ(s->GetCollectDate(), -1);
-    EXPECT_FALSE(s->IniFile->ValueExists("COLLECT", "DATE"));
+    EXPECT_EQ(settings_->GetCollectDate(), -1);
+    EXPECT_FALSE(settings_->IniFile->ValueExists("COLLECT", "DATE"));
 }
 
 TEST_F(SettingsTest, IndexLogs) {
     suite.WriteFile("Logs/Symbol.Change.Index.log", "5\n7\n9\n");
     suite.WriteFile("logs/symbol.delist.index.LOG", "5\nword\n9\n");
     suite.WriteFile("Logs/Stock.Split.Index.log", "  -3\t4 100000\r\n");
-    s->LoadIndexLogs();
+    settings_->LoadIndexLogs();
     auto values = [](const ScalingList<int32_t>& l) {
         std::vector<int32_t> v;
         for (int i = 0; i < l.GetCount(); ++i)
             v.push_back(l[i]);
         return v;
     };
-    EXPECT_EQ(values(s->SymbolChangeIndex), (std::vector<int32_t>{5, 7, 9}));
-    EXPECT_EQ(values(s->SymbolDelistIndex), (std::vector<int32_t>{5}));
-    EXPECT_EQ(values(s->StockDividendIndex), (std::vector<int32_t>{}));
-    EXPECT_EQ(values(s->StockSplitIndex), (std::vector<int32_t>{-3, 4, 100000}));
+    EXPECT_EQ(values(settings_->SymbolChangeIndex), (std::vector<int32_t>{5, 7, 9}));
+    EXPECT_EQ(values(settings_->SymbolDelistIndex), (std::vector<int32_t>{5}));
+    EXPECT_EQ(values(settings_->StockDividendIndex), (std::vector<int32_t>{}));
+    EXPECT_EQ(values(settings_->StockSplitIndex), (std::vector<int32_t>{-3, 4, 100000}));
     // A reload starts from empty lists.
     suite.RemoveFile("Logs/Symbol.Change.Index.log");
-    s->LoadIndexLogs();
-    EXPECT_EQ(s->SymbolChangeIndex.GetCount(), 0);
-    EXPECT_EQ(s->StockSplitIndex.GetCount(), 3);
+    settings_->LoadIndexLogs();
+    EXPECT_EQ(settings_->SymbolChangeIndex.GetCount(), 0);
+    EXPECT_EQ(settings_->StockSplitIndex.GetCount(), 3);
 }
 
 TEST_F(SettingsTest, DistributingLockAndPartitionSwitch) {
-    EXPECT_FALSE(s->IsDistributing());
+    EXPECT_FALSE(settings_->IsDistributing());
     suite.WriteFile("ARCHIVES/distributing.LOK", "");
-    EXPECT_TRUE(s->IsDistributing());
-    EXPECT_EQ(s->GetUsePartition(), 0);
+    EXPECT_TRUE(settings_->IsDistributing());
+    EXPECT_EQ(settings_->GetUsePartition(), 0);
     suite.WriteFile("archives/svr/pellorin.ini", "[Settings]\r\nUsePartition=1\r\n");
-    EXPECT_EQ(s->GetUsePartition(), 1);
+    EXPECT_EQ(settings_->GetUsePartition(), 1);
     suite.SetIni("Settings", "UsePartition", "7"); // tarnwick.ini is not where it is read
-    EXPECT_EQ(s->GetUsePartition(), 1);
+    EXPECT_EQ(settings_->GetUsePartition(), 1);
 }
 
 // ---- the suite folder ----------------------------------------------------------------------------------
