@@ -1,0 +1,452 @@
+// The canvas over a QImage or a printer page, and the in-memory bitmap.
+#include "ui/Canvas.h"
+
+#include <QFontMetrics>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+
+#include "ui/Internal.h"
+
+using namespace ui::detail;
+
+struct TCanvas::Impl {
+    QPainter* external = nullptr; // a painter the caller keeps (printer)
+    QPaintDevice* device = nullptr;
+    std::optional<QRect> clip;
+};
+
+// A painter for one drawing operation: on the image a fresh one (so the image is never left with a
+// painter open), on a printer the caller's, with the canvas's clip applied.
+struct CanvasPainter {
+    explicit CanvasPainter(TCanvas& c) : canvas(c) {
+        if (c.d_->external) {
+            p = c.d_->external;
+            p->save();
+        } else if (c.image_) {
+            own.emplace(c.image_);
+            p = &*own;
+        }
+        if (p && c.d_->clip) p->setClipRect(*c.d_->clip, Qt::IntersectClip);
+    }
+    ~CanvasPainter() {
+        if (p && canvas.d_->external) p->restore();
+    }
+    explicit operator bool() const { return p != nullptr; }
+    QPainter* operator->() { return p; }
+    QPainter& operator*() { return *p; }
+
+    TCanvas& canvas;
+    std::optional<QPainter> own;
+    QPainter* p = nullptr;
+};
+
+namespace {
+
+QPen MakePen(const TPen& pen) {
+    if (pen.Style == psClear) return QPen(Qt::NoPen);
+    QPen q(ToQColor(pen.Color));
+    q.setWidth(std::max(1, pen.Width));
+    q.setCapStyle(Qt::FlatCap);
+    q.setJoinStyle(Qt::MiterJoin);
+    switch (pen.Style) {
+    case psDash:
+        q.setStyle(Qt::DashLine);
+        break;
+    case psDot:
+        q.setStyle(Qt::DotLine);
+        break;
+    case psDashDot:
+        q.setStyle(Qt::DashDotLine);
+        break;
+    case psDashDotDot:
+        q.setStyle(Qt::DashDotDotLine);
+        break;
+    default:
+        q.setStyle(Qt::SolidLine);
+        break;
+    }
+    if (pen.Mode == pmBlack) q.setColor(Qt::black);
+    if (pen.Mode == pmWhite) q.setColor(Qt::white);
+    return q;
+}
+
+// The raster operation of a pen mode (only image surfaces support them).
+void ApplyMode(QPainter& p, TPenMode mode, bool onImage) {
+    if (!onImage) return;
+    switch (mode) {
+    case pmNot:
+        p.setCompositionMode(QPainter::RasterOp_NotDestination);
+        break;
+    case pmXor:
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        break;
+    case pmNotXor:
+        p.setCompositionMode(QPainter::RasterOp_NotSourceXorDestination);
+        break;
+    default:
+        break;
+    }
+}
+
+QRect Normal(int l, int t, int r, int b) {
+    if (r < l) std::swap(l, r);
+    if (b < t) std::swap(t, b);
+    return QRect(l, t, r - l, b - t);
+}
+
+} // namespace
+
+TCanvas::TCanvas() : d_(std::make_unique<Impl>()) {}
+TCanvas::~TCanvas() = default;
+
+void TCanvas::BindImage(QImage* image, int ppi) {
+    d_->external = nullptr;
+    d_->device = image;
+    image_ = image;
+    ppi_ = ppi;
+    font_.SetPixelsPerInch(ppi);
+}
+
+void TCanvas::BindPainter(QPainter* painter, QPaintDevice* device, int ppi) {
+    d_->external = painter;
+    d_->device = device;
+    image_ = nullptr;
+    ppi_ = ppi;
+    font_.SetPixelsPerInch(ppi);
+}
+
+void TCanvas::Unbind() {
+    d_->external = nullptr;
+    d_->device = nullptr;
+    image_ = nullptr;
+}
+
+bool TCanvas::Bound() const {
+    return d_->device != nullptr;
+}
+
+int TCanvas::SurfaceWidth() const {
+    return d_->device ? d_->device->width() : 0;
+}
+int TCanvas::SurfaceHeight() const {
+    return d_->device ? d_->device->height() : 0;
+}
+
+void TCanvas::SetClipRect(const TRect& r) {
+    d_->clip = ToQRect(r);
+}
+void TCanvas::ClearClip() {
+    d_->clip.reset();
+}
+
+void TCanvas::Touched(const TRect& r) {
+    if (OnDrawn) OnDrawn(r);
+}
+
+void TCanvas::Paint(const std::function<void(QPainter&)>& fn) {
+    CanvasPainter p(*this);
+    if (!p) return;
+    fn(*p);
+    Touched({0, 0, SurfaceWidth(), SurfaceHeight()});
+}
+
+void TCanvas::LineTo(int x, int y) {
+    TPoint from = penPos_;
+    penPos_ = {x, y};
+    if (pen_.Style == psClear) return;
+    CanvasPainter p(*this);
+    if (!p) return;
+    ApplyMode(*p, pen_.Mode, image_ != nullptr);
+    int dx = x - from.X, dy = y - from.Y;
+    if (pen_.Width <= 1 && pen_.Style == psSolid) {
+        // One-pixel lines: every pixel from the start up to, not including, the end point.
+        QColor c = pen_.Mode == pmBlack   ? QColor(Qt::black)
+                   : pen_.Mode == pmWhite ? QColor(Qt::white)
+                                          : ToQColor(pen_.Color);
+        if (dy == 0 && dx != 0) {
+            int l = dx > 0 ? from.X : x + 1;
+            p->fillRect(QRect(l, from.Y, std::abs(dx), 1), c);
+        } else if (dx == 0 && dy != 0) {
+            int t = dy > 0 ? from.Y : y + 1;
+            p->fillRect(QRect(from.X, t, 1, std::abs(dy)), c);
+        } else if (dx != 0) {
+            int steps = std::max(std::abs(dx), std::abs(dy));
+            p->setPen(c);
+            QPolygon pts;
+            pts.reserve(steps);
+            for (int i = 0; i < steps; ++i) {
+                // Rounded positions along the major axis, as the line rasteriser does.
+                int px = from.X + static_cast<int>(std::lround(double(dx) * i / steps));
+                int py = from.Y + static_cast<int>(std::lround(double(dy) * i / steps));
+                pts << QPoint(px, py);
+            }
+            p->drawPoints(pts);
+        }
+    } else {
+        p->setPen(MakePen(pen_));
+        p->drawLine(from.X, from.Y, x, y);
+    }
+    int w = std::max(1, pen_.Width);
+    Touched({std::min(from.X, x) - w, std::min(from.Y, y) - w, std::max(from.X, x) + w + 1,
+             std::max(from.Y, y) + w + 1});
+}
+
+void TCanvas::Rectangle(int left, int top, int right, int bottom) {
+    CanvasPainter p(*this);
+    if (!p) return;
+    QRect r = Normal(left, top, right, bottom);
+    if (r.isEmpty()) return;
+    ApplyMode(*p, pen_.Mode, image_ != nullptr);
+    if (brush_.Style != TBrushStyle::bsClear) p->fillRect(r, ToQColor(brush_.Color));
+    if (pen_.Style != psClear) {
+        QColor c = ToQColor(pen_.Color);
+        int w = std::max(1, pen_.Width);
+        if (pen_.Style == psSolid) {
+            // The outline lies inside the rectangle, right and bottom edges excluded.
+            int wx = std::min(w, r.width()), wy = std::min(w, r.height());
+            p->fillRect(QRect(r.left(), r.top(), r.width(), wy), c);
+            p->fillRect(QRect(r.left(), r.bottom() - wy + 1, r.width(), wy), c);
+            p->fillRect(QRect(r.left(), r.top(), wx, r.height()), c);
+            p->fillRect(QRect(r.right() - wx + 1, r.top(), wx, r.height()), c);
+        } else {
+            p->setPen(MakePen(pen_));
+            p->setBrush(Qt::NoBrush);
+            p->drawRect(r.adjusted(0, 0, -1, -1));
+        }
+    }
+    Touched(FromQRect(r));
+}
+
+void TCanvas::FillRect(const TRect& rect) {
+    CanvasPainter p(*this);
+    if (!p) return;
+    QRect r = Normal(rect.Left, rect.Top, rect.Right, rect.Bottom);
+    p->fillRect(r, ToQColor(brush_.Color));
+    Touched(FromQRect(r));
+}
+
+void TCanvas::FrameRect(const TRect& rect) {
+    CanvasPainter p(*this);
+    if (!p) return;
+    QRect r = Normal(rect.Left, rect.Top, rect.Right, rect.Bottom);
+    if (r.isEmpty()) return;
+    QColor c = ToQColor(brush_.Color);
+    p->fillRect(QRect(r.left(), r.top(), r.width(), 1), c);
+    p->fillRect(QRect(r.left(), r.bottom(), r.width(), 1), c);
+    p->fillRect(QRect(r.left(), r.top(), 1, r.height()), c);
+    p->fillRect(QRect(r.right(), r.top(), 1, r.height()), c);
+    Touched(FromQRect(r));
+}
+
+void TCanvas::Ellipse(int left, int top, int right, int bottom) {
+    CanvasPainter p(*this);
+    if (!p) return;
+    QRect r = Normal(left, top, right, bottom);
+    p->setPen(MakePen(pen_));
+    p->setBrush(brush_.Style == TBrushStyle::bsClear ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brush_.Color)));
+    p->drawEllipse(r.adjusted(0, 0, -1, -1));
+    Touched(FromQRect(r));
+}
+
+void TCanvas::Polygon(const TPoint* points, int count) {
+    if (count <= 0) return;
+    CanvasPainter p(*this);
+    if (!p) return;
+    QPolygon poly;
+    for (int i = 0; i < count; ++i)
+        poly << QPoint(points[i].X, points[i].Y);
+    ApplyMode(*p, pen_.Mode, image_ != nullptr);
+    p->setPen(MakePen(pen_));
+    p->setBrush(brush_.Style == TBrushStyle::bsClear ? QBrush(Qt::NoBrush) : QBrush(ToQColor(brush_.Color)));
+    p->drawPolygon(poly);
+    Touched(
+        FromQRect(poly.boundingRect().adjusted(-pen_.Width, -pen_.Width, pen_.Width + 1, pen_.Width + 1)));
+}
+
+void TCanvas::Polyline(const TPoint* points, int count) {
+    if (count <= 0) return;
+    MoveTo(points[0].X, points[0].Y);
+    for (int i = 1; i < count; ++i)
+        LineTo(points[i].X, points[i].Y);
+}
+
+int TCanvas::TextWidth(const std::string& text) {
+    QFontMetrics fm(ToQFont(font_), d_->device);
+    return fm.horizontalAdvance(ToQ(text));
+}
+
+int TCanvas::TextHeight(const std::string& text) {
+    (void)text;
+    QFontMetrics fm(ToQFont(font_), d_->device);
+    return fm.height();
+}
+
+void TCanvas::TextOut(int x, int y, const std::string& text) {
+    QFont f = ToQFont(font_);
+    QFontMetrics fm(f, d_->device);
+    QString q = ToQ(text);
+    int w = fm.horizontalAdvance(q);
+    {
+        CanvasPainter p(*this);
+        if (!p) return;
+        if (brush_.Style != TBrushStyle::bsClear)
+            p->fillRect(QRect(x, y, w, fm.height()), ToQColor(brush_.Color));
+        p->setFont(f);
+        p->setPen(ToQColor(font_.Color()));
+        p->drawText(x, y + fm.ascent(), q);
+    }
+    penPos_ = {x + w, y};
+    Touched({x, y, x + w + fm.maxWidth(), y + fm.height()});
+}
+
+void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
+    QFont f = ToQFont(font_);
+    QFontMetrics fm(f, d_->device);
+    CanvasPainter p(*this);
+    if (!p) return;
+    QRect qr = Normal(r.Left, r.Top, r.Right, r.Bottom);
+    if (brush_.Style != TBrushStyle::bsClear) p->fillRect(qr, ToQColor(brush_.Color));
+    p->setClipRect(qr, Qt::IntersectClip);
+    p->setFont(f);
+    p->setPen(ToQColor(font_.Color()));
+    p->drawText(x, y + fm.ascent(), ToQ(text));
+    Touched(FromQRect(qr));
+}
+
+TColor TCanvas::Pixel(int x, int y) const {
+    if (!image_ || !image_->rect().contains(x, y)) return -1;
+    QRgb c = image_->pixel(x, y);
+    return RGB(qRed(c), qGreen(c), qBlue(c));
+}
+
+void TCanvas::SetPixel(int x, int y, TColor color) {
+    if (image_) {
+        if (!image_->rect().contains(x, y)) return;
+        if (d_->clip && !d_->clip->contains(x, y)) return;
+        QColor c = ToQColor(color);
+        image_->setPixel(x, y, c.rgb());
+    } else {
+        CanvasPainter p(*this);
+        if (!p) return;
+        p->fillRect(QRect(x, y, 1, 1), ToQColor(color));
+    }
+    Touched({x, y, x + 1, y + 1});
+}
+
+void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& srcRect) {
+    QRect d = Normal(dest.Left, dest.Top, dest.Right, dest.Bottom);
+    if (d.isEmpty()) return;
+    CanvasPainter p(*this);
+    if (!p) return;
+    if (copyMode_ == cmDstInvert) {
+        if (image_) {
+            p->setCompositionMode(QPainter::RasterOp_NotDestination);
+            p->fillRect(d, Qt::black);
+        }
+        Touched(FromQRect(d));
+        return;
+    }
+    if (!source.image_) return;
+    QImage src = source.image_->copy(Normal(srcRect.Left, srcRect.Top, srcRect.Right, srcRect.Bottom));
+    if (image_) {
+        switch (copyMode_) {
+        case cmNotSrcCopy:
+            p->setCompositionMode(QPainter::RasterOp_NotSource);
+            break;
+        case cmSrcInvert:
+            p->setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+            break;
+        case cmSrcAnd:
+            p->setCompositionMode(QPainter::RasterOp_SourceAndDestination);
+            break;
+        case cmSrcPaint:
+            p->setCompositionMode(QPainter::RasterOp_SourceOrDestination);
+            break;
+        default:
+            p->setCompositionMode(QPainter::CompositionMode_Source);
+            break;
+        }
+    }
+    p->drawImage(d, src);
+    Touched(FromQRect(d));
+}
+
+void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
+    CanvasPainter p(*this);
+    if (!p) return;
+    const QImage& img = bitmap.Image();
+    if (bitmap.TransparentColor != clNone) {
+        QImage masked = img.convertToFormat(QImage::Format_ARGB32);
+        QRgb key = ToQColor(bitmap.TransparentColor).rgb() & 0xFFFFFF;
+        for (int yy = 0; yy < masked.height(); ++yy) {
+            auto* line = reinterpret_cast<QRgb*>(masked.scanLine(yy));
+            for (int xx = 0; xx < masked.width(); ++xx)
+                if ((line[xx] & 0xFFFFFF) == key) line[xx] = 0;
+        }
+        p->drawImage(x, y, masked);
+    } else {
+        p->drawImage(x, y, img);
+    }
+    Touched({x, y, x + img.width(), y + img.height()});
+}
+
+// ---------------------------------------------------------------------------------------------
+
+TBitmap::TBitmap() : TBitmap(1, 1) {}
+
+TBitmap::TBitmap(int width, int height)
+    : image_(std::make_unique<QImage>(std::max(1, width), std::max(1, height), QImage::Format_RGB32)) {
+    image_->fill(Qt::white);
+    canvas_.BindImage(image_.get(), 96);
+}
+
+TBitmap::~TBitmap() {
+    canvas_.Unbind();
+}
+
+int TBitmap::Width() const {
+    return image_->width();
+}
+int TBitmap::Height() const {
+    return image_->height();
+}
+
+void TBitmap::SetSize(int width, int height) {
+    *image_ = QImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+    image_->fill(Qt::white);
+    canvas_.BindImage(image_.get(), 96);
+}
+
+bool TBitmap::LoadFromFile(const std::string& path) {
+    QImage img;
+    if (!img.load(QString::fromUtf8(path.c_str()))) return false;
+    *image_ = img.convertToFormat(QImage::Format_RGB32);
+    canvas_.BindImage(image_.get(), 96);
+    return true;
+}
+
+bool TBitmap::LoadFromXpm(const char* const* xpm) {
+    QImage img(xpm);
+    if (img.isNull()) return false;
+    if (img.hasAlphaChannel() && TransparentColor == clNone) {
+        // Transparent XPM pixels become the colour named transparent.
+        TransparentColor = clFuchsia;
+        QImage base(img.size(), QImage::Format_RGB32);
+        base.fill(QColor(255, 0, 255));
+        QPainter p(&base);
+        p.drawImage(0, 0, img);
+        p.end();
+        img = base;
+    }
+    *image_ = img.convertToFormat(QImage::Format_RGB32);
+    canvas_.BindImage(image_.get(), 96);
+    return true;
+}
+
+bool TBitmap::SaveToPng(const std::string& path) const {
+    return image_->save(QString::fromUtf8(path.c_str()), "PNG");
+}

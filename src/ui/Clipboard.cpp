@@ -1,0 +1,27 @@
+// The clipboard as Windows-1252 text.
+#include "ui/Clipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include "ui/CodePage.h"
+
+namespace Clipboard {
+
+void SetText(const std::string& text) {
+    if (QClipboard* c = QGuiApplication::clipboard()) c->setText(ui::ToQ(text));
+}
+
+std::string GetText() {
+    QClipboard* c = QGuiApplication::clipboard();
+    return c ? ui::FromQ(c->text()) : std::string();
+}
+
+bool HasText() {
+    QClipboard* c = QGuiApplication::clipboard();
+    const QMimeData* m = c ? c->mimeData() : nullptr;
+    return m && m->hasText();
+}
+
+} // namespace Clipboard

@@ -1,0 +1,261 @@
+// The string grid on a Qt table view: the texts live here, the view shows them.
+#include "ui/Grids.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QTableWidget>
+#include <algorithm>
+
+#include "ui/Internal.h"
+
+using namespace ui::detail;
+
+namespace {
+const std::string kEmpty;
+
+class GridWidget : public QTableWidget {
+public:
+    explicit GridWidget(QWidget* parent) : QTableWidget(parent) {}
+    TStringGrid* grid = nullptr;
+    bool moving = false;
+    bool Editing() const { return state() == QAbstractItemView::EditingState; }
+
+protected:
+    void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
+        if (grid && !moving && current.isValid() && !grid->Destroying()) {
+            if (!grid->AskSelect(current.column(), current.row())) {
+                // Refused: go back to the cell that was current.
+                moving = true;
+                if (previous.isValid()) setCurrentIndex(previous);
+                moving = false;
+                return;
+            }
+        }
+        QTableWidget::currentChanged(current, previous);
+    }
+};
+} // namespace
+
+TStringGrid::TStringGrid(TWinControl* parent) : TWinControl(parent, new GridWidget(parent->ClientWidget())) {
+    auto* g = static_cast<GridWidget*>(widget_);
+    g->grid = this;
+    g->horizontalHeader()->hide();
+    g->verticalHeader()->hide();
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setWordWrap(false);
+    g->horizontalHeader()->setMinimumSectionSize(1);
+    g->verticalHeader()->setMinimumSectionSize(1);
+    UseNativeInput({g->viewport()});
+    SetParentColor(false);
+    SetColor(clWindow);
+    QObject::connect(g, &QTableWidget::itemChanged, [this](QTableWidgetItem* it) {
+        if (syncing_ || Destroying()) return;
+        CellEdited(it->column(), it->row(), FromQ(it->text()));
+    });
+    Resize();
+    SetBounds(0, 0, 320, 120);
+}
+
+TStringGrid::~TStringGrid() {
+    static_cast<GridWidget*>(widget_)->grid = nullptr;
+}
+
+void TStringGrid::Resize() {
+    auto* g = static_cast<GridWidget*>(widget_);
+    syncing_ = true;
+    cells_.resize(static_cast<size_t>(rowCount_));
+    for (auto& row : cells_)
+        row.resize(static_cast<size_t>(colCount_));
+    g->setRowCount(rowCount_);
+    g->setColumnCount(colCount_);
+    for (int r = 0; r < rowCount_; ++r) {
+        if (g->rowHeight(r) != defaultRowHeight_) g->setRowHeight(r, defaultRowHeight_);
+        for (int c = 0; c < colCount_; ++c)
+            if (!g->item(r, c)) g->setItem(r, c, new QTableWidgetItem(ToQ(cells_[size_t(r)][size_t(c)])));
+    }
+    g->verticalHeader()->setDefaultSectionSize(defaultRowHeight_);
+    g->horizontalHeader()->setDefaultSectionSize(defaultColWidth_);
+    syncing_ = false;
+    StyleFixed();
+    col_ = std::clamp(col_, std::min(fixedCols_, colCount_ - 1), colCount_ - 1);
+    row_ = std::clamp(row_, std::min(fixedRows_, rowCount_ - 1), rowCount_ - 1);
+}
+
+void TStringGrid::StyleFixed() {
+    auto* g = static_cast<GridWidget*>(widget_);
+    syncing_ = true;
+    for (int r = 0; r < rowCount_; ++r)
+        for (int c = 0; c < colCount_; ++c) {
+            QTableWidgetItem* it = g->item(r, c);
+            if (!it) continue;
+            bool fixed = r < fixedRows_ || c < fixedCols_;
+            Qt::ItemFlags f = Qt::ItemIsEnabled;
+            if (!fixed) {
+                f |= Qt::ItemIsSelectable;
+                if (options_ & goEditing) f |= Qt::ItemIsEditable;
+            }
+            it->setFlags(f);
+            it->setBackground(fixed ? ToQColor(clBtnFace) : QBrush());
+        }
+    g->setEditTriggers((options_ & goEditing)
+                           ? (QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
+                              QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked)
+                           : QAbstractItemView::NoEditTriggers);
+    g->setSelectionBehavior((options_ & goRowSelect) ? QAbstractItemView::SelectRows
+                                                     : QAbstractItemView::SelectItems);
+    g->setShowGrid(options_ & (goVertLine | goHorzLine));
+    syncing_ = false;
+}
+
+void TStringGrid::SetColCount(int count) {
+    colCount_ = std::max(1, count);
+    fixedCols_ = std::min(fixedCols_, colCount_ - 1);
+    Resize();
+}
+
+void TStringGrid::SetRowCount(int count) {
+    rowCount_ = std::max(1, count);
+    fixedRows_ = std::min(fixedRows_, rowCount_ - 1);
+    Resize();
+}
+
+void TStringGrid::SetFixedCols(int count) {
+    fixedCols_ = std::clamp(count, 0, colCount_ - 1);
+    Resize();
+}
+
+void TStringGrid::SetFixedRows(int count) {
+    fixedRows_ = std::clamp(count, 0, rowCount_ - 1);
+    Resize();
+}
+
+const std::string& TStringGrid::Cell(int col, int row) const {
+    if (row < 0 || row >= rowCount_ || col < 0 || col >= colCount_) return kEmpty;
+    return cells_[size_t(row)][size_t(col)];
+}
+
+void TStringGrid::SetCell(int col, int row, const std::string& text) {
+    if (row < 0 || row >= rowCount_ || col < 0 || col >= colCount_) return;
+    cells_[size_t(row)][size_t(col)] = text;
+    syncing_ = true;
+    if (QTableWidgetItem* it = static_cast<GridWidget*>(widget_)->item(row, col)) it->setText(ToQ(text));
+    syncing_ = false;
+}
+
+std::vector<std::string> TStringGrid::RowTexts(int row) const {
+    if (row < 0 || row >= rowCount_) return {};
+    return cells_[size_t(row)];
+}
+
+void TStringGrid::SetDefaultColWidth(int width) {
+    defaultColWidth_ = width;
+    auto* g = static_cast<GridWidget*>(widget_);
+    for (int c = 0; c < colCount_; ++c)
+        g->setColumnWidth(c, width);
+    g->horizontalHeader()->setDefaultSectionSize(width);
+}
+
+void TStringGrid::SetDefaultRowHeight(int height) {
+    defaultRowHeight_ = height;
+    auto* g = static_cast<GridWidget*>(widget_);
+    for (int r = 0; r < rowCount_; ++r)
+        g->setRowHeight(r, height);
+    g->verticalHeader()->setDefaultSectionSize(height);
+}
+
+int TStringGrid::ColWidth(int col) const {
+    return static_cast<GridWidget*>(widget_)->columnWidth(col);
+}
+void TStringGrid::SetColWidth(int col, int width) {
+    static_cast<GridWidget*>(widget_)->setColumnWidth(col, width);
+}
+int TStringGrid::RowHeight(int row) const {
+    return static_cast<GridWidget*>(widget_)->rowHeight(row);
+}
+void TStringGrid::SetRowHeight(int row, int height) {
+    static_cast<GridWidget*>(widget_)->setRowHeight(row, height);
+}
+
+void TStringGrid::SetOptions(TGridOptions options) {
+    options_ = options;
+    StyleFixed();
+}
+
+bool TStringGrid::AskSelect(int col, int row) {
+    if (row < fixedRows_ || col < fixedCols_) return false;
+    bool can = true;
+    Fire(OnSelectCell, this, col, row, can);
+    if (can) {
+        col_ = col;
+        row_ = row;
+    }
+    return can;
+}
+
+bool TStringGrid::MoveTo(int col, int row) {
+    if (col < fixedCols_ || row < fixedRows_ || col >= colCount_ || row >= rowCount_) return false;
+    if (col == col_ && row == row_) return true;
+    auto* g = static_cast<GridWidget*>(widget_);
+    if (!AskSelect(col, row)) return false;
+    g->moving = true;
+    g->setCurrentCell(row, col);
+    g->moving = false;
+    return true;
+}
+
+int TStringGrid::TopRow() const {
+    auto* g = static_cast<GridWidget*>(widget_);
+    int r = g->rowAt(0);
+    return r < 0 ? 0 : r;
+}
+
+void TStringGrid::SetTopRow(int row) {
+    auto* g = static_cast<GridWidget*>(widget_);
+    if (row >= 0 && row < rowCount_)
+        g->scrollTo(g->model()->index(row, std::max(0, g->columnAt(0))), QAbstractItemView::PositionAtTop);
+}
+
+int TStringGrid::VisibleRowCount() const {
+    auto* g = static_cast<GridWidget*>(widget_);
+    return std::max(0, g->viewport()->height() / std::max(1, defaultRowHeight_) - fixedRows_);
+}
+
+void TStringGrid::MouseToCell(int x, int y, int& col, int& row) const {
+    auto* g = static_cast<GridWidget*>(widget_);
+    QPoint vp = g->viewport()->mapFrom(g, QPoint(x, y));
+    col = g->columnAt(vp.x());
+    row = g->rowAt(vp.y());
+    if (col < 0 || row < 0) col = row = -1;
+}
+
+bool TStringGrid::EditorMode() const {
+    return static_cast<GridWidget*>(widget_)->Editing();
+}
+
+void TStringGrid::SetEditorMode(bool on) {
+    auto* g = static_cast<GridWidget*>(widget_);
+    if (on && (options_ & goEditing)) {
+        if (QTableWidgetItem* it = g->item(row_, col_)) g->editItem(it);
+    } else if (!on) {
+        if (QWidget* ed = g->indexWidget(g->currentIndex())) ed->clearFocus();
+        g->setFocus();
+    }
+}
+
+void TStringGrid::CellEdited(int col, int row, const std::string& text) {
+    if (row < 0 || row >= rowCount_ || col < 0 || col >= colCount_) return;
+    cells_[size_t(row)][size_t(col)] = text;
+    Fire(OnSetEditText, this, col, row, text);
+}
+
+bool TStringGrid::WantsKey(uint16_t key) const {
+    if (key == vk::Tab) return options_ & goTabs;
+    return key != vk::Return && key != vk::Escape;
+}
+
+void TStringGrid::ApplyColor() {
+    QPalette pal = widget_->palette();
+    pal.setColor(QPalette::Base, ToQColor(Color()));
+    widget_->setPalette(pal);
+}

@@ -1,0 +1,84 @@
+#pragma once
+// A grid of texts: fixed (grey, not selectable) rows and columns at the top and left, cells that can
+// be edited in place, a current cell whose change OnSelectCell may refuse.
+#include <string>
+#include <vector>
+
+#include "ui/Controls.h"
+
+using TGridOptions = unsigned;
+inline constexpr TGridOptions goFixedVertLine = 1u << 0, goFixedHorzLine = 1u << 1, goVertLine = 1u << 2,
+                              goHorzLine = 1u << 3, goRangeSelect = 1u << 4, goRowSelect = 1u << 5,
+                              goEditing = 1u << 6, goTabs = 1u << 7, goAlwaysShowEditor = 1u << 8,
+                              goColSizing = 1u << 9, goThumbTracking = 1u << 10;
+
+using TSetEditEvent = std::function<void(TObject* sender, int col, int row, const std::string& value)>;
+
+class TStringGrid : public TWinControl {
+public:
+    explicit TStringGrid(TWinControl* parent);
+    ~TStringGrid() override;
+
+    int ColCount() const { return colCount_; }
+    void SetColCount(int count);
+    int RowCount() const { return rowCount_; }
+    void SetRowCount(int count);
+    int FixedCols() const { return fixedCols_; }
+    void SetFixedCols(int count);
+    int FixedRows() const { return fixedRows_; }
+    void SetFixedRows(int count);
+
+    const std::string& Cell(int col, int row) const;
+    void SetCell(int col, int row, const std::string& text);
+    // The texts of one row / column.
+    std::vector<std::string> RowTexts(int row) const;
+
+    int DefaultColWidth() const { return defaultColWidth_; }
+    void SetDefaultColWidth(int width);
+    int DefaultRowHeight() const { return defaultRowHeight_; }
+    void SetDefaultRowHeight(int height);
+    int ColWidth(int col) const;
+    void SetColWidth(int col, int width);
+    int RowHeight(int row) const;
+    void SetRowHeight(int row, int height);
+
+    TGridOptions Options() const { return options_; }
+    void SetOptions(TGridOptions options);
+
+    // The current cell. Setting it asks OnSelectCell; a refusal keeps the old cell.
+    int Col() const { return col_; }
+    int Row() const { return row_; }
+    void SetCol(int col) { MoveTo(col, row_); }
+    void SetRow(int row) { MoveTo(col_, row); }
+    bool MoveTo(int col, int row);
+    int TopRow() const;
+    void SetTopRow(int row);
+    int VisibleRowCount() const;
+    // The cell at a client point (col, row) or (-1, -1).
+    void MouseToCell(int x, int y, int& col, int& row) const;
+    // In-place editing of the current cell.
+    bool EditorMode() const;
+    void SetEditorMode(bool on);
+
+    TSelectCellEvent OnSelectCell;
+    // After the user edited a cell's text.
+    TSetEditEvent OnSetEditText;
+
+    // Internal: the adapter asks before the current cell moves.
+    bool AskSelect(int col, int row);
+    void CellEdited(int col, int row, const std::string& text);
+
+protected:
+    bool WantsKey(uint16_t key) const override;
+    void ApplyColor() override;
+
+private:
+    void Resize();
+    void StyleFixed();
+    std::vector<std::vector<std::string>> cells_; // [row][col]
+    int colCount_ = 5, rowCount_ = 5, fixedCols_ = 1, fixedRows_ = 1;
+    int defaultColWidth_ = 64, defaultRowHeight_ = 24;
+    TGridOptions options_ = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
+    int col_ = 1, row_ = 1;
+    bool syncing_ = false;
+};

@@ -1,0 +1,54 @@
+#pragma once
+// The layer's own helpers between its types and Qt (included only by the layer's sources).
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QRect>
+#include <QString>
+
+#include "ui/CodePage.h"
+#include "ui/Types.h"
+
+class QKeyEvent;
+class QWidget;
+class TControl;
+
+namespace ui::detail {
+
+using ui::FromQ;
+using ui::ToQ;
+
+QColor ToQColor(TColor color);
+TColor FromQColor(const QColor& color);
+// The Qt font of a description; sizes in pixels.
+QFont ToQFont(const TFont& font);
+Qt::CursorShape ToQCursor(TCursor cursor);
+TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
+uint16_t VirtualKeyOf(const QKeyEvent* event);
+// The Windows-1252 character a key press types (0 when none).
+char CharOf(const QKeyEvent* event);
+inline QRect ToQRect(const TRect& r) {
+    return QRect(r.Left, r.Top, r.Width(), r.Height());
+}
+inline TRect FromQRect(const QRect& r) {
+    return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+// Text with '&' accelerators kept (Qt uses the same marker).
+inline QString Q(const std::string& text) {
+    return ToQ(text);
+}
+
+// Delivers a widget's events to its control: mouse, keys (with the form's dialog keys and key
+// preview), focus, resize, hints.
+class ControlFilter : public QObject {
+public:
+    ControlFilter(TControl* control, bool consumeMouse);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    // Watches one more widget of a compound control (the edit of a combo box, a viewport).
+    void Watch(QWidget* widget);
+    TControl* control;
+    bool consumeMouse;
+    bool consumeKeys = false;
+};
+
+} // namespace ui::detail

@@ -1,0 +1,124 @@
+// The printer: a system printer when one exists, else a PDF file.
+#include "ui/Printers.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+#include <cstdlib>
+
+#include "Util/Errors.h"
+#include "ui/Internal.h"
+
+struct TPrinter::Impl {
+    std::unique_ptr<QPrinter> printer;
+    std::unique_ptr<QPainter> painter;
+    bool toPdf = false;
+    QString pdfPath;
+};
+
+TPrinter::TPrinter() : d_(std::make_unique<Impl>()) {}
+TPrinter::~TPrinter() {
+    if (printing_) Abort();
+}
+
+namespace {
+// Where output goes: the PDF named by KOVA_PRINT_TO, else the default printer, else a PDF named
+// after the job.
+std::unique_ptr<QPrinter> MakePrinter(const std::string& title, bool& toPdf, QString& pdfPath) {
+    const char* target = std::getenv("KOVA_PRINT_TO");
+    if (!(target && *target)) {
+        QPrinterInfo info = QPrinterInfo::defaultPrinter();
+        if (!info.isNull()) {
+            toPdf = false;
+            return std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+        }
+    }
+    toPdf = true;
+    pdfPath =
+        (target && *target) ? QString::fromUtf8(target) : ui::ToQ(title.empty() ? "print" : title) + ".pdf";
+    auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    p->setOutputFormat(QPrinter::PdfFormat);
+    p->setOutputFileName(pdfPath);
+    return p;
+}
+} // namespace
+
+int TPrinter::PageWidth() const {
+    if (d_->printer) return d_->printer->pageLayout().paintRectPixels(resolution_).width();
+    QPageLayout l(QPageSize(QPageSize::A4),
+                  orientation_ == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                  QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter);
+    return l.paintRectPixels(resolution_).width();
+}
+
+int TPrinter::PageHeight() const {
+    if (d_->printer) return d_->printer->pageLayout().paintRectPixels(resolution_).height();
+    QPageLayout l(QPageSize(QPageSize::A4),
+                  orientation_ == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                  QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter);
+    return l.paintRectPixels(resolution_).height();
+}
+
+void TPrinter::BeginDoc() {
+    if (printing_) throw EErrort("Printing in progress");
+    aborted_ = false;
+    d_->printer = MakePrinter(title_, d_->toPdf, d_->pdfPath);
+    QPrinter& p = *d_->printer;
+    p.setResolution(resolution_);
+    p.setDocName(ui::ToQ(title_));
+    p.setCreator(QStringLiteral("KOVA"));
+    p.setPageOrientation(orientation_ == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    p.setPageMargins(QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter);
+    outputName_ = d_->toPdf ? d_->pdfPath.toStdString() : p.printerName().toStdString();
+    d_->painter = std::make_unique<QPainter>();
+    if (!d_->painter->begin(&p)) {
+        d_->painter.reset();
+        d_->printer.reset();
+        throw EErrort("Printer selected is not valid: cannot write \"" + outputName_ + "\"");
+    }
+    resolution_ = p.resolution();
+    canvas_.BindPainter(d_->painter.get(), &p, resolution_);
+    canvas_.Font().SetName("Arial");
+    canvas_.Font().SetSize(10);
+    canvas_.Font().SetColor(clBlack);
+    canvas_.Pen() = TPen{};
+    canvas_.Brush() = TBrush{};
+    canvas_.MoveTo(0, 0);
+    printing_ = true;
+    pageNumber_ = 1;
+}
+
+void TPrinter::NewPage() {
+    if (!printing_) throw EErrort("Printer is not currently printing");
+    d_->printer->newPage();
+    ++pageNumber_;
+    canvas_.MoveTo(0, 0);
+}
+
+void TPrinter::EndDoc() {
+    if (!printing_) throw EErrort("Printer is not currently printing");
+    d_->painter->end();
+    canvas_.Unbind();
+    d_->painter.reset();
+    d_->printer.reset();
+    printing_ = false;
+}
+
+void TPrinter::Abort() {
+    if (!printing_) return;
+    if (d_->printer) d_->printer->abort();
+    if (d_->painter && d_->painter->isActive()) d_->painter->end();
+    canvas_.Unbind();
+    d_->painter.reset();
+    d_->printer.reset();
+    if (d_->toPdf) QFile::remove(d_->pdfPath);
+    printing_ = false;
+    aborted_ = true;
+}
+
+TPrinter* Printer() {
+    static TPrinter printer;
+    return &printer;
+}

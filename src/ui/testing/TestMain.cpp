@@ -1,0 +1,14 @@
+// The main of test programs that need the user interface.
+#include "ui/testing/TestMain.h"
+
+#include <cstdlib>
+#include <gtest/gtest.h>
+
+#include "ui/Forms.h"
+
+int RunTestsWithApplication(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ::testing::InitGoogleTest(&argc, argv);
+    ui::ApplicationSession session(argc, argv);
+    return RUN_ALL_TESTS();
+}

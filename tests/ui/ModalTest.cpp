@@ -1,0 +1,112 @@
+// Modal forms, message boxes, the exception boundary and the responder that drives them.
+#include <gtest/gtest.h>
+
+#include "Util/Errors.h"
+#include "ui/testing/Responder.h"
+#include "ui/ui.h"
+
+using ui::testing::Responder;
+
+namespace {
+
+// A small dialog: an edit, OK (modal result) and Cancel (cancel button).
+class TAskForm : public TForm {
+public:
+    explicit TAskForm(TComponent* owner) : TForm(owner) {
+        SetName("AskForm");
+        SetCaption("Ask");
+        SetBorderStyle(bsDialog);
+        SetClientSize(200, 80);
+        Edit1 = new TEdit(this);
+        Edit1->SetName("Edit1");
+        Edit1->SetBounds(8, 8, 120, 21);
+        OkButton = new TButton(this);
+        OkButton->SetName("OkButton");
+        OkButton->SetCaption("OK");
+        OkButton->SetBounds(8, 40, 75, 25);
+        OkButton->SetModalResult(mrOk);
+        OkButton->SetDefault(true);
+        CancelButton = new TButton(this);
+        CancelButton->SetName("CancelButton");
+        CancelButton->SetCaption("Cancel");
+        CancelButton->SetBounds(96, 40, 75, 25);
+        CancelButton->SetModalResult(mrCancel);
+        CancelButton->SetCancel(true);
+    }
+    TEdit* Edit1;
+    TButton* OkButton;
+    TButton* CancelButton;
+};
+
+} // namespace
+
+TEST(Modal, TimerStartsModalLoopThatTheResponderEnds) {
+    Responder r;
+    r.NextModal().Expect("AskForm").SetText("Edit1", "42").Press("OK");
+    TAskForm form(nullptr);
+    TTimer timer(nullptr);
+    timer.SetInterval(10);
+    int result = -1;
+    std::string text;
+    bool done = false;
+    timer.OnTimer = [&](TObject*) {
+        timer.SetEnabled(false);
+        result = form.ShowModal();
+        text = form.Edit1->Text();
+        done = true;
+    };
+    ASSERT_TRUE(ui::testing::RunUntil([&] { return done; }));
+    EXPECT_EQ(result, mrOk);
+    EXPECT_EQ(text, "42");
+    EXPECT_FALSE(form.Visible());
+    EXPECT_EQ(r.Pending(), 0u);
+}
+
+TEST(Modal, CloseQueryCanRefuseAndOnCloseSeesTheResult) {
+    Responder r;
+    TAskForm form(nullptr);
+    int queries = 0;
+    form.OnCloseQuery = [&](TObject*, bool& can) { can = ++queries > 1; };
+    r.NextModal().Press("OK").Do([](TForm& f) { EXPECT_TRUE(f.Modal()); }).Press("Cancel");
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    EXPECT_EQ(queries, 2);
+}
+
+TEST(Modal, EscPressesCancelAndEnterPressesDefault) {
+    Responder r;
+    TAskForm form(nullptr);
+    r.NextModal().Do([](TForm& f) { EXPECT_TRUE(f.DialogKey(vk::Escape, 0)); });
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+    r.NextModal().Do([](TForm& f) { EXPECT_TRUE(f.DialogKey(vk::Return, 0)); });
+    EXPECT_EQ(form.ShowModal(), mrOk);
+}
+
+TEST(MessageBoxes, AnswersAndRecords) {
+    Responder r;
+    r.Answer(MsgResult::No).AnswerIf("sure", MsgResult::Yes);
+    EXPECT_EQ(MessageBox("Question", "Go on?", MsgButtons::YesNo, MsgIcon::Question), MsgResult::No);
+    EXPECT_EQ(MessageBox("Question", "Are you sure?", MsgButtons::YesNoCancel), MsgResult::Yes);
+    EXPECT_EQ(MessageBox("Note", "Unscripted", MsgButtons::OKCancel), MsgResult::OK);
+    ASSERT_EQ(r.Messages().size(), 3u);
+    EXPECT_EQ(r.Messages()[0].caption, "Question");
+    EXPECT_EQ(r.Messages()[0].text, "Go on?");
+    EXPECT_EQ(r.Messages()[0].answer, "No");
+    EXPECT_EQ(r.Messages()[2].text, "Unscripted");
+}
+
+TEST(ExceptionBoundary, ThrowingHandlerShowsBoxAndProgramGoesOn) {
+    Responder r;
+    Application->SetTitle("QrxKOVA");
+    TAskForm form(nullptr);
+    int after = 0;
+    form.OkButton->OnClick = [&](TObject*) { throw EErrort("Bad value"); };
+    form.CancelButton->OnClick = [&](TObject*) { throw std::runtime_error("plain failure"); };
+    form.OkButton->Click();
+    form.CancelButton->Click();
+    ++after;
+    ASSERT_EQ(r.Messages().size(), 2u);
+    EXPECT_EQ(r.Messages()[0].caption, "QrxKOVA");
+    EXPECT_EQ(r.Messages()[0].text, "Bad value");
+    EXPECT_EQ(r.Messages()[1].text, "plain failure");
+    EXPECT_EQ(after, 1);
+}
