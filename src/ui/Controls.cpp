@@ -73,6 +73,16 @@ std::string LongHint(const std::string& hint) {
     return bar == std::string::npos ? hint : hint.substr(bar + 1);
 }
 
+// Whether a key event reaching watched is there first (not passed on from a child that ignored it):
+// it is when watched has the focus; without a focus widget, a control's own widget or the form's
+// window itself.
+bool FirstReceiver(TControl* c, QObject* watched) {
+    QWidget* fw = QApplication::focusWidget();
+    if (fw) return watched == fw;
+    if (c->ParentForm() == c) return watched == c->Widget();
+    return watched == c->Widget();
+}
+
 // A re-sent key event (a character replaced by OnKeyPress) passes the adapter untouched.
 bool resending = false;
 
@@ -153,10 +163,8 @@ bool ControlFilter::eventFilter(QObject* watched, QEvent* e) {
     }
     case QEvent::KeyPress: {
         if (resending) return false;
-        QWidget* fw = QApplication::focusWidget();
         auto* form = c->ParentForm();
-        bool isFormWindow = form == c;
-        if (isFormWindow ? (fw && fw != watched) : (watched != fw)) return false;
+        if (!FirstReceiver(c, watched)) return false;
         auto* ke = static_cast<QKeyEvent*>(e);
         uint16_t key = VirtualKeyOf(ke);
         TShiftState shift = ShiftOf(ke->modifiers(), Qt::NoButton);
@@ -200,9 +208,8 @@ bool ControlFilter::eventFilter(QObject* watched, QEvent* e) {
     }
     case QEvent::KeyRelease: {
         if (resending) return false;
-        QWidget* fw = QApplication::focusWidget();
         auto* form = c->ParentForm();
-        if ((form == c) ? (fw && fw != watched) : (watched != fw)) return false;
+        if (!FirstReceiver(c, watched)) return false;
         auto* ke = static_cast<QKeyEvent*>(e);
         uint16_t key = VirtualKeyOf(ke);
         TShiftState shift = ShiftOf(ke->modifiers(), Qt::NoButton);

@@ -670,6 +670,8 @@ void TComboBox::SetStyle(TComboBoxStyle style) {
     auto* c = static_cast<QComboBox*>(widget_);
     c->setEditable(style == csDropDown);
     if (QLineEdit* e = c->lineEdit()) {
+        // Typed text stays as typed (no completion to a matching item).
+        c->setCompleter(nullptr);
         UseNativeInput({e});
         QObject::connect(e, &QLineEdit::textEdited, [this] {
             if (!Destroying()) Fire(OnChange, this);

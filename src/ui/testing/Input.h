@@ -1,0 +1,27 @@
+#pragma once
+// What a user does, delivered to a control as the windowing system would: mouse buttons, moves,
+// the wheel, keys and typing, a choice in a combo box's list. Coordinates are the control's client
+// coordinates.
+#include <string>
+
+#include "ui/ui.h"
+
+namespace ui::testing {
+
+void MouseDown(TControl& c, int x, int y, TMouseButton button = mbLeft, TShiftState shift = 0);
+void MouseMove(TControl& c, int x, int y, TShiftState shift = 0);
+void MouseUp(TControl& c, int x, int y, TMouseButton button = mbLeft, TShiftState shift = 0);
+// Down and up at one point.
+void MouseClick(TControl& c, int x, int y, TMouseButton button = mbLeft, TShiftState shift = 0);
+void DoubleClick(TControl& c, int x, int y);
+// delta: 120 per notch, positive away from the user.
+void Wheel(TControl& c, int x, int y, int delta, TShiftState shift = 0);
+// A key pressed and released on the control (which gets the focus first); ch is the character it
+// types (0 for none).
+void PressKey(TControl& c, uint16_t key, TShiftState shift = 0, char ch = 0);
+// Types Windows-1252 text character by character.
+void TypeText(TControl& c, const std::string& text);
+// The user picks an item from a combo box's list.
+void ChooseItem(TComboBox& combo, int index);
+
+} // namespace ui::testing
