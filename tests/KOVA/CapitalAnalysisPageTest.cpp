@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -231,6 +232,36 @@ TEST_F(CapitalAnalysisPage, CloseAsksBeforeQuitting) {
     EXPECT_TRUE(page->Cancel);
     EXPECT_FALSE(page->Next);
     EXPECT_FALSE(page->Timer1->Enabled()) << "closing the page stops the simulation";
+}
+
+// A time target of two billion trades: the timer events stay short, so Stop and Close work while
+// the first slice is far from done.
+TEST_F(CapitalAnalysisPage, HugeTimeTargetStaysResponsive) {
+    doc.TimeTarget = 2000000000;
+    doc.ProfitTarget = 1e12;
+    page->InitPage();
+    page->PreparePage();
+    ui::testing::Responder responder;
+    responder.Answer(MsgResult::Yes);
+    bool midSlice = false, stopped = false;
+    responder.NextModal()
+        .Do([&](TForm&) {
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
+            while (std::chrono::steady_clock::now() < until)
+                Application->ProcessMessages();
+            midSlice = page->Running() && page->Timer1->Enabled() && page->Timer1->Interval() < 100;
+        })
+        .Press("StopButton")
+        .Do([&](TForm&) { stopped = !page->Running() && !page->Timer1->Enabled(); })
+        .Press("CancelButton");
+    const auto start = std::chrono::steady_clock::now();
+    page->ShowModal();
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(midSlice);
+    EXPECT_TRUE(stopped);
+    EXPECT_EQ(doc.RunCount, 0u) << "no run of two billion trades is done yet";
+    EXPECT_TRUE(page->Cancel);
+    EXPECT_LT(took, std::chrono::seconds(5));
 }
 
 // Stopped after a few slices: the read-out under the mouse, empty while running and outside.
