@@ -27,25 +27,25 @@ TChooseCommissionForm::TChooseCommissionForm(TComponent* owner) : TWizardForm(ow
     Label1 = new TLabel(this);
     Label1->SetName("Label1");
     Label1->SetCaption("Simulate with");
-    Label1->SetBounds(24, 32, 80, 13);
+    Label1->SetBounds(12, 32, 80, 13);
 
     CommissionEdit = new TEdit(this);
     CommissionEdit->SetName("CommissionEdit");
-    CommissionEdit->SetBounds(24, 56, 73, 21);
+    CommissionEdit->SetBounds(12, 56, 64, 21);
     CommissionEdit->SetText("19.98");
     Label2 = new TLabel(this);
     Label2->SetName("Label2");
     Label2->SetCaption("dollar round-turn commission.  (Zero if already included.)");
-    Label2->SetBounds(104, 60, 310, 13);
+    Label2->SetBounds(82, 60, 344, 13);
 
     SlippageEdit = new TEdit(this);
     SlippageEdit->SetName("SlippageEdit");
-    SlippageEdit->SetBounds(24, 96, 73, 21);
+    SlippageEdit->SetBounds(12, 96, 64, 21);
     SlippageEdit->SetText("0");
     Label3 = new TLabel(this);
     Label3->SetName("Label3");
     Label3->SetCaption("dollar slippage.  (Zero if already included.)");
-    Label3->SetBounds(104, 100, 310, 13);
+    Label3->SetBounds(82, 100, 344, 13);
     SetActiveControl(CommissionEdit);
 }
 

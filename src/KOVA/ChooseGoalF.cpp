@@ -29,17 +29,17 @@ TChooseGoalForm::TChooseGoalForm(TComponent* owner) : TWizardForm(owner) {
         e->SetText(text);
         return e;
     };
-    Label1 = label("Label1", "This analysis requires a target and duration.", 16, 12, 300);
-    Label2 = label("Label2", "Profit Target", 16, 40, 70);
-    ProfitTargetEdit = edit("ProfitTargetEdit", "100000", 96, 36);
-    Label4 = label("Label4", "(in dollars)", 192, 40, 80);
-    Label3 = label("Label3", "Time Target", 16, 68, 70);
-    TimeGoalEdit = edit("TimeGoalEdit", "260", 96, 64);
-    Label5 = label("Label5", "(in trades)", 192, 68, 80);
+    Label1 = label("Label1", "This analysis requires a target and duration.", 16, 8, 300);
+    Label2 = label("Label2", "Profit Target", 16, 34, 70);
+    ProfitTargetEdit = edit("ProfitTargetEdit", "100000", 96, 30);
+    Label4 = label("Label4", "(in dollars)", 192, 34, 80);
+    Label3 = label("Label3", "Time Target", 16, 60, 70);
+    TimeGoalEdit = edit("TimeGoalEdit", "260", 96, 56);
+    Label5 = label("Label5", "(in trades)", 192, 60, 80);
 
     Memo1 = new TMemo(this);
     Memo1->SetName("Memo1");
-    Memo1->SetBounds(16, 96, 395, 129);
+    Memo1->SetBounds(12, 84, 407, 143);
     Memo1->SetReadOnly(true);
     Memo1->SetBorderStyle(bsNoBorder);
     Memo1->SetParentColor(true);

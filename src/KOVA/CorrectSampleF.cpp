@@ -19,17 +19,17 @@ TCorrectSampleForm::TCorrectSampleForm(TComponent* owner) : TWizardForm(owner) {
     Label1->SetBounds(24, 24, 180, 13);
     SampleSizeEdit = new TEdit(this);
     SampleSizeEdit->SetName("SampleSizeEdit");
-    SampleSizeEdit->SetBounds(224, 20, 81, 21);
+    SampleSizeEdit->SetBounds(256, 20, 81, 21);
     SampleSizeEdit->SetReadOnly(true);
     SampleSizeEdit->SetTabStop(false);
 
     Label2 = new TLabel(this);
     Label2->SetName("Label2");
     Label2->SetCaption("Number of Independent Parameters");
-    Label2->SetBounds(24, 60, 190, 13);
+    Label2->SetBounds(24, 60, 220, 13);
     NumParametersEdit = new TEdit(this);
     NumParametersEdit->SetName("NumParametersEdit");
-    NumParametersEdit->SetBounds(224, 56, 81, 21);
+    NumParametersEdit->SetBounds(256, 56, 81, 21);
 
     GroupBox1 = new TPanel(this);
     GroupBox1->SetName("GroupBox1");

@@ -28,28 +28,27 @@ TKOVAMainForm::TKOVAMainForm(TComponent* owner) : TMainFormCoreForm(owner) {
 
 TKOVAMainForm::~TKOVAMainForm() {
     StartupTimer->SetEnabled(false);
-    DeletePages();
+    if (Doc) DeleteWizardPages(*Doc);
     Doc.reset();
 }
 
-void TKOVAMainForm::DeletePages() {
-    if (!Doc) return;
-    delete Doc->ShowCapitalAnalysisForm;
-    delete Doc->ChooseGoalForm;
-    delete Doc->ViewPLHistForm;
-    delete Doc->CorrectSampleForm;
-    delete Doc->ChooseCommissionForm;
-    delete Doc->ContractSizeForm;
-    delete Doc->ImportTradesForm;
-    delete Doc->WelcomeForm;
-    Doc->ShowCapitalAnalysisForm = nullptr;
-    Doc->ChooseGoalForm = nullptr;
-    Doc->ViewPLHistForm = nullptr;
-    Doc->CorrectSampleForm = nullptr;
-    Doc->ChooseCommissionForm = nullptr;
-    Doc->ContractSizeForm = nullptr;
-    Doc->ImportTradesForm = nullptr;
-    Doc->WelcomeForm = nullptr;
+void DeleteWizardPages(TKOVACoreDoc& d) {
+    delete d.ShowCapitalAnalysisForm;
+    d.ShowCapitalAnalysisForm = nullptr;
+    delete d.ChooseGoalForm;
+    d.ChooseGoalForm = nullptr;
+    delete d.ViewPLHistForm;
+    d.ViewPLHistForm = nullptr;
+    delete d.CorrectSampleForm;
+    d.CorrectSampleForm = nullptr;
+    delete d.ChooseCommissionForm;
+    d.ChooseCommissionForm = nullptr;
+    delete d.ContractSizeForm;
+    d.ContractSizeForm = nullptr;
+    delete d.ImportTradesForm;
+    d.ImportTradesForm = nullptr;
+    delete d.WelcomeForm;
+    d.WelcomeForm = nullptr;
 }
 
 bool TKOVAMainForm::Startup() {
@@ -67,25 +66,28 @@ bool TKOVAMainForm::Startup() {
     return true;
 }
 
+void CreateWizardPages(TKOVACoreDoc& d, TComponent* owner) {
+    d.WelcomeForm = new TWelcomeForm(owner);
+    d.WelcomeForm->Doc = &d;
+    d.ImportTradesForm = new TImportTradesForm(owner);
+    d.ImportTradesForm->Doc = &d;
+    d.ContractSizeForm = new TContractSizeForm(owner);
+    d.ContractSizeForm->Doc = &d;
+    d.ChooseCommissionForm = new TChooseCommissionForm(owner);
+    d.ChooseCommissionForm->Doc = &d;
+    d.CorrectSampleForm = new TCorrectSampleForm(owner);
+    d.CorrectSampleForm->Doc = &d;
+    d.ViewPLHistForm = new TViewPLHistForm(owner);
+    d.ViewPLHistForm->Doc = &d;
+    d.ChooseGoalForm = new TChooseGoalForm(owner);
+    d.ChooseGoalForm->Doc = &d;
+    d.ShowCapitalAnalysisForm = new TShowCapitalAnalysisForm(owner);
+    d.ShowCapitalAnalysisForm->Doc = &d;
+}
+
 void TKOVAMainForm::CreateDocumentAndPages() {
     Doc = std::make_unique<TKOVACoreDoc>();
-    TKOVACoreDoc& d = *Doc;
-    d.WelcomeForm = new TWelcomeForm(this);
-    d.WelcomeForm->Doc = &d;
-    d.ImportTradesForm = new TImportTradesForm(this);
-    d.ImportTradesForm->Doc = &d;
-    d.ContractSizeForm = new TContractSizeForm(this);
-    d.ContractSizeForm->Doc = &d;
-    d.ChooseCommissionForm = new TChooseCommissionForm(this);
-    d.ChooseCommissionForm->Doc = &d;
-    d.CorrectSampleForm = new TCorrectSampleForm(this);
-    d.CorrectSampleForm->Doc = &d;
-    d.ViewPLHistForm = new TViewPLHistForm(this);
-    d.ViewPLHistForm->Doc = &d;
-    d.ChooseGoalForm = new TChooseGoalForm(this);
-    d.ChooseGoalForm->Doc = &d;
-    d.ShowCapitalAnalysisForm = new TShowCapitalAnalysisForm(this);
-    d.ShowCapitalAnalysisForm->Doc = &d;
+    CreateWizardPages(*Doc, this);
 }
 
 void TKOVAMainForm::StartupTimerTimer(TObject*) {

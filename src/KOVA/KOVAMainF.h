@@ -22,8 +22,13 @@ public:
 
     // Makes the document and the eight pages (owned by this form).
     void CreateDocumentAndPages();
-    void DeletePages();
 };
+
+// Makes the eight wizard pages in the order the program makes them, gives each the document and
+// stores it in the document's page slot.
+void CreateWizardPages(TKOVACoreDoc& doc, TComponent* owner);
+// Deletes the pages (the last made first) and clears the document's page slots.
+void DeleteWizardPages(TKOVACoreDoc& doc);
 
 // The program's exit code: 1 once an error has ended the program's work (a failed start-up, an error
 // from the hand-over file or a page routine), else 0.

@@ -2,6 +2,7 @@
 #include "WelcomeF.h"
 
 #include <algorithm>
+#include <string>
 
 namespace {
 
@@ -56,7 +57,7 @@ TWelcomeForm::TWelcomeForm(TComponent* owner) : TWizardForm(owner) {
 
     Memo1 = new TMemo(this);
     Memo1->SetName("Memo1");
-    Memo1->SetBounds(156, 8, 263, 217);
+    Memo1->SetBounds(150, 2, 276, 226);
     Memo1->SetReadOnly(true);
     Memo1->SetBorderStyle(bsNoBorder);
     Memo1->SetParentColor(true);
@@ -75,8 +76,13 @@ TWelcomeForm::TWelcomeForm(TComponent* owner) : TWizardForm(owner) {
         "want to consider.  Omega Trade Station(R) users, must ",
         "supply a multiplier to convert trading units to dollars. ",
     };
+    // Each line ends in a blank: together they are one paragraph, which the memo wraps to its width
+    // (the screen font is wider than the one the lines were broken for).
+    std::string paragraph;
     for (const char* line : lines)
-        Memo1->Lines().Add(line);
+        paragraph += line;
+    Memo1->SetWordWrap(true);
+    Memo1->Lines().Add(paragraph);
     SetActiveControl(NextButton);
 }
 

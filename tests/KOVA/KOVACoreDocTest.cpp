@@ -11,6 +11,13 @@
 
 namespace {
 
+// The factsheet fixture's recorder leaves no hooks behind when it goes; this puts back the ones in
+// force before it (the user-interface layer's), for the tests that follow.
+struct KeepUiHooks {
+    UiHooks* saved = &Ui();
+    ~KeepUiHooks() { SetUiHooks(saved); }
+};
+
 // A hand-over file as the suite's main program writes it.
 std::string HandOver(int version, const std::string& symbol, int number, int isStock,
                      const std::vector<std::string>& costs, const std::string& count,
@@ -33,6 +40,7 @@ protected:
     void Write(const std::string& content) { fs.suite.WriteFile("Zuviridi.txt", content); }
     double FactsheetPointValue(int number) { return DbFact->GetWholePointValue(MarketIdType(number, 0, 0)); }
 
+    KeepUiHooks keepHooks;
     FactsheetSuite fs;
     CDbFact fact;
     TKOVACoreDoc doc;

@@ -16,6 +16,13 @@
 
 namespace {
 
+// The factsheet fixture's recorder leaves no hooks behind when it goes; this puts back the ones in
+// force before it (the user-interface layer's), for the tests that follow.
+struct KeepUiHooks {
+    UiHooks* saved = &Ui();
+    ~KeepUiHooks() { SetUiHooks(saved); }
+};
+
 std::vector<std::string> LinesOf(std::FILE* f) {
     std::vector<std::string> lines;
     std::rewind(f);
@@ -31,6 +38,7 @@ std::vector<std::string> LinesOf(std::FILE* f) {
 
 class Services : public testing::Test {
 protected:
+    KeepUiHooks keepHooks;
     FactsheetSuite fs;
 };
 
