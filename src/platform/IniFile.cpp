@@ -166,19 +166,24 @@ bool RecentlyChanged(const Identity& id) {
 }
 
 // The parse of the file as it is now; an empty parse for a missing or unreadable file.
+// path has '/' separators already.
 std::shared_ptr<const Parsed> Load(const std::string& path) {
     static const std::shared_ptr<const Parsed> empty = Parse("");
     // The path as spelled is tried first (one stat); only a miss resolves it without regard to case.
-    std::string resolved = NormalizeSeparators(path);
     struct stat st;
-    if (stat(resolved.c_str(), &st) != 0) {
-        resolved = ResolvePath(resolved);
+    std::string resolvedStore;
+    const std::string* resolvedPtr = &path;
+    if (stat(path.c_str(), &st) != 0) {
+        resolvedStore = ResolvePath(path);
+        resolvedPtr = &resolvedStore;
+        const std::string& resolved = resolvedStore;
         if (stat(resolved.c_str(), &st) != 0) {
             std::lock_guard lock(cacheMutex);
             Cache().erase(resolved);
             return empty;
         }
     }
+    const std::string& resolved = *resolvedPtr;
     const Identity id = FromStat(st);
     std::lock_guard lock(cacheMutex);
     auto& cache = Cache();
@@ -248,17 +253,17 @@ void ClearIniCache() {
     Cache().clear();
 }
 
-IniFile::IniFile(std::string path) : path_(std::move(path)) {}
+IniFile::IniFile(std::string path) : path_(std::move(path)), normalized_(NormalizeSeparators(path_)) {}
 
 std::string IniFile::ReadString(std::string_view section, std::string_view key, std::string_view def) const {
-    auto p = Load(path_);
+    auto p = Load(normalized_);
     if (const Section* s = FindSection(*p, section))
         if (const KeyLine* k = FindKey(*s, key)) return k->value;
     return std::string(def);
 }
 
 int32_t IniFile::ReadInteger(std::string_view section, std::string_view key, int32_t def) const {
-    auto p = Load(path_);
+    auto p = Load(normalized_);
     int32_t v = def;
     if (const Section* s = FindSection(*p, section))
         if (const KeyLine* k = FindKey(*s, key))
@@ -271,18 +276,18 @@ bool IniFile::ReadBool(std::string_view section, std::string_view key, bool def)
 }
 
 bool IniFile::SectionExists(std::string_view section) const {
-    return FindSection(*Load(path_), section);
+    return FindSection(*Load(normalized_), section);
 }
 
 bool IniFile::ValueExists(std::string_view section, std::string_view key) const {
-    auto p = Load(path_);
+    auto p = Load(normalized_);
     const Section* s = FindSection(*p, section);
     return s && FindKey(*s, key);
 }
 
 std::vector<std::string> IniFile::ReadSection(std::string_view section) const {
     std::vector<std::string> out;
-    auto p = Load(path_);
+    auto p = Load(normalized_);
     if (const Section* s = FindSection(*p, section))
         for (const KeyLine& k : s->keys)
             out.push_back(k.name);
@@ -291,7 +296,7 @@ std::vector<std::string> IniFile::ReadSection(std::string_view section) const {
 
 std::vector<std::string> IniFile::ReadSections() const {
     std::vector<std::string> out;
-    for (const Section& s : Load(path_)->sections)
+    for (const Section& s : Load(normalized_)->sections)
         out.push_back(s.name);
     return out;
 }

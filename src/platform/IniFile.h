@@ -51,6 +51,7 @@ public:
 
 private:
     std::string path_;
+    std::string normalized_; // path_ with '/' separators
     int error_ = 0;
 };
 
