@@ -403,6 +403,8 @@ void CDbFact::AccessStockRecordField(int number, StockFactRecord& recordArray, i
             value = "USD";
             return;
         }
+        // A write-protected factsheet is only read: the answer stands without being stored.
+        if (stockReadOnly_) return;
         StoreFixedText(record + 128, 3, value);
         AccessStockRecord(number, record, true, true);
         return;

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "FactsheetFixture.h"
 #include "factsheetdb/ExchListFile.h"
 #include "factsheetdb/ExchangeList.h"
@@ -169,6 +171,15 @@ TEST_F(ExchangeList, LeftoverTemporaryFileIsDeleted) {
         Read();
         EXPECT_FALSE(fs.suite.FileExists("archives/ExchList.tmp"));
     }
+}
+
+TEST_F(ExchangeList, ReadOnlyFileIsRead) {
+    ::chmod(fs.suite.Root().c_str(), 0755);
+    ::chmod(fs.Path("archives/ExchList.adm").c_str(), 0444);
+    EXPECT_TRUE(RunAsUnprivilegedUser([this] {
+        list.ReadOrWrite(true);
+        return list.GetCount() == 5 && fs.ui.boxes.empty();
+    }));
 }
 
 TEST_F(ExchangeList, FindByName) {

@@ -169,13 +169,26 @@ TEST(StockFactFile, WriteIntoCachedBlockUpdatesTheCache) {
     EXPECT_EQ(db.NumberOfStocks(), 1);
 }
 
-TEST(StockFactFile, ReadOnlyFileIsStillRead) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+TEST(StockFactFile, ReadOnlyFileIsStillReadAndNeverWritten) {
     FactsheetSuite fs;
+    fs.stocks[1000].currency = "";
+    fs.WriteStocks();
+    ::chmod(fs.suite.Root().c_str(), 0755);
     ::chmod(fs.Path("archives/sdbfact2.adm").c_str(), 0444);
-    CDbFact db;
-    ASSERT_TRUE(db.Load());
-    EXPECT_EQ(db.GetFact({1000, 1, 0}, 2), "IBM");
+    const std::string before = fs.suite.ReadFile("archives/sdbfact2.adm");
+    EXPECT_TRUE(RunAsUnprivilegedUser([] {
+        CDbFact db;
+        if (!db.Load()) return false;
+        // The derived currency is answered but not stored; a write is refused with an error.
+        if (!(db.GetFact({1000, 1, 0}, 2) == "IBM") || !(db.GetFact({1000, 1, 0}, 17) == "USD")) return false;
+        try {
+            db.SetFact({1000, 1, 0}, 2, "X");
+            return false;
+        } catch (const EErrort&) {
+        }
+        return true;
+    }));
+    EXPECT_EQ(fs.suite.ReadFile("archives/sdbfact2.adm"), before);
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "factsheetdb/ExchListFile.h"
 
 FactsheetUiRecorder::FactsheetUiRecorder() {
@@ -17,6 +20,19 @@ MsgResult FactsheetUiRecorder::MessageBox(const std::string& caption, const std:
     boxes.push_back({caption, text});
     return (buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel) ? MsgResult::Yes
                                                                                 : MsgResult::OK;
+}
+
+bool RunAsUnprivilegedUser(const std::function<bool()>& check) {
+    if (::geteuid() != 0) return check();
+    pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(2);
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 ExchangeListElement MakeExchange(const std::string& name, const std::string& currency,

@@ -2,6 +2,7 @@
 // A temporary suite with a small, valid factsheet (every archives file the factsheet reads), built
 // through the factsheet's own writers, and a user-interface fake that records message boxes.
 // Tests change single files before loading.
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +31,11 @@ public:
 
     std::vector<Box> boxes;
 };
+
+// Runs check in a child process as an unprivileged user when the tests run as root (file
+// permissions do not bind root), else directly; true when the check held. Give the suite's folders
+// read access for others first.
+bool RunAsUnprivilegedUser(const std::function<bool()>& check);
 
 // An exchange element from its short name, currency and long name.
 ExchangeListElement MakeExchange(const std::string& name, const std::string& currency,
