@@ -453,3 +453,22 @@ TEST(SettingsFolder, ChangeToTarnwickDirectory) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(SettingsFolder, NoWindowsFolderAtAll) {
+    TempSuite suite;
+    const char* names[] = {"TARNWICK_WINDIR", "XDG_CONFIG_HOME", "HOME"};
+    std::vector<std::pair<std::string, bool>> saved;
+    for (const char* n : names) {
+        const char* v = getenv(n);
+        saved.emplace_back(v ? v : "", v != nullptr);
+        unsetenv(n);
+    }
+    CString dir;
+    EXPECT_EQ(RaisedMessage([&] { FindTarnwickDirectory(dir); }), "Windows is not installed!?!\n ");
+    for (size_t i = 0; i < saved.size(); ++i)
+        if (saved[i].second) setenv(names[i], saved[i].first.c_str(), 1);
+}
+
+} // namespace
