@@ -1,0 +1,186 @@
+// Canvas drawing checked pixel by pixel on a test image, and the paint box's backing image.
+#include <gtest/gtest.h>
+
+#include "ui/testing/Render.h"
+#include "ui/testing/Responder.h"
+#include "ui/ui.h"
+
+namespace {
+
+// A 12 x 12 white image; rows are read back as text: '#' for black, 'r' red, '.' white, '?' other.
+struct Picture {
+    TBitmap bmp{12, 12};
+    TCanvas& c() { return bmp.Canvas(); }
+    std::string Row(int y) {
+        std::string s;
+        for (int x = 0; x < bmp.Width(); ++x) {
+            TColor p = c().Pixel(x, y);
+            s += p == clBlack ? '#' : p == clRed ? 'r' : p == clWhite ? '.' : '?';
+        }
+        return s;
+    }
+};
+
+} // namespace
+
+TEST(Canvas, RectangleOutlinesInsideAndExcludesRightAndBottom) {
+    Picture p;
+    p.c().Pen().Color = clBlack;
+    p.c().Brush().Color = clRed;
+    p.c().Rectangle(2, 2, 8, 6);
+    EXPECT_EQ(p.Row(1), "............");
+    EXPECT_EQ(p.Row(2), "..######....");
+    EXPECT_EQ(p.Row(3), "..#rrrr#....");
+    EXPECT_EQ(p.Row(4), "..#rrrr#....");
+    EXPECT_EQ(p.Row(5), "..######....");
+    EXPECT_EQ(p.Row(6), "............");
+    // A clear brush leaves the inside alone.
+    Picture q;
+    q.c().Brush().Style = TBrushStyle::bsClear;
+    q.c().Rectangle(0, 0, 4, 3);
+    EXPECT_EQ(q.Row(1), "#..#........");
+}
+
+TEST(Canvas, LinesLeaveOutTheirEndPoint) {
+    struct Case {
+        TPoint from, to;
+        std::vector<TPoint> on, off;
+    };
+    const Case cases[] = {
+        {{1, 1}, {6, 1}, {{1, 1}, {5, 1}}, {{6, 1}, {0, 1}}},
+        {{6, 8}, {1, 8}, {{6, 8}, {2, 8}}, {{1, 8}, {7, 8}}},
+        {{3, 0}, {3, 5}, {{3, 0}, {3, 4}}, {{3, 5}}},
+        {{0, 0}, {4, 4}, {{0, 0}, {1, 1}, {3, 3}}, {{4, 4}, {1, 0}}},
+    };
+    for (const Case& k : cases) {
+        Picture p;
+        p.c().MoveTo(k.from.X, k.from.Y);
+        p.c().LineTo(k.to.X, k.to.Y);
+        for (TPoint on : k.on)
+            EXPECT_EQ(p.c().Pixel(on.X, on.Y), clBlack) << on.X << "," << on.Y;
+        for (TPoint off : k.off)
+            EXPECT_EQ(p.c().Pixel(off.X, off.Y), clWhite) << off.X << "," << off.Y;
+        EXPECT_EQ(p.c().PenPos().X, k.to.X);
+    }
+}
+
+TEST(Canvas, FillFrameAndSystemColours) {
+    Picture p;
+    p.c().Brush().Color = clBtnFace;
+    p.c().FillRect({0, 0, 4, 4});
+    EXPECT_EQ(p.c().Pixel(3, 3), ColorToRGB(clBtnFace));
+    EXPECT_EQ(ColorToRGB(clBtnFace), RGB(212, 208, 200));
+    EXPECT_EQ(p.c().Pixel(4, 4), clWhite);
+    p.c().Brush().Color = clBlack;
+    p.c().FrameRect({5, 5, 9, 8});
+    EXPECT_EQ(p.Row(5), ".....####...");
+    EXPECT_EQ(p.Row(6), ".....#..#...");
+    EXPECT_EQ(p.Row(7), ".....####...");
+}
+
+TEST(Canvas, NotPenAndInvertingCopyUndoThemselves) {
+    Picture p;
+    p.c().Pen().Mode = pmNot;
+    p.c().MoveTo(0, 2);
+    p.c().LineTo(6, 2);
+    EXPECT_EQ(p.Row(2), "######......");
+    p.c().MoveTo(0, 2);
+    p.c().LineTo(3, 2);
+    EXPECT_EQ(p.Row(2), "...###......");
+
+    p.c().SetCopyMode(cmDstInvert);
+    p.c().CopyRect({0, 4, 4, 6}, p.c(), {0, 4, 4, 6});
+    EXPECT_EQ(p.Row(4), "####........");
+    p.c().CopyRect({2, 4, 6, 5}, p.c(), {2, 4, 6, 5});
+    EXPECT_EQ(p.Row(4), "##..##......");
+
+    // A plain copy from another canvas.
+    Picture src;
+    src.c().SetPixel(1, 1, clRed);
+    p.c().SetCopyMode(cmSrcCopy);
+    p.c().CopyRect({8, 8, 11, 11}, src.c(), {0, 0, 3, 3});
+    EXPECT_EQ(p.c().Pixel(9, 9), clRed);
+}
+
+TEST(Canvas, PixelsPolygonAndOutsideTheSurface) {
+    Picture p;
+    p.c().SetPixel(11, 11, clRed);
+    EXPECT_EQ(p.c().Pixel(11, 11), clRed);
+    EXPECT_EQ(p.c().Pixel(12, 0), -1);
+    p.c().SetPixel(-1, 0, clRed); // ignored
+    p.c().Brush().Color = clRed;
+    TPoint tri[3] = {{0, 0}, {8, 0}, {0, 8}};
+    p.c().Polygon(tri, 3);
+    EXPECT_EQ(p.c().Pixel(2, 2), clRed);
+    EXPECT_EQ(p.c().Pixel(0, 0), clBlack);
+    EXPECT_EQ(p.c().Pixel(7, 7), clWhite);
+}
+
+TEST(Canvas, TextFillsItsBackgroundUnlessTheBrushIsClearAndTextRectClips) {
+    TBitmap bmp(200, 40);
+    TCanvas& c = bmp.Canvas();
+    c.Font().SetName("Arial");
+    c.Font().SetSize(10);
+    int w = c.TextWidth("Profit"), h = c.TextHeight("W");
+    EXPECT_GT(w, 20);
+    EXPECT_GT(h, 8);
+    EXPECT_GT(c.TextWidth("WWWW"), c.TextWidth("iiii"));
+    c.Brush().Color = clRed;
+    c.TextOut(0, 0, "Profit");
+    EXPECT_EQ(c.Pixel(w - 1, h - 1), clRed) << "background in the brush colour";
+    EXPECT_EQ(c.PenPos().X, w);
+    c.Brush().Style = TBrushStyle::bsClear;
+    c.TextOut(100, 0, "Profit");
+    EXPECT_EQ(c.Pixel(100 + w - 1, h - 1), clWhite);
+    // Clipped: nothing right of the rectangle, the rectangle itself filled.
+    c.Brush().Style = TBrushStyle::bsSolid;
+    c.Brush().Color = clWhite;
+    c.TextRect({0, 20, 10, 20 + h}, 0, 20, "WWWWWWWW");
+    int dark = 0;
+    for (int x = 10; x < 60; ++x)
+        for (int y = 20; y < 20 + h; ++y)
+            dark += c.Pixel(x, y) != clWhite;
+    EXPECT_EQ(dark, 0);
+}
+
+TEST(Canvas, FontSizeFollowsTheResolution) {
+    TFont f;
+    f.SetSize(12);
+    EXPECT_EQ(f.Height(), -16);
+    f.SetPixelsPerInch(600);
+    EXPECT_EQ(f.Size(), 12);
+    EXPECT_EQ(f.Height(), -100);
+}
+
+TEST(PaintBox, DrawingOutsidePaintShowsAndRepaintRedrawsOnlyTheInvalidArea) {
+    ui::testing::Responder r;
+    TForm form(nullptr);
+    form.SetClientSize(120, 80);
+    auto* box = new TPaintBox(&form);
+    box->SetBounds(0, 0, 100, 60);
+    box->SetColor(clWhite);
+    std::vector<TRect> painted;
+    box->OnPaint = [&](TObject*) {
+        TRect a = {0, 0, box->Width(), box->Height()};
+        painted.push_back(a);
+        box->Canvas().Brush().Color = clRed;
+        box->Canvas().FillRect(a); // clipped to the invalid area
+    };
+    auto shot = ui::testing::Snapshot(form);
+    ASSERT_EQ(painted.size(), 1u);
+    EXPECT_EQ(shot->Canvas().Pixel(50, 30), clRed);
+
+    // Drawing outside the paint handler shows at once and stays.
+    box->Canvas().Brush().Color = clBlack;
+    box->Canvas().FillRect({10, 10, 20, 20});
+    shot = ui::testing::Snapshot(form);
+    EXPECT_EQ(painted.size(), 1u);
+    EXPECT_EQ(shot->Canvas().Pixel(15, 15), clBlack);
+
+    // An invalid rectangle repaints that area only.
+    box->InvalidateRect({12, 12, 14, 14});
+    shot = ui::testing::Snapshot(form);
+    ASSERT_EQ(painted.size(), 2u);
+    EXPECT_EQ(shot->Canvas().Pixel(13, 13), clRed);
+    EXPECT_EQ(shot->Canvas().Pixel(16, 16), clBlack);
+}

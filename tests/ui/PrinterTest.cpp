@@ -1,0 +1,130 @@
+// Printing to a PDF file: the pages are there and show what was drawn.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "platform/Process.h"
+#include "ui/ui.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct PrintTo {
+    explicit PrintTo(const fs::path& p) { setenv("KOVA_PRINT_TO", p.c_str(), 1); }
+    ~PrintTo() { unsetenv("KOVA_PRINT_TO"); }
+};
+
+fs::path TempDir(const char* name) {
+    fs::path d =
+        fs::temp_directory_path() / (std::string("kova-ui-") + name + "-" + std::to_string(getpid()));
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
+}
+
+bool HavePdftoppm() {
+    return access("/usr/bin/pdftoppm", X_OK) == 0;
+}
+
+// Dark pixels of a page image inside a rectangle given as fractions of the page.
+int DarkIn(TBitmap& page, double l, double t, double r, double b) {
+    int n = 0;
+    for (int y = int(t * page.Height()); y < int(b * page.Height()); ++y)
+        for (int x = int(l * page.Width()); x < int(r * page.Width()); ++x) {
+            TColor c = page.Canvas().Pixel(x, y);
+            if (GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100) ++n;
+        }
+    return n;
+}
+
+} // namespace
+
+TEST(Printer, WritesThePagesToThePdfNamedByKovaPrintTo) {
+    fs::path dir = TempDir("print");
+    fs::path pdf = dir / "histogram.pdf";
+    PrintTo to(pdf);
+    TPrinter* p = Printer();
+    p->SetTitle("Histogram Print");
+    p->SetOrientation(poLandscape);
+    p->BeginDoc();
+    EXPECT_TRUE(p->Printing());
+    EXPECT_EQ(p->OutputName(), pdf.string());
+    int w = p->PageWidth(), h = p->PageHeight();
+    EXPECT_GT(w, h) << "landscape";
+    EXPECT_EQ(p->PixelsPerInch(), 600);
+    EXPECT_EQ(p->Canvas().SurfaceWidth(), w);
+    // Page 1: a filled box in the top-left quarter; page 2: one in the bottom-right quarter.
+    TCanvas& c = p->Canvas();
+    c.Brush().Color = clBlack;
+    c.Rectangle(w / 10, h / 10, w * 4 / 10, h * 4 / 10);
+    c.Font().SetSize(12);
+    EXPECT_NEAR(c.TextHeight("W"), 12 * 600 / 72 * 1.15, 40) << "fonts scale to the printer";
+    c.Brush().Style = TBrushStyle::bsClear;
+    c.TextOut(w / 10, h / 2, "Frequency of Profits and Losses");
+    p->NewPage();
+    EXPECT_EQ(p->PageNumber(), 2);
+    c.Brush().Style = TBrushStyle::bsSolid;
+    c.Rectangle(w * 6 / 10, h * 6 / 10, w * 9 / 10, h * 9 / 10);
+    p->EndDoc();
+    EXPECT_FALSE(p->Printing());
+
+    ASSERT_TRUE(fs::exists(pdf));
+    std::ifstream in(pdf, std::ios::binary);
+    std::string head(5, '\0');
+    in.read(head.data(), 5);
+    EXPECT_EQ(head, "%PDF-");
+
+    if (!HavePdftoppm()) GTEST_SKIP() << "pdftoppm is not installed";
+    fs::path prefix = dir / "page";
+    pid_t pid = 0;
+    ASSERT_EQ(platform::SpawnProcess({"pdftoppm", "-png", "-r", "60", pdf.string(), prefix.string()}, &pid),
+              0);
+    ASSERT_EQ(platform::WaitForProcess(pid), 0);
+    TBitmap page1, page2;
+    ASSERT_TRUE(page1.LoadFromFile((dir / "page-1.png").string()));
+    ASSERT_TRUE(page2.LoadFromFile((dir / "page-2.png").string()));
+    EXPECT_FALSE(fs::exists(dir / "page-3.png"));
+    EXPECT_GT(page1.Width(), page1.Height());
+    EXPECT_GT(DarkIn(page1, 0.15, 0.15, 0.35, 0.35), 100);
+    EXPECT_EQ(DarkIn(page1, 0.65, 0.65, 0.85, 0.85), 0);
+    EXPECT_GT(DarkIn(page1, 0.1, 0.45, 0.5, 0.6), 10) << "the text";
+    EXPECT_GT(DarkIn(page2, 0.65, 0.65, 0.85, 0.85), 100);
+    EXPECT_EQ(DarkIn(page2, 0.15, 0.15, 0.35, 0.35), 0);
+    // Kept for looking at: the first page as the printer drew it.
+    page1.SaveToPng(KOVA_BINARY_DIR "/png/printer-page-1.png");
+    fs::remove_all(dir);
+}
+
+TEST(Printer, AbortDiscardsTheJobAndMisuseIsAnError) {
+    fs::path dir = TempDir("abort");
+    fs::path pdf = dir / "aborted.pdf";
+    PrintTo to(pdf);
+    TPrinter* p = Printer();
+    EXPECT_THROW(p->NewPage(), std::exception);
+    EXPECT_THROW(p->EndDoc(), std::exception);
+    p->BeginDoc();
+    EXPECT_THROW(p->BeginDoc(), std::exception);
+    p->Canvas().Rectangle(0, 0, 100, 100);
+    p->Abort();
+    EXPECT_TRUE(p->Aborted());
+    EXPECT_FALSE(p->Printing());
+    EXPECT_FALSE(fs::exists(pdf));
+    fs::remove_all(dir);
+}
+
+TEST(Printer, AnUnwritableTargetIsAClearError) {
+    PrintTo to("/nonexistent-folder/x/out.pdf");
+    TPrinter* p = Printer();
+    try {
+        p->BeginDoc();
+        FAIL() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("/nonexistent-folder/x/out.pdf"), std::string::npos) << e.what();
+    }
+    EXPECT_FALSE(p->Printing());
+}
