@@ -399,10 +399,8 @@ void CDbFact::AccessStockRecordField(int number, StockFactRecord& recordArray, i
         }
         value = FixedText(list->begin()[index].Currency,
                           static_cast<int>(std::strlen(list->begin()[index].Currency)));
-        if (value.IsEmpty()) {
-            value = "USD";
-            return;
-        }
+        // An exchange listed without a currency (older lists) gives its empty currency.
+        if (value.IsEmpty()) return;
         // A write-protected factsheet is only read: the answer stands without being stored.
         if (stockReadOnly_) return;
         StoreFixedText(record + 128, 3, value);

@@ -243,11 +243,14 @@ TEST_F(StockFields, EmptyCurrencyIsDerivedFromTheExchange) {
     } cases[] = {{"TSX", true, "CAD", "CAD"},
                  {"tsx", true, "CAD", "CAD"},
                  {"NOWHERE", true, "USD", "   "},
+                 {"NOCUR", true, "", "   "},
                  {"TSX", false, "USD", "   "}};
     for (const Case& c : cases) {
         Spec().exchange = c.exchange;
         Spec().currency = "";
         fs.WriteStocks();
+        fs.exchanges.push_back(MakeExchange("NOCUR", ""));
+        fs.WriteExchanges();
         CDbFact fresh;
         ASSERT_TRUE(fresh.Load());
         ExchangeListType list;
