@@ -329,13 +329,19 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     if (align_ != alNone && parent_ && !parent_->aligning_) parent_->Realign();
 }
 
+// The widget whose origin is the control's client origin (below a form's menu bar).
+static QWidget* ClientOrigin(const TControl* c) {
+    if (auto* wc = dynamic_cast<const TWinControl*>(c)) return wc->ClientWidget();
+    return c->Widget();
+}
+
 TPoint TControl::ClientToScreen(TPoint p) const {
-    QPoint g = widget_->mapToGlobal(QPoint(p.X, p.Y));
+    QPoint g = ClientOrigin(this)->mapToGlobal(QPoint(p.X, p.Y));
     return {g.x(), g.y()};
 }
 
 TPoint TControl::ScreenToClient(TPoint p) const {
-    QPoint l = widget_->mapFromGlobal(QPoint(p.X, p.Y));
+    QPoint l = ClientOrigin(this)->mapFromGlobal(QPoint(p.X, p.Y));
     return {l.x(), l.y()};
 }
 
