@@ -116,7 +116,7 @@ bool CapitalAnalysisSimulation::Step(const SimulationInputs& in, const Tallies& 
     // Every trade's value as a run adds it: profits divided by the correction factor, losses
     // multiplied by it, times the contract size multiplier, less the costs. The same operations
     // in the same order as per draw, done once per slice.
-    if (!SliceInProgress()) {
+    if (!SliceInProgress() || adjusted_.size() != count) {
         adjusted_.resize(count);
         for (std::size_t i = 0; i < count; ++i) {
             double v = in.ProfitLoss[i];
