@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <exception>
 
+#include <QTableWidget>
+
 #include "KOVA/Conversions.h"
 #include "KOVA/PLTextFile.h"
 #include "Studying/TradeStatistics.h"
@@ -40,6 +42,11 @@ bool IsBlank(const std::string& text) {
     for (char c : text)
         if (c != ' ') return false;
     return true;
+}
+
+// The grid's Qt table, for the range selection of rows.
+QTableWidget* TableOf(const TStringGrid* grid) {
+    return qobject_cast<QTableWidget*>(grid->Widget());
 }
 
 bool IsNumberCharacter(char c) {
@@ -106,6 +113,9 @@ TEnterDataForm::TEnterDataForm(TComponent* owner) : TForm(owner) {
     PLGrid->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect |
                        goEditing);
     PLGrid->SetPopupMenu(PopupMenu1);
+    // Ranges of rows can be selected, for Delete.
+    if (QTableWidget* table = TableOf(PLGrid))
+        table->setSelectionMode(QAbstractItemView::ContiguousSelection);
     PLGrid->OnKeyPress = Bind(this, &TEnterDataForm::PLGridKeyPress);
     PLGrid->OnSelectCell = Bind(this, &TEnterDataForm::PLGridSelectCell);
     // The menu's shortcut works while the grid has the focus.
@@ -291,14 +301,40 @@ void TEnterDataForm::SaveButtonClick(TObject*) {
 }
 
 int TEnterDataForm::SelectionTop() const {
+    if (QTableWidget* table = TableOf(PLGrid)) {
+        const auto ranges = table->selectedRanges();
+        if (!ranges.isEmpty()) {
+            int top = ranges.front().topRow();
+            for (const auto& range : ranges)
+                top = std::min(top, range.topRow());
+            return top;
+        }
+    }
     return PLGrid->Row();
 }
 
 int TEnterDataForm::SelectionBottom() const {
+    if (QTableWidget* table = TableOf(PLGrid)) {
+        const auto ranges = table->selectedRanges();
+        if (!ranges.isEmpty()) {
+            int bottom = ranges.front().bottomRow();
+            for (const auto& range : ranges)
+                bottom = std::max(bottom, range.bottomRow());
+            return bottom;
+        }
+    }
     return PLGrid->Row();
 }
 
+void TEnterDataForm::SelectRows(int top, int bottom) {
+    if (QTableWidget* table = TableOf(PLGrid)) {
+        table->clearSelection();
+        table->setRangeSelected(QTableWidgetSelectionRange(top, 0, bottom, 0), true);
+    }
+}
+
 void TEnterDataForm::SelectAll1Click(TObject*) {
+    SelectRows(1, PLGrid->RowCount() - 1);
     PLGrid->SetEditorMode(false);
 }
 
@@ -322,6 +358,7 @@ void TEnterDataForm::Delete1Click(TObject*) {
         }
     }
     UpdateStatistics();
+    SelectRows(top, top);
     PLGrid->Invalidate();
 }
 

@@ -51,6 +51,8 @@ public:
     // The first and last selected rows of PLGrid.
     int SelectionTop() const;
     int SelectionBottom() const;
+    // Selects the rows top to bottom of PLGrid.
+    void SelectRows(int top, int bottom);
 
 private:
     void ReadBack();

@@ -28,6 +28,8 @@ TImportTradesForm::TImportTradesForm(TComponent* owner) : TWizardForm(owner) {
     Memo1->SetBorderStyle(bsNoBorder);
     Memo1->SetParentColor(true);
     Memo1->SetTabStop(false);
+    Memo1->SetScrollBars(ssNone);
+    Memo1->SetWordWrap(true);
     for (const char* line :
          {"There are four ways to import this data.", "", "1.  Manually type the trade P/L's into KOVA.", "",
           "2.  Produce an ASCII file with the trade P/L's on seperate lines.", "",

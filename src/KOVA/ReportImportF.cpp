@@ -14,9 +14,8 @@ TImportTradeStationForm::TImportTradeStationForm(TComponent* owner) : TForm(owne
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
     SetHelpContext(82400);
-    // The dialog's layout at 120 pixels per inch, scaled to the screen's resolution.
-    const int ppi = PixelsPerInch();
-    auto px = [ppi](int at120) { return at120 * ppi / 120; };
+    // Laid out at its design size (398 by 209), so that every instruction line fits unwrapped.
+    auto px = [](int size) { return size; };
     SetClientSize(px(398), px(209));
 
     Memo1 = new TMemo(this);
@@ -26,6 +25,8 @@ TImportTradeStationForm::TImportTradeStationForm(TComponent* owner) : TForm(owne
     Memo1->SetBorderStyle(bsNoBorder);
     Memo1->SetParentColor(true);
     Memo1->SetTabStop(false);
+    Memo1->SetScrollBars(ssNone);
+    Memo1->SetWordWrap(true);
     Memo1->Lines().Add("");
 
     OKButton = new TButton(this);

@@ -1,0 +1,260 @@
+// The Import Trades page: its four ways in, each ending in the Enter Data dialog.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "KOVA/EnterDataF.h"
+#include "KOVA/ImportTradesF.h"
+#include "KOVA/KOVACoreDoc.h"
+#include "KOVA/ReportImportF.h"
+#include "ui/testing/Render.h"
+#include "ui/testing/Responder.h"
+#include "ui/ui.h"
+
+using ui::testing::Responder;
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+    return std::string(KOVA_SOURCE_DIR) + "/tests/data/" + name;
+}
+
+std::string WriteFile(const std::string& name, const std::string& content) {
+    const std::string dir = std::string(KOVA_BINARY_DIR) + "/test-tmp/importtrades";
+    std::filesystem::create_directories(dir);
+    const std::string path = dir + "/" + name;
+    std::ofstream(path, std::ios::binary) << content;
+    return path;
+}
+
+std::vector<double> Values(const ScalingList<double>& list) {
+    return {list.begin(), list.end()};
+}
+
+// The grid of the Enter Data dialog on screen.
+TEnterDataForm& EnterDataOf(TForm& form) {
+    return dynamic_cast<TEnterDataForm&>(form);
+}
+
+struct ImportTrades : ::testing::Test {
+    TKOVACoreDoc doc;
+    std::unique_ptr<TImportTradesForm> page{new TImportTradesForm(nullptr)};
+    ImportTrades() { page->Doc = &doc; }
+
+    void SetList(std::initializer_list<double> values) {
+        doc.PLList.Reserve(0);
+        for (double v : values)
+            doc.PLList.Add(v);
+    }
+    // Shows the page; the script presses one of its buttons.
+    void ShowPagePressing(Responder& r, const std::string& button) {
+        r.NextModal().Expect("ImportTradesForm").Press(button);
+    }
+};
+
+} // namespace
+
+TEST_F(ImportTrades, PageAsDesigned) {
+    EXPECT_EQ(page->Caption(), "Import Trades");
+    EXPECT_FALSE(page->NextButton->Enabled());
+    EXPECT_EQ(page->Memo1->Lines().Count(), 9);
+    EXPECT_EQ(page->Memo1->Lines()[8], "4.  Import from a RINA(TM) System Report.");
+    EXPECT_EQ(page->ImportAsciiOpenDialog->Title, "Find your systems Profit/Loss report.");
+    page->ShowForm();
+    EXPECT_TRUE(ui::testing::RenderToPng(*page, ui::testing::PngPath(KOVA_BINARY_DIR, "ImportTrades")));
+}
+
+TEST_F(ImportTrades, ManualEntryConfirmedMovesOn) {
+    Responder r;
+    ShowPagePressing(r, "Manual");
+    r.NextModal()
+        .Expect("EnterDataForm")
+        .Do([](TForm& f) {
+            auto& enter = EnterDataOf(f);
+            enter.PLGrid->CellEdited(0, 1, "100");
+            enter.PLGrid->CellEdited(0, 2, "-40");
+            enter.PLGrid->CellEdited(0, 3, "25.5");
+        })
+        .Press("OK");
+    page->ShowModal();
+    EXPECT_EQ(r.Pending(), 0u);
+    EXPECT_TRUE(page->Next);
+    EXPECT_TRUE(page->NextButton->Enabled());
+    EXPECT_EQ(Values(doc.PLList), (std::vector<double>{100, -40, 25.5}));
+}
+
+TEST_F(ImportTrades, CancellingEnterDataDisablesNextAndKeepsTheList) {
+    SetList({1, 2, 3});
+    page->NextButton->SetEnabled(true);
+    Responder r;
+    // The page stays after the dialog's Cancel; the user then cancels the page too.
+    r.NextModal().Expect("ImportTradesForm").Press("Manual").Press("Cancel");
+    r.NextModal()
+        .Expect("EnterDataForm")
+        .Do([](TForm& f) {
+            EnterDataOf(f).PLGrid->CellEdited(0, 2, "-5");
+            EnterDataOf(f).UpdateStatistics();
+        })
+        .Press("Cancel");
+    page->ShowModal();
+    EXPECT_EQ(r.Pending(), 0u);
+    EXPECT_FALSE(page->NextButton->Enabled());
+    EXPECT_FALSE(page->Next);
+    EXPECT_TRUE(page->Cancel);
+    EXPECT_EQ(Values(doc.PLList), (std::vector<double>{1, 2, 3}));
+}
+
+TEST_F(ImportTrades, TextFileEndsInEnterData) {
+    const std::string path = WriteFile("trades.txt", "12.5\n-30,2004-01-05\n7;closed\n  25\n");
+    SetList({9});
+    Responder r;
+    ShowPagePressing(r, "ASCII");
+    r.ChooseFile(path);
+    std::vector<double> shown;
+    r.NextModal()
+        .Expect("EnterDataForm")
+        .Do([&](TForm& f) { shown = Values(*EnterDataOf(f).PLList); })
+        .Press("OK");
+    page->ShowModal();
+    EXPECT_EQ(shown, (std::vector<double>{12.5, -30, 7, 25}));
+    EXPECT_TRUE(page->Next);
+    EXPECT_EQ(Values(doc.PLList), (std::vector<double>{12.5, -30, 7, 25}));
+}
+
+TEST_F(ImportTrades, ABadTextFileLeavesTheListAndThePage) {
+    const std::string path = WriteFile("bad.txt", "10\n1e3\n");
+    SetList({1, 2, 3});
+    page->NextButton->SetEnabled(true);
+    Responder r;
+    r.NextModal().Expect("ImportTradesForm").Press("ASCII").Close(mrCancel);
+    r.ChooseFile(path);
+    page->ShowModal();
+    ASSERT_EQ(r.Messages().size(), 1u);
+    EXPECT_EQ(r.Messages()[0].text.rfind("unknown digit character in 1e3 on line 2", 0), 0u)
+        << r.Messages()[0].text;
+    EXPECT_EQ(Values(doc.PLList), (std::vector<double>{1, 2, 3}));
+    EXPECT_TRUE(page->NextButton->Enabled());
+    EXPECT_EQ(r.ModalForms(), (std::vector<std::string>{"ImportTradesForm"})); // no Enter Data
+}
+
+TEST_F(ImportTrades, CancellingTheFileDialogChangesNothing) {
+    SetList({1, 2, 3});
+    Responder r;
+    r.NextModal().Expect("ImportTradesForm").Press("ASCII").Close(mrCancel);
+    r.ChooseFile("");
+    page->ShowModal();
+    EXPECT_EQ(Values(doc.PLList), (std::vector<double>{1, 2, 3}));
+    EXPECT_FALSE(page->NextButton->Enabled());
+    EXPECT_TRUE(r.Messages().empty());
+}
+
+TEST_F(ImportTrades, ReportsEndInEnterData) {
+    struct Case {
+        const char* button;
+        const char* file;
+        const char* symbol;
+        std::vector<double> trades;
+    } cases[] = {
+        {"Tradestation", "ts_layout1.xls", "ESM", {100, -125.5, 25}},
+        {"Rina", "rina_layout5.xls", "", {970, -205}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        doc.Symbol = "OLD";
+        Responder r;
+        ShowPagePressing(r, c.button);
+        r.NextModal().Expect("ImportTradeStationForm").Press("OK");
+        r.ChooseFile(Fixture(c.file));
+        r.NextModal().Expect("EnterDataForm").Press("OK");
+        page->ShowModal();
+        EXPECT_EQ(r.Pending(), 0u);
+        EXPECT_TRUE(r.Messages().empty());
+        EXPECT_TRUE(page->Next);
+        EXPECT_EQ(doc.Symbol.str(), c.symbol);
+        EXPECT_EQ(Values(doc.PLList), c.trades);
+    }
+}
+
+TEST_F(ImportTrades, AFailedReportKeepsTheListAndTheDialogUsable) {
+    SetList({1, 2, 3});
+    doc.Symbol = "OLD";
+    Responder r;
+    r.NextModal().Expect("ImportTradesForm").Press("Tradestation").Close(mrCancel);
+    bool buttonsUsable = false;
+    r.NextModal()
+        .Expect("ImportTradeStationForm")
+        .Press("OK") // the failing import; its error box is answered in between
+        .Do([&](TForm& f) {
+            auto& dialog = dynamic_cast<TImportTradeStationForm&>(f);
+            buttonsUsable = dialog.OKButton->Enabled() && dialog.CancelButton->Enabled();
+        })
+        .Press("Cancel");
+    r.ChooseFile(Fixture("err_unknown_format.xls"));
+    page->ShowModal();
+    ASSERT_EQ(r.Messages().size(), 1u);
+    EXPECT_EQ(r.Messages()[0].text.rfind("Format not recognized", 0), 0u) << r.Messages()[0].text;
+    EXPECT_TRUE(buttonsUsable);
+    EXPECT_EQ(Values(doc.PLList), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(doc.Symbol.str(), "OLD");
+    EXPECT_FALSE(page->NextButton->Enabled());
+    EXPECT_FALSE(page->Next);
+}
+
+TEST_F(ImportTrades, ReportErrorsReachTheUser) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"err_no_settings.xls", "unable to find the \"Settings\" worksheet"},
+        {"err_no_trades.xls", "no trades found!"},
+        {"err_no_trades_sheet.xls", "unable to find the Trades page"},
+    };
+    for (const auto& [file, message] : cases) {
+        SCOPED_TRACE(file);
+        TImportTradeStationForm dialog(nullptr);
+        dialog.Document = &doc;
+        Responder r;
+        r.NextModal().Expect("ImportTradeStationForm").Press("OK").Press("Cancel");
+        r.ChooseFile(Fixture(file));
+        dialog.Execute();
+        ASSERT_EQ(r.Messages().size(), 1u);
+        EXPECT_EQ(r.Messages()[0].text.rfind(message, 0), 0u) << r.Messages()[0].text;
+        EXPECT_EQ(dialog.Cancelled, 1);
+    }
+}
+
+TEST_F(ImportTrades, ReportDialogInstructionsAndPicture) {
+    for (bool rina : {false, true}) {
+        TImportTradeStationForm dialog(nullptr);
+        dialog.Document = &doc;
+        dialog.IsRina = rina;
+        Responder r;
+        r.NextModal()
+            .Expect("ImportTradeStationForm")
+            .Do([&](TForm& f) {
+                EXPECT_TRUE(ui::testing::RenderToPng(
+                    f, ui::testing::PngPath(KOVA_BINARY_DIR, rina ? "ReportImportRina" : "ReportImport")));
+            })
+            .Press("Cancel");
+        dialog.Execute();
+        EXPECT_EQ(dialog.Cancelled, 1);
+        const TStrings& lines = dialog.Memo1->Lines();
+        ASSERT_EQ(lines.Count(), rina ? 6 : 8);
+        EXPECT_EQ(lines[0], "");
+        EXPECT_EQ(lines[1], rina ? "Run your system." : "Now run your system in TradeStation.");
+        EXPECT_EQ(lines[lines.Count() - 1], "And choose c:\\sysrep.xls.");
+        EXPECT_EQ(dialog.Caption(), "Import TradeStation System Report");
+        EXPECT_EQ(dialog.OpenDialog1->Title, "Load TradeStation System Report");
+    }
+}
+
+TEST_F(ImportTrades, CancellingTheReportFileDialogClosesTheReportDialog) {
+    SetList({4, 5, 6});
+    Responder r;
+    r.NextModal().Expect("ImportTradesForm").Press("Tradestation").Close(mrCancel);
+    r.NextModal().Expect("ImportTradeStationForm").Press("OK");
+    r.ChooseFile("");
+    page->ShowModal();
+    EXPECT_EQ(r.Pending(), 0u);
+    EXPECT_EQ(Values(doc.PLList), (std::vector<double>{4, 5, 6}));
+    EXPECT_FALSE(page->NextButton->Enabled());
+}
