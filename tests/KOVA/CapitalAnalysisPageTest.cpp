@@ -218,13 +218,23 @@ TEST_F(CapitalAnalysisPage, CloseAsksBeforeQuitting) {
     ui::testing::Responder responder;
     responder.Answer(MsgResult::No).Answer(MsgResult::Yes);
     bool stillOpenAfterNo = false;
+    uint32_t runsOnTimer = 0;
     responder.NextModal()
         .Expect("ShowCapitalAnalysisForm")
+        .Do([&](TForm&) {
+            // The timer runs slices of 1000 runs while the page shows.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(350);
+            while (std::chrono::steady_clock::now() < until)
+                Application->ProcessMessages();
+            runsOnTimer = doc.RunCount;
+        })
         .Press("CancelButton") // No: nothing happens
         .Do([&](TForm& form) { stillOpenAfterNo = form.Visible() && form.ModalResult() == mrNone; })
         .Press("CancelButton"); // Yes: the page closes
     page->ShowModal();
     EXPECT_TRUE(stillOpenAfterNo);
+    EXPECT_GE(runsOnTimer, 1000u);
+    EXPECT_EQ(runsOnTimer % 1000, 0u);
     ASSERT_EQ(responder.Messages().size(), 2u);
     EXPECT_EQ(responder.Messages()[0].caption, "Warning");
     EXPECT_EQ(responder.Messages()[0].text, "Would you like to quit the program at this time?");
