@@ -269,7 +269,11 @@ std::string TShowCapitalAnalysisForm::ReadoutAt(int x, int y) const {
 }
 
 void TShowCapitalAnalysisForm::PaintBoxMouseMove(TObject*, TShiftState, int x, int y) {
-    ShowControlHint(static_cast<TControl*>(PaintBox), CString(ReadoutAt(x, y)), static_cast<short>(x),
+    const std::string text = ReadoutAt(x, y);
+    // The paint box holds the read-out as its own hint too, so the hint the mouse brings up when it
+    // rests is the same read-out.
+    PaintBox->SetHint(text);
+    ShowControlHint(static_cast<TControl*>(PaintBox), CString(text), static_cast<short>(x),
                     static_cast<short>(y));
 }
 

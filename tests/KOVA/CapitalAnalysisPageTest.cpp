@@ -295,6 +295,9 @@ TEST_F(CapitalAnalysisPage, ReadoutUnderTheMouse) {
     EXPECT_EQ(page->ReadoutAt(x, L.Top + L.H + 5), "");
     page->PaintBoxMouseMove(page->PaintBox, 0, x, y);
     EXPECT_EQ(Application->HintText(), text);
+    EXPECT_EQ(page->PaintBox->Hint(), text) << "the hint brought up when the mouse rests is the read-out";
+    page->PaintBoxMouseMove(page->PaintBox, 0, L.Left, y);
+    EXPECT_EQ(Application->HintText(), "");
 }
 
 TEST_F(CapitalAnalysisPage, PrintsLandscapePdf) {
