@@ -47,6 +47,11 @@ struct MetaFailureCase {
     bool laterTablesRead;
 };
 
+// Shown in failure messages; without it the case would be dumped byte by byte, padding included.
+void PrintTo(const MetaFailureCase& c, std::ostream* os) {
+    *os << c.file << (c.lines.empty() ? " (removed)" : " (damaged)") << ": \"" << c.message << '"';
+}
+
 class MetaFileFailure : public ::testing::TestWithParam<MetaFailureCase> {};
 
 TEST_P(MetaFileFailure, ShowsOneExceptionBoxAndReturnsFalse) {

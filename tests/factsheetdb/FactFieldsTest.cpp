@@ -245,12 +245,13 @@ TEST_F(StockFields, EmptyCurrencyIsDerivedFromTheExchange) {
                  {"NOWHERE", true, "USD", "   "},
                  {"NOCUR", true, "", "   "},
                  {"TSX", false, "USD", "   "}};
+    // One list for every case: the five default exchanges and one listed without a currency.
+    fs.exchanges.push_back(MakeExchange("NOCUR", ""));
+    fs.WriteExchanges();
     for (const Case& c : cases) {
         Spec().exchange = c.exchange;
         Spec().currency = "";
         fs.WriteStocks();
-        fs.exchanges.push_back(MakeExchange("NOCUR", ""));
-        fs.WriteExchanges();
         CDbFact fresh;
         ASSERT_TRUE(fresh.Load());
         ExchangeListType list;
