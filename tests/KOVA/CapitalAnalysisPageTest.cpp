@@ -244,6 +244,24 @@ TEST_F(CapitalAnalysisPage, CloseAsksBeforeQuitting) {
     EXPECT_FALSE(page->Timer1->Enabled()) << "closing the page stops the simulation";
 }
 
+// Back is possible only when stopped; it closes the page with the Back flag and stops the timer.
+TEST_F(CapitalAnalysisPage, BackAfterStop) {
+    page->InitPage();
+    page->PreparePage();
+    ui::testing::Responder responder;
+    bool backDisabledWhileRunning = false;
+    responder.NextModal()
+        .Do([&](TForm&) { backDisabledWhileRunning = !page->BackButton->Enabled(); })
+        .Press("StopButton")
+        .Press("BackButton");
+    page->ShowModal();
+    EXPECT_TRUE(backDisabledWhileRunning);
+    EXPECT_TRUE(page->Back);
+    EXPECT_FALSE(page->Cancel);
+    EXPECT_FALSE(page->Timer1->Enabled());
+    EXPECT_TRUE(responder.Messages().empty());
+}
+
 // A time target of two billion trades: the timer events stay short, so Stop and Close work while
 // the first slice is far from done.
 TEST_F(CapitalAnalysisPage, HugeTimeTargetStaysResponsive) {
