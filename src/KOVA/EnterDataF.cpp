@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <exception>
 
+#include <QAbstractItemDelegate>
+#include <QPointer>
 #include <QTableWidget>
 
 #include "KOVA/Conversions.h"
@@ -113,9 +115,29 @@ TEnterDataForm::TEnterDataForm(TComponent* owner) : TForm(owner) {
     PLGrid->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect |
                        goEditing);
     PLGrid->SetPopupMenu(PopupMenu1);
-    // Ranges of rows can be selected, for Delete.
-    if (QTableWidget* table = TableOf(PLGrid))
+    if (QTableWidget* table = TableOf(PLGrid)) {
+        // Ranges of rows can be selected, for Delete.
         table->setSelectionMode(QAbstractItemView::ContiguousSelection);
+        // Enter typed into a cell's editor ends the edit there and never reaches the grid's key
+        // handler; it counts as the Enter key of the grid once the edit is in the cell.
+        QPointer<QTableWidget> guard(table);
+        QObject::connect(table->itemDelegate(), &QAbstractItemDelegate::closeEditor, table,
+                         [this, guard](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                             if (hint != QAbstractItemDelegate::SubmitModelCache) return;
+                             QMetaObject::invokeMethod(
+                                 guard.data(),
+                                 [this, guard] {
+                                     if (!guard || Destroying()) return;
+                                     try {
+                                         char key = '\r';
+                                         PLGridKeyPress(PLGrid, key);
+                                     } catch (const std::exception& e) {
+                                         Application->ShowException(e);
+                                     }
+                                 },
+                                 Qt::QueuedConnection);
+                         });
+    }
     PLGrid->OnKeyPress = Bind(this, &TEnterDataForm::PLGridKeyPress);
     PLGrid->OnSelectCell = Bind(this, &TEnterDataForm::PLGridSelectCell);
     // The menu's shortcut works while the grid has the focus.
