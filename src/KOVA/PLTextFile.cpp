@@ -71,6 +71,8 @@ void ReadPLTextFile(const CString& fileName, ScalingList<double>& list) {
     int lineNumber = 0;
     while (ReadLine(file.get(), line)) {
         ++lineNumber;
+        // A file saved as UTF-8 by an editor may begin with a byte-order mark: not part of the value.
+        if (lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
         const CString token = PLTextFirstToken(CString(line));
         if (token.IsEmpty()) continue;
         // The line is named, so that the user can find the value in a long file.

@@ -21,7 +21,7 @@ double PLTextTokenValue(const CString& token);
 // Reads a profit-and-loss text file into list. The list is replaced only when the whole file was
 // read: a file that cannot be opened ("unable to open profit/loss file NAME for reading."), a bad
 // value (its error, followed by " on line N") or a reading error raises EErrort and leaves list
-// as it was.
+// as it was. A UTF-8 byte-order mark at the start of the file is skipped.
 void ReadPLTextFile(const CString& fileName, ScalingList<double>& list);
 
 // Writes every value "%lf" on a line of its own. The file is written beside its final name and

@@ -112,6 +112,12 @@ TEST(PLTextFile, ReadsOneValuePerLineSkippingLinesWithoutValue) {
     EXPECT_EQ(Values(list), (std::vector<double>{12.5, -30, 7, 25, -1.25}));
 }
 
+TEST(PLTextFile, SkipsAByteOrderMark) {
+    ScalingList<double> list;
+    ReadPLTextFile(WriteFile("bom.txt", "\xEF\xBB\xBF-12.5\r\n30\r\n"), list);
+    EXPECT_EQ(Values(list), (std::vector<double>{-12.5, 30}));
+}
+
 TEST(PLTextFile, ReadsLongLines) {
     const std::string path = WriteFile("long.txt", "42," + std::string(100000, 'x') + "\n-1\n");
     ScalingList<double> list;
