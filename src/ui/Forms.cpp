@@ -426,8 +426,12 @@ int TForm::ShowModal() {
     QEventLoop loop;
     loop_ = &loop;
     for (;;) {
-        if (modalResult_ == mrNone && !(Application && Application->Terminated()))
-            loop.exec(QEventLoop::DialogExec);
+        if (modalResult_ == mrNone && !(Application && Application->Terminated())) {
+            // exec refuses to run (-1) once the application was told to quit; handle events
+            // directly then, so that the form still works until its result is set.
+            if (loop.exec(QEventLoop::DialogExec) == -1)
+                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 50);
+        }
         if (!*alive) return mrCancel;
         if (Application && Application->Terminated()) {
             if (modalResult_ == mrNone) modalResult_ = mrCancel;
@@ -493,14 +497,19 @@ TApplication::~TApplication() {
 
 void TApplication::Run() {
     if (mainForm_) mainForm_->ShowForm();
-    if (!terminated_) QApplication::exec();
+    if (terminated_) return;
+    running_ = true;
+    QApplication::exec();
+    running_ = false;
 }
 
 void TApplication::Terminate() {
     terminated_ = true;
     for (TForm* f : std::vector<TForm*>(modalStack))
         f->SetModalResult(f->ModalResult() ? f->ModalResult() : mrCancel);
-    QCoreApplication::exit(0);
+    // Only a running main loop is told to quit: Qt remembers the request and would refuse every
+    // later event loop (a test's next modal form) otherwise.
+    if (running_) QCoreApplication::exit(0);
 }
 
 void TApplication::ProcessMessages() {

@@ -175,6 +175,7 @@ private:
     std::string hint_;
     TForm* mainForm_ = nullptr;
     bool terminated_ = false;
+    bool running_ = false;
     int lastHelpContext_ = 0;
     int hintHidePause_ = 2500;
 };

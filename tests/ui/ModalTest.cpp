@@ -110,3 +110,43 @@ TEST(ExceptionBoundary, ThrowingHandlerShowsBoxAndProgramGoesOn) {
     EXPECT_EQ(r.Messages()[1].text, "plain failure");
     EXPECT_EQ(after, 1);
 }
+
+TEST(Modal, TerminateEndsTheModalLoopAndLaterLoopsStillRun) {
+    {
+        Responder r;
+        r.NextModal().Do([](TForm&) { Application->Terminate(); });
+        TAskForm form(nullptr);
+        EXPECT_EQ(form.ShowModal(), mrCancel);
+        EXPECT_TRUE(Application->Terminated());
+    }
+    // A new responder starts from a running application: modal loops work again.
+    Responder r;
+    r.NextModal().Press("OK");
+    TAskForm again(nullptr);
+    EXPECT_EQ(again.ShowModal(), mrOk);
+}
+
+TEST(Modal, ClosingTheMainFormEndsTheProgram) {
+    Responder r;
+    TAskForm main(nullptr);
+    Application->SetMainForm(&main);
+    main.ShowForm();
+    TCloseAction seen = caNone;
+    main.OnClose = [&](TObject*, TCloseAction& a) {
+        seen = a;
+        a = caFree;
+    };
+    main.Close();
+    EXPECT_EQ(seen, caHide);
+    EXPECT_FALSE(main.Visible());
+    EXPECT_TRUE(Application->Terminated());
+    Application->SetMainForm(nullptr);
+}
+
+TEST(Modal, ShowModalOfAVisibleFormIsAnError) {
+    Responder r;
+    TAskForm form(nullptr);
+    form.ShowForm();
+    EXPECT_THROW(form.ShowModal(), std::exception);
+    form.HideForm();
+}
