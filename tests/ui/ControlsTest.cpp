@@ -1,0 +1,222 @@
+// The owner-drawn control base, the string grid, speed buttons, message-box keys, the splitter and
+// the hooks the core library reaches the user interface through.
+#include <gtest/gtest.h>
+
+#include "ui/testing/Input.h"
+#include "ui/testing/Render.h"
+#include "ui/testing/Responder.h"
+#include "ui/ui.h"
+
+using namespace ui::testing;
+
+namespace {
+
+// Records what reaches an owner-drawn control.
+class TKeyGrid : public TCustomControl {
+public:
+    explicit TKeyGrid(TWinControl* parent) : TCustomControl(parent) {}
+    std::vector<uint16_t> downs;
+    std::string chars;
+    int wheel = 0;
+    int paints = 0;
+
+protected:
+    void KeyDown(uint16_t& key, TShiftState shift) override {
+        downs.push_back(key);
+        TCustomControl::KeyDown(key, shift);
+    }
+    void KeyPress(char& key) override { chars += key; }
+    bool MouseWheel(TShiftState, int delta, TPoint) override {
+        wheel += delta;
+        return true;
+    }
+    void Paint() override {
+        ++paints;
+        throw std::runtime_error("paint failed");
+    }
+};
+
+struct Shown : ::testing::Test {
+    void SetUp() override {
+        form = std::make_unique<TForm>(nullptr);
+        form->SetClientSize(300, 200);
+        form->ShowForm();
+    }
+    void TearDown() override {
+        form->HideForm();
+        form.reset();
+    }
+    Responder responder;
+    std::unique_ptr<TForm> form;
+};
+
+using Controls = Shown;
+
+} // namespace
+
+TEST_F(Controls, OwnerDrawnControlGetsTabEnterEscAndEightBitCharacters) {
+    auto* ok = new TButton(form.get());
+    ok->SetDefault(true);
+    int okClicks = 0;
+    ok->OnClick = [&](TObject*) { ++okClicks; };
+    auto* g = new TKeyGrid(form.get());
+    g->SetBounds(0, 40, 200, 100);
+    PressKey(*g, vk::Tab, 0, '\t');
+    PressKey(*g, vk::Return, 0, '\r');
+    PressKey(*g, vk::Escape, 0, 27);
+    PressKey(*g, 0, 0, '\xE9');
+    EXPECT_EQ(g->downs, (std::vector<uint16_t>{vk::Tab, vk::Return, vk::Escape}));
+    EXPECT_EQ(g->chars, "\t\r\x1B\xE9");
+    EXPECT_EQ(okClicks, 0) << "Enter went to the control, not to the default button";
+    EXPECT_TRUE(g->Focused());
+    // When it does not want Enter, the default button takes it.
+    g->WantReturns = false;
+    PressKey(*g, vk::Return, 0, '\r');
+    EXPECT_EQ(okClicks, 1);
+    Wheel(*g, 10, 10, -120);
+    EXPECT_EQ(g->wheel, -120);
+}
+
+TEST_F(Controls, AnExceptionWhilePaintingIsShownOnce) {
+    auto* g = new TKeyGrid(form.get());
+    g->SetBounds(0, 0, 50, 50);
+    Snapshot(*form);
+    EXPECT_EQ(g->paints, 1);
+    ASSERT_EQ(responder.Messages().size(), 1u);
+    EXPECT_EQ(responder.Messages()[0].text, "paint failed");
+}
+
+TEST_F(Controls, StringGridCellsAndARefusedCell) {
+    auto* grid = new TStringGrid(form.get());
+    grid->SetColCount(3);
+    grid->SetRowCount(4);
+    grid->SetOptions(grid->Options() | goEditing);
+    grid->SetCell(1, 0, "P/L");
+    grid->SetCell(1, 2, "-12.5");
+    EXPECT_EQ(grid->Cell(1, 2), "-12.5");
+    EXPECT_EQ(grid->Cell(9, 9), "") << "outside the grid";
+    grid->OnSelectCell = [](TObject*, int col, int row, bool& can) { can = !(col == 2 && row == 3); };
+    EXPECT_TRUE(grid->MoveTo(1, 2));
+    EXPECT_FALSE(grid->MoveTo(2, 3));
+    EXPECT_EQ(grid->Col(), 1);
+    EXPECT_EQ(grid->Row(), 2);
+    EXPECT_FALSE(grid->MoveTo(0, 1)) << "fixed column";
+    grid->SetRowCount(2);
+    EXPECT_EQ(grid->Row(), 1);
+    std::string edited;
+    grid->OnSetEditText = [&](TObject*, int c, int r, const std::string& v) {
+        edited = std::to_string(c) + "," + std::to_string(r) + "=" + v;
+    };
+    grid->CellEdited(1, 1, "7");
+    EXPECT_EQ(edited, "1,1=7");
+    EXPECT_EQ(grid->Cell(1, 1), "7");
+}
+
+TEST_F(Controls, SpeedButtonsOfAGroupStayDownOneAtATime) {
+    std::vector<TSpeedButton*> b;
+    int clicks = 0;
+    for (int i = 0; i < 3; ++i) {
+        b.push_back(new TSpeedButton(form.get()));
+        b.back()->SetGroupIndex(1);
+        b.back()->SetBounds(i * 30, 0, 28, 22);
+        b.back()->OnClick = [&](TObject*) { ++clicks; };
+    }
+    b[0]->SetDown(true);
+    EXPECT_EQ(clicks, 0) << "Down from code is no click";
+    MouseClick(*b[2], 5, 5);
+    EXPECT_TRUE(b[2]->Down());
+    EXPECT_FALSE(b[0]->Down());
+    MouseClick(*b[2], 5, 5);
+    EXPECT_TRUE(b[2]->Down()) << "no AllowAllUp: stays down";
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(Controls, SplitterDragResizesTheControlBeforeIt) {
+    auto* left = new TPanel(form.get());
+    left->SetAlign(alLeft);
+    left->SetWidth(100);
+    auto* split = new TSplitter(form.get());
+    split->SetAlign(alLeft);
+    split->SetLeft(101);
+    auto* rest = new TPanel(form.get());
+    rest->SetAlign(alClient);
+    ASSERT_EQ(split->Left(), 100);
+    MouseDown(*split, 1, 50);
+    MouseMove(*split, 41, 50);
+    MouseUp(*split, 41, 50);
+    EXPECT_EQ(left->Width(), 140);
+    EXPECT_EQ(rest->Left(), 143);
+}
+
+TEST(MessageBoxKeys, EscAndTheCloseBoxAnswerAsTheSystemBoxesDo) {
+    struct Case {
+        MsgButtons buttons;
+        bool esc; // Esc, else the close box
+        MsgResult expected;
+    };
+    const Case cases[] = {
+        {MsgButtons::OK, true, MsgResult::OK},
+        {MsgButtons::OKCancel, true, MsgResult::Cancel},
+        {MsgButtons::YesNoCancel, true, MsgResult::Cancel},
+        {MsgButtons::OK, false, MsgResult::OK},
+        {MsgButtons::YesNoCancel, false, MsgResult::Cancel},
+    };
+    for (const Case& c : cases) {
+        Responder r;
+        ui::SetModalHook([&](TForm& f) {
+            if (c.esc)
+                f.DialogKey(vk::Escape, 0);
+            else
+                f.WindowCloseRequested();
+        });
+        EXPECT_EQ(MessageBox("Caption", "Text", c.buttons), c.expected);
+    }
+    // A Yes/No box must be answered: Esc and the close box do nothing.
+    Responder r;
+    int round = 0;
+    ui::SetModalHook([&](TForm& f) {
+        f.DialogKey(vk::Escape, 0);
+        f.WindowCloseRequested();
+        ++round;
+        EXPECT_TRUE(f.Modal());
+        Responder::FindControl(f, "No")->Click();
+    });
+    EXPECT_EQ(MessageBox("Caption", "Sure?", MsgButtons::YesNo), MsgResult::No);
+    EXPECT_EQ(round, 1);
+}
+
+TEST(CoreHooks, TheCoreLibraryReachesTheLayer) {
+    Responder r;
+    r.Answer(MsgResult::No);
+    EXPECT_EQ(Ui().MessageBox("Exception", "From the core", MsgButtons::YesNo, MsgIcon::Error),
+              MsgResult::No);
+    ASSERT_EQ(r.Messages().size(), 1u);
+    EXPECT_EQ(r.Messages()[0].caption, "Exception");
+    EXPECT_EQ(Ui().ColorToRGB(clHighlight), RGB(10, 36, 106));
+    EXPECT_EQ(Ui().ColorToRGB(clRed), clRed);
+    Ui().PushBusyCursor();
+    Ui().PushBusyCursor();
+    Ui().PopBusyCursor();
+    EXPECT_EQ(ui::BusyDepth(), 1);
+    Ui().PopBusyCursor();
+    EXPECT_EQ(ui::BusyDepth(), 0);
+    TForm form(nullptr);
+    auto* box = new TPaintBox(&form);
+    Ui().ShowHintAt(box, "Profit: 12.50", 10, 10);
+    EXPECT_EQ(Ui().CurrentHint(), "Profit: 12.50");
+    Ui().ReleaseMouseCapture();
+}
+
+TEST(MessageBoxLook, ABoxSizesToItsTextAndIsRendered) {
+    Responder r;
+    int width = 0;
+    ui::SetModalHook([&](TForm& f) {
+        RenderToPng(f, PngPath(KOVA_BINARY_DIR, "message-box"));
+        width = f.ClientWidth();
+        Responder::FindControl(f, "OK")->Click();
+    });
+    Application->SetTitle("QrxKOVA");
+    MessageBox("Error", "You have fewer than three profit/losses!\nRepeatable results are not possible.",
+               MsgButtons::OK, MsgIcon::Error);
+    EXPECT_GT(width, 250);
+}
