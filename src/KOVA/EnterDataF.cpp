@@ -438,6 +438,8 @@ void TEnterDataForm::PLGridSelectCell(TObject*, int, int, bool& canSelect) {
     } catch (const EErrort& e) {
         MessageBox("Exception", e.Message().str(), MsgButtons::OK);
         canSelect = false;
+        // The box took the focus from the bad cell's editor: open it again for the correction.
+        PLGrid->SetEditorMode(true);
     } catch (const std::exception& e) {
         // Not ours (the conversion of a number followed by letters): the default error box, and
         // the user stays on the cell as well.

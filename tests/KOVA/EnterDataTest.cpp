@@ -190,6 +190,7 @@ TEST_F(EnterData, LeavingABadCellShowsTheErrorAndStaysOnIt) {
     EXPECT_EQ(r.Messages()[0].caption, "Exception");
     EXPECT_EQ(r.Messages()[0].text, "oops is not a number");
     EXPECT_EQ(form->PLGrid->Row(), 2);
+    EXPECT_TRUE(form->PLGrid->EditorMode());
     // The list holds the values above the bad cell.
     EXPECT_EQ(Values(list), (std::vector<double>{1}));
 }
