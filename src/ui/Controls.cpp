@@ -448,7 +448,8 @@ void TControl::SendToBack() {
 }
 
 bool TControl::Focused() const {
-    QWidget* f = QApplication::focusWidget();
+    // The window's own focus widget: the one that has the keyboard while the window is active.
+    QWidget* f = widget_->window()->focusWidget();
     return f && (f == widget_ || widget_->isAncestorOf(f) || f->focusProxy() == widget_ ||
                  widget_->focusProxy() == f);
 }

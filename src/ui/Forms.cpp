@@ -224,7 +224,7 @@ void TForm::SetCaption(const std::string& caption) {
 }
 
 TControl* TForm::ActiveControl() const {
-    QWidget* f = QApplication::focusWidget();
+    QWidget* f = widget_->focusWidget();
     if (f && widget_->isAncestorOf(f)) {
         // The control whose widget holds the focus.
         std::function<TControl*(const TWinControl*)> find = [&](const TWinControl* w) -> TControl* {
@@ -450,7 +450,7 @@ int TForm::ShowModal() {
 bool TForm::DialogKey(uint16_t key, TShiftState shift) {
     (void)shift;
     if (key == vk::Return) {
-        QWidget* f = QApplication::focusWidget();
+        QWidget* f = widget_->focusWidget();
         // A focused button takes Enter itself.
         if (f && widget_->isAncestorOf(f)) {
             if (auto* pb = qobject_cast<QPushButton*>(f); pb && pb->isEnabled()) {

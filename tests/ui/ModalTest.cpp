@@ -150,3 +150,32 @@ TEST(Modal, ShowModalOfAVisibleFormIsAnError) {
     EXPECT_THROW(form.ShowModal(), std::exception);
     form.HideForm();
 }
+
+TEST(Modal, ShowActivateAndHideComeInOrderAndTheActiveControlHasTheFocus) {
+    Responder r;
+    TAskForm form(nullptr);
+    std::string order;
+    form.OnShow = [&](TObject*) { order += "show "; };
+    form.OnActivate = [&](TObject*) { order += "activate "; };
+    form.OnHide = [&](TObject*) { order += "hide "; };
+    form.SetActiveControl(form.CancelButton);
+    bool focused = false;
+    r.NextModal().Do([&](TForm&) { focused = form.CancelButton->Focused(); }).Press("OK");
+    form.ShowModal();
+    EXPECT_TRUE(focused);
+    EXPECT_EQ(order.substr(0, 5), "show ");
+    EXPECT_NE(order.find("activate "), std::string::npos);
+    EXPECT_EQ(order.substr(order.size() - 5), "hide ");
+}
+
+TEST(Modal, ButtonOnClickMayWithdrawItsModalResult) {
+    Responder r;
+    TAskForm form(nullptr);
+    int tries = 0;
+    form.OkButton->OnClick = [&](TObject*) {
+        if (++tries == 1) form.SetModalResult(mrNone); // the value was not valid yet
+    };
+    r.NextModal().Press("OK").Do([&](TForm& f) { EXPECT_TRUE(f.Visible()); }).Press("OK");
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    EXPECT_EQ(tries, 2);
+}
