@@ -1,4 +1,5 @@
 // Modal forms, message boxes, the exception boundary and the responder that drives them.
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
 #include "Util/Errors.h"
@@ -178,4 +179,16 @@ TEST(Modal, ButtonOnClickMayWithdrawItsModalResult) {
     r.NextModal().Press("OK").Do([&](TForm& f) { EXPECT_TRUE(f.Visible()); }).Press("OK");
     EXPECT_EQ(form.ShowModal(), mrOk);
     EXPECT_EQ(tries, 2);
+}
+
+namespace {
+void ShowUnscriptedForm() {
+    TAskForm form(nullptr);
+    EXPECT_EQ(form.ShowModal(), mrCancel);
+}
+} // namespace
+
+TEST(Modal, WithoutAResponderNothingHangs) {
+    EXPECT_EQ(MessageBox("Note", "Nobody answers this", MsgButtons::YesNo), MsgResult::Yes);
+    EXPECT_NONFATAL_FAILURE(ShowUnscriptedForm(), "without a responder");
 }

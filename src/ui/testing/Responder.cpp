@@ -7,6 +7,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace ui::testing {
@@ -183,10 +184,28 @@ Responder::Responder() {
     });
 }
 
+void InstallFallbackHooks() {
+    // Without a responder, a test must still never hang: a message box is written to stderr and
+    // answered with its first button, a modal form fails the test and is cancelled, menus and file
+    // dialogs choose nothing.
+    ui::SetModalHook([](TForm& f) {
+        if (ui::IsMessageBox(f)) {
+            std::fprintf(stderr, "[message box without a responder] %s: %s\n", f.Caption().c_str(),
+                         ui::MessageBoxText(f).c_str());
+            TControl* b = Responder::FindControl(f, "OK");
+            if (!b) b = Responder::FindControl(f, "Yes");
+            if (b) b->Click();
+            return;
+        }
+        ADD_FAILURE() << "modal form " << FormTitle(f) << " appeared in a test without a responder";
+        f.SetModalResult(mrCancel);
+    });
+    ui::SetPopupHook([](TPopupMenu&) -> TMenuItem* { return nullptr; });
+    ui::SetFileDialogHook([](TFileDialog&) { return false; });
+}
+
 Responder::~Responder() {
-    ui::SetModalHook({});
-    ui::SetPopupHook({});
-    ui::SetFileDialogHook({});
+    InstallFallbackHooks();
     active = nullptr;
     if (Application) Application->ResetTerminated();
 }

@@ -94,6 +94,11 @@ private:
     std::vector<std::string> modalForms_;
 };
 
+// The hooks in force while no responder lives (RunTestsWithApplication installs them): message
+// boxes are written to stderr and answered with their first button, a modal form fails the test
+// and is cancelled, pop-up menus and file dialogs choose nothing.
+void InstallFallbackHooks();
+
 // Handles events (timers, paints, posted calls) until done() holds or the time is up; false then.
 bool RunUntil(const std::function<bool()>& done, int timeoutMs = 5000);
 
