@@ -295,6 +295,16 @@ TControl::~TControl() {
     if (parent_ && align_ != alNone && !parent_->Destroying()) parent_->Realign();
 }
 
+TWinControl::~TWinControl() {
+    // Owned components and the children placed on this control go while its list of children
+    // still exists: each of them takes itself out of that list as it goes. A child owned elsewhere
+    // goes with its parent, as its widget does.
+    MarkDestroying();
+    DestroyComponents();
+    while (!controls_.empty())
+        delete controls_.back();
+}
+
 void TControl::UseNativeInput(std::initializer_list<QWidget*> subWidgets) {
     filter_->consumeMouse = false;
     for (QWidget* w : subWidgets)

@@ -206,6 +206,8 @@ public:
     // Space kept free at the client area's edges before aligned children are placed.
     virtual TRect AlignInsets() const { return {}; }
 
+    ~TWinControl() override;
+
 protected:
     TWinControl(TWinControl* parent, QWidget* widget) : TControl(parent, widget) {}
     TWinControl(TComponent* owner, QWidget* widget) : TControl(owner, widget) {}

@@ -102,6 +102,8 @@ void TStringGrid::StyleFixed() {
                            ? (QAbstractItemView::AnyKeyPressed | QAbstractItemView::DoubleClicked |
                               QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked)
                            : QAbstractItemView::NoEditTriggers);
+    g->setSelectionMode((options_ & goRangeSelect) ? QAbstractItemView::ContiguousSelection
+                                                   : QAbstractItemView::SingleSelection);
     g->setSelectionBehavior((options_ & goRowSelect) ? QAbstractItemView::SelectRows
                                                      : QAbstractItemView::SelectItems);
     g->setShowGrid(options_ & (goVertLine | goHorzLine));
@@ -202,6 +204,36 @@ bool TStringGrid::MoveTo(int col, int row) {
     g->setCurrentCell(row, col);
     g->moving = false;
     return true;
+}
+
+TGridRect TStringGrid::Selection() const {
+    auto* g = static_cast<GridWidget*>(widget_);
+    const auto ranges = g->selectedRanges();
+    if (ranges.isEmpty()) return {col_, row_, col_, row_};
+    TGridRect r{ranges[0].leftColumn(), ranges[0].topRow(), ranges[0].rightColumn(), ranges[0].bottomRow()};
+    for (const auto& q : ranges) {
+        r.Left = std::min(r.Left, q.leftColumn());
+        r.Top = std::min(r.Top, q.topRow());
+        r.Right = std::max(r.Right, q.rightColumn());
+        r.Bottom = std::max(r.Bottom, q.bottomRow());
+    }
+    return r;
+}
+
+void TStringGrid::SetSelection(const TGridRect& r) {
+    auto* g = static_cast<GridWidget*>(widget_);
+    int l = std::max(r.Left, fixedCols_), t = std::max(r.Top, fixedRows_);
+    int rr = std::min(r.Right, colCount_ - 1), b = std::min(r.Bottom, rowCount_ - 1);
+    if (l > rr || t > b) return;
+    g->moving = true;
+    if (g->selectionMode() == QAbstractItemView::SingleSelection && (l != rr || t != b))
+        g->setSelectionMode(QAbstractItemView::ContiguousSelection);
+    g->setCurrentCell(t, l, QItemSelectionModel::NoUpdate);
+    g->clearSelection();
+    g->setRangeSelected(QTableWidgetSelectionRange(t, l, b, rr), true);
+    g->moving = false;
+    col_ = l;
+    row_ = t;
 }
 
 int TStringGrid::TopRow() const {

@@ -12,6 +12,12 @@ inline constexpr TGridOptions goFixedVertLine = 1u << 0, goFixedHorzLine = 1u <<
                               goEditing = 1u << 6, goTabs = 1u << 7, goAlwaysShowEditor = 1u << 8,
                               goColSizing = 1u << 9, goThumbTracking = 1u << 10;
 
+// A block of cells, corners included (columns Left..Right, rows Top..Bottom).
+struct TGridRect {
+    int Left = 0, Top = 0, Right = 0, Bottom = 0;
+    bool operator==(const TGridRect&) const = default;
+};
+
 using TSetEditEvent = std::function<void(TObject* sender, int col, int row, const std::string& value)>;
 
 class TStringGrid : public TWinControl {
@@ -51,6 +57,10 @@ public:
     void SetCol(int col) { MoveTo(col, row_); }
     void SetRow(int row) { MoveTo(col_, row); }
     bool MoveTo(int col, int row);
+    // The selected block (the current cell when nothing else is selected). Setting it selects the
+    // block (clipped to the grid's cells that are not fixed); it asks no OnSelectCell.
+    TGridRect Selection() const;
+    void SetSelection(const TGridRect& r);
     int TopRow() const;
     void SetTopRow(int row);
     int VisibleRowCount() const;

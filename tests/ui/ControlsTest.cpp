@@ -110,6 +110,10 @@ TEST_F(Controls, StringGridCellsAndARefusedCell) {
     grid->CellEdited(1, 1, "7");
     EXPECT_EQ(edited, "1,1=7");
     EXPECT_EQ(grid->Cell(1, 1), "7");
+    grid->SetRowCount(10);
+    grid->SetSelection({1, 0, 1, 20}); // clipped to the cells that are not fixed
+    EXPECT_EQ(grid->Selection(), (TGridRect{1, 1, 1, 9}));
+    EXPECT_EQ(grid->Row(), 1);
 }
 
 TEST_F(Controls, SpeedButtonsOfAGroupStayDownOneAtATime) {
