@@ -660,10 +660,6 @@ TCustomControl::~TCustomControl() {
     if (widget_) static_cast<BackedWidget*>(widget_)->owner = nullptr;
 }
 
-void TCustomControl::SetBorder(bool border) {
-    (void)border; // drawn by Paint implementations that want one
-}
-
 void TCustomControl::InvalidateRect(const TRect& r) {
     invalid_.push_back(r);
     widget_->update(ToQRect(r));

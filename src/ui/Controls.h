@@ -239,8 +239,6 @@ public:
     bool WantReturns = true;
     bool WantEscape = true;
     bool WantArrows = true;
-    // Whether the control draws a single-line border around its client area.
-    void SetBorder(bool border);
 
 protected:
     // Draws the invalid area (the canvas is clipped to it). Default: fills with Color.

@@ -61,8 +61,9 @@ public:
     // Shows the form (not modal) and brings it to the front.
     void ShowForm();
     void HideForm() { SetVisible(false); }
-    // Asks OnCloseQuery, then OnClose decides: hide (default), free (deleted soon after), minimize
-    // or nothing. A modal form instead gets ModalResult mrCancel. The main form's close ends the program.
+    // Asks OnCloseQuery, then OnClose decides: hide (default), free (a form the application owns,
+    // see CreateForm, is deleted once the handler returns; others are hidden), minimize or nothing.
+    // A modal form instead gets ModalResult mrCancel. The main form's close ends the program.
     void Close();
     bool CloseQuery();
     int ShowModal();
