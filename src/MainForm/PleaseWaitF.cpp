@@ -22,7 +22,6 @@ TPleaseWaitForm::TPleaseWaitForm(TComponent* owner) : TForm(owner) {
     SetClientSize(500, 78);
     SetPosition(poMainFormCenter);
     SetHelpContext(11000);
-    OnDestroy = Bind(this, &TPleaseWaitForm::FormDestroy);
     OnHide = Bind(this, &TPleaseWaitForm::FormHide);
     OnShow = Bind(this, &TPleaseWaitForm::FormShow);
 
@@ -80,6 +79,8 @@ TPleaseWaitForm::TPleaseWaitForm(TComponent* owner) : TForm(owner) {
 }
 
 TPleaseWaitForm::~TPleaseWaitForm() {
+    // Runs here rather than from the base form's destructor, while this form is still whole.
+    FormDestroy(this);
     if (PleaseWaitForm == this) PleaseWaitForm = nullptr;
 }
 
