@@ -467,7 +467,19 @@ TMemo::TMemo(TWinControl* parent) : TWinControl(parent, new QPlainTextEdit(paren
     SetParentColor(false);
     SetColor(clWindow);
     m->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    lines_.OnChange = [this](TStrings::Change, int) { LinesChanged(); };
+    lines_.OnChange = [this](TStrings::Change change, int index) {
+        if (syncing_) return;
+        auto* m = static_cast<QPlainTextEdit*>(widget_);
+        if (change == TStrings::Change::Inserted && index == lines_.Count() - 1 && index > 0) {
+            // A line added at the end (a growing log): append instead of setting all the text.
+            syncing_ = true;
+            m->appendPlainText(ToQ(lines_[index]));
+            syncing_ = false;
+            Fire(OnChange, this);
+            return;
+        }
+        LinesChanged();
+    };
     QObject::connect(m, &QPlainTextEdit::textChanged, [this] {
         if (!Destroying() && !syncing_) TextEdited();
     });
@@ -669,7 +681,9 @@ void TComboBox::SetStyle(TComboBoxStyle style) {
     style_ = style;
     auto* c = static_cast<QComboBox*>(widget_);
     c->setEditable(style == csDropDown);
-    if (QLineEdit* e = c->lineEdit()) {
+    QLineEdit* e = c->lineEdit();
+    if (e && !e->property("kovaWatched").toBool()) {
+        e->setProperty("kovaWatched", true);
         // Typed text stays as typed (no completion to a matching item).
         c->setCompleter(nullptr);
         UseNativeInput({e});

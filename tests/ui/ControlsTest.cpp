@@ -224,3 +224,20 @@ TEST(MessageBoxLook, ABoxSizesToItsTextAndIsRendered) {
                MsgButtons::OK, MsgIcon::Error);
     EXPECT_GT(width, 250);
 }
+
+TEST_F(Controls, MemoLinesAndTextAgree) {
+    auto* m = new TMemo(form.get());
+    int changes = 0;
+    m->OnChange = [&](TObject*) { ++changes; };
+    for (int i = 0; i < 3; ++i)
+        m->Lines().Add("line " + std::to_string(i));
+    EXPECT_EQ(m->Text(), "line 0\r\nline 1\r\nline 2");
+    EXPECT_EQ(changes, 3);
+    m->Lines().Clear();
+    EXPECT_EQ(m->Text(), "");
+    m->SetText("a\r\nb");
+    EXPECT_EQ(m->Lines().Count(), 2);
+    TypeText(*m, "c");
+    EXPECT_EQ(m->Lines().Count(), 2);
+    EXPECT_EQ(m->Text().size(), 5u);
+}
