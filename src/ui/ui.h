@@ -4,6 +4,7 @@
 #include "ui/Canvas.h"
 #include "ui/Clipboard.h"
 #include "ui/CodePage.h"
+#include "ui/ComCtrls.h"
 #include "ui/Controls.h"
 #include "ui/Dialogs.h"
 #include "ui/ExtCtrls.h"

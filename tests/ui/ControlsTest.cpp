@@ -241,3 +241,48 @@ TEST_F(Controls, MemoLinesAndTextAgree) {
     EXPECT_EQ(m->Lines().Count(), 2);
     EXPECT_EQ(m->Text().size(), 5u);
 }
+
+TEST_F(Controls, PageControlChangesOnlyForTheUser) {
+    auto* pc = new TPageControl(form.get());
+    pc->SetAlign(alClient);
+    auto* events = new TTabSheet(pc);
+    events->SetCaption("Event Calendar");
+    auto* exchanges = new TTabSheet(pc);
+    exchanges->SetCaption("Exchange List");
+    auto* onPage = new TButton(exchanges);
+    onPage->SetCaption("On the page");
+    int changes = 0;
+    pc->OnChange = [&](TObject*) { ++changes; };
+    pc->SetActivePage(exchanges);
+    EXPECT_EQ(pc->ActivePage(), exchanges);
+    EXPECT_EQ(pc->ActivePageIndex(), 1);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(exchanges->PageIndex(), 1);
+    RenderToPng(*form, PngPath(KOVA_BINARY_DIR, "page-control"));
+}
+
+TEST_F(Controls, TreeNodesKeepCreationOrderAndSelectionOrder) {
+    auto* tree = new TTreeView(form.get());
+    tree->SetBounds(0, 0, 200, 180);
+    tree->SetMultiSelect(true);
+    TTreeNode* root = tree->AddChild(nullptr, "Show All");
+    TTreeNode* energy = tree->AddChild(root, "Energy");
+    TTreeNode* oil = tree->AddChild(energy, "Oil");
+    TTreeNode* metals = tree->AddChild(root, "Metals");
+    tree->FullExpand();
+    EXPECT_EQ(root->AbsoluteIndex(), 0);
+    EXPECT_EQ(oil->AbsoluteIndex(), 2);
+    EXPECT_EQ(metals->AbsoluteIndex(), 3);
+    EXPECT_EQ(tree->Item(2), oil);
+    EXPECT_EQ(oil->Parent(), energy);
+    metals->SetSelected(true);
+    energy->SetSelected(true);
+    ASSERT_EQ(tree->SelectionCount(), 2);
+    EXPECT_EQ(tree->Selections(0), metals);
+    EXPECT_EQ(tree->Selections(1), energy);
+    tree->SetSelected(root);
+    EXPECT_EQ(tree->SelectionCount(), 1);
+    EXPECT_EQ(tree->Selected(), root);
+    tree->Clear();
+    EXPECT_EQ(tree->Count(), 0);
+}
