@@ -36,8 +36,15 @@ std::unique_ptr<QPrinter> MakePrinter(const std::string& title, bool& toPdf, QSt
         }
     }
     toPdf = true;
-    pdfPath =
-        (target && *target) ? QString::fromUtf8(target) : ui::ToQ(title.empty() ? "print" : title) + ".pdf";
+    if (target && *target) {
+        pdfPath = QString::fromUtf8(target);
+    } else {
+        // The job title names a file in the current folder; separators in it must not lead elsewhere.
+        std::string name = title.empty() ? "print" : title;
+        for (char& c : name)
+            if (c == '/' || c == '\\') c = '-';
+        pdfPath = ui::ToQ(name) + ".pdf";
+    }
     auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
     p->setOutputFormat(QPrinter::PdfFormat);
     p->setOutputFileName(pdfPath);

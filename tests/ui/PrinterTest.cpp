@@ -128,3 +128,23 @@ TEST(Printer, AnUnwritableTargetIsAClearError) {
     }
     EXPECT_FALSE(p->Printing());
 }
+
+TEST(Printer, WithoutAPrinterTheJobTitleNamesAPdfInTheCurrentFolder) {
+    fs::path dir = TempDir("default");
+    fs::path old = fs::current_path();
+    fs::current_path(dir);
+    unsetenv("KOVA_PRINT_TO");
+    TPrinter* p = Printer();
+    p->SetTitle("P/L Print");
+    p->BeginDoc();
+    if (p->OutputName().find(".pdf") == std::string::npos) {
+        p->Abort();
+        fs::current_path(old);
+        GTEST_SKIP() << "a system printer is installed: " << p->OutputName();
+    }
+    EXPECT_EQ(p->OutputName(), "P-L Print.pdf") << "a title cannot lead into another folder";
+    p->EndDoc();
+    EXPECT_TRUE(fs::exists(dir / "P-L Print.pdf"));
+    fs::current_path(old);
+    fs::remove_all(dir);
+}
