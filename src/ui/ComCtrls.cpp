@@ -39,6 +39,12 @@ TPageControl::TPageControl(TWinControl* parent)
     SetBounds(0, 0, 289, 193);
 }
 
+TPageControl::~TPageControl() {
+    // The sheets go while the list of pages still exists.
+    MarkDestroying();
+    DestroyComponents();
+}
+
 TTabSheet* TPageControl::ActivePage() const {
     int i = ActivePageIndex();
     return i >= 0 ? pages_[static_cast<size_t>(i)] : nullptr;

@@ -26,6 +26,7 @@ private:
 class TPageControl : public TWinControl {
 public:
     explicit TPageControl(TWinControl* parent);
+    ~TPageControl() override;
     int PageCount() const { return static_cast<int>(pages_.size()); }
     TTabSheet* Pages(int index) const { return pages_.at(static_cast<size_t>(index)); }
     TTabSheet* ActivePage() const;
