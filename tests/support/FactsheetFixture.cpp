@@ -8,11 +8,11 @@
 
 #include "factsheetdb/ExchListFile.h"
 
-FactsheetUiRecorder::FactsheetUiRecorder() {
+FactsheetUiRecorder::FactsheetUiRecorder() : previous_(&Ui()) {
     SetUiHooks(this);
 }
 FactsheetUiRecorder::~FactsheetUiRecorder() {
-    SetUiHooks(nullptr);
+    SetUiHooks(previous_);
 }
 
 MsgResult FactsheetUiRecorder::MessageBox(const std::string& caption, const std::string& text,

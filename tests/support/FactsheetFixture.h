@@ -30,6 +30,9 @@ public:
     TColor ColorToRGB(TColor c) override { return c; }
 
     std::vector<Box> boxes;
+
+private:
+    UiHooks* previous_; // the hooks in force before, put back when the recorder goes
 };
 
 // Runs check in a child process as an unprivileged user when the tests run as root (file
