@@ -305,6 +305,12 @@ TWinControl::~TWinControl() {
         delete controls_.back();
 }
 
+bool TControl::Dying() const {
+    for (const TControl* c = this; c; c = c->parent_)
+        if (c->Destroying()) return true;
+    return false;
+}
+
 void TControl::UseNativeInput(std::initializer_list<QWidget*> subWidgets) {
     filter_->consumeMouse = false;
     for (QWidget* w : subWidgets)

@@ -154,6 +154,10 @@ protected:
     // these sub-widgets (a combo box's edit, a list's viewport) report to this control as well.
     void UseNativeInput(std::initializer_list<QWidget*> subWidgets = {});
 
+    // True while this control or one of its parents is being destroyed: no handler runs then (the
+    // focus moving between dying controls must not call into a half-destroyed form).
+    bool Dying() const;
+
     // Fires a handler inside the exception boundary; nothing while the control is being destroyed.
     template <class F, class... A> void Fire(const F& handler, A&&... args);
 
@@ -190,7 +194,7 @@ void Guard(const std::function<void()>& fn);
 }
 
 template <class F, class... A> void TControl::Fire(const F& handler, A&&... args) {
-    if (!handler || Destroying()) return;
+    if (!handler || Dying()) return;
     ui::Guard([&] { handler(std::forward<A>(args)...); });
 }
 
