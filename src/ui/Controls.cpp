@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <QWidget>
@@ -95,6 +96,18 @@ void ControlFilter::Watch(QWidget* w) {
 }
 
 bool ControlFilter::eventFilter(QObject* watched, QEvent* e) {
+    // A control's own overrides (MouseDown, KeyDown, ... of an owner-drawn control) may throw too:
+    // the error is shown and the event counts as handled.
+    bool handled = false;
+    bool failed = true;
+    ui::Guard([&] {
+        handled = Handle(watched, e);
+        failed = false;
+    });
+    return failed || handled;
+}
+
+bool ControlFilter::Handle(QObject* watched, QEvent* e) {
     TControl* c = control;
     if (!c || c->Destroying()) return false;
     QWidget* w = c->Widget();
@@ -726,9 +739,31 @@ void TCustomControl::PaintInvalid(const TRect& exposed) {
     paintRect_ = area;
     canvas_.SetClipRect(area);
     inPaint_ = true;
-    ui::Guard([this] { Paint(); });
+    try {
+        Paint();
+    } catch (const std::exception& e) {
+        ReportPaintError(e.what());
+    } catch (...) {
+        ReportPaintError("Unknown error");
+    }
     inPaint_ = false;
     canvas_.ClearClip();
+}
+
+void TCustomControl::ReportPaintError(const std::string& text) {
+    // A modal box cannot open inside a paint event: it is shown once the paint is over, and one
+    // at a time, so that a drawing that always fails cannot pile boxes up.
+    static bool pending = false;
+    if (pending) return;
+    pending = true;
+    std::string message = text;
+    QTimer::singleShot(0, [message] {
+        if (Application)
+            Application->ShowExceptionText(message);
+        else
+            Ui().MessageBox("Error", message, MsgButtons::OK, MsgIcon::Error);
+        pending = false;
+    });
 }
 
 void TCustomControl::PaintEvent(const TRect& exposed) {

@@ -256,6 +256,7 @@ private:
     friend class ui::detail::ControlFilter;
     friend struct BackedWidgetAccess;
     void PaintInvalid(const TRect& exposed);
+    static void ReportPaintError(const std::string& text);
     TCanvas canvas_;
     std::unique_ptr<QImage> backing_;
     TRect paintRect_;

@@ -44,6 +44,7 @@ class ControlFilter : public QObject {
 public:
     ControlFilter(TControl* control, bool consumeMouse);
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool Handle(QObject* watched, QEvent* event);
     // Watches one more widget of a compound control (the edit of a combo box, a viewport).
     void Watch(QWidget* widget);
     TControl* control;

@@ -25,15 +25,21 @@ protected:
         downs.push_back(key);
         TCustomControl::KeyDown(key, shift);
     }
-    void KeyPress(char& key) override { chars += key; }
+    void KeyPress(char& key) override {
+        if (key == '!') throw std::runtime_error("no exclamations");
+        chars += key;
+    }
     bool MouseWheel(TShiftState, int delta, TPoint) override {
         wheel += delta;
         return true;
     }
     void Paint() override {
         ++paints;
-        throw std::runtime_error("paint failed");
+        if (failPaint) throw std::runtime_error("paint failed");
     }
+
+public:
+    bool failPaint = false;
 };
 
 struct Shown : ::testing::Test {
@@ -77,11 +83,25 @@ TEST_F(Controls, OwnerDrawnControlGetsTabEnterEscAndEightBitCharacters) {
     EXPECT_EQ(g->wheel, -120);
 }
 
-TEST_F(Controls, AnExceptionWhilePaintingIsShownOnce) {
+TEST_F(Controls, AnExceptionInAControlsOwnKeyHandlingIsShown) {
     auto* g = new TKeyGrid(form.get());
     g->SetBounds(0, 0, 50, 50);
+    PressKey(*g, 0, 0, '!');
+    PressKey(*g, 0, 0, 'a');
+    ASSERT_GE(responder.Messages().size(), 1u);
+    EXPECT_EQ(responder.Messages()[0].text, "no exclamations");
+    EXPECT_EQ(g->chars, "a") << "the program goes on";
+}
+
+TEST_F(Controls, AnExceptionWhilePaintingIsShownAfterThePaint) {
+    auto* g = new TKeyGrid(form.get());
+    g->SetBounds(0, 0, 50, 50);
+    g->failPaint = true;
     Snapshot(*form);
-    EXPECT_EQ(g->paints, 1);
+    EXPECT_GE(g->paints, 1);
+    EXPECT_TRUE(responder.Messages().empty()) << "not inside the paint";
+    g->failPaint = false;
+    RunUntil([&] { return !responder.Messages().empty(); }, 2000);
     ASSERT_EQ(responder.Messages().size(), 1u);
     EXPECT_EQ(responder.Messages()[0].text, "paint failed");
 }
