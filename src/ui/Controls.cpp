@@ -803,5 +803,6 @@ void TPaintBox::Paint() {
     Canvas().Font() = Font();
     Canvas().Brush().Color = Color();
     Canvas().Brush().Style = TBrushStyle::bsSolid;
-    Fire(OnPaint, this);
+    // Called directly: an error must reach the paint adapter, which reports it after the paint.
+    if (OnPaint && !Dying()) OnPaint(this);
 }

@@ -104,6 +104,20 @@ TEST_F(Controls, AnExceptionWhilePaintingIsShownAfterThePaint) {
     RunUntil([&] { return !responder.Messages().empty(); }, 2000);
     ASSERT_EQ(responder.Messages().size(), 1u);
     EXPECT_EQ(responder.Messages()[0].text, "paint failed");
+
+    // The same for a paint box's OnPaint.
+    auto* box = new TPaintBox(form.get());
+    box->SetBounds(60, 0, 50, 50);
+    bool fail = true;
+    box->OnPaint = [&](TObject*) {
+        if (fail) throw std::runtime_error("chart failed");
+    };
+    Snapshot(*form);
+    EXPECT_EQ(responder.Messages().size(), 1u);
+    fail = false;
+    RunUntil([&] { return responder.Messages().size() > 1; }, 2000);
+    ASSERT_EQ(responder.Messages().size(), 2u);
+    EXPECT_EQ(responder.Messages()[1].text, "chart failed");
 }
 
 TEST_F(Controls, StringGridCellsAndARefusedCell) {
