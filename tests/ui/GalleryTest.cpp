@@ -160,6 +160,26 @@ public:
         SbH = new TScrollBar(Right, sbHorizontal);
         SbH->SetBounds(8, y + 124, 330, 16);
         SbH->SetParams(40, 0, 100);
+
+        Pages = new TPageControl(Right);
+        Pages->SetBounds(8, y + 148, 330, 62);
+        auto* sheet1 = new TTabSheet(Pages);
+        sheet1->SetCaption("Event Calendar");
+        auto* sheet2 = new TTabSheet(Pages);
+        sheet2->SetCaption("Exchange List");
+        auto* onSheet = new TLabel(sheet2);
+        onSheet->SetCaption("NYSE, New York Stock Exchange, USD");
+        onSheet->SetBounds(6, 8, 250, 13);
+        Pages->SetActivePage(sheet2);
+
+        Tree = new TTreeView(Left);
+        Tree->SetBounds(8, 300, 128, 105);
+        TTreeNode* all = Tree->AddChild(nullptr, "Show All");
+        TTreeNode* energy = Tree->AddChild(all, "Energy");
+        Tree->AddChild(energy, "Crude Oil");
+        Tree->AddChild(all, "Metals");
+        Tree->FullExpand();
+        Tree->SetSelected(energy);
     }
 
     void DrawChart() {
@@ -198,6 +218,8 @@ public:
     TImageList* Images;
     TStringGrid* Grid;
     TPaintBox* Chart;
+    TPageControl* Pages;
+    TTreeView* Tree;
 };
 
 } // namespace
