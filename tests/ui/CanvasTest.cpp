@@ -184,3 +184,25 @@ TEST(PaintBox, DrawingOutsidePaintShowsAndRepaintRedrawsOnlyTheInvalidArea) {
     EXPECT_EQ(shot->Canvas().Pixel(13, 13), clRed);
     EXPECT_EQ(shot->Canvas().Pixel(16, 16), clBlack);
 }
+
+TEST(ImageList, DrawsEnabledInColourAndDisabledEmbossed) {
+    static const char* const dot[] = {"14 14 2 1",      "  c None",       "# c #FF0000",    "              ",
+                                      "              ", "              ", "              ", "              ",
+                                      "      ##      ", "      ##      ", "              ", "              ",
+                                      "              ", "              ", "              ", "              ",
+                                      "              "};
+    TImageList list(nullptr);
+    ASSERT_EQ(list.AddXpm(dot), 0);
+    EXPECT_EQ(list.Width(), 14);
+    TBitmap bmp(40, 20);
+    bmp.Canvas().Brush().Color = clBtnFace; // a button's face, where greyed images usually sit
+    bmp.Canvas().FillRect({20, 0, 40, 20});
+    list.Draw(bmp.Canvas(), 0, 0, 0, true);
+    list.Draw(bmp.Canvas(), 20, 0, 0, false);
+    EXPECT_EQ(bmp.Canvas().Pixel(6, 5), clRed);
+    EXPECT_EQ(bmp.Canvas().Pixel(2, 2), clWhite) << "transparent pixels leave the canvas alone";
+    EXPECT_EQ(bmp.Canvas().Pixel(26, 5), ColorToRGB(clBtnShadow)) << "greyed";
+    EXPECT_EQ(bmp.Canvas().Pixel(28, 7), ColorToRGB(clBtnHighlight)) << "with a highlight below right";
+    EXPECT_EQ(bmp.Canvas().Pixel(22, 2), ColorToRGB(clBtnFace));
+    list.Draw(bmp.Canvas(), 0, 0, 5, true); // no such image: nothing
+}
