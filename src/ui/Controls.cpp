@@ -439,9 +439,13 @@ void TControl::ApplyFont() {
     widget_->setFont(ToQFont(font_));
     QPalette pal = widget_->palette();
     QColor fc = ToQColor(font_.Color());
-    pal.setColor(QPalette::WindowText, fc);
-    pal.setColor(QPalette::Text, fc);
-    pal.setColor(QPalette::ButtonText, fc);
+    // The font colour applies while the control is enabled; a disabled control keeps the grey text
+    // of the application's palette, so the user sees that it cannot be used.
+    for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive}) {
+        pal.setColor(group, QPalette::WindowText, fc);
+        pal.setColor(group, QPalette::Text, fc);
+        pal.setColor(group, QPalette::ButtonText, fc);
+    }
     widget_->setPalette(pal);
 }
 

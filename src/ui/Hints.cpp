@@ -18,6 +18,7 @@ int busy = 0;
 
 void ShowHintAt(TControl* control, const std::string& text, int x, int y) {
     if (Application) Application->SetHintText(text);
+    if (control) control->SetHint(text);
     QWidget* w = control ? control->Widget() : nullptr;
     QPoint global = w ? w->mapToGlobal(QPoint(x, y)) : QPoint(x, y);
     int pause = Application ? Application->HintHidePause() : 2500;

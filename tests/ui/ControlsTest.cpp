@@ -2,6 +2,7 @@
 // the hooks the core library reaches the user interface through.
 #include <gtest/gtest.h>
 
+#include "Util/RandomRound.h"
 #include "ui/testing/Input.h"
 #include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"
@@ -319,4 +320,42 @@ TEST_F(Controls, TreeNodesKeepCreationOrderAndSelectionOrder) {
     EXPECT_EQ(tree->Selected(), root);
     tree->Clear();
     EXPECT_EQ(tree->Count(), 0);
+}
+
+// A disabled button shows grey text, also when its font colour was set, so the user sees that it
+// cannot be pressed.
+TEST_F(Controls, DisabledButtonTextIsGrey) {
+    auto darkest = [](TControl& c) {
+        std::unique_ptr<TBitmap> shot = Snapshot(c);
+        int best = 255 * 3;
+        for (int y = 0; y < shot->Height(); ++y)
+            for (int x = 0; x < shot->Width(); ++x) {
+                const uint32_t p = static_cast<uint32_t>(shot->Canvas().Pixel(x, y));
+                best = std::min(best, static_cast<int>((p & 0xFF) + ((p >> 8) & 0xFF) + ((p >> 16) & 0xFF)));
+            }
+        return best;
+    };
+    for (bool fontColourSet : {false, true}) {
+        auto* enabled = new TButton(form.get());
+        auto* disabled = new TButton(form.get());
+        for (TButton* b : {enabled, disabled}) {
+            b->SetCaption("Next >");
+            if (fontColourSet) b->Font().SetColor(clBlack);
+        }
+        disabled->SetEnabled(false);
+        // Enabled text is (near) black; disabled text is nowhere darker than the grey text colour.
+        EXPECT_LT(darkest(*enabled), 120) << fontColourSet;
+        EXPECT_GT(darkest(*disabled), 3 * 0x60) << fontColourSet;
+        delete enabled;
+        delete disabled;
+    }
+}
+
+// Showing a hint at a point makes it the control's hint as well as the application's.
+TEST_F(Controls, HintShownAtAPointBecomesTheControlsHint) {
+    auto* box = new TPaintBox(form.get());
+    box->SetBounds(10, 10, 100, 50);
+    ShowControlHint(box, "Capital $100", 20, 20);
+    EXPECT_EQ(box->Hint(), "Capital $100");
+    EXPECT_EQ(Ui().CurrentHint(), "Capital $100");
 }
