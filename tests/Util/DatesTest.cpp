@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Raised.h"
+
 #include <chrono>
 #include <string>
 
@@ -25,15 +27,6 @@ int32_t Ymd(int32_t dayNumber) {
     NDateTime d;
     d.SetJulian(dayNumber);
     return d.GetYearMnDy();
-}
-
-std::string RaisedText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EErrort& e) {
-        return e.text1.str();
-    }
-    return "<nothing raised>";
 }
 
 TEST(Dates, EveryDayFromYear400ToYear9999RoundTripsAgainstTheCivilCalendar) {

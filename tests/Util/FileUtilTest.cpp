@@ -9,19 +9,12 @@
 
 #include <cerrno>
 #include <gtest/gtest.h>
+
+#include "support/Raised.h"
 #include <string>
 #include <sys/stat.h>
 
 namespace {
-
-template <typename F> std::string RaisedMessage(F&& f) {
-    try {
-        f();
-    } catch (const EErrort& e) {
-        return e.Message().str();
-    }
-    return "<nothing raised>";
-}
 
 class FileUtilTest : public ::testing::Test {
 protected:

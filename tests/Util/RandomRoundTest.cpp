@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Raised.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -122,15 +124,6 @@ TEST(Rounding, RoundToIntNeverGivesTheMissingMarker) {
     EXPECT_EQ(RoundHalfAwayFromZero(-2.5), -3.0);
     EXPECT_EQ(RoundHalfAwayFromZero(-0.4), -0.0);
     EXPECT_EQ(RoundHalfAwayFromZero(1e12 + 0.5), 1e12 + 1);
-}
-
-std::string RaisedText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EErrort& e) {
-        return e.text1.str();
-    }
-    return "";
 }
 
 TEST(Rounding, Int64ToInt32SaturatesAndComplains) {

@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/Raised.h"
+
 #include <string>
 #include <vector>
 
@@ -16,15 +18,6 @@ template <typename T> std::vector<T> Values(const ScalingList<T>& list) {
     for (int i = 0; i < list.GetCount(); ++i)
         out.push_back(list[i]);
     return out;
-}
-
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EErrort& e) {
-        return e.text1.str();
-    }
-    return "<nothing raised>";
 }
 
 TEST(ScalingList, GrowthRule) {
@@ -81,7 +74,7 @@ TEST(ScalingList, SetSizeFillsEverySlotBeyondTheOldCount) {
 TEST(ScalingList, IndexingAndItsErrors) {
     RecordingUiHooks ui;
     ScalingList<int> empty;
-    EXPECT_EQ(MessageOf([&] { (void)empty[0]; }), "ScalingList::Indexing an unfilled list");
+    EXPECT_EQ(RaisedText([&] { (void)empty[0]; }), "ScalingList::Indexing an unfilled list");
 
     ScalingList<int> a;
     for (int v : {4, 5, 6})
@@ -89,13 +82,13 @@ TEST(ScalingList, IndexingAndItsErrors) {
     EXPECT_EQ(a[5], 4) << "an index outside the list reads the first element";
     EXPECT_EQ(a[-1], 4);
 
-    EXPECT_EQ(MessageOf([&] { a.Replace(3, 1); }),
+    EXPECT_EQ(RaisedText([&] { a.Replace(3, 1); }),
               "ScalingList:: can't set outside of list (non-delete) (index=3 num=3)");
-    EXPECT_EQ(MessageOf([&] { empty.Replace(0, 1); }),
+    EXPECT_EQ(RaisedText([&] { empty.Replace(0, 1); }),
               "ScalingList:: can't set outside of list (non-delete) (index=0 num=0)");
-    EXPECT_EQ(MessageOf([&] { a.Swap(0, 7); }),
+    EXPECT_EQ(RaisedText([&] { a.Swap(0, 7); }),
               "ScalingList:: can't set outside of list (non-delete) (i=0 j=7 num=3)");
-    EXPECT_EQ(MessageOf([&] { a.Delete(-1); }),
+    EXPECT_EQ(RaisedText([&] { a.Delete(-1); }),
               "ScalingList:: can't delete what isn't there (index=-1 num=3)");
     EXPECT_THAT(Values(a), ::testing::ElementsAre(4, 5, 6)) << "a failed change leaves the list as it was";
     EXPECT_EQ(ui.captureReleases, 5);
@@ -284,7 +277,7 @@ TEST(NonNullRefScalingList, SetCountNullsTheSlotsAndCompareItemToVariantRaises) 
     list.SetCount(2);
     EXPECT_EQ(Names(list), "e-");
     RecordingUiHooks ui;
-    EXPECT_EQ(MessageOf([&] { list.CompareItemToVariant(); }),
+    EXPECT_EQ(RaisedText([&] { list.CompareItemToVariant(); }),
               "NonNullRefScalingList:: no default CompareItemToVariant defined in RefScalingList");
 }
 

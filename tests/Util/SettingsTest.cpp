@@ -8,6 +8,8 @@
 #include "support/TempSuite.h"
 
 #include <gtest/gtest.h>
+
+#include "support/Raised.h"
 #include <string>
 #include <vector>
 
@@ -17,15 +19,6 @@ std::string Upper(std::string s) {
     for (char& c : s)
         c = char(toupper(c));
     return s;
-}
-
-template <typename F> std::string RaisedMessage(F&& f) {
-    try {
-        f();
-    } catch (const EErrort& e) {
-        return e.Message().str();
-    }
-    return "<nothing raised>";
 }
 
 class SettingsTest : public ::testing::Test {

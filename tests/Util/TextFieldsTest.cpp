@@ -4,6 +4,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "support/Raised.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -27,15 +29,6 @@ std::vector<std::string> Strings(const ScalingList<char*>& list) {
     for (int i = 0; i < list.GetCount(); ++i)
         out.push_back(list[i]);
     return out;
-}
-
-std::string RaisedText(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EErrort& e) {
-        return e.text1.str();
-    }
-    return "<nothing raised>";
 }
 
 TEST(SplitInPlace, PiecesAndSkippedEmptyPieces) {

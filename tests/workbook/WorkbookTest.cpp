@@ -1,6 +1,8 @@
 // Reading .xls workbooks: sheets by name, cells by A1 name, the used range and value conversion.
 #include <gtest/gtest.h>
 
+#include "support/Raised.h"
+
 #include <fstream>
 
 #include "Util/Errors.h"
@@ -15,15 +17,6 @@ std::string Fixture(const std::string& name) {
     return std::string(KOVA_SOURCE_DIR) + "/tests/data/" + name;
 }
 
-std::string MessageOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const EErrort& e) {
-        return e.Message().str();
-    }
-    return "(no error)";
-}
-
 } // namespace
 
 TEST(Workbook, ListsSheetsAndFindsThemByNameWithoutCase) {
@@ -34,7 +27,7 @@ TEST(Workbook, ListsSheetsAndFindsThemByNameWithoutCase) {
     ASSERT_NE(book->FindByName("TRADES"), nullptr);
     EXPECT_EQ(book->FindByName("Trades")->Name(), "trades");
     EXPECT_EQ(book->FindByName("Trades List"), nullptr);
-    EXPECT_EQ(MessageOf([&] { book->Item(3); }),
+    EXPECT_EQ(RaisedMessage([&] { book->Item(3); }),
               "the workbook " + Fixture("ts_layout2.xls") + " has no worksheet number 3");
 }
 
@@ -48,7 +41,7 @@ TEST(Workbook, ReadsCellsByName) {
     EXPECT_EQ(settings->Cell("B3").AsText(), "Other");
     EXPECT_TRUE(settings->Cell("Z99").IsEmpty());
     for (const char* bad : {"", "10", "E", "E0", "1E", "E10X", "ABCD1"})
-        EXPECT_EQ(MessageOf([&] { settings->Cell(bad); }),
+        EXPECT_EQ(RaisedMessage([&] { settings->Cell(bad); }),
                   "\"" + std::string(bad) + "\" is not the name of a cell")
             << bad;
 }
@@ -88,25 +81,25 @@ TEST(Workbook, DatesComeAsText) {
 
 TEST(Workbook, FilesThatCannotBeReadNameTheFile) {
     const std::string missing = std::string(KOVA_BINARY_DIR) + "/no-such-report.xls";
-    EXPECT_EQ(MessageOf([&] { Workbook::Open(missing); }),
+    EXPECT_EQ(RaisedMessage([&] { Workbook::Open(missing); }),
               "unable to open the workbook " + missing +
                   ": the file does not exist or cannot be read (No such file or directory)");
 
     const std::string text = std::string(KOVA_BINARY_DIR) + "/not-a-workbook.xls";
     std::ofstream(text) << "Date,Profit\n2004-01-05,100\n";
-    EXPECT_EQ(MessageOf([&] { Workbook::Open(text); }),
+    EXPECT_EQ(RaisedMessage([&] { Workbook::Open(text); }),
               "unable to open the workbook " + text + ": it is not an Excel 97-2003 workbook (.xls)");
 
     const std::string xlsx = std::string(KOVA_BINARY_DIR) + "/newer-workbook.xls";
     std::ofstream(xlsx) << "PK\x03\x04 rest of a zip archive";
-    EXPECT_EQ(MessageOf([&] { Workbook::Open(xlsx); }),
+    EXPECT_EQ(RaisedMessage([&] { Workbook::Open(xlsx); }),
               "unable to open the workbook " + xlsx +
                   ": it is an Excel 2007 or later workbook; save it as an Excel 97-2003 workbook (.xls)");
 
     // A compound document that holds no workbook, cut short after its signature.
     const std::string cut = std::string(KOVA_BINARY_DIR) + "/cut-workbook.xls";
     std::ofstream(cut) << "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-    EXPECT_EQ(MessageOf([&] { Workbook::Open(cut); }).rfind("unable to open the workbook " + cut + ": ", 0),
+    EXPECT_EQ(RaisedMessage([&] { Workbook::Open(cut); }).rfind("unable to open the workbook " + cut + ": ", 0),
               0u);
 }
 
@@ -134,7 +127,7 @@ TEST(CellValue, NumbersOfTexts) {
         EXPECT_EQ(CellValue::Text(c.text).AsDouble(), c.value) << c.text;
     EXPECT_EQ(CellValue().AsDouble(), 0.0);
     for (const char* bad : {"", "twelve", "12abc", "0x10", "inf", "nan", "1e", "-", "."})
-        EXPECT_EQ(MessageOf([&] { CellValue::Text(bad).AsDouble("cell F7"); }),
+        EXPECT_EQ(RaisedMessage([&] { CellValue::Text(bad).AsDouble("cell F7"); }),
                   "cell F7 holds \"" + std::string(bad) + "\", which is not a number")
             << bad;
 }
@@ -147,7 +140,7 @@ TEST(CellValue, WholeNumbersRoundHalfToEven) {
     for (const auto& c : cases)
         EXPECT_EQ(CellValue::Number(c.value).AsLong(), c.whole) << c.value;
     EXPECT_EQ(CellValue::Text(" 3 ").AsLong(), 3);
-    EXPECT_EQ(MessageOf([] { CellValue::Number(3e9).AsLong(); }),
+    EXPECT_EQ(RaisedMessage([] { CellValue::Number(3e9).AsLong(); }),
               "the value holds 3000000000, which is too large for a whole number");
 }
 
