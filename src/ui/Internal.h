@@ -27,6 +27,8 @@ TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
 uint16_t VirtualKeyOf(const QKeyEvent* event);
 // The Windows-1252 character a key press types (0 when none).
 char CharOf(const QKeyEvent* event);
+// A caption as shown: accelerator marks removed, "&&" kept as one '&'.
+std::string StripAccelerators(const std::string& caption);
 inline QRect ToQRect(const TRect& r) {
     return QRect(r.Left, r.Top, r.Width(), r.Height());
 }

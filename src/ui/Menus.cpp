@@ -17,7 +17,9 @@ using namespace ui::detail;
 namespace {
 ui::PopupHook popupHook;
 
-std::string StripAmpersands(const std::string& s) {
+} // namespace
+
+std::string ui::detail::StripAccelerators(const std::string& s) {
     std::string out;
     for (size_t i = 0; i < s.size(); ++i) {
         if (s[i] == '&') {
@@ -31,7 +33,6 @@ std::string StripAmpersands(const std::string& s) {
     }
     return out;
 }
-} // namespace
 
 TMenuItem::TMenuItem(TComponent* owner) : TComponent(owner) {}
 
@@ -93,9 +94,9 @@ int TMenuItem::IndexOf(const TMenuItem* item) const {
 }
 
 TMenuItem* TMenuItem::Find(const std::string& caption) const {
-    std::string want = StripAmpersands(caption);
+    std::string want = StripAccelerators(caption);
     for (TMenuItem* i : items_)
-        if (StripAmpersands(i->caption_) == want) return i;
+        if (StripAccelerators(i->caption_) == want) return i;
     return nullptr;
 }
 

@@ -10,26 +10,13 @@
 #include <cstdio>
 #include <gtest/gtest.h>
 
+#include "ui/Internal.h"
+
 namespace ui::testing {
 
 namespace {
 
 Responder* active = nullptr;
-
-std::string Strip(const std::string& s) {
-    std::string out;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] == '&') {
-            if (i + 1 < s.size() && s[i + 1] == '&') {
-                out += '&';
-                ++i;
-            }
-            continue;
-        }
-        out += s[i];
-    }
-    return out;
-}
 
 bool SameText(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
@@ -44,7 +31,9 @@ TControl* FindByCaption(TWinControl& root, const std::string& caption) {
         TControl* c = root.Controls(i);
         bool pressable = dynamic_cast<TButton*>(c) || dynamic_cast<TSpeedButton*>(c) ||
                          dynamic_cast<TCheckBox*>(c) || dynamic_cast<TRadioButton*>(c);
-        if (pressable && SameText(Strip(c->Caption()), Strip(caption))) return c;
+        if (pressable &&
+            SameText(ui::detail::StripAccelerators(c->Caption()), ui::detail::StripAccelerators(caption)))
+            return c;
         if (auto* w = dynamic_cast<TWinControl*>(c))
             if (TControl* r = FindByCaption(*w, caption)) return r;
     }
