@@ -297,8 +297,9 @@ void CDbFact::SetFact(const MarketIdType& id, FieldNumber field, CString text) {
         if (IsEmpty(id)) return;
         AccessStockFact(id.number, field, text, true);
     } else if (id.IsStock == 0) {
+        // Entry 0 holds the lines without a market number; it is never a market to write to.
         CString line;
-        if (!GetCommodityLine(id.number, line)) return;
+        if (id.number < 1 || !GetCommodityLine(id.number, line)) return;
         ReplaceCommodityField(line, field, text);
         StoreCommodityLine(id.number, line, false);
     } else {

@@ -103,7 +103,7 @@ TEST(ReplaceCommodityField, Table) {
 }
 
 TEST_F(CommodityFacts, SetFactRebuildsTheLineAndMarksItChanged) {
-    Load({"17,ES,CME,E-mini S&P 500"});
+    Load({"17,ES,CME,E-mini S&P 500", "no number,Z"});
     ASSERT_TRUE(loaded);
     EXPECT_EQ(db.CommodityFactsDirty, 0);
     db.SetFact({17, 0, 0}, 7, "a,b");
@@ -112,8 +112,11 @@ TEST_F(CommodityFacts, SetFactRebuildsTheLineAndMarksItChanged) {
     EXPECT_EQ(db.CommodityFactsDirty, 1);
     db.CommodityFactsDirty = 0;
     db.SetFact({18, 0, 0}, 2, "NQ"); // no such market
-    db.SetFact({0, 0, 0}, 2, "NQ");
+    db.SetFact({0, 0, 0}, 2, "NQ");  // entry 0 holds a line, but it is no market
     EXPECT_EQ(db.CommodityFactsDirty, 0);
+    CString zero;
+    ASSERT_TRUE(db.GetCommodityLine(0, zero));
+    EXPECT_EQ(zero, "no number,Z");
     EXPECT_TRUE(db.IsEmpty({18, 0, 0}));
     EXPECT_THROW(db.GetFact({17, 2, 0}, 2), EErrort);
     EXPECT_THROW(db.SetFact({17, 2, 0}, 2, "X"), EErrort);
