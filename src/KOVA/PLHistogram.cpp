@@ -82,16 +82,21 @@ void PLHistogram::Compute(std::span<const double> values, double m, double c, do
     if (n < BinCount) BinCount = n;
     if (BinCount < 1) BinCount = 1;
 
-    // Range of every value drawn, in dollars. The costs and the correction are taken into account at
-    // both ends, so that negative costs cannot push a value beyond the last bin; values that are not
-    // finite are left out of the range (they count in bin 0 like any value outside it).
+    // Range in dollars: down to the lower of x / c - k and x * c - k, up to the dollar value x. The
+    // values actually drawn (x, the corrected x2 and x2 - k) are kept inside it as well, so that
+    // negative costs cannot push a value beyond the last bin; with costs of 0 or more and a factor of
+    // at least 1 they change nothing. Values that are not finite are left out of the range (they
+    // count in bin 0 like any value outside it).
     double lo = 0, hi = 0;
     for (size_t i = values.size(); i-- > 0;) {
         const double x = m * values[i];
         const double a = x / c - k, b = x * c - k;
-        if (!std::isfinite(x) || !std::isfinite(a) || !std::isfinite(b)) continue;
-        lo = std::min({lo, a, b, x});
-        hi = std::max({hi, x, a, b});
+        const double x2 = x <= 0 ? x * c : x / c, x3 = x2 - k;
+        if (!std::isfinite(x) || !std::isfinite(a) || !std::isfinite(b) || !std::isfinite(x2) ||
+            !std::isfinite(x3))
+            continue;
+        lo = std::min({lo, a, b, x, x2, x3});
+        hi = std::max({hi, x, x2, x3});
     }
 
     // Scale the range to two digits. A range without width (every value and both costs 0) keeps

@@ -103,6 +103,29 @@ TEST(PLHistogram, NegativeCostsStayInsideTheBins) {
     EXPECT_GE(h.BinCentre(h.BinCount - 1) + h.Width / 2, 1200);
 }
 
+TEST(PLHistogram, CorrectionWidensTheRangeOnlyBelowZero) {
+    // 20 losses of 100 and 20 profits of 100. The factor makes the losses larger (x * c) and the
+    // profits smaller (x / c), so only the lower end of the range moves; the top stays at the
+    // largest dollar value, 100, scaled to 10.9 and rounded up to 11.
+    std::vector<double> values(20, -100.0);
+    values.insert(values.end(), 20, 100.0);
+    const struct {
+        double factor;
+        int below, above;
+        double width;
+    } cases[] = {
+        {1.0, 11, 11, 10}, // -10.9 .. 10.9: step 1 gives 23 bins
+        {1.1, 12, 11, 10}, // lo -110 -> -11.9 -> -12
+        {2.0, 11, 6, 20},  // lo -200 -> -20.9 -> -21: step 1 would need 33 bins, step 2 gives 18
+    };
+    for (const auto& c : cases) {
+        const PLHistogram h = Compute(values, 31, c.factor);
+        EXPECT_EQ(h.Below, c.below) << c.factor;
+        EXPECT_EQ(h.Above, c.above) << c.factor;
+        EXPECT_DOUBLE_EQ(h.Width, c.width) << c.factor;
+    }
+}
+
 TEST(PLHistogram, CorrectionShrinksProfitsAndGrowsLosses) {
     const std::vector<double> values = {-50, -50, 50, 50, 50};
     const PLHistogram h = Compute(values, 5, 2.0);
