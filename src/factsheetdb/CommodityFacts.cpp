@@ -114,12 +114,12 @@ void CDbFact::LoadEtfSectors(const CString& archives) {
     EtfSectorNames.shrink_to_fit();
     for (const CString& line : ReadTable(archives, "ETFSectors.adm")) {
         if (line.IsEmpty()) continue;
-        // Runs of commas count as one separator.
-        std::vector<CString> fields;
-        for (CString& piece : factsheet_text::SplitAtCommas(line))
-            if (!piece.IsEmpty()) fields.push_back(piece);
-        if (fields.empty()) FailTable();
-        if (fields.size() >= 2) {
+        // Runs of commas count as one separator; a leading or trailing comma still marks an empty
+        // field, so every line keeps its place among the sector names.
+        ScalingList<CString> fields;
+        SplitByChar(line, ',', fields, true);
+        if (fields.GetCount() == 0) FailTable();
+        if (fields.GetCount() >= 2) {
             EtfSectorCodes.push_back(fields[0]);
             EtfSectorNames.push_back(fields[1]);
         } else {

@@ -162,7 +162,7 @@ TEST_F(CommodityFacts, SaveAfterFailedReloadNeverWritesAnEmptyFile) {
 }
 
 TEST_F(CommodityFacts, FailedLoadIsNeverWrittenBack) {
-    fs.WriteTable("ETFSectors.adm", {",,"});
+    fs.suite.RemoveFile("archives/ETFSectors.adm");
     Load({"17,ES"});
     EXPECT_FALSE(loaded);
     db.StoreCommodityLine(17, "17,CHANGED", false);

@@ -75,7 +75,6 @@ TEST_P(MetaFileFailure, ShowsOneExceptionBoxAndReturnsFalse) {
 INSTANTIATE_TEST_SUITE_P(
     Tables, MetaFileFailure,
     ::testing::Values(
-        MetaFailureCase{"ETFSectors.adm", {",,,"}, "Invalid file ETFSectors.adm", false},
         MetaFailureCase{"ETFSectors.adm", {}, "Invalid file ETFSectors.adm", false},
         MetaFailureCase{"Sectors.adm", {"10,\"\""}, "Invalid file Sectors.adm", false},
         MetaFailureCase{"Sectors.adm", {"100,Energy"}, "Invalid file Sectors.adm", false},
@@ -106,6 +105,32 @@ TEST(DbFactLoad, EtfSectorLineWithOneFieldAddsOnlyAName) {
     EXPECT_EQ(db.EtfSectorNames[1], "Technology");
     EXPECT_EQ(db.EtfSectorCodes[1], "2");
     EXPECT_EQ(db.EtfSectorNames[2], "Energy");
+}
+
+// Runs of commas are one separator, but a leading or trailing comma marks an empty field: such a
+// line still adds a code and a name, and a line of commas alone fails nothing.
+TEST(DbFactLoad, EtfSectorLinesWithEmptyEdgeFields) {
+    struct Case {
+        const char* line;
+        const char* code; // nullptr: no code added
+        const char* name;
+    } cases[] = {
+        {",Tech", "", "Tech"},        {"Tech,", "Tech", ""},         {",,,", "", ""},
+        {"5,,Energy", "5", "Energy"}, {"Metals", nullptr, "Metals"}, {",,Gold,,x", "", "Gold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        FactsheetSuite fs;
+        fs.WriteTable("ETFSectors.adm", {"0,None", c.line, "9,Last"});
+        CDbFact db;
+        ASSERT_TRUE(db.Load());
+        EXPECT_TRUE(fs.ui.boxes.empty());
+        ASSERT_EQ(db.EtfSectorNames.size(), 3u);
+        EXPECT_EQ(db.EtfSectorNames[1], c.name);
+        EXPECT_EQ(db.EtfSectorNames[2], "Last");
+        ASSERT_EQ(db.EtfSectorCodes.size(), c.code ? 3u : 2u);
+        if (c.code) EXPECT_EQ(db.EtfSectorCodes[1], c.code);
+    }
 }
 
 TEST(DbFactLoad, CommodityGroupsAreSortedBarFirstAndKeepTheirRests) {
