@@ -33,22 +33,19 @@ TKOVAMainForm::~TKOVAMainForm() {
 }
 
 void DeleteWizardPages(TKOVACoreDoc& d) {
-    delete d.ShowCapitalAnalysisForm;
-    d.ShowCapitalAnalysisForm = nullptr;
-    delete d.ChooseGoalForm;
-    d.ChooseGoalForm = nullptr;
-    delete d.ViewPLHistForm;
-    d.ViewPLHistForm = nullptr;
-    delete d.CorrectSampleForm;
-    d.CorrectSampleForm = nullptr;
-    delete d.ChooseCommissionForm;
-    d.ChooseCommissionForm = nullptr;
-    delete d.ContractSizeForm;
-    d.ContractSizeForm = nullptr;
-    delete d.ImportTradesForm;
-    d.ImportTradesForm = nullptr;
-    delete d.WelcomeForm;
-    d.WelcomeForm = nullptr;
+    auto drop = [](auto*& page) {
+        delete page;
+        page = nullptr;
+    };
+    // Last page first, the reverse of their creation.
+    drop(d.ShowCapitalAnalysisForm);
+    drop(d.ChooseGoalForm);
+    drop(d.ViewPLHistForm);
+    drop(d.CorrectSampleForm);
+    drop(d.ChooseCommissionForm);
+    drop(d.ContractSizeForm);
+    drop(d.ImportTradesForm);
+    drop(d.WelcomeForm);
 }
 
 bool TKOVAMainForm::Startup() {
