@@ -119,6 +119,11 @@ int RetryRename(const CString& from, const CString& to) {
     Raise(LongToCString(err) + " Error in RetryRename: " + to);
 }
 
+void ReplaceWholeFile(const CString& path, std::string_view content, const CString& failureText) {
+    if (int err = platform::ReplaceFileContent(path.str(), content))
+        RaiseAssertion(__FILE__, __LINE__, failureText + ": " + CString(platform::ErrorText(err)));
+}
+
 int ReadTextLine(CString& line, FILE* file) {
     std::string out;
     char piece[120];

@@ -5,6 +5,7 @@
 // Paths may use either separator and any case of existing names (platform/Paths.h).
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
 
 #include "CString.h"
 
@@ -34,6 +35,12 @@ int ForceDeleteFile(const CString& path);
 int DeleteFileIfPresent(const CString& path);
 // Renames from to to, replacing an existing target in one step; raises on failure, 0 on success.
 int RetryRename(const CString& from, const CString& to);
+
+// Replaces the whole file with content, durably and in one step (platform::ReplaceFileContent: a
+// temporary beside it, mode kept, synced, renamed over it). On failure the old file is left as it
+// was and the call raises failureText + ": " + the system's reason (for example "No space left on
+// device").
+void ReplaceWholeFile(const CString& path, std::string_view content, const CString& failureText);
 
 class CustomFile;
 // Reads one whole line with its line feed; its length, 0 at the end of the file.

@@ -2,9 +2,13 @@
 
 #include "Paths.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <random>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -254,41 +258,143 @@ int ReadWholeFile(std::string_view path, std::string& content) {
     return 0;
 }
 
-int ReplaceFileContent(std::string_view path, std::string_view content) {
+namespace {
+
+std::atomic<int> faultError{0};
+std::atomic<int> faultStage{0};
+std::atomic<size_t> faultAfter{0};
+
+int InjectedFault(ReplaceStage stage) {
+    int e = faultError.load();
+    return e != 0 && faultStage.load() == int(stage) ? e : 0;
+}
+
+std::string FolderOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// A name in the target's folder that no other writer uses at the same time: the target's name, the
+// process number, a counter and random bits. The caller creates it with O_EXCL and tries again on
+// a clash.
+std::string TemporaryName(const std::string& target) {
+    static std::atomic<unsigned> counter{0};
+    thread_local std::mt19937_64 random{std::random_device{}() ^ uint64_t(getpid()) << 32};
+    char suffix[64];
+    std::snprintf(suffix, sizeof suffix, ".%d.%u.%06llx.tmp", int(getpid()), counter.fetch_add(1),
+                  static_cast<unsigned long long>(random() & 0xFFFFFF));
+    return target + suffix;
+}
+
+int WriteAll(int fd, std::string_view content) {
+    size_t limit = content.size();
+    int injected = InjectedFault(ReplaceStage::Write);
+    if (injected) limit = std::min(limit, faultAfter.load());
+    size_t done = 0;
+    while (done < limit) {
+        ssize_t n = ::write(fd, content.data() + done, limit - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        done += size_t(n);
+    }
+    return injected;
+}
+
+int SyncFolder(const std::string& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return errno;
+    int err = fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    // Some file systems cannot sync a folder; the rename has happened, there is nothing to undo.
+    return err == EINVAL ? 0 : err;
+}
+
+} // namespace
+
+void SetReplaceFault(const ReplaceFault& fault) {
+    faultStage = int(fault.stage);
+    faultAfter = fault.afterBytes;
+    faultError = fault.error;
+}
+
+std::string ReplacementTarget(std::string_view path) {
     std::string target = ResolvePath(path);
-    // Replace the file a symbolic link points at, not the link.
     if (char* real = realpath(target.c_str(), nullptr)) {
         target = real;
         free(real);
+        return target;
     }
-    std::string tmp = target + ".XXXXXX";
-    int fd = mkostemp(tmp.data(), O_CLOEXEC);
-    if (fd < 0) return errno;
+    // A link whose target does not exist yet: follow it by hand, so the target is created and the
+    // link stays. The loop ends like the system's at 40 links.
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st;
+        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) break;
+        std::string link(size_t(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+        ssize_t n = readlink(target.c_str(), link.data(), link.size());
+        if (n < 0) break;
+        link.resize(size_t(n));
+        target = (!link.empty() && link[0] == '/') ? link : FolderOf(target) + "/" + link;
+    }
+    return target;
+}
+
+int ReplaceFileContent(std::string_view path, std::string_view content) {
+    const std::string target = ReplacementTarget(path);
     struct stat st;
-    mode_t mode;
-    if (stat(target.c_str(), &st) == 0) {
-        mode = st.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
+    const bool existed = stat(target.c_str(), &st) == 0;
+    if (existed && S_ISDIR(st.st_mode)) return EISDIR;
+
+    std::string tmp;
+    int fd = -1;
+    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
+        tmp = TemporaryName(target);
+        // 0666 lets the umask decide a new file's mode, as for any file the program creates.
+        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST && errno != EINTR) return errno;
     }
+    if (fd < 0) return EEXIST;
+
     int err = 0;
-    if (fchmod(fd, mode) != 0) err = errno;
-    size_t done = 0;
-    while (!err && done < content.size()) {
-        ssize_t n = ::write(fd, content.data() + done, content.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            err = errno;
-        } else {
-            done += size_t(n);
-        }
-    }
-    if (::close(fd) != 0 && !err) err = errno;
+    if (existed && fchmod(fd, st.st_mode & 07777) != 0) err = errno;
+    if (!err) err = WriteAll(fd, content);
+    if (!err && fsync(fd) != 0) err = errno;
+    if (!err) err = InjectedFault(ReplaceStage::Sync);
+    if (::close(fd) != 0 && !err && errno != EINTR) err = errno;
+    if (!err) err = InjectedFault(ReplaceStage::Rename);
     if (!err && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
-    if (err) ::unlink(tmp.c_str());
-    return err;
+    if (err) {
+        ::unlink(tmp.c_str());
+        return err;
+    }
+    return SyncFolder(FolderOf(target));
+}
+
+int FileLock::Acquire(std::string_view lockPath) {
+    Release();
+    std::string p = ResolvePath(lockPath);
+    int fd;
+    do {
+        fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    while (flock(fd, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        int err = errno;
+        ::close(fd);
+        return err;
+    }
+    fd_ = fd;
+    return 0;
+}
+
+void FileLock::Release() {
+    if (fd_ < 0) return;
+    flock(fd_, LOCK_UN);
+    ::close(fd_);
+    fd_ = -1;
 }
 
 std::string ErrorText(int error) {

@@ -93,10 +93,48 @@ int MakeWritable(std::string_view path);
 
 // Reads a whole file. 0 or the error number.
 int ReadWholeFile(std::string_view path, std::string& content);
-// Writes content to a temporary file beside path and renames it over path, so readers see the old
-// or the new file and never a half-written one. An existing file's permissions are kept. 0 or the
-// error number.
+// The one way to replace a whole file. Writes content to a new file with a unique name in the
+// target's folder, pushes it to the device, renames it over the target and pushes the folder, so
+// readers see the old or the new file and never a half-written one, and the new file survives a
+// crash once the call returned 0. An existing file keeps its permission bits; a new file gets 0666
+// less the umask (read, never changed). When path is a symbolic link, the file it points at is
+// replaced and the link stays. On failure the old file is left byte for byte, the temporary file is
+// removed, and the error number is returned (0 on success); ErrorText gives the reason.
 int ReplaceFileContent(std::string_view path, std::string_view content);
+
+// The file that replacing path would write: path resolved (platform/Paths.h), then followed through
+// symbolic links, also to a target that does not exist yet.
+std::string ReplacementTarget(std::string_view path);
+
+// Makes ReplaceFileContent fail as a full disk or a failing device would, for tests: while a fault
+// is set, every replacement fails at its stage with the error number given (after writing
+// afterBytes bytes of the content, for Write). Error 0 clears the fault.
+enum class ReplaceStage { Write, Sync, Rename };
+struct ReplaceFault {
+    ReplaceStage stage = ReplaceStage::Write;
+    int error = 0;
+    size_t afterBytes = 0;
+};
+void SetReplaceFault(const ReplaceFault& fault);
+
+// An exclusive advisory lock (flock) on a lock file, created when missing and never deleted (a
+// deleted lock file could be locked by two programs at once). Held until Release or destruction.
+// Programs that lock the same path take turns; reading needs no lock.
+class FileLock {
+public:
+    FileLock() = default;
+    ~FileLock() { Release(); }
+    FileLock(const FileLock&) = delete;
+    FileLock& operator=(const FileLock&) = delete;
+
+    // Waits for the lock. 0 or the error number.
+    int Acquire(std::string_view lockPath);
+    void Release();
+    bool Held() const { return fd_ >= 0; }
+
+private:
+    int fd_ = -1;
+};
 
 // The system's text for an error number.
 std::string ErrorText(int error);

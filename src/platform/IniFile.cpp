@@ -3,6 +3,7 @@
 #include "Files.h"
 #include "Paths.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <ctime>
@@ -128,6 +129,7 @@ struct Identity {
 
 struct CacheEntry {
     Identity id;
+    int64_t readAtNs = 0; // the time just before content was read
     std::string content;
     std::shared_ptr<const Parsed> parsed;
 };
@@ -142,6 +144,22 @@ int64_t Ns(const timespec& t) {
     return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
+std::atomic<IniStatFunction> statHook{nullptr};
+std::atomic<IniClockFunction> clockHook{nullptr};
+
+int StatFile(const char* path, struct stat* st) {
+    IniStatFunction hook = statHook.load();
+    return hook ? hook(path, st) : ::stat(path, st);
+}
+
+int64_t NowNs() {
+    IniClockFunction hook = clockHook.load();
+    if (hook) return hook();
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return Ns(now);
+}
+
 Identity FromStat(const struct stat& st) {
     Identity id;
     id.exists = true;
@@ -153,16 +171,17 @@ Identity FromStat(const struct stat& st) {
     return id;
 }
 
-// A file whose last change lies within the file system's timestamp resolution of now could have been
-// changed again without its timestamps moving. Timestamps with a nanosecond part move at least every
-// clock tick (at most 10 ms); whole-second timestamps may stand still for up to two seconds.
-bool RecentlyChanged(const Identity& id) {
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
+// Bytes read before the file's timestamps had moved past its last change may be older than the
+// file: a later change within the same timestamp tick leaves size and timestamps as they were. So
+// a cached parse counts as the file's only when it was read at least one timestamp window after
+// the last change; otherwise the bytes are compared again. Timestamps with a nanosecond part move
+// at least every clock tick (at most 10 ms); whole-second timestamps may stand still for up to two
+// seconds. The windows leave room for the file system's clock lagging the system clock.
+bool ReadWellAfterChange(const Identity& id, int64_t readAtNs) {
     int64_t latest = id.mtimeNs > id.ctimeNs ? id.mtimeNs : id.ctimeNs;
     bool wholeSeconds = id.mtimeNs % 1000000000 == 0 && id.ctimeNs % 1000000000 == 0;
     int64_t window = wholeSeconds ? int64_t(2100) * 1000000 : int64_t(100) * 1000000;
-    return Ns(now) - latest < window;
+    return readAtNs - latest >= window;
 }
 
 // The parse of the file as it is now; an empty parse for a missing or unreadable file.
@@ -173,11 +192,11 @@ std::shared_ptr<const Parsed> Load(const std::string& path) {
     struct stat st;
     std::string resolvedStore;
     const std::string* resolvedPtr = &path;
-    if (stat(path.c_str(), &st) != 0) {
+    if (StatFile(path.c_str(), &st) != 0) {
         resolvedStore = ResolvePath(path);
         resolvedPtr = &resolvedStore;
         const std::string& resolved = resolvedStore;
-        if (stat(resolved.c_str(), &st) != 0) {
+        if (StatFile(resolved.c_str(), &st) != 0) {
             std::lock_guard lock(cacheMutex);
             Cache().erase(resolved);
             return empty;
@@ -188,15 +207,18 @@ std::shared_ptr<const Parsed> Load(const std::string& path) {
     std::lock_guard lock(cacheMutex);
     auto& cache = Cache();
     auto it = cache.find(resolved);
-    if (it != cache.end() && it->second.id == id && !RecentlyChanged(id)) return it->second.parsed;
+    if (it != cache.end() && it->second.id == id && ReadWellAfterChange(id, it->second.readAtNs))
+        return it->second.parsed;
 
+    const int64_t readAt = NowNs();
     std::string content;
     if (ReadWholeFile(resolved, content) != 0) return empty;
     if (it != cache.end() && it->second.content == content) {
         it->second.id = id;
+        it->second.readAtNs = readAt;
         return it->second.parsed;
     }
-    CacheEntry entry{id, std::move(content), nullptr};
+    CacheEntry entry{id, readAt, std::move(content), nullptr};
     entry.parsed = Parse(entry.content);
     auto parsed = entry.parsed;
     cache[resolved] = std::move(entry);
@@ -246,7 +268,18 @@ bool ParseInteger(std::string_view text, int32_t& out) {
     return true;
 }
 
+// Serialises a read-change-replace of the file with every other writer, in this and other programs.
+// The ini file itself is replaced by each write, so the lock lives on a file of its own beside it.
+int LockForWrite(FileLock& lock, const std::string& path) {
+    return lock.Acquire(ReplacementTarget(path) + ".lock");
+}
+
 } // namespace
+
+void SetIniCacheHooks(IniStatFunction stat, IniClockFunction clock) {
+    statHook = stat;
+    clockHook = clock;
+}
 
 void ClearIniCache() {
     std::lock_guard lock(cacheMutex);
@@ -308,6 +341,11 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
         error_ = EINVAL;
         return false;
     }
+    FileLock lock;
+    if (int lockErr = LockForWrite(lock, path_)) {
+        error_ = lockErr;
+        return false;
+    }
     std::string content;
     int err = ReadWholeFile(path_, content);
     if (err != 0 && err != ENOENT) {
@@ -349,6 +387,11 @@ bool IniFile::WriteBool(std::string_view section, std::string_view key, bool val
 }
 
 bool IniFile::DeleteKey(std::string_view section, std::string_view key) {
+    FileLock lock;
+    if (int lockErr = LockForWrite(lock, path_)) {
+        error_ = lockErr;
+        return false;
+    }
     std::string content;
     int err = ReadWholeFile(path_, content);
     if (err == ENOENT) return true;
@@ -367,6 +410,11 @@ bool IniFile::DeleteKey(std::string_view section, std::string_view key) {
 }
 
 bool IniFile::EraseSection(std::string_view section) {
+    FileLock lock;
+    if (int lockErr = LockForWrite(lock, path_)) {
+        error_ = lockErr;
+        return false;
+    }
     std::string content;
     int err = ReadWholeFile(path_, content);
     if (err == ENOENT) return true;

@@ -7,13 +7,19 @@
 //   file's line endings (CRLF or LF); a new file gets CRLF;
 // - keys may contain any character but '=' (':' included); values are trimmed of blanks and of one
 //   pair of enclosing quotes.
-// Parsed files are cached by their identity (size, modification time, inode), so a setting read per
-// row costs little; a file changed within the file system's timestamp resolution is compared byte by
-// byte, so the cache never answers with a stale value.
+// Parsed files are cached by their identity (size, modification and change times, inode), so a
+// setting read per row costs little. A cached parse is trusted only when its bytes were read at least
+// one timestamp window after the file's last change; until then each read compares the bytes again,
+// so a rewrite of the same size within one timestamp tick is never missed.
+// Writers serialise their read-change-replace with an advisory lock on "<file>.lock" beside the
+// file, so writers in several programs at once lose no key; reads take no lock (the file is
+// replaced in one step, so a reader sees the old or the new file).
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+struct stat;
 
 namespace platform {
 
@@ -57,5 +63,11 @@ private:
 
 // Forgets every cached parse (tests use it to measure cold reads).
 void ClearIniCache();
+
+// Test hooks of the parse cache: the file status and the current time (nanoseconds since the epoch)
+// it judges freshness by. Null restores the system's.
+using IniStatFunction = int (*)(const char* path, struct stat* st);
+using IniClockFunction = int64_t (*)();
+void SetIniCacheHooks(IniStatFunction stat, IniClockFunction clock);
 
 } // namespace platform

@@ -113,6 +113,18 @@ TEST_F(FileUtilTest, RetryRenameReplacesTheTargetInOneStep) {
     EXPECT_TRUE(suite.FileExists("c.tmp"));
 }
 
+TEST_F(FileUtilTest, ReplaceWholeFileSaysWhyItFailedAndKeepsTheOldFile) {
+    suite.WriteFile("currconv.adm", "old");
+    ReplaceWholeFile(P("currconv.adm"), "new", "unused");
+    EXPECT_EQ(suite.ReadFile("currconv.adm"), "new");
+    platform::SetReplaceFault({platform::ReplaceStage::Write, ENOSPC, 1});
+    const std::string raised = RaisedText(
+        [&] { ReplaceWholeFile(P("currconv.adm"), "newer", "Unable to create file currconv.adm"); });
+    platform::SetReplaceFault({});
+    EXPECT_EQ(raised, "Unable to create file currconv.adm: " + platform::ErrorText(ENOSPC));
+    EXPECT_EQ(suite.ReadFile("currconv.adm"), "new");
+}
+
 TEST_F(FileUtilTest, ReadTextLineFromAStream) {
     std::string longLine(300, 'x');
     suite.WriteFile("t.txt", longLine + "\nshort\r\nlast");

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -181,6 +183,85 @@ TEST_F(IniTest, AFileReachedThroughAnotherCaseIsTheSameFile) {
     EXPECT_EQ(Content(), "[S]\r\nK=5\r\n");
     EXPECT_FALSE(std::filesystem::exists(dir + "TARNWICK.INI") &&
                  !std::filesystem::equivalent(dir + "TARNWICK.INI", path));
+}
+
+// The cache's view of the file, pinned: timestamps that stand still (whole seconds, as on a file
+// system that keeps no more) and a clock the test moves.
+struct PinnedFileTime {
+    static inline int64_t now = 0;
+    static inline time_t stamp = 0;
+    static int Stat(const char* path, struct stat* st) {
+        if (::stat(path, st) != 0) return -1;
+        st->st_mtim = {stamp, 0};
+        st->st_ctim = {stamp, 0};
+        return 0;
+    }
+    static int64_t Now() { return now; }
+};
+
+TEST_F(IniTest, ARewriteOfTheSameSizeWithinOneTickIsSeenLater) {
+    // The file is read in the second it changed, then rewritten in place within that second: size,
+    // inode and timestamps all stay. Seconds later the cache must not answer with the first bytes.
+    Put("[S]\r\nK=1\r\n");
+    PinnedFileTime::stamp = 2000000000;
+    PinnedFileTime::now = int64_t(PinnedFileTime::stamp) * 1000000000 + 300000000;
+    platform::SetIniCacheHooks(&PinnedFileTime::Stat, &PinnedFileTime::Now);
+    platform::IniFile ini(path);
+    EXPECT_EQ(ini.ReadInteger("S", "K", 0), 1);
+    PutInPlace("[S]\r\nK=2\r\n");
+    PinnedFileTime::now += int64_t(10) * 1000000000;
+    EXPECT_EQ(ini.ReadInteger("S", "K", 0), 2);
+    // Bytes read well after the change are trusted from then on: a change that leaves the identity
+    // as it was (impossible on a real file system) is then not looked for.
+    PutInPlace("[S]\r\nK=3\r\n");
+    EXPECT_EQ(ini.ReadInteger("S", "K", 0), 2);
+    platform::SetIniCacheHooks(nullptr, nullptr);
+    platform::ClearIniCache();
+    EXPECT_EQ(ini.ReadInteger("S", "K", 0), 3);
+}
+
+TEST_F(IniTest, WritersInTwoProgramsLoseNoKey) {
+    // Each write reads, changes and replaces the whole file; without the lock one program's
+    // replacement drops the keys the other wrote meanwhile.
+    Put("[Start]\r\nx=1\r\n");
+    constexpr int kKeys = 60;
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            platform::IniFile ini(path);
+            bool ok = true;
+            for (int i = 0; i < kKeys; ++i)
+                ok = ini.WriteInteger("Keys", "w" + std::to_string(c) + "_" + std::to_string(i), i) && ok;
+            _exit(ok ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    platform::IniFile ini(path);
+    int missing = 0;
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < kKeys; ++i)
+            if (ini.ReadInteger("Keys", "w" + std::to_string(c) + "_" + std::to_string(i), -1) != i)
+                ++missing;
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(ini.ReadInteger("Start", "x", 0), 1);
+    EXPECT_TRUE(std::filesystem::exists(path + ".lock"));
+}
+
+TEST_F(IniTest, AFailedWriteLeavesTheFileAndSaysWhy) {
+    Put("[S]\r\nK=1\r\n");
+    platform::IniFile ini(path);
+    platform::SetReplaceFault({platform::ReplaceStage::Write, ENOSPC, 4});
+    EXPECT_FALSE(ini.WriteInteger("S", "K", 2));
+    platform::SetReplaceFault({});
+    EXPECT_EQ(ini.LastError(), ENOSPC);
+    EXPECT_EQ(Content(), "[S]\r\nK=1\r\n");
+    EXPECT_EQ(ini.ReadInteger("S", "K", 0), 1);
 }
 
 } // namespace

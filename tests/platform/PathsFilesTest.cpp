@@ -4,12 +4,15 @@
 #include "platform/Process.h"
 
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -102,6 +105,72 @@ TEST_F(TempDir, ReplaceFileContentKeepsPermissionsAndLeavesNoTemporaryFile) {
         (void)e, ++entries;
     EXPECT_EQ(entries, 1);
     EXPECT_NE(platform::ReplaceFileContent(dir + "no/such/folder/f.ini", "x"), 0);
+}
+
+TEST_F(TempDir, AFailedReplacementLeavesTheOldFileByteForByte) {
+    const std::string old("old\0content\r\n", 13);
+    Write("cdbfacts.adm", old);
+    chmod((dir + "cdbfacts.adm").c_str(), 0604);
+    struct Case {
+        platform::ReplaceStage stage;
+        int error;
+        size_t afterBytes;
+    } cases[] = {
+        {platform::ReplaceStage::Write, ENOSPC, 0},
+        {platform::ReplaceStage::Write, ENOSPC, 3}, // the disk fills midway
+        {platform::ReplaceStage::Sync, EIO, 0},
+        {platform::ReplaceStage::Rename, EXDEV, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.error);
+        platform::SetReplaceFault({c.stage, c.error, c.afterBytes});
+        EXPECT_EQ(platform::ReplaceFileContent(dir + "cdbfacts.adm", "new content"), c.error);
+        platform::SetReplaceFault({});
+        EXPECT_EQ(Read("cdbfacts.adm"), old);
+        int entries = 0;
+        for (auto& e : std::filesystem::directory_iterator(dir))
+            (void)e, ++entries;
+        EXPECT_EQ(entries, 1); // no temporary file left behind
+    }
+    struct stat st;
+    ASSERT_EQ(stat((dir + "cdbfacts.adm").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0604u);
+    EXPECT_FALSE(platform::ErrorText(ENOSPC).empty());
+}
+
+TEST_F(TempDir, ReplacingThroughASymbolicLinkReplacesItsTarget) {
+    std::filesystem::create_directories(dir + "real");
+    Write("real/tarnwick.ini", "a");
+    std::filesystem::create_symlink("real/tarnwick.ini", dir + "link.ini");
+    ASSERT_EQ(platform::ReplaceFileContent(dir + "link.ini", "b"), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "link.ini"));
+    EXPECT_EQ(Read("real/tarnwick.ini"), "b");
+    // A link to a file that does not exist yet creates that file and keeps the link.
+    std::filesystem::create_symlink("real/new.ini", dir + "dangling.ini");
+    ASSERT_EQ(platform::ReplaceFileContent(dir + "dangling.ini", "c"), 0);
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "dangling.ini"));
+    EXPECT_EQ(Read("real/new.ini"), "c");
+}
+
+TEST_F(TempDir, ANewFileGetsTheUmasksModeAndTheUmaskStays) {
+    const mode_t before = umask(027);
+    ASSERT_EQ(platform::ReplaceFileContent(dir + "new.adm", "x"), 0);
+    const mode_t during = umask(before);
+    EXPECT_EQ(during, 027u);
+    struct stat st;
+    ASSERT_EQ(stat((dir + "new.adm").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+}
+
+TEST_F(TempDir, AFileLockMakesASecondHolderWait) {
+    platform::FileLock first;
+    ASSERT_EQ(first.Acquire(dir + "x.lock"), 0);
+    int fd = open((dir + "x.lock").c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(flock(fd, LOCK_EX | LOCK_NB), 0);
+    first.Release();
+    EXPECT_EQ(flock(fd, LOCK_EX | LOCK_NB), 0);
+    close(fd);
 }
 
 TEST_F(TempDir, FileReadWriteSeekSizeAndMap) {
