@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "FactsheetFixture.h"
+#include "factsheetdb/CurrencyTable.h"
 #include "factsheetdb/DbFact.h"
 
 namespace {
@@ -89,5 +90,39 @@ void BM_WholePointValueOfEveryFuture(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_WholePointValueOfEveryFuture)->Unit(benchmark::kMillisecond);
+
+// The two tables whose sort once grew with the square of their length: a 40,000-line Cmdgroup.adm
+// read by the factsheet load, and a 60,000-line currconv.adm.
+void BM_LoadLargeCommodityGroupTable(benchmark::State& state) {
+    FactsheetSuite fs;
+    std::vector<std::string> lines;
+    for (int i = 0; i < 40000; ++i)
+        lines.push_back("G" + std::to_string((i * 7919) % 40000) + ",Group " + std::to_string(i));
+    fs.WriteTable("Cmdgroup.adm", lines);
+    for (auto _ : state) {
+        CDbFact db;
+        benchmark::DoNotOptimize(db.Load());
+    }
+}
+BENCHMARK(BM_LoadLargeCommodityGroupTable)->Unit(benchmark::kMillisecond);
+
+void BM_ReadLargeCurrencyTable(benchmark::State& state) {
+    FactsheetSuite fs;
+    std::vector<std::string> lines = {"Version 101"};
+    for (int i = 0; i < 20000; ++i) {
+        const std::string code = "C" + std::to_string((i * 7919) % 20000);
+        lines.push_back("Declare," + code + ",\"Currency " + std::to_string(i) + "\"," +
+                        std::to_string(i % 30000));
+        lines.push_back("Fixed,\"" + code + "\",\"C1\",1.25");
+        lines.push_back("Lookup,\"" + code + "\",\"C2\",2260,0");
+    }
+    fs.WriteTable("currconv.adm", lines);
+    for (auto _ : state) {
+        TCurrencyConverter table;
+        table.ReadOrWrite(true);
+        benchmark::DoNotOptimize(table.Currencies.size());
+    }
+}
+BENCHMARK(BM_ReadLargeCurrencyTable)->Unit(benchmark::kMillisecond);
 
 } // namespace

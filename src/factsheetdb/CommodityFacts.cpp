@@ -1,5 +1,6 @@
 // The commodity factsheet (cdbfacts.adm) and its companion tables: loading, line and field
 // operations, and saving changed lines back.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include "DbFact.h"
 #include "FactsheetEnv.h"
 #include "MetaFileError.h"
+#include "SelectionOrder.h"
 #include "TextLines.h"
 #include "Util/TextFields.h"
 #include "platform/Files.h"
@@ -76,6 +78,8 @@ bool CDbFact::LoadMetaFiles(const char* archivesPath) {
     LoadFailed = 0;
     ResetLookups();
     UseNewSectorIndustryCodes = factsheet_env::SettingsFlag("UseNewSectorIndustryCodes", false);
+    // A (re)load reads the stock file as it is now: one replaced since the last load is another file.
+    CloseStockFactFile();
     OpenStockFactFile();
     const CString archives(archivesPath);
     Guarded(
@@ -83,7 +87,10 @@ bool CDbFact::LoadMetaFiles(const char* archivesPath) {
         [&] { EtfSectorNames.clear(); });
     Guarded(
         *this, "cdbfacts.adm", "Unable to read file cdbfacts.adm", [&] { LoadCommodityFacts(archives); },
-        [&] { CommodityLines.clear(); });
+        [&] {
+            CommodityLines.clear();
+            ShadowedCommodityLines.clear();
+        });
     Guarded(
         *this, "Sectors.adm", "Invalid file Sectors.adm",
         [&] { LoadSectorTable(archives, "Sectors.adm", 2, Sectors); }, [&] { Sectors.clear(); });
@@ -130,6 +137,7 @@ void CDbFact::LoadEtfSectors(const CString& archives) {
 
 void CDbFact::LoadCommodityFacts(const CString& archives) {
     CommodityLines.clear();
+    ShadowedCommodityLines.clear();
     CommodityLines.reserve(kMinCommodityLines);
     CommodityLines.resize(kMinCommodityLines);
     std::string content;
@@ -142,17 +150,13 @@ void CDbFact::LoadCommodityFacts(const CString& archives) {
     while (start < content.size()) {
         size_t end = content.find('\n', start);
         if (end == std::string::npos) end = content.size();
-        size_t stop = end;
-        while (stop > start) {
-            unsigned char c = static_cast<unsigned char>(content[stop - 1]);
-            if (c == 0 || c == 26 || c == ' ' || (c >= 9 && c <= 13))
-                --stop;
-            else
-                break;
-        }
-        if (stop > start) {
-            std::string line(content, start, stop - start);
-            CleanCommodityLine(line);
+        // Control bytes become blanks first, so the trailing blanks cut next include those that
+        // stood for a control byte: a saved line then reads back as it is held.
+        std::string line(content, start, end - start);
+        CleanCommodityLine(line);
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        if (!line.empty()) {
             errno = 0;
             char* after = nullptr;
             long long number = std::strtoll(line.c_str(), &after, 10);
@@ -162,7 +166,12 @@ void CDbFact::LoadCommodityFacts(const CString& archives) {
                           " is outside the numbers 0 to " + LongToCString(kMaxCommodityNumber) + ".");
             if (static_cast<size_t>(number) >= CommodityLines.size())
                 CommodityLines.resize(GrownCount(number));
-            CommodityLines[static_cast<size_t>(number)] = CString(std::move(line));
+            CString& entry = CommodityLines[static_cast<size_t>(number)];
+            // A later line of the same number is the one the factsheet reads; the earlier one is
+            // kept aside so that a save writes every line of the file back.
+            if (!entry.IsEmpty())
+                ShadowedCommodityLines.emplace_back(static_cast<int>(number), std::move(entry));
+            entry = CString(std::move(line));
         }
         start = end + 1;
     }
@@ -213,17 +222,21 @@ void CDbFact::LoadCommodityGroups(const CString& archives) {
             CommodityGroupNames.push_back(line.Mid(comma + 1));
         }
     }
-    // Selection sort by key; the first of equal keys stays first.
-    const size_t n = CommodityGroupKeys.size();
-    for (size_t i = 0; i < n; ++i) {
-        size_t min = i;
-        for (size_t j = i + 1; j < n; ++j)
-            if (CompareBarFirst(CommodityGroupKeys[min].c_str(), CommodityGroupKeys[j].c_str()) > 0) min = j;
-        if (min != i) {
-            std::swap(CommodityGroupKeys[i], CommodityGroupKeys[min]);
-            std::swap(CommodityGroupNames[i], CommodityGroupNames[min]);
-        }
+    // Sorted by key in the order of the selection sort the table has always had: the first of
+    // the smallest keys from each position on, swapped into place.
+    const std::vector<size_t> order =
+        factsheet_order::SelectionSortOrder(CommodityGroupKeys.size(), [&](size_t a, size_t b) {
+            return CompareBarFirst(CommodityGroupKeys[a].c_str(), CommodityGroupKeys[b].c_str()) < 0;
+        });
+    std::vector<CString> keys, names;
+    keys.reserve(order.size());
+    names.reserve(order.size());
+    for (size_t index : order) {
+        keys.push_back(std::move(CommodityGroupKeys[index]));
+        names.push_back(std::move(CommodityGroupNames[index]));
     }
+    CommodityGroupKeys = std::move(keys);
+    CommodityGroupNames = std::move(names);
 }
 
 bool CDbFact::GetCommodityLine(int number, CString& line) const {
@@ -305,11 +318,30 @@ void CDbFact::SaveCommodityFacts() {
     const CString prefix = SuiteFolder + "archives\\";
     const std::string tmp = factsheet_env::SuitePath(prefix, "cdbfacts.tmp");
     const std::string target = factsheet_env::SuitePath(prefix, "cdbfacts.adm");
+    // Every line in number order; the lines a later line of the same number shadowed (and the
+    // unnumbered ones, number 0) stand before it in their file order.
+    std::vector<size_t> shadowed(ShadowedCommodityLines.size());
+    for (size_t i = 0; i < shadowed.size(); ++i)
+        shadowed[i] = i;
+    std::stable_sort(shadowed.begin(), shadowed.end(), [&](size_t a, size_t b) {
+        return ShadowedCommodityLines[a].first < ShadowedCommodityLines[b].first;
+    });
     std::string out;
     out.reserve(CommodityLines.size() * 16);
-    for (const CString& entry : CommodityLines) {
+    size_t next = 0;
+    for (size_t k = 0; k < CommodityLines.size(); ++k) {
+        for (; next < shadowed.size() && ShadowedCommodityLines[shadowed[next]].first <= static_cast<int>(k);
+             ++next) {
+            out += ShadowedCommodityLines[shadowed[next]].second.str();
+            out += "\r\n";
+        }
+        const CString& entry = CommodityLines[k];
         if (entry.IsEmpty()) continue;
         out += entry.str();
+        out += "\r\n";
+    }
+    for (; next < shadowed.size(); ++next) {
+        out += ShadowedCommodityLines[shadowed[next]].second.str();
         out += "\r\n";
     }
     {

@@ -4,11 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <strings.h>
+#include <unordered_map>
 
 #include "FactsheetEnv.h"
 #include "FactsheetWriters.h"
 #include "MetaFileError.h"
+#include "SelectionOrder.h"
 #include "TextLines.h"
 #include "Util/PortfolioDescription.h"
 #include "Util/Settings.h"
@@ -94,20 +97,34 @@ void TCurrencyConverter::ReadOrWrite(bool read) {
                 LookupPairs.push_back(p);
             }
         }
-        // Selection sort by code ignoring case; the earlier of equal codes stays first.
-        for (size_t i = 0; i < Currencies.size(); ++i) {
-            size_t min = i;
-            for (size_t j = i + 1; j < Currencies.size(); ++j)
-                if (strncasecmp(Currencies[j].code, Currencies[min].code, 5) < 0) min = j;
-            if (min != i) std::swap(Currencies[i], Currencies[min]);
+        // Sorted by code ignoring case in the order of the selection sort the table has always
+        // had (the first of the smallest codes from each position on, swapped into place).
+        const std::vector<size_t> order =
+            factsheet_order::SelectionSortOrder(Currencies.size(), [&](size_t a, size_t b) {
+                return strncasecmp(Currencies[a].code, Currencies[b].code, 5) < 0;
+            });
+        std::vector<CurrencyType> sorted;
+        sorted.reserve(order.size());
+        for (size_t index : order)
+            sorted.push_back(Currencies[index]);
+        Currencies = std::move(sorted);
+        // Each pair's currencies by one index of the codes (the last of equal codes, as
+        // FindCurrency answers) instead of a search per pair.
+        std::unordered_map<std::string, int> lastIndex;
+        lastIndex.reserve(Currencies.size());
+        for (size_t i = 0; i < Currencies.size(); ++i)
+            lastIndex[Currencies[i].code] = static_cast<int>(i);
+        auto indexOf = [&](const char* code) {
+            auto it = lastIndex.find(code);
+            return it == lastIndex.end() ? -1 : it->second;
+        };
+        for (FixedCurrencyConversionType& r : FixedRates) {
+            r.fromIndex = indexOf(r.from);
+            r.toIndex = indexOf(r.to);
         }
-        for (size_t i = FixedRates.size(); i-- > 0;) {
-            FixedRates[i].fromIndex = FindCurrency(FixedRates[i].from);
-            FixedRates[i].toIndex = FindCurrency(FixedRates[i].to);
-        }
-        for (size_t i = LookupPairs.size(); i-- > 0;) {
-            LookupPairs[i].fromIndex = FindCurrency(LookupPairs[i].from);
-            LookupPairs[i].toIndex = FindCurrency(LookupPairs[i].to);
+        for (tCurrencyLookupByPairType& p : LookupPairs) {
+            p.fromIndex = indexOf(p.from);
+            p.toIndex = indexOf(p.to);
         }
         return;
     }

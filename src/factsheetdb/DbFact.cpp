@@ -42,6 +42,7 @@ void CDbFact::Unload() {
     CloseStockFactFile();
     CommodityLines.clear();
     CommodityLines.shrink_to_fit();
+    ShadowedCommodityLines.clear();
     Sectors.clear();
     IndustryGroups.clear();
     if (DbFact == this) DbFact = nullptr;

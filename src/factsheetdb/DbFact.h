@@ -6,6 +6,7 @@
 // factsheet of the program is reached through the global pointer DbFact.
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "ExchangeDetails.h"
@@ -120,7 +121,10 @@ public:
     int32_t StockCacheFirstNumber = -1;
     std::vector<StockFactRecord> StockRecordCache; // 50 records
     std::vector<CString> CommodityLines;           // line k belongs to commodity number k
-    CString SuiteFolder;                           // with its trailing backslash
+    // Lines of cdbfacts.adm that a later line of the same number replaced (number 0: the lines
+    // without a number), in file order; a save writes them back before their number's line.
+    std::vector<std::pair<int, CString>> ShadowedCommodityLines;
+    CString SuiteFolder; // with its trailing backslash
     struct WholePointValueCacheType {
         MarketIdType id;
         double value = 1.0;

@@ -268,6 +268,22 @@ ConversionFactorInfo InfoOf(int cvf) {
     return info;
 }
 
+// The whole part of a stored value, held within the 64-bit range with the same bound either side,
+// so that a value beyond it (or its negation in the text) never overflows.
+int64_t SaturatedWhole(double v) {
+    constexpr double kBound = 9223372036854775807.0; // rounds to 2^63
+    if (std::isnan(v)) return 0;
+    if (v >= kBound) return INT64_MAX;
+    if (v <= -kBound) return -INT64_MAX;
+    return static_cast<int64_t>(std::trunc(v));
+}
+
+// A float field's value in points of its format, saturated as above.
+int64_t SaturatedPoints(float f, const ConversionFactorInfo& info) {
+    const int64_t points = DoubleToPointsByInfo(info, f);
+    return points < -INT64_MAX ? -INT64_MAX : points;
+}
+
 bool IncludeLastPrice() {
     return factsheet_env::SettingsFlag("IncludeLastPrice", false);
 }
@@ -366,7 +382,11 @@ void CDbFact::AccessStockRecordField(int number, StockFactRecord& recordArray, i
     }
     if (place.form == Form::Float) {
         ConversionFactorInfo info = InfoOf(place.width);
-        TransferFloatField(record + place.offset, value, info, write);
+        if (write || IsBlank4(record + place.offset)) {
+            TransferFloatField(record + place.offset, value, info, write);
+            return;
+        }
+        value = PointsToCString(true, SaturatedPoints(GetFloat32(record + place.offset), info), false, info);
         return;
     }
     switch (field) {
@@ -502,8 +522,7 @@ void CDbFact::AccessStockRecordField(int number, StockFactRecord& recordArray, i
             return;
         }
         char text[64];
-        std::snprintf(text, sizeof text, " %lld",
-                      static_cast<long long>(std::trunc(static_cast<double>(ev))));
+        std::snprintf(text, sizeof text, " %lld", static_cast<long long>(SaturatedWhole(ev)));
         value = text;
         return;
     }

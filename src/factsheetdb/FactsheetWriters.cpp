@@ -1,6 +1,7 @@
 // Writers of the factsheet files.
 #include "FactsheetWriters.h"
 
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 
@@ -96,24 +97,37 @@ bool WriteTextLines(const std::string& path, const std::vector<std::string>& lin
     return WriteBytes(path, bytes, error);
 }
 
+namespace {
+
+// A field in double quotes, a quote inside it doubled, as the table's reader expects.
+std::string Quoted(const char* text) {
+    std::string out = "\"";
+    for (const char* p = text; *p; ++p) {
+        if (*p == '"') out += '"';
+        out += *p;
+    }
+    return out + '"';
+}
+
+// The shortest plain decimal text that reads back as exactly this rate.
+std::string RateText(double rate) {
+    char buffer[400];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, rate, std::chars_format::fixed);
+    if (ec != std::errc()) return std::to_string(rate);
+    return std::string(buffer, end);
+}
+
+} // namespace
+
 std::string FormatCurrencyFile(const TCurrencyConverter& table) {
-    std::string out;
-    char line[512];
-    std::snprintf(line, sizeof line, "Version %d\n", 101);
-    out += line;
-    for (const CurrencyType& c : table.Currencies) {
-        std::snprintf(line, sizeof line, "Declare,%s,\"%s\",%d\n", c.code, c.name, c.number);
-        out += line;
-    }
-    for (const FixedCurrencyConversionType& r : table.FixedRates) {
-        std::snprintf(line, sizeof line, "Fixed,\"%s\",\"%s\",%lf\n", r.from, r.to, r.rate);
-        out += line;
-    }
-    for (const tCurrencyLookupByPairType& p : table.LookupPairs) {
-        std::snprintf(line, sizeof line, "Lookup,\"%s\",\"%s\",%ld,%d\n", p.from, p.to,
-                      static_cast<long>(p.market.number), p.market.IsStock);
-        out += line;
-    }
+    std::string out = "Version 101\n";
+    for (const CurrencyType& c : table.Currencies)
+        out += "Declare," + Quoted(c.code) + "," + Quoted(c.name) + "," + std::to_string(c.number) + "\n";
+    for (const FixedCurrencyConversionType& r : table.FixedRates)
+        out += "Fixed," + Quoted(r.from) + "," + Quoted(r.to) + "," + RateText(r.rate) + "\n";
+    for (const tCurrencyLookupByPairType& p : table.LookupPairs)
+        out += "Lookup," + Quoted(p.from) + "," + Quoted(p.to) + "," + std::to_string(p.market.number) + "," +
+               std::to_string(p.market.IsStock) + "\n";
     return out;
 }
 

@@ -28,10 +28,10 @@ TEST_F(CommodityFacts, LinesLandAtTheirNumbersCleaned) {
     CString line;
     ASSERT_TRUE(db.GetCommodityLine(123, line));
     EXPECT_EQ(line, "123,AB,CME,Name with tab,2");
-    EXPECT_EQ(db.GetFact({5, 0, 0}, 2), "NEW");        // a later line replaces an earlier one
-    EXPECT_EQ(db.GetFact({5, 0, 0}, 3), " \xE9\xFC "); // 0xE9 and 0xFC kept, others blanked
-    EXPECT_EQ(db.GetFact({7, 0, 0}, 2), "X");          // atol skips leading blanks
-    EXPECT_TRUE(db.GetCommodityLine(0, line));         // no leading number: entry 0
+    EXPECT_EQ(db.GetFact({5, 0, 0}, 2), "NEW");       // a later line replaces an earlier one
+    EXPECT_EQ(db.GetFact({5, 0, 0}, 3), " \xE9\xFC"); // 0xE9 and 0xFC kept, others blanked, then cut
+    EXPECT_EQ(db.GetFact({7, 0, 0}, 2), "X");         // atol skips leading blanks
+    EXPECT_TRUE(db.GetCommodityLine(0, line));        // no leading number: entry 0
     EXPECT_EQ(line, "no number,Z");
     EXPECT_EQ(db.CommodityLineCount(), 28510); // 25000 x 114 / 100 + 10
     EXPECT_TRUE(db.IsEmpty({20001, 0, 0}));
@@ -131,7 +131,7 @@ TEST_F(CommodityFacts, SaveWritesNumberOrderWithCrLfOnlyWhenChanged) {
 
     db.SetFact({2, 0, 0}, 4, "Bond");
     db.SaveCommodityFacts();
-    EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"), "2,US,,Bond\r\n17,ES2\r\n300,C\r\n");
+    EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"), "2,US,,Bond\r\n17,ES\r\n17,ES2\r\n300,C\r\n");
     EXPECT_FALSE(fs.suite.FileExists("archives/cdbfacts.tmp"));
     EXPECT_EQ(db.GetFact({2, 0, 0}, 4), "Bond"); // reloaded
 }
@@ -168,6 +168,60 @@ TEST_F(CommodityFacts, FailedLoadIsNeverWrittenBack) {
     db.StoreCommodityLine(17, "17,CHANGED", false);
     db.SaveCommodityFacts();
     EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"), "17,ES\r\n");
+}
+
+// A save writes back every line it read: lines that share a market number (the last is the one
+// read) and lines without a number keep their place and their order.
+TEST_F(CommodityFacts, SaveKeepsSharedNumberAndUnnumberedLines) {
+    Load(
+        {"; notes line one", "; notes line two", "17,SP,CME,First copy,2", "17,SP,CME,Second copy,2", "5,W"});
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(db.GetFact({17, 0, 0}, 4), "Second copy");
+    db.StoreCommodityLine(33, "33,C,CBOT,Corn", false);
+    db.SaveCommodityFacts();
+    EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"),
+              "; notes line one\r\n; notes line two\r\n5,W\r\n17,SP,CME,First copy,2\r\n"
+              "17,SP,CME,Second copy,2\r\n33,C,CBOT,Corn\r\n");
+    EXPECT_EQ(db.GetFact({17, 0, 0}, 4), "Second copy");
+    CString line;
+    ASSERT_TRUE(db.GetCommodityLine(0, line));
+    EXPECT_EQ(line, "; notes line two");
+    // A second save writes the same lines again, none twice.
+    db.SetFact({5, 0, 0}, 4, "Wheat");
+    db.SaveCommodityFacts();
+    EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"),
+              "; notes line one\r\n; notes line two\r\n5,W,,Wheat\r\n17,SP,CME,First copy,2\r\n"
+              "17,SP,CME,Second copy,2\r\n33,C,CBOT,Corn\r\n");
+}
+
+// A control byte at a line's end becomes a blank that is cut with the other trailing blanks, so
+// the line in memory is the line a save and reload give back.
+TEST_F(CommodityFacts, TrailingControlBytesAreCutLikeBlanks) {
+    struct Case {
+        std::string raw;
+        const char* held; // entry 17 ("" for no line)
+    } cases[] = {
+        {"17,ES,CME\x7f", "17,ES,CME"},
+        {"17,ES,CME \x01 \xff", "17,ES,CME"},
+        {"17,ES\x01"
+         "CME",
+         "17,ES CME"},
+        {"17,ES,\xe9\x02", "17,ES,\xe9"},
+        {"\xff", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.raw);
+        fs.suite.WriteFile("archives/cdbfacts.adm", "2,US\r\n" + c.raw + "\r\n");
+        ASSERT_TRUE(db.Load());
+        CString line;
+        EXPECT_EQ(db.GetCommodityLine(17, line) ? line.str() : std::string(), c.held);
+        EXPECT_FALSE(db.GetCommodityLine(0, line)); // nothing landed in entry 0
+        db.StoreCommodityLine(2, "2,US,,Bond", false);
+        db.SaveCommodityFacts();
+        EXPECT_EQ(db.GetCommodityLine(17, line) ? line.str() : std::string(), c.held);
+        EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"),
+                  std::string("2,US,,Bond\r\n") + (*c.held ? std::string(c.held) + "\r\n" : ""));
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 // the writer.
 #include <gtest/gtest.h>
 
+#include <strings.h>
+
 #include "FactsheetFixture.h"
 #include "Util/PortfolioDescription.h"
 #include "factsheetdb/CurrencyTable.h"
@@ -96,10 +98,10 @@ TEST_F(CurrencyTable, WriteThenReadGivesTheSameTable) {
     fs.suite.RemoveFile("archives/currconv.adm");
     table.ReadOrWrite(false);
     EXPECT_FALSE(fs.suite.FileExists("archives/currconv.tmp"));
-    EXPECT_EQ(
-        fs.suite.ReadFile("archives/currconv.adm"),
-        "Version 101\nDeclare,EUR,\"Euro\",2\nDeclare,USD,\"US Dollar\",1\nFixed,\"USD\",\"EUR\",0.500000\n"
-        "Lookup,\"EUR\",\"USD\",2260,0\n");
+    EXPECT_EQ(fs.suite.ReadFile("archives/currconv.adm"),
+              "Version 101\nDeclare,\"EUR\",\"Euro\",2\nDeclare,\"USD\",\"US "
+              "Dollar\",1\nFixed,\"USD\",\"EUR\",0.5\n"
+              "Lookup,\"EUR\",\"USD\",2260,0\n");
     TCurrencyConverter again;
     again.ReadOrWrite(true);
     ASSERT_EQ(again.Currencies.size(), 2u);
@@ -107,6 +109,63 @@ TEST_F(CurrencyTable, WriteThenReadGivesTheSameTable) {
     EXPECT_EQ(again.LookupPairs[0].market, MarketIdType(2260, 0, 0));
     ASSERT_NE(again.Portfolio, nullptr);
     EXPECT_EQ(again.Portfolio->IncludeSaturdays, 0);
+}
+
+// Rates keep every digit and texts with commas or quotes stay whole through a write and a read.
+TEST_F(CurrencyTable, RoundTripKeepsRatesAndTextsExactly) {
+    Write({"Version 101", "Declare,USD,\"US Dollar\",1", "Declare,\"A,B\",\"Say \"\"hi\"\", or not\",2",
+           "Fixed,\"IDR\",\"USD\",0.0000615", "Fixed,\"EUR\",\"USD\",1.0853219", "Fixed,\"JPY\",\"USD\",0.1",
+           "Fixed,\"X\",\"USD\",123456789.000000001"});
+    table.ReadOrWrite(true);
+    table.ReadOrWrite(false);
+    const std::string text = fs.suite.ReadFile("archives/currconv.adm");
+    EXPECT_NE(text.find("Fixed,\"IDR\",\"USD\",0.0000615\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Fixed,\"JPY\",\"USD\",0.1\n"), std::string::npos) << text;
+    TCurrencyConverter again;
+    again.ReadOrWrite(true);
+    ASSERT_EQ(again.Currencies.size(), table.Currencies.size());
+    for (size_t i = 0; i < table.Currencies.size(); ++i) {
+        EXPECT_STREQ(again.Currencies[i].code, table.Currencies[i].code);
+        EXPECT_STREQ(again.Currencies[i].name, table.Currencies[i].name);
+        EXPECT_EQ(again.Currencies[i].number, table.Currencies[i].number);
+    }
+    EXPECT_STREQ(again.Currencies[0].code, "A,B");
+    EXPECT_STREQ(again.Currencies[0].name, "Say \"hi\", or not");
+    ASSERT_EQ(again.FixedRates.size(), table.FixedRates.size());
+    for (size_t i = 0; i < table.FixedRates.size(); ++i)
+        EXPECT_EQ(again.FixedRates[i].rate, table.FixedRates[i].rate) << i; // bit for bit
+}
+
+// The table's order with equal codes is the one its selection sort has always given (a look-up
+// from the end then finds the same entry), checked against that sort on many small tables.
+TEST_F(CurrencyTable, LargeTablesSortInTheSameOrder) {
+    std::vector<std::string> lines = {"Version 101"};
+    const char* codes[] = {"usd", "USD", "EUR", "eur", "ABC", "abc", "GBP", "Usd"};
+    std::vector<std::string> reference;
+    unsigned seed = 7;
+    for (int i = 0; i < 300; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const char* code = codes[(seed >> 16) % 8];
+        lines.push_back(std::string("Declare,") + code + ",\"n" + std::to_string(i) + "\"," +
+                        std::to_string(i));
+        reference.push_back(code);
+    }
+    // The selection sort, written out.
+    std::vector<int> numbers(reference.size());
+    for (size_t i = 0; i < numbers.size(); ++i)
+        numbers[i] = static_cast<int>(i);
+    for (size_t i = 0; i < reference.size(); ++i) {
+        size_t min = i;
+        for (size_t j = i + 1; j < reference.size(); ++j)
+            if (strncasecmp(reference[j].c_str(), reference[min].c_str(), 5) < 0) min = j;
+        std::swap(reference[i], reference[min]);
+        std::swap(numbers[i], numbers[min]);
+    }
+    Write(lines);
+    table.ReadOrWrite(true);
+    ASSERT_EQ(table.Currencies.size(), reference.size());
+    for (size_t i = 0; i < reference.size(); ++i)
+        ASSERT_EQ(table.Currencies[i].number, numbers[i]) << i;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "FactsheetFixture.h"
+#include "Util/TextFields.h"
 #include "factsheetdb/DbFact.h"
 #include "platform/Files.h"
 
@@ -189,6 +190,51 @@ TEST(DbFactLoad, ReloadReplacesDetailsAndKeepsThemWhenTheFileGoes) {
     ASSERT_EQ(db.SecurityDetails.size(), 1u);
     EXPECT_EQ(db.SecurityDetails[0].code, "CS  ");
     EXPECT_EQ(db.SecurityDetails[0].description, "Common Stock");
+}
+
+// Equal keys end in the order the table's selection sort has always given them, checked against
+// that sort written out.
+TEST(DbFactLoad, CommodityGroupsWithEqualKeysKeepTheSelectionOrder) {
+    FactsheetSuite fs;
+    const char* keys[] = {"GR", "GR|X", "MT", "EN", "GR", "IX", "MT|A", "EN"};
+    std::vector<std::string> lines;
+    std::vector<std::pair<std::string, std::string>> reference;
+    unsigned seed = 11;
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const std::string key = keys[(seed >> 16) % 8];
+        lines.push_back(key + "," + std::to_string(i));
+        reference.push_back({key, std::to_string(i)});
+    }
+    for (size_t i = 0; i < reference.size(); ++i) {
+        size_t min = i;
+        for (size_t j = i + 1; j < reference.size(); ++j)
+            if (CompareBarFirst(reference[min].first.c_str(), reference[j].first.c_str()) > 0) min = j;
+        std::swap(reference[i], reference[min]);
+    }
+    fs.WriteTable("Cmdgroup.adm", lines);
+    CDbFact db;
+    ASSERT_TRUE(db.Load());
+    ASSERT_EQ(db.CommodityGroupKeys.size(), reference.size());
+    for (size_t i = 0; i < reference.size(); ++i) {
+        ASSERT_EQ(db.CommodityGroupKeys[i], reference[i].first.c_str()) << i;
+        ASSERT_EQ(db.CommodityGroupNames[i], reference[i].second.c_str()) << i;
+    }
+}
+
+// A reload reads the stock file as it is now, also when it was replaced (a new file under the
+// same name) while the factsheet held the old one open.
+TEST(DbFactLoad, ReloadOpensAReplacedStockFileAnew) {
+    FactsheetSuite fs;
+    CDbFact db;
+    ASSERT_TRUE(db.Load());
+    ASSERT_EQ(db.GetFact({1000, 1, 0}, 2), "IBM");
+    fs.stocks[1000].symbol = "NEWSYM";
+    fs.stocks[1001] = fs.stocks[1000];
+    fs.WriteStocks(); // written to a new file renamed over the old one
+    ASSERT_TRUE(db.Load());
+    EXPECT_EQ(db.GetFact({1000, 1, 0}, 2), "NEWSYM");
+    EXPECT_EQ(db.NumberOfStocks(), 2);
 }
 
 } // namespace

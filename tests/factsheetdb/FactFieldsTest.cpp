@@ -270,4 +270,41 @@ TEST_F(StockFields, FieldTitles) {
     EXPECT_STREQ(CDbFact::FieldTitle(90), "");
 }
 
+// Stored values beyond the 64-bit range saturate before any integer conversion; the text shows
+// the saturated value with one sign.
+TEST_F(StockFields, FloatsBeyondSixtyFourBitsSaturate) {
+    struct Case {
+        int offset, field;
+        float value;
+        const char* shown;
+    } cases[] = {
+        {134, 34, -1e30f, "-9223372036854776.000"},
+        {134, 34, 1e30f, "9223372036854776.000"},
+        {150, 38, -3e38f, "-92233720368547760.00"},
+        {134, 34, -2.5f, "-2.500"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        Spec().floats[c.offset] = c.value;
+        fs.WriteStocks();
+        CDbFact fresh;
+        ASSERT_TRUE(fresh.Load());
+        const CString text = fresh.GetFact(kStock, c.field);
+        EXPECT_EQ(text.Find("--"), -1) << text.str();
+        EXPECT_EQ(text.str(), c.shown);
+    }
+    struct EvCase {
+        float value;
+        const char* shown;
+    } evs[] = {{1.5e20f, " 9223372036854775807"}, {-1.5e20f, " -9223372036854775807"}, {-7.9f, " -7"}};
+    for (const EvCase& c : evs) {
+        SCOPED_TRACE(c.value);
+        Spec().enterpriseValue = c.value;
+        fs.WriteStocks();
+        CDbFact fresh;
+        ASSERT_TRUE(fresh.Load());
+        EXPECT_EQ(fresh.GetFact(kStock, 85), c.shown);
+    }
+}
+
 } // namespace
