@@ -24,8 +24,8 @@ std::string SuiteSizedIni() {
             ini += "Option" + std::to_string(n++) + "=value number " + std::to_string(i) + "\r\n";
     }
     ini += "[Settings]\r\n";
-    while (ini.size() < 29 * 1024)
-        ini += "SettingKey" + std::to_string(n++) + "=" + std::to_string(n * 7) + "\r\n";
+    for (; ini.size() < 29 * 1024; ++n)
+        ini += "SettingKey" + std::to_string(n) + "=" + std::to_string(n * 7) + "\r\n";
     ini += "IncludeSundays=0\r\nAggregateVolAs=2\r\n";
     return ini;
 }

@@ -41,6 +41,9 @@ function(kova_tests folder)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
   endif()
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests ${CMAKE_SOURCE_DIR}/tests/${folder})
+  # GCC 12 reports GoogleTest's assertions under an unbraced if as a dangling else, although the
+  # macros guard their own else (a switch); the warning is wrong there, so test programs drop it.
+  target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-else>)
   target_link_libraries(${target} PRIVATE kova_${name} kova_testsupport ${ARG_DEPS} GTest::gmock)
   if(EXISTS ${CMAKE_SOURCE_DIR}/tests/${folder}/main.cpp)
     target_link_libraries(${target} PRIVATE GTest::gtest)

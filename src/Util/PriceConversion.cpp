@@ -169,7 +169,7 @@ void FormatPoints(int64_t points, char* buffer, int size, bool decimal, const Co
                 digits -= limit;
                 w += 1;
             }
-            std::snprintf(piece, sizeof piece, "%.0lf.%0*ld", w, n, long(digits));
+            std::snprintf(piece, sizeof piece, "%.0lf.%0*ld", w, n < 8 ? n : 8, long(digits));
         }
     } else {
         std::snprintf(piece, sizeof piece, "%.8lf", double(ScalePoints64(info, points)) / info.unitsPerPoint);

@@ -201,7 +201,7 @@ bool ControlFilter::Handle(QObject* watched, QEvent* e) {
             }
         }
         char ch = CharOf(ke);
-        if (ch != 0 && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) || (ch > 0 && ch < 32)) {
+        if ((ch != 0 && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) || (ch > 0 && ch < 32)) {
             char orig = ch;
             if (form && form != c && form->KeyPreview()) static_cast<TControl*>(form)->KeyPress(ch);
             if (!guard || c->Destroying()) return true;

@@ -110,12 +110,6 @@ private:
     std::string text_;
 };
 
-std::string Lower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
-}
-
 // Wildcard match with '*' and '?', without regard to case.
 bool Wild(const char* p, const char* s) {
     if (*p == 0) return *s == 0;
