@@ -1,0 +1,101 @@
+#include "CellText.h"
+
+#include "FactLookups.h"
+#include "Util/PriceConversion.h"
+
+namespace factsheet_browser {
+
+namespace {
+
+const char* CloseFieldTypeName(int type) {
+    switch (type) {
+    case 1:
+        return "Settlement";
+    case 2:
+        return "Last Trade";
+    case 3:
+        return "Last Activity (Trade or Settlement)";
+    default:
+        return "Unclassified";
+    }
+}
+
+} // namespace
+
+CString FieldDisplayText(CDbFact& db, const MarketIdType& id, int field) {
+    switch (field) {
+    case 2:
+        return Symbol(db, id);
+    case 3: {
+        CString x = db.GetExchange(id);
+        x.MakeUpper();
+        return x;
+    }
+    case 4:
+        return db.GetName(id);
+    case 15: {
+        if (LeadingInt(db.GetFact(id, 24).c_str()) <= 0) return CString();
+        const CString t = db.GetFact(id, 15);
+        return t.IsEmpty() ? CString("0") : t;
+    }
+    case 17:
+        return Currency(db, id);
+    case 19:
+    case 59:
+        if (id.IsStock == 1) return CString();
+        switch (LeadingInt(db.GetFact(id, 59).c_str())) {
+        case 0:
+            return "Lag";
+        case 1:
+            return "Vol";
+        case 3:
+            return "Vol/OI";
+        default:
+            return CString();
+        }
+    case 28:
+        return SectorName(db, id);
+    case 29:
+        return SectorIndustryName(db, id);
+    case 35:
+    case 36: {
+        const CString t = db.GetFact(id, field);
+        if (t[0] == '.') return t;
+        return FormatThousands(LeadingDouble(t.c_str()), 0) + " K";
+    }
+    case 41: {
+        const CString stored = db.GetFact(id, 41);
+        CString t = LeadingDouble(stored.c_str()) == 0.0 ? CString("0.000") : stored;
+        const int dot = t.Find('.');
+        if (dot >= 0) t = t.Left(dot + 3);
+        return t + "%";
+    }
+    case 44: {
+        const CString stored = db.GetFact(id, 44);
+        return (LeadingDouble(stored.c_str()) == 0.0 ? CString("0.00") : stored) + "%";
+    }
+    case 80:
+        // The latest close comes from the price history, which the table does not read yet.
+        return CString();
+    case 82:
+        return CloseFieldTypeName(CloseFieldType(db.GetFact(id, 82).c_str()));
+    case 86:
+        return SecurityTypeDescription(db, db.GetFact(id, 86));
+    default:
+        return db.GetFact(id, field);
+    }
+}
+
+CString FactsheetCellText(CDbFact& db, const FactSheetListClass& list, const FactsheetColumnLayout& layout,
+                          bool selectMode, int col, int row) {
+    if (row < 0 || row - 1 >= list.ShownCount() || col < 0 || col >= layout.ColumnCount) return CString();
+    if (row == 0) {
+        if (col == 0 && selectMode) return " X";
+        return CDbFact::FieldTitle(layout.ColumnFields[col]);
+    }
+    const FactSheetEntry* e = list.Shown(row - 1);
+    if (col == 0) return e->Checked ? "S" : "U";
+    return FieldDisplayText(db, MarketIdType(e->Id.number, e->Id.IsStock, 0), layout.ColumnFields[col]);
+}
+
+} // namespace factsheet_browser

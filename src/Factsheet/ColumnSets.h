@@ -1,0 +1,98 @@
+#pragma once
+// The browser's columns: the four default column sets (stock or other side, compact or full), the
+// layout built from a set and the per-field "wanted" flags, the widths measured from sample texts,
+// the user's saved layout in section MarketSpecColumns of tarnwick.ini, column moves, the sort
+// list's item of a sort column, and the binary search over sorted market numbers.
+//
+// The layout holds every slot of the set: the shown columns first (the grid's columns 0 to
+// ColumnCount - 1), then the hidden ones. Widths travel with their field through every rebuild,
+// move and save, so hiding or moving a column never hands its width to another field.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "Util/CString.h"
+#include "Util/ScalingList.h"
+#include "factsheetdb/DbFact.h"
+
+namespace factsheet_browser {
+
+constexpr int kColumnSlots = 88;
+
+// The default column set of a side and variant; it lives for the whole run and column moves change
+// it (nothing stores the sets themselves).
+std::vector<int32_t>& DefaultColumnSet(bool stockSide, bool compact);
+// Puts the four sets back as built in (for tests).
+void ResetDefaultColumnSets();
+
+// The text a column's width is measured from ("" means: 80 pixels).
+CString ColumnSampleText(CDbFact& db, int field, bool stockSide);
+
+// The settings keys of a kind's and variant's saved layout.
+CString ColumnCountKey(int kind, bool compact);
+CString ColumnKey(int slot, int kind, bool compact, const char* what); // what: "Type" or "Size"
+
+struct FactsheetColumnLayout {
+    int16_t DefaultColumnCount = 0;
+    int16_t ColumnCount = 0;
+    std::array<int32_t, kColumnSlots> ColumnFields{};
+    std::array<int32_t, kColumnSlots> ColumnDefaultFields{};
+    std::array<int16_t, kColumnSlots> FieldWidths{};
+    std::array<int16_t, kColumnSlots> ColumnWidths{};
+    std::array<bool, kColumnSlots> FieldAllowed{};
+    bool ColumnVariant = false;
+
+    FactsheetColumnLayout() { FieldAllowed.fill(true); }
+
+    // Whether a field's column is wanted (fields past the flags always are).
+    bool Allowed(int field) const { return field < 0 || field >= kColumnSlots || FieldAllowed[field]; }
+
+    // Builds the slots from the set of the side and variant: wanted fields first, in set order,
+    // then the hidden ones; widths follow their fields.
+    void SetColumnTypes(bool stockSide);
+    // Measures every slot's width from its sample text (+ 10, or 80 for an empty sample).
+    void MeasureWidths(CDbFact& db, bool stockSide, const std::function<int(const CString&)>& textWidth);
+    // Reads the saved layout of the kind and variant: used only when its slot count equals the
+    // set's. A saved Type outside 0..89 keeps the slot's field; a Size is kept within 40..32767.
+    // Then the wanted flags follow the shown columns.
+    void ApplySavedLayout(int kind);
+    // The fixed widths of some fields (start dates hidden on the others kind, latest-price columns
+    // hidden without latest prices).
+    void ApplyWidthOverrides(bool othersKind, bool showLastPrice);
+    // Saves the layout of the kind and variant: every slot, shown ones first, each shown slot with
+    // its grid width (gridWidth of the column), a hidden one with its kept width. Nothing with
+    // fewer than 3 slots.
+    void WriteColumnSettings(int kind, const std::function<int(int)>& gridWidth) const;
+    // Follows a column dragged in the grid from display column from to to: the slots, their widths
+    // and the default set in use (by field).
+    void MoveColumn(bool stockSide, int from, int to);
+
+    // The sort list: the titles of the shown columns from column 1 on; item i names column i + 1.
+    std::vector<CString> SortItems() const;
+    // The sort-list item of the column showing field sortField (the highest such shown slot): its
+    // column - 1; 0 when no shown column has the field.
+    int SortItemOf(int sortField) const;
+    // Whether a shown column from 1 on has the field.
+    bool ShowsField(int field) const;
+};
+
+// Moves element from of a table to position to, shifting those between.
+template <typename T> void MoveTableElement(T* table, int from, int to) {
+    if (from == to) return;
+    T v = table[from];
+    if (to < from) {
+        for (int i = from; i > to; --i)
+            table[i] = table[i - 1];
+    } else {
+        for (int i = from; i < to; ++i)
+            table[i] = table[i + 1];
+    }
+    table[to] = v;
+}
+
+// Binary search of key in a sorted list: -1 for an empty list, else the index of the last element
+// not greater (ascending; not less, descending) than the key, or 0. The caller compares it.
+int BinarySearch(bool ascending, const ScalingList<long>& list, const long& key);
+
+} // namespace factsheet_browser

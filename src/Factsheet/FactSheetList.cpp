@@ -1,0 +1,497 @@
+#include "FactSheetList.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cstring>
+#include <strings.h>
+#include <unordered_set>
+
+#include "FactLookups.h"
+#include "Util/Errors.h"
+#include "Util/PriceConversion.h"
+#include "Util/ScopeGuards.h"
+#include "Util/Settings.h"
+#include "Util/TextFields.h"
+
+using namespace factsheet_browser;
+
+namespace {
+
+CString Lower(CString s) {
+    s.MakeLower();
+    return s;
+}
+
+CString Upper(CString s) {
+    s.MakeUpper();
+    return s;
+}
+
+bool EqualNoCase(const CString& a, const char* b) {
+    return strcasecmp(a.c_str(), b) == 0;
+}
+
+// The search box text cut into terms, and whether every term must match.
+struct Terms {
+    ScalingList<CString> items;
+    bool andMode = false;
+    CString keyword; // the keyword after removing quotes or apostrophes
+};
+
+ScalingList<CString> SplitSkippingEmpty(const CString& text, char sep) {
+    ScalingList<CString> pieces, out;
+    SplitByChar(text, sep, pieces, false);
+    for (const CString& p : pieces)
+        if (!p.IsEmpty()) out.Add(p);
+    return out;
+}
+
+CString Without(const CString& text, char c) {
+    CString out;
+    for (int i = 0; i < text.GetLength(); ++i)
+        if (text[i] != c) out += text[i];
+    return out;
+}
+
+// A separator that cuts the text: present, not first and not last, and no double quote present.
+bool CutsAt(const CString& n, char sep) {
+    const int first = n.Find(sep);
+    return first > 0 && n[n.GetLength() - 1] != sep && n.Find('"') < 0;
+}
+
+Terms MakeTerms(const CString& keyword) {
+    Terms t;
+    const CString n = Lower(keyword);
+    t.keyword = keyword;
+    if (CutsAt(n, ' ')) {
+        t.items = SplitSkippingEmpty(n, ' ');
+    } else if (CutsAt(n, '+')) {
+        t.items = SplitSkippingEmpty(n, '+');
+    } else if (n.Find('"') >= 0) {
+        t.items.Add(Without(n, '"'));
+        t.keyword = Without(keyword, '"');
+    } else if (n.Find('\'') >= 0) {
+        t.items.Add(Without(n, '\''));
+        t.keyword = Without(keyword, '\'');
+    } else {
+        t.items.Add(n);
+    }
+    t.andMode = keyword.Find('+') > 0;
+    return t;
+}
+
+bool BeginsOrContains(const CString& text, const CString& term, bool beginsWith) {
+    const int at = text.Find(term.c_str());
+    return beginsWith ? at == 0 : at >= 0;
+}
+
+// "text " equals the term without regard to case: a trailing blank asks for the exact value.
+bool ExactWithBlank(const CString& text, const CString& term) {
+    return strcasecmp((text + " ").c_str(), term.c_str()) == 0;
+}
+
+bool TermMatches(CDbFact& db, const MarketIdType& id, const CString& searchBy, const CString& t,
+                 bool beginsWith) {
+    if (searchBy == "Name") return BeginsOrContains(Lower(db.GetName(id)), t, beginsWith);
+    if (searchBy == "Symbol") {
+        const CString text = Lower(Symbol(db, id));
+        if (t.Find(' ') > 0) return ExactWithBlank(text, t);
+        return BeginsOrContains(text, t, beginsWith);
+    }
+    if (searchBy == "Exchange") {
+        const CString text = Lower(db.GetExchange(id));
+        const int blank = t.Find(' ');
+        if (blank > 0 && blank == t.GetLength() - 1) return ExactWithBlank(text, t);
+        return BeginsOrContains(text, t, beginsWith);
+    }
+    if (searchBy == "QRXNum") return BeginsOrContains(LongToCString(id.number), t, beginsWith);
+    if (searchBy == "Sector") return Lower(SectorName(db, id)).Find(t.c_str()) >= 0;
+    return true;
+}
+
+bool BeginsWithAny(const CString& text, std::initializer_list<const char*> prefixes) {
+    for (const char* p : prefixes)
+        if (StartsWith(text.c_str(), p)) return true;
+    return false;
+}
+
+bool CashForex(const CString& exchangeUpper, const CString& categoryUpper) {
+    return StartsWith(exchangeUpper.c_str(), "CASH") &&
+           BeginsWithAny(categoryUpper, {"FOREX", "CRYPTO-CROSSRATES"});
+}
+
+bool LmeMetals(const CString& exchangeUpper, const CString& categoryUpper) {
+    return StartsWith(exchangeUpper.c_str(), "LME") && BeginsWithAny(categoryUpper, {"METALS", "CHEMICALS"});
+}
+
+// Removes every "," and every " K" (the thousands marks of the fundamental fields).
+CString WithoutThousandsMarks(const CString& text) {
+    CString t = text;
+    ReplaceAll(t, ",", "");
+    ReplaceAll(t, " K", "");
+    return t;
+}
+
+CString Trimmed(const CString& text) {
+    int b = 0, e = text.GetLength();
+    while (b < e && text[b] == ' ')
+        ++b;
+    while (e > b && text[e - 1] == ' ')
+        --e;
+    return text.Mid(b, e - b);
+}
+
+bool IsDoubleKeyField(int f) {
+    return (f >= 34 && f <= 41) || (f >= 44 && f <= 48) || (f >= 50 && f <= 55) || f == 60 || f == 61 ||
+           f == 85;
+}
+
+constexpr int32_t kEmptyIntKey = 2147483647;
+
+int64_t KeyOf(const BaseMarketIdType& m) {
+    return (static_cast<int64_t>(m.number) << 2) | (m.IsStock & 3);
+}
+
+} // namespace
+
+FactSheetListClass::FactSheetListClass() {
+    AllRows.SetBitwiseCopy(1);
+}
+
+FactSheetListClass::~FactSheetListClass() {
+    Clear();
+}
+
+void FactSheetListClass::Clear() {
+    for (int i = AllRows.GetCount() - 1; i >= 0; --i) {
+        FactSheetEntry* e = AllRows[i];
+        AllRows[i] = nullptr;
+        delete e;
+    }
+    ScalingList<FactSheetEntry*> emptyAll, emptyShown;
+    AllRows.SwapStorage(emptyAll);
+    list.SwapStorage(emptyShown);
+}
+
+int FactSheetListClass::Compare(const FactSheetEntry* a, const FactSheetEntry* b) {
+    int c = 0;
+    if (IntKeys) {
+        // Three-way: a difference of two 32-bit keys can overflow (an empty key is 2147483647).
+        c = a->IntKey < b->IntKey ? -1 : (a->IntKey > b->IntKey ? 1 : 0);
+    } else if (DoubleKeys) {
+        const double diff = a->DoubleKey - b->DoubleKey;
+        // Beyond the single-float range the difference cannot be rounded to one: its sign decides.
+        if (diff > FLT_MAX) return 1;
+        if (diff < -FLT_MAX) return -1;
+        const float d = static_cast<float>(diff);
+        if (d > 0.000001f) return 1;
+        if (d < -0.000001f) return -1;
+    } else {
+        c = a->TextKey.CompareNoCase(b->TextKey);
+    }
+    if (c == 0) c = a->NameKey.CompareNoCase(b->NameKey);
+    if (c == 0) c = a->Order - b->Order;
+    return c;
+}
+
+bool FactSheetListClass::Search(CDbFact::TMarketType marketType, const CString& keyword,
+                                const CString& searchBy, const CString& category,
+                                const FactsheetSearchOptions& options) {
+    CDbFact& db = *DbFact;
+    bool subSearch = false;
+    PriorNumbers.Clear();
+    if (!keyword.IsEmpty() && options.useSubSearch && AllRows.GetCount() > 0) {
+        subSearch = true;
+        for (FactSheetEntry* e : AllRows)
+            PriorNumbers.Add(e->Id.number);
+    }
+    Clear();
+    MarketType = marketType;
+    TWaitCursor wait;
+    try {
+        const int commodityLines = db.CommodityLineCount();
+        const int stocks = db.NumberOfStocks();
+        const int reserve = std::max(commodityLines - 2, stocks - 1);
+        if (reserve > 0) {
+            AllRows.Reserve(reserve);
+            list.Reserve(reserve);
+        }
+        const int group = CDbFact::GetMarketTypeGroup(marketType);
+        int first = 1, last = commodityLines - 1, side = 0;
+        if (group == 0) {
+            first = 1000;
+            last = stocks + 999;
+            side = 1;
+        } else if (group == 2) {
+            first = 2000;
+        }
+        const bool excludeInactive = side == 1 ? !GlobalSettings->GetIncludeInactiveStocks()
+                                               : !GlobalSettings->GetIncludeInactiveFutures();
+        const Terms terms = MakeTerms(keyword);
+        const bool anyKeyword = !(keyword.IsEmpty() || keyword == "0");
+
+        CString cat = side == 1 ? SecurityTypeCode(db, category) : category;
+        cat.MakeUpper();
+        const bool categoryFilter = cat.Find("ALL") < 0;
+        const bool allOtherTypes = EqualNoCase(category, "All Other Types");
+        std::unordered_set<int64_t> kept;
+        if (!terms.keyword.IsEmpty() && options.checkedMarkets)
+            for (const BaseMarketIdType& m : *options.checkedMarkets)
+                kept.insert(KeyOf(m));
+
+        auto visit = [&](int k) {
+            const MarketIdType id(k, side, 0);
+            if (db.IsEmpty(id)) return;
+            if (excludeInactive && db.IsInactive(id)) return;
+            if (categoryFilter) {
+                if (side == 0) {
+                    if (!EqualNoCase(db.GetFact(id, 81), cat.c_str())) return;
+                } else if (cat == "RET") {
+                    if (SectorIndustryName(db, id).Find("REIT") < 0 &&
+                        !EqualNoCase(db.GetFact(id, 86), "RET"))
+                        return;
+                } else if (!EqualNoCase(db.GetFact(id, 86), cat.c_str())) {
+                    return;
+                }
+            }
+            if (anyKeyword) {
+                bool matched = terms.andMode;
+                for (const CString& t : terms.items) {
+                    const bool m = TermMatches(db, id, searchBy, t, options.beginsWith);
+                    if (terms.andMode && !m) {
+                        matched = false;
+                        break;
+                    }
+                    if (!terms.andMode && m) {
+                        matched = true;
+                        break;
+                    }
+                }
+                if (!matched) return;
+            }
+            CString exchange, futuresCategory;
+            const bool commodityCategoryNeeded = side == 0 && (!keyword.IsEmpty() || allOtherTypes);
+            if (commodityCategoryNeeded) {
+                exchange = db.GetExchange(id);
+                futuresCategory = Upper(db.GetFact(id, 81));
+            }
+            const bool admitted =
+                side == 0 && !keyword.IsEmpty() &&
+                (CashForex(exchange, futuresCategory) || LmeMetals(exchange, futuresCategory));
+            if (!admitted && !db.IsMarketIn(id, marketType)) return;
+            if (allOtherTypes) {
+                if (side == 1) exchange = db.GetExchange(id);
+                if (EqualNoCase(exchange, "LME")) return;
+                if (EqualNoCase(exchange, "CASH") &&
+                    BeginsWithAny(futuresCategory, {"FOREX", "CRYPTO-CROSSRATES"}))
+                    return;
+            }
+            auto* e = new FactSheetEntry;
+            e->Id = {k, side};
+            if (!kept.empty() && kept.count(KeyOf(e->Id))) e->Checked = 1;
+            AllRows.Add(e);
+            list.Add(e);
+        };
+
+        if (subSearch) {
+            for (int32_t k : PriorNumbers)
+                visit(k);
+        } else {
+            for (int k = first; k <= last; ++k)
+                visit(k);
+        }
+    } catch (...) {
+        Clear();
+        throw;
+    }
+    if (AllRows.GetCount() == 0) PriorNumbers.Clear();
+    return subSearch;
+}
+
+void FactSheetListClass::ComputeKeys(FactSheetEntry& e, int field, bool byName) {
+    CDbFact& db = *DbFact;
+    const MarketIdType id(e.Id.number, e.Id.IsStock, 0);
+    e.IntKey = -1;
+    e.DoubleKey = -1.0;
+    e.TextKey.Empty();
+    e.NameKey = byName ? db.GetName(id) : CString();
+    auto intKey = [&](int32_t v) {
+        e.IntKey = v;
+        IntKeys = true;
+    };
+    auto doubleKey = [&](double v) {
+        e.DoubleKey = v;
+        DoubleKeys = true;
+    };
+    auto intOrEmpty = [&](int f) {
+        const CString t = db.GetFact(id, f);
+        intKey(t.IsEmpty() ? kEmptyIntKey : LeadingInt(t.c_str()));
+    };
+    switch (field) {
+    case 0:
+        intKey(e.Checked != 0 ? 1 : 0);
+        break;
+    case 5: {
+        const CString t = db.GetFact(id, 5);
+        intKey(t.IsEmpty() ? -10 : LeadingInt(t.c_str()));
+        break;
+    }
+    case 11:
+        doubleKey(db.GetMinTick(id));
+        break;
+    case 17:
+        e.TextKey = Currency(db, id);
+        break;
+    case 18:
+    case 75:
+        intKey(StartDate(db, id));
+        break;
+    case 19:
+    case 59:
+        switch (LeadingInt(db.GetFact(id, 59).c_str())) {
+        case 0:
+            e.TextKey = "Lag";
+            break;
+        case 1:
+            e.TextKey = "Vol";
+            break;
+        case 2:
+            e.TextKey = "Vol/OI";
+            break;
+        default:
+            break;
+        }
+        break;
+    case 23:
+        intKey(LastDate(db, id));
+        break;
+    case 28:
+        e.TextKey = SectorName(db, id);
+        break;
+    case 29:
+        e.TextKey = SectorIndustryName(db, id);
+        break;
+    case 49:
+        intKey(db.GetFact(id, 49).IsEmpty() ? 1 : 0);
+        break;
+    case 56:
+    case 64:
+    case 83:
+        intOrEmpty(field);
+        break;
+    case 80: {
+        const CString t = db.GetFact(id, 80);
+        if (EqualNoCase(t, " -")) {
+            doubleKey(FLT_MAX);
+            break;
+        }
+        CString cut = t;
+        const int paren = t.Find('(');
+        if (paren > 0) cut = t.Left(paren);
+        cut = Trimmed(cut);
+        e.TextKey = cut;
+        doubleKey(cut.IsEmpty() ? FLT_MAX : LeadingDouble(cut.c_str()));
+        break;
+    }
+    case 82: {
+        const CString t = db.GetFact(id, 82);
+        intKey(t.IsEmpty() ? kEmptyIntKey : CloseFieldType(t.c_str()));
+        break;
+    }
+    case 86:
+        e.TextKey = SecurityTypeDescription(db, db.GetFact(id, 86));
+        break;
+    default:
+        if (IsDoubleKeyField(field)) {
+            const CString t = db.GetFact(id, field);
+            e.TextKey = t;
+            const CString plain = WithoutThousandsMarks(t);
+            doubleKey(plain.IsEmpty() ? 0.0 : LeadingDouble(plain.c_str()));
+        } else {
+            e.TextKey = db.GetFact(id, field);
+        }
+        break;
+    }
+    e.TextKey.MakeUpper();
+}
+
+bool FactSheetListClass::SortByColumn(bool ascending, const ScalingList<BaseMarketIdType>& checkedMarkets,
+                                      CString* countText) {
+    const int s = SortColumn < 0 ? -SortColumn : SortColumn;
+    if (s == 0) return false;
+    const int all = AllRows.GetCount();
+    if (s == 1) {
+        // The search order itself, or its reverse.
+        list.Clear();
+        if (all > 0) list.Reserve(all);
+        for (int i = 0; i < all; ++i) {
+            FactSheetEntry* e = AllRows[ascending ? i : all - 1 - i];
+            e->NameKey.Empty();
+            e->Order = -1;
+            list.Add(e);
+        }
+    } else {
+        IntKeys = false;
+        DoubleKeys = false;
+        bool byName = GlobalSettings->GetSortFactsheetByName() != 0;
+        if (byName && s != 2) {
+            byName = CDbFact::GetMarketTypeGroup(MarketType) == 0
+                         ? GlobalSettings->GetIncludeInactiveStocks() != 0
+                         : GlobalSettings->GetIncludeInactiveFutures() != 0;
+        }
+        for (int i = 0; i < list.GetCount(); ++i)
+            list[i]->Order = i;
+        for (FactSheetEntry* e : AllRows)
+            ComputeKeys(*e, s, byName);
+        ScalingList<FactSheetEntry*> scratch;
+        const int n = std::min(all, list.GetCount());
+        if (n > 0) {
+            scratch.SetExactSize(1);
+            scratch.Reserve(n);
+        }
+        MergeSort(ascending, 0, n, scratch);
+    }
+    if (countText) *countText = SortCountText(list.GetCount(), all, checkedMarkets.GetCount());
+    return true;
+}
+
+void FactSheetListClass::FindNameSubstring(const CString& text) {
+    const int s = SortColumn < 0 ? -SortColumn : SortColumn;
+    if (s != 4) RaiseAssertion(__FILE__, __LINE__, "Can only find substring matches in name field");
+    list.Clear();
+    for (FactSheetEntry* e : AllRows)
+        if (text.IsEmpty() || e->TextKey.Find(text.c_str()) >= 0) list.Add(e);
+    ScalingList<FactSheetEntry*> scratch;
+    if (list.GetCount() > 0) {
+        scratch.SetExactSize(1);
+        scratch.Reserve(list.GetCount());
+    }
+    MergeSort(SortColumn > 0, 0, list.GetCount(), scratch);
+}
+
+CString SortCountText(int shownRows, int allRows, int keptTicks) {
+    if (keptTicks > 0)
+        return FormatThousands(shownRows, 0) + " Symbols ( w/ " + FormatThousands(keptTicks, 0) +
+               " Prior Selections )";
+    return FormatThousands(allRows, 0) + " Symbols";
+}
+
+CString SelectedCountText(int shownRows, int selected) {
+    if (selected > 0)
+        return FormatThousands(shownRows, 0) + " Symbols ( " + FormatThousands(selected, 0) + " Selected )";
+    return FormatThousands(shownRows, 0) + " Symbols";
+}
+
+int CountTicked(const FactSheetListClass& list, const ScalingList<BaseMarketIdType>& checkedMarkets) {
+    int n = 0;
+    std::unordered_set<int64_t> checked;
+    for (int i = 0; i < list.ShownCount(); ++i) {
+        const FactSheetEntry* e = list.Shown(i);
+        if (!e->Checked) continue;
+        ++n;
+        if (checkedMarkets.GetCount() > 0) checked.insert(KeyOf(e->Id));
+    }
+    for (const BaseMarketIdType& m : checkedMarkets)
+        if (!checked.count(KeyOf(m))) ++n;
+    return n;
+}

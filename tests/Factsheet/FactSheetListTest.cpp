@@ -1,0 +1,341 @@
+// The browser's rows: search terms and filters, sub-search, sort keys and their ties, count texts.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+
+#include "BrowserFixture.h"
+#include "Factsheet/FactSheetList.h"
+#include "Util/Settings.h"
+
+namespace {
+
+using T = CDbFact::TMarketType;
+using Numbers = std::vector<int>;
+
+Numbers Search(FactSheetListClass& list, int type, const std::string& keyword, const std::string& by = "Name",
+               const std::string& category = "All Commodity Types", FactsheetSearchOptions options = {}) {
+    list.Search(T(type), keyword, by, category, options);
+    return ShownNumbers(list);
+}
+
+struct TermCase {
+    const char* keyword;
+    const char* by;
+    bool beginsWith;
+    Numbers expected;
+};
+
+TEST(MarketSearch, TermsAndMatching) {
+    BrowserFacts f;
+    const TermCase cases[] = {
+        {"", "Name", false, {1, 2, 3, 4, 6, 7, 8, 9}},
+        {"0",
+         "Name",
+         false,
+         {1, 2, 3, 4, 6, 7, 8, 9, 2002, 2003}}, // "0" is a keyword: cash FOREX and LME come in
+        {"gold silver", "Name", false, {2, 3}}, // a blank: either term
+        {"GOLD", "Name", false, {2}},           // matching ignores case
+        {"gold+silver", "Name", false, {}},     // "+": every term
+        {"crude+oil", "Name", false, {1}},
+        {"+gold silver", "Name", false, {3}},  // a leading "+" is no AND, and "+gold" is a term
+        {"\"crude oil\"", "Name", false, {1}}, // quotes: one phrase
+        {"\"oil crude\"", "Name", false, {}},
+        {"co'rn", "Name", false, {8}},       // apostrophes removed
+        {" gold silver", "Name", false, {}}, // a leading blank: one term with its blanks
+        {"crude ", "Name", false, {1}},      // a trailing blank stays in the term
+        {"corn ", "Name", false, {}},
+        {"old", "Name", true, {}}, // Begins With
+        {"gold", "Name", true, {2}},
+        {"c ", "Symbol", false, {8}}, // a trailing blank asks for the exact symbol
+        {"c", "Symbol", false, {1, 2, 7, 8}},
+        {"c", "Symbol", true, {1, 7, 8}},
+        {"cme ", "Exchange", false, {4}},
+        {"cme", "Exchange", false, {4}},
+        {"co", "Exchange", false, {2, 3}},
+        {"7", "QRXNum", false, {7}},
+        {"x", "Unknown", false, {1, 2, 3, 4, 6, 7, 8, 9, 2002, 2003}}, // an unknown column matches everything
+    };
+    for (const TermCase& c : cases) {
+        FactSheetListClass list;
+        FactsheetSearchOptions o;
+        o.beginsWith = c.beginsWith;
+        EXPECT_EQ(Search(list, 1, c.keyword, c.by, "All Commodity Types", o), c.expected)
+            << "keyword [" << c.keyword << "] by " << c.by;
+        EXPECT_EQ(ShownNumbers(list).size(), size_t(list.AllRows.GetCount()));
+    }
+}
+
+struct FilterCase {
+    int type;
+    const char* keyword;
+    const char* category;
+    bool includeInactive;
+    Numbers expected;
+};
+
+TEST(MarketSearch, FilterChain) {
+    BrowserFacts f;
+    const FilterCase cases[] = {
+        {1, "", "Grains", false, {8, 9}},
+        {1, "", "Grains", true, {5, 8, 9}},        // inactive markets by setting
+        {1, "", "metals", false, {2, 3, 7}},       // category without regard to case
+        {9, "", "All Commodity Types", false, {}}, // no DSIF market
+        {9,
+         "e",
+         "All Commodity Types",
+         false,
+         {6, 7, 2003}}, // cash FOREX and LME metals are admitted by a keyword
+        {2, "", "All Commodity Types", false, {2001, 2002, 2003, 2004}},
+        {2, "", "All Other Types", false, {2001, 2004}}, // LME and cash FOREX left out
+        {2, "", "Economics", false, {2001}},
+        {0, "", "All Security Types", false, {1000, 1001, 1002, 1003, 1005}},
+        {0, "", "Common Stock", false, {1000, 1001}}, // a description stands for its code
+        {0, "", "Common Stock", true, {1000, 1001, 1004}},
+        {0, "", "Real Estate Trust", false, {1003}},
+        {0, "", "Mutual Fund", false, {1005}}, // the record's code in lower case
+        {0, "", "", false, {}},                // an empty category filters everything out
+    };
+    for (const FilterCase& c : cases) {
+        f.fs.suite.SetIni("Settings", "IncludeInactiveFutures", c.includeInactive ? "1" : "0");
+        f.fs.suite.SetIni("Settings", "IncludeInactiveStocks", c.includeInactive ? "1" : "0");
+        FactSheetListClass list;
+        EXPECT_EQ(Search(list, c.type, c.keyword, "Name", c.category), c.expected)
+            << "type " << c.type << " [" << c.keyword << "] " << c.category;
+    }
+}
+
+TEST(MarketSearch, SubSearchWalksThePreviousResultAndAnEmptyResultForgetsIt) {
+    BrowserFacts f;
+    FactSheetListClass list;
+    FactsheetSearchOptions sub;
+    sub.useSubSearch = true;
+    EXPECT_FALSE(list.Search(T(0), "e", "Name", "All Security Types", sub)); // nothing to walk yet
+    EXPECT_EQ(ShownNumbers(list), (Numbers{1000, 1001, 1002, 1003, 1005}));
+    // Rows sorted differently do not change the walk: it follows the search order.
+    list.SortColumn = -1;
+    list.SortByColumn(false, {}, nullptr);
+    EXPECT_TRUE(list.Search(T(0), "c", "Name", "All Security Types", sub));
+    EXPECT_EQ(ShownNumbers(list), (Numbers{1000, 1001, 1003}));
+    EXPECT_EQ(list.PriorNumbers.GetCount(), 5);
+    // A term found outside the previous result is not found.
+    EXPECT_TRUE(list.Search(T(0), "spdr", "Name", "All Security Types", sub));
+    EXPECT_EQ(ShownNumbers(list), Numbers{});
+    EXPECT_EQ(list.PriorNumbers.GetCount(), 0);
+    // After the empty result the whole range is searched again.
+    EXPECT_FALSE(list.Search(T(0), "spdr", "Name", "All Security Types", sub));
+    EXPECT_EQ(ShownNumbers(list), Numbers{1002});
+    // Without the option, and with an empty keyword, the whole range.
+    EXPECT_FALSE(list.Search(T(0), "inc", "Name", "All Security Types", {}));
+    EXPECT_EQ(ShownNumbers(list), (Numbers{1001, 1003}));
+    EXPECT_FALSE(list.Search(T(0), "", "Name", "All Security Types", sub));
+    EXPECT_EQ(list.AllRows.GetCount(), 5);
+}
+
+TEST(MarketSearch, KeptTicksAreTickedAgainByAKeyword) {
+    BrowserFacts f;
+    ScalingList<BaseMarketIdType> kept;
+    kept.Add({1001, 1});
+    kept.Add({2, 0}); // same number on the other side: not this market
+    FactsheetSearchOptions o;
+    o.checkedMarkets = &kept;
+    FactSheetListClass list;
+    list.Search(T(0), "i", "Name", "All Security Types", o);
+    std::vector<int> ticked;
+    for (int i = 0; i < list.ShownCount(); ++i)
+        if (list.Shown(i)->Checked) ticked.push_back(list.Shown(i)->Id.number);
+    EXPECT_EQ(ticked, Numbers{1001});
+    list.Search(T(0), "", "Name", "All Security Types", o); // an empty keyword ticks nothing
+    for (int i = 0; i < list.ShownCount(); ++i)
+        EXPECT_EQ(list.Shown(i)->Checked, 0);
+}
+
+// --- comparison and merge sort ---------------------------------------------------------------
+
+struct Row {
+    int32_t intKey = 0;
+    double doubleKey = 0;
+    const char* text = "";
+    const char* name = "";
+    int order = 0;
+};
+
+FactSheetEntry MakeEntry(const Row& r) {
+    FactSheetEntry e;
+    e.IntKey = r.intKey;
+    e.DoubleKey = r.doubleKey;
+    e.TextKey = r.text;
+    e.NameKey = r.name;
+    e.Order = r.order;
+    return e;
+}
+
+int Sign(int v) {
+    return (v > 0) - (v < 0);
+}
+
+TEST(MarketRows, CompareNeverOverflowsAndFallsToNameThenOrder) {
+    struct Case {
+        bool ints, doubles;
+        Row a, b;
+        int sign;
+    } cases[] = {
+        {true, false, {2147483647}, {-5}, 1}, // empty key against a negative one
+        {true, false, {-2147483647 - 1}, {1}, -1},
+        {true, false, {3, 0, "", "a"}, {3, 0, "", "B"}, -1}, // equal keys: the name, no case
+        {false, true, {0, FLT_MAX}, {0, -1.0}, 1},           // beyond the float range
+        {false, true, {0, -DBL_MAX}, {0, DBL_MAX}, -1},
+        {false, true, {0, 1.0000005, "", "", 2}, {0, 1.0, "", "", 1}, 1}, // within 0.000001: the order
+        {false, true, {0, 1.00001}, {0, 1.0}, 1},
+        {false, false, {0, 0, "abc"}, {0, 0, "ABD"}, -1}, // text without regard to case
+        {false, false, {0, 0, "x", "n", 4}, {0, 0, "X", "N", 9}, -1},
+    };
+    for (const Case& c : cases) {
+        FactSheetListClass list;
+        list.IntKeys = c.ints;
+        list.DoubleKeys = c.doubles;
+        FactSheetEntry a = MakeEntry(c.a), b = MakeEntry(c.b);
+        EXPECT_EQ(Sign(list.Compare(&a, &b)), c.sign)
+            << c.a.intKey << " " << c.a.doubleKey << " " << c.a.text;
+        EXPECT_EQ(Sign(list.Compare(&b, &a)), -c.sign);
+    }
+}
+
+TEST(MarketRows, MergeSortTies) {
+    // Equal keys, names and orders: a merge takes the right-hand entry first; two rows are swapped
+    // only when out of order.
+    FactSheetListClass list;
+    list.IntKeys = true;
+    FactSheetEntry e[4];
+    for (int i = 0; i < 4; ++i) {
+        e[i].IntKey = 7;
+        e[i].Order = 0;
+        list.Add(&e[i]);
+    }
+    ScalingList<FactSheetEntry*> scratch;
+    list.MergeSort(true, 0, 3, scratch);
+    EXPECT_EQ(list[0], &e[1]);
+    EXPECT_EQ(list[1], &e[2]);
+    EXPECT_EQ(list[2], &e[0]);
+    list.MergeSort(true, 3, 4, scratch); // one row: left alone
+    EXPECT_EQ(list[3], &e[3]);
+    list.list.Clear();
+    list.Add(&e[0]);
+    list.Add(&e[1]);
+    list.MergeSort(true, 0, 2, scratch);
+    EXPECT_EQ(list[0], &e[0]);
+}
+
+// --- sorting by a column ---------------------------------------------------------------------
+
+Numbers SortBy(FactSheetListClass& list, int column, bool ascending) {
+    list.SortColumn = column;
+    list.SortByColumn(ascending, {}, nullptr);
+    return ShownNumbers(list);
+}
+
+TEST(MarketSort, KeysByField) {
+    BrowserFacts f;
+    FactSheetListClass list;
+    list.Search(T(1), "", "Name", "All Commodity Types", {});
+    // CVF: empty is -10, before every factor; equal factors keep their order.
+    EXPECT_EQ(SortBy(list, 5, true), (Numbers{2, 3, 1, 6, 7, 8, 9, 4}));
+    // QRX# descending is the search order reversed, ascending gives it back.
+    EXPECT_EQ(SortBy(list, -1, false), (Numbers{9, 8, 7, 6, 4, 3, 2, 1}));
+    EXPECT_EQ(SortBy(list, 1, true), (Numbers{1, 2, 3, 4, 6, 7, 8, 9}));
+    // Names ascending, then descending.
+    EXPECT_EQ(SortBy(list, 4, true), (Numbers{7, 8, 1, 4, 6, 2, 3, 9}));
+    EXPECT_EQ(SortBy(list, -4, false), (Numbers{9, 3, 2, 6, 4, 1, 8, 7}));
+    // Field 59 as text: 1 is "Vol", the others "Lag" (0) or empty.
+    EXPECT_EQ(SortBy(list, 59, false).front(), 1);
+}
+
+TEST(MarketSort, LastCloseThousandsAndCategory) {
+    BrowserFacts f;
+    f.fs.commodityLines = {
+        Commodity(1, "A", "CME", "A", "Grains", {{80, " -"}, {44, "1234.5"}}),
+        Commodity(2, "B", "CME", "B", "Grains", {{80, ""}, {44, "12 K"}}),
+        Commodity(3, "C", "CME", "C", "Grains", {{80, " 105.25 (a)"}, {44, ""}}),
+        Commodity(4, "D", "CME", "D", "Grains", {{80, "-3"}, {44, "-2"}}),
+        Commodity(5, "E", "CME", "E", "Grains", {{86, "etf"}, {80, "(7)"}}),
+    };
+    f.Reload();
+    FactSheetListClass list;
+    list.Search(T(1), "", "Name", "All Commodity Types", {});
+    // " -" and empty closes sort after every priced row; a text starting with "(" reads 0.
+    EXPECT_EQ(SortBy(list, 80, true), (Numbers{4, 5, 3, 1, 2}));
+    // " K" is dropped; an empty field is 0; ties keep the order of the sort before.
+    EXPECT_EQ(SortBy(list, 44, true), (Numbers{4, 5, 3, 2, 1}));
+    // Category: the security type's description, upper-cased.
+    SortBy(list, 86, true);
+    EXPECT_EQ(list.Shown(4)->TextKey, "EXCHANGE TRADED FUND");
+}
+
+TEST(MarketSort, NameTieBreakFollowsTheSettingAndTheInactiveRule) {
+    BrowserFacts f;
+    f.fs.stocks[1006] = f.fs.stocks[1001];
+    f.fs.stocks[1006].name = "AARDVARK INC";
+    f.fs.stocks[1006].exchange = "NYSE";
+    f.Reload();
+    FactSheetListClass list;
+    list.MarketType = T(0);
+    list.Search(T(0), "", "Name", "All Security Types", {});
+    // Inactive stocks excluded: ties on Exchange fall to the previous order only...
+    f.fs.suite.SetIni("Settings", "SortFactsheetByName", "1");
+    EXPECT_EQ(SortBy(list, 3, true), (Numbers{1005, 1001, 1000, 1002, 1003, 1006}));
+    // ... with inactive stocks included they fall to the name.
+    f.fs.suite.SetIni("Settings", "IncludeInactiveStocks", "1");
+    list.Search(T(0), "", "Name", "All Security Types", {});
+    EXPECT_EQ(SortBy(list, 3, true), (Numbers{1005, 1001, 1006, 1004, 1000, 1003, 1002}));
+}
+
+TEST(MarketSort, CountTexts) {
+    BrowserFacts f;
+    FactSheetListClass list;
+    list.Search(T(1), "", "Name", "All Commodity Types", {});
+    list.SortColumn = 4;
+    CString text;
+    ScalingList<BaseMarketIdType> kept;
+    EXPECT_TRUE(list.SortByColumn(true, kept, &text));
+    EXPECT_EQ(text, "8 Symbols");
+    kept.Add({1, 0});
+    kept.Add({2, 0});
+    kept.Add({1000, 1});
+    list.SortByColumn(true, kept, &text);
+    EXPECT_EQ(text, "8 Symbols ( w/ 3 Prior Selections )");
+    list.SortColumn = 0;
+    text = "unchanged";
+    EXPECT_FALSE(list.SortByColumn(true, kept, &text));
+    EXPECT_EQ(text, "unchanged");
+    // An empty result.
+    list.Search(T(1), "zzz", "Name", "All Commodity Types", {});
+    list.SortColumn = 4;
+    list.SortByColumn(true, {}, &text);
+    EXPECT_EQ(text, "0 Symbols");
+    EXPECT_EQ(SortCountText(1234, 1234, 0), "1,234 Symbols");
+    EXPECT_EQ(SelectedCountText(1234, 2), "1,234 Symbols ( 2 Selected )");
+    EXPECT_EQ(SelectedCountText(5, 0), "5 Symbols");
+    // Ticks kept from earlier searches count when they are not among the ticked rows.
+    list.Search(T(1), "", "Name", "All Commodity Types", {});
+    list.Shown(0)->Checked = 1; // market 1, also kept
+    list.Shown(2)->Checked = 1;
+    EXPECT_EQ(CountTicked(list, kept), 4);
+}
+
+TEST(MarketSort, NameFilterOnlyWhileSortedByName) {
+    BrowserFacts f;
+    FactSheetListClass list;
+    list.Search(T(1), "", "Name", "All Commodity Types", {});
+    list.SortColumn = 2;
+    list.SortByColumn(true, {}, nullptr);
+    EXPECT_THROW(list.FindNameSubstring(""), EErrort);
+    EXPECT_EQ(list.ShownCount(), 8);
+    SortBy(list, 4, true);
+    list.FindNameSubstring("O");
+    EXPECT_EQ(ShownNumbers(list), (Numbers{7, 8, 1, 6, 2}));
+    list.SortColumn = -4;
+    list.FindNameSubstring("");
+    EXPECT_EQ(list.ShownCount(), 8);
+    EXPECT_EQ(list.Shown(0)->Id.number, 9);
+}
+
+} // namespace
