@@ -194,20 +194,8 @@ std::string TFileDialog::QtFilter(const std::string& filter) {
             std::string p = Trim(pat);
             if (p.empty()) continue;
             if (p == "*.*") p = "*";
-            // Letters become [xX] so that the dialog's case-sensitive matching ignores case.
-            std::string ci;
-            for (char c : p) {
-                if (std::isalpha(static_cast<unsigned char>(c))) {
-                    ci += '[';
-                    ci += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-                    ci += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-                    ci += ']';
-                } else {
-                    ci += c;
-                }
-            }
             if (!patterns.empty()) patterns += ' ';
-            patterns += ci;
+            patterns += p;
         }
         if (!out.empty()) out += ";;";
         std::string name = parts[i];
@@ -244,6 +232,9 @@ bool TFileDialog::Execute() {
         dlg.setFileMode((Options & ofAllowMultiSelect) ? QFileDialog::ExistingFiles
                                                        : QFileDialog::ExistingFile);
     if (save_ && !(Options & ofOverwritePrompt)) dlg.setOption(QFileDialog::DontConfirmOverwrite, true);
+    // The patterns are shown as written and match file names without regard to case, as on the
+    // file system the suite comes from.
+    dlg.setFilter(dlg.filter() & ~QDir::CaseSensitive);
     QStringList filters = ToQ(QtFilter(Filter)).split(";;", Qt::SkipEmptyParts);
     if (!filters.isEmpty()) {
         dlg.setNameFilters(filters);

@@ -46,8 +46,9 @@ public:
     // The chosen files when ofAllowMultiSelect is set.
     std::vector<std::string> Files;
 
-    // Pure helpers (tested on their own): the Qt filter text with case-free patterns, and whether
-    // name matches one of the patterns "*.txt;*.prn" without regard to case.
+    // Pure helpers (tested on their own): the Qt filter text with the patterns as written (the
+    // dialog matches them without regard to case), and whether name matches one of the patterns
+    // "*.txt;*.prn" without regard to case.
     static std::string QtFilter(const std::string& filter);
     static bool Matches(const std::string& patterns, const std::string& name);
 

@@ -33,6 +33,7 @@ TApplication* Application = nullptr;
 namespace {
 
 ui::ModalHook modalHook;
+ui::RaiseHook raiseHook;
 std::vector<TForm*> modalStack;
 
 // The window of a form: forwards close requests, activation and the dialog keys to the form.
@@ -110,7 +111,6 @@ TForm::TForm(TComponent* owner) : TWinControl(owner, new FormWindow(ParentWindow
 
 TForm::~TForm() {
     *alive_ = false;
-    Fire(OnDestroy, this);
     MarkDestroying();
     if (loop_) loop_->quit();
     modalStack.erase(std::remove(modalStack.begin(), modalStack.end(), this), modalStack.end());
@@ -340,6 +340,7 @@ void TForm::BringToFront() {
     // The headless platform has no stacking order to change.
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) widget_->raise();
     widget_->activateWindow();
+    if (raiseHook) raiseHook(*this);
 }
 
 bool TForm::Active() const {
@@ -517,7 +518,12 @@ void TApplication::ProcessMessages() {
 }
 
 void TApplication::BringToFront() {
-    if (mainForm_) mainForm_->BringToFront();
+    // The main form first, then the modal forms in the order they opened, so that the active one
+    // ends on top and has the keyboard. Without a window manager nothing keeps a dialog above the
+    // main form; raising the main form alone would cover the form the user works in.
+    if (mainForm_ && mainForm_->Widget()->isVisible()) mainForm_->BringToFront();
+    for (TForm* f : std::vector<TForm*>(modalStack))
+        if (f != mainForm_ && f->Widget()->isVisible()) f->BringToFront();
 }
 
 void TApplication::ShowException(const std::exception& e) {
@@ -569,6 +575,9 @@ namespace ui {
 
 void SetModalHook(ModalHook hook) {
     modalHook = std::move(hook);
+}
+void SetRaiseHook(RaiseHook hook) {
+    raiseHook = std::move(hook);
 }
 const ModalHook& GetModalHook() {
     return modalHook;

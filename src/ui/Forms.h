@@ -84,7 +84,6 @@ public:
     TNotifyEvent OnHide;
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
-    TNotifyEvent OnDestroy; // at the start of TForm's destructor (the derived part is gone by then)
 
     QDialog* Window() const;
     // Internal: the window adapter's entry points.
@@ -216,4 +215,9 @@ void LogLine(const std::string& line);
 using ModalHook = std::function<void(TForm& form)>;
 void SetModalHook(ModalHook hook);
 const ModalHook& GetModalHook();
+
+// Test hook: called after a form was raised and activated (TForm::BringToFront), so tests can
+// follow the stacking order that a headless platform does not keep.
+using RaiseHook = std::function<void(TForm& form)>;
+void SetRaiseHook(RaiseHook hook);
 } // namespace ui

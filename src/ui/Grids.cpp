@@ -1,8 +1,12 @@
 // The string grid on a Qt table view: the texts live here, the view shows them.
 #include "ui/Grids.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QPointer>
+#include <QStyle>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <algorithm>
 
@@ -13,18 +17,40 @@ using namespace ui::detail;
 namespace {
 const std::string kEmpty;
 
+// The cell editor's delegate; it remembers the editor it made, so that a pending edit can be
+// written to its cell before the current cell moves.
+class GridDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override {
+        QWidget* e = QStyledItemDelegate::createEditor(parent, option, index);
+        editor = e;
+        return e;
+    }
+    mutable QPointer<QWidget> editor;
+};
+
 class GridWidget : public QTableWidget {
 public:
-    explicit GridWidget(QWidget* parent) : QTableWidget(parent) {}
+    explicit GridWidget(QWidget* parent) : QTableWidget(parent), delegate(new GridDelegate(this)) {
+        setItemDelegate(delegate);
+    }
     TStringGrid* grid = nullptr;
+    GridDelegate* delegate;
     bool moving = false;
+    // A move to another cell was refused during the input event being handled.
+    bool refused = false;
     bool Editing() const { return state() == QAbstractItemView::EditingState; }
 
 protected:
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override {
         if (grid && !moving && current.isValid() && !grid->Destroying()) {
+            // What the user typed belongs to its cell before anyone is asked about the move.
+            if (Editing() && delegate->editor) commitData(delegate->editor);
             if (!grid->AskSelect(current.column(), current.row())) {
                 // Refused: go back to the cell that was current.
+                refused = true;
                 moving = true;
                 if (previous.isValid()) setCurrentIndex(previous);
                 moving = false;
@@ -32,6 +58,26 @@ protected:
             }
         }
         QTableWidget::currentChanged(current, previous);
+    }
+    // A click or key that asked for a refused cell selects nothing: the view would otherwise mark
+    // the cell it was asked for as selected while the current cell stays where it was.
+    void mousePressEvent(QMouseEvent* e) override {
+        KeepCurrentOnRefusal([&] { QTableWidget::mousePressEvent(e); });
+    }
+    void mouseMoveEvent(QMouseEvent* e) override {
+        KeepCurrentOnRefusal([&] { QTableWidget::mouseMoveEvent(e); });
+    }
+    void keyPressEvent(QKeyEvent* e) override {
+        KeepCurrentOnRefusal([&] { QTableWidget::keyPressEvent(e); });
+    }
+
+private:
+    template <class F> void KeepCurrentOnRefusal(F&& handle) {
+        refused = false;
+        handle();
+        if (refused && selectionModel() && currentIndex().isValid())
+            selectionModel()->select(currentIndex(), QItemSelectionModel::ClearAndSelect);
+        refused = false;
     }
 };
 } // namespace
@@ -53,6 +99,21 @@ TStringGrid::TStringGrid(TWinControl* parent) : TWinControl(parent, new GridWidg
         if (syncing_ || Destroying()) return;
         CellEdited(it->column(), it->row(), FromQ(it->text()));
     });
+    // Enter closes the editor with its text submitted. OnEditCommit comes once the editor is
+    // gone, so that its handler may open the editor again.
+    QObject::connect(g->delegate, &QAbstractItemDelegate::closeEditor, g,
+                     [g](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
+                         if (hint != QAbstractItemDelegate::SubmitModelCache) return;
+                         QPointer<GridWidget> guard(g);
+                         const int col = g->currentColumn(), row = g->currentRow();
+                         QMetaObject::invokeMethod(
+                             g,
+                             [guard, col, row] {
+                                 if (!guard || !guard->grid || guard->grid->Destroying()) return;
+                                 guard->grid->EditCommitted(col, row);
+                             },
+                             Qt::QueuedConnection);
+                     });
     Resize();
     SetBounds(0, 0, 320, 120);
 }
@@ -273,6 +334,23 @@ void TStringGrid::SetEditorMode(bool on) {
         if (QWidget* ed = g->indexWidget(g->currentIndex())) ed->clearFocus();
         g->setFocus();
     }
+}
+
+void TStringGrid::EditCommitted(int col, int row) {
+    Fire(OnEditCommit, this, col, row);
+}
+
+int TStringGrid::ContentWidth(int col) const {
+    auto* g = static_cast<GridWidget*>(widget_);
+    if (col < 0 || col >= colCount_) return 0;
+    // The widest text of the column in the grid's font, with the margins a cell draws its text in
+    // (the view elides a text that does not fit them) and the grid line.
+    const QFontMetrics fm(g->font());
+    int widest = 0;
+    for (int r = 0; r < rowCount_; ++r)
+        widest = std::max(widest, fm.horizontalAdvance(ToQ(cells_[size_t(r)][size_t(col)])));
+    const int margin = g->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, g) + 1;
+    return widest + 2 * margin + (g->showGrid() ? 1 : 0);
 }
 
 void TStringGrid::CellEdited(int col, int row, const std::string& text) {

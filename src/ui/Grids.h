@@ -19,6 +19,7 @@ struct TGridRect {
 };
 
 using TSetEditEvent = std::function<void(TObject* sender, int col, int row, const std::string& value)>;
+using TGridCellEvent = std::function<void(TObject* sender, int col, int row)>;
 
 class TStringGrid : public TWinControl {
 public:
@@ -70,13 +71,21 @@ public:
     bool EditorMode() const;
     void SetEditorMode(bool on);
 
+    // The width column col needs to show its widest text (every row) without cutting it.
+    int ContentWidth(int col) const;
+
+    // Asked before the current cell moves (by the user or MoveTo); a text being edited is in its
+    // cell by then. A refusal keeps the current cell and its selection.
     TSelectCellEvent OnSelectCell;
     // After the user edited a cell's text.
     TSetEditEvent OnSetEditText;
+    // After the user ended an edit with Enter: the cell holds the text, the editor is closed.
+    TGridCellEvent OnEditCommit;
 
-    // Internal: the adapter asks before the current cell moves.
+    // Internal: the adapter asks before the current cell moves, and reports edits.
     bool AskSelect(int col, int row);
     void CellEdited(int col, int row, const std::string& text);
+    void EditCommitted(int col, int row);
 
 protected:
     bool WantsKey(uint16_t key) const override;

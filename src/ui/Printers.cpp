@@ -1,7 +1,9 @@
 // The printer: a system printer when one exists, else a PDF file.
 #include "ui/Printers.h"
 
+#include <QCursor>
 #include <QFile>
+#include <QFileInfo>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPrinter>
@@ -9,12 +11,15 @@
 #include <cstdlib>
 
 #include "Util/Errors.h"
+#include "ui/Forms.h"
+#include "ui/Hints.h"
 #include "ui/Internal.h"
 
 struct TPrinter::Impl {
     std::unique_ptr<QPrinter> printer;
     std::unique_ptr<QPainter> painter;
     bool toPdf = false;
+    bool pdfAsked = false; // KOVA_PRINT_TO named the file
     QString pdfPath;
 };
 
@@ -26,8 +31,10 @@ TPrinter::~TPrinter() {
 namespace {
 // Where output goes: the PDF named by KOVA_PRINT_TO, else the default printer, else a PDF named
 // after the job.
-std::unique_ptr<QPrinter> MakePrinter(const std::string& title, bool& toPdf, QString& pdfPath) {
+std::unique_ptr<QPrinter> MakePrinter(const std::string& title, bool& toPdf, bool& pdfAsked,
+                                      QString& pdfPath) {
     const char* target = std::getenv("KOVA_PRINT_TO");
+    pdfAsked = target && *target;
     if (!(target && *target)) {
         QPrinterInfo info = QPrinterInfo::defaultPrinter();
         if (!info.isNull()) {
@@ -71,7 +78,7 @@ int TPrinter::PageHeight() const {
 void TPrinter::BeginDoc() {
     if (printing_) throw EErrort("Printing in progress");
     aborted_ = false;
-    d_->printer = MakePrinter(title_, d_->toPdf, d_->pdfPath);
+    d_->printer = MakePrinter(title_, d_->toPdf, d_->pdfAsked, d_->pdfPath);
     QPrinter& p = *d_->printer;
     p.setResolution(resolution_);
     p.setDocName(ui::ToQ(title_));
@@ -111,6 +118,18 @@ void TPrinter::EndDoc() {
     d_->painter.reset();
     d_->printer.reset();
     printing_ = false;
+    if (d_->toPdf) TellPdfWritten();
+}
+
+void TPrinter::TellPdfWritten() {
+    // Nothing came out of a printer: the user is told where the pages went, in the debug stream
+    // and in a hint at the mouse that does not stop the program.
+    const std::string path = ui::FromQ(QFileInfo(d_->pdfPath).absoluteFilePath());
+    notice_ = "\"" + title_ + "\" was printed to the PDF file " + path +
+              (d_->pdfAsked ? " (named by KOVA_PRINT_TO)." : " (no printer is set up).");
+    ui::LogLine(notice_);
+    const QPoint at = QCursor::pos();
+    ui::ShowHintAt(nullptr, notice_, at.x(), at.y());
 }
 
 void TPrinter::Abort() {

@@ -33,13 +33,18 @@ public:
     TCanvas& Canvas() { return canvas_; }
     // Where the last job went: a PDF path, or the printer's name.
     const std::string& OutputName() const { return outputName_; }
+    // What the user was told after the last job that went to a PDF (empty before the first): the
+    // job title, the file's full path and why it is a PDF.
+    const std::string& PdfNotice() const { return notice_; }
 
 private:
+    void TellPdfWritten();
     struct Impl;
     std::unique_ptr<Impl> d_;
     TCanvas canvas_;
     std::string title_;
     std::string outputName_;
+    std::string notice_;
     TPrinterOrientation orientation_ = poPortrait;
     int resolution_ = 600;
     int pageNumber_ = 0;

@@ -192,3 +192,32 @@ TEST(Modal, WithoutAResponderNothingHangs) {
     EXPECT_EQ(MessageBox("Note", "Nobody answers this", MsgButtons::YesNo), MsgResult::Yes);
     EXPECT_NONFATAL_FAILURE(ShowUnscriptedForm(), "without a responder");
 }
+
+TEST(Modal, BringingTheApplicationToTheFrontRaisesTheModalFormsAboveTheMainForm) {
+    // Without a window manager nothing keeps a dialog above its parent: the order of raising is
+    // the stacking order. The active modal form (the innermost) must end on top.
+    Responder r;
+    TForm* savedMain = Application->MainForm();
+    TAskForm main(nullptr);
+    main.SetName("MainForm");
+    Application->SetMainForm(&main);
+    main.ShowForm();
+    TAskForm page(nullptr), inner(nullptr);
+    page.SetName("Page");
+    inner.SetName("Inner");
+    std::vector<std::string> raised;
+    ui::SetRaiseHook([&](TForm& f) { raised.push_back(f.Name()); });
+    r.NextModal().Expect("Page").Do([&](TForm&) { inner.ShowModal(); }).Press("Cancel");
+    r.NextModal()
+        .Expect("Inner")
+        .Do([&](TForm&) {
+            raised.clear();
+            Application->BringToFront();
+        })
+        .Press("OK");
+    page.ShowModal();
+    ui::SetRaiseHook(nullptr);
+    EXPECT_EQ(raised, (std::vector<std::string>{"MainForm", "Page", "Inner"}));
+    main.HideForm();
+    Application->SetMainForm(savedMain);
+}

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <unistd.h>
 
+#include "Util/DebugStream.h"
 #include "platform/Process.h"
 #include "ui/ui.h"
 
@@ -145,6 +146,56 @@ TEST(Printer, WithoutAPrinterTheJobTitleNamesAPdfInTheCurrentFolder) {
     EXPECT_EQ(p->OutputName(), "P-L Print.pdf") << "a title cannot lead into another folder";
     p->EndDoc();
     EXPECT_TRUE(fs::exists(dir / "P-L Print.pdf"));
+    fs::current_path(old);
+    fs::remove_all(dir);
+}
+
+TEST(Printer, AJobThatWentToAPdfSaysWhichFileInTheDebugStreamAndAHint) {
+    fs::path dir = TempDir("notice");
+    fs::path old = fs::current_path();
+    fs::current_path(dir);
+    std::FILE* log = std::tmpfile();
+    auto* stream = new TDebugStream();
+    stream->AttachLogFile(log);
+    std::FILE* copy = fdopen(dup(fileno(log)), "r");
+    struct Case {
+        const char* printTo; // nullptr: no KOVA_PRINT_TO
+        std::string notice;
+    } cases[] = {
+        {"named.pdf", "\"Chart Print\" was printed to the PDF file " + (dir / "named.pdf").string() +
+                          " (named by KOVA_PRINT_TO)."},
+        {nullptr, "\"Chart Print\" was printed to the PDF file " + (dir / "Chart Print.pdf").string() +
+                      " (no printer is set up)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notice);
+        if (c.printTo)
+            setenv("KOVA_PRINT_TO", c.printTo, 1);
+        else
+            unsetenv("KOVA_PRINT_TO");
+        TPrinter* p = Printer();
+        p->SetTitle("Chart Print");
+        p->BeginDoc();
+        p->Canvas().TextOut(100, 100, "x");
+        if (p->OutputName().find(".pdf") == std::string::npos) {
+            p->Abort(); // a system printer takes the default job: nothing to tell
+            continue;
+        }
+        p->EndDoc();
+        EXPECT_EQ(p->PdfNotice(), c.notice);
+        EXPECT_EQ(Application->HintText(), c.notice);
+        std::rewind(copy);
+        std::string logged;
+        char buf[1024];
+        while (std::fgets(buf, sizeof buf, copy))
+            logged = buf;
+        EXPECT_EQ(logged, c.notice + "\n");
+    }
+    unsetenv("KOVA_PRINT_TO");
+    ui::HideHint();
+    std::fclose(copy);
+    delete stream;
+    DebugStream = nullptr;
     fs::current_path(old);
     fs::remove_all(dir);
 }

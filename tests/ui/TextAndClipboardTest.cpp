@@ -64,5 +64,6 @@ TEST(FileDialogs, FiltersMatchWithoutCase) {
     EXPECT_TRUE(TFileDialog::Matches("*.*", "noext"));
     EXPECT_FALSE(TFileDialog::Matches("*.txt", "trades.txt.bak"));
     EXPECT_EQ(TFileDialog::QtFilter("Text files (*.txt)|*.txt;*.Prn|All files (*.*)|*.*"),
-              "Text files (*.[tT][xX][tT] *.[pP][rR][nN]);;All files (*)");
+              "Text files (*.txt *.Prn);;All files (*)");
+    EXPECT_EQ(TFileDialog::QtFilter("Microsoft Excel File|*.xls"), "Microsoft Excel File (*.xls)");
 }
