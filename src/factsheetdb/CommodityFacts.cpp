@@ -178,7 +178,7 @@ void CDbFact::LoadCommodityFacts(const CString& archives) {
 }
 
 void CDbFact::LoadSectorTable(const CString& archives, const char* file, int codeLength,
-                              std::vector<StockIndustrySectorListElement>& list) {
+                              StockIndustrySectorTable& list) {
     list.clear();
     for (const CString& line : ReadTable(archives, file)) {
         if (line.IsEmpty()) continue;
@@ -190,10 +190,11 @@ void CDbFact::LoadSectorTable(const CString& archives, const char* file, int cod
         if (name.IsEmpty()) FailTable();
         list.push_back({line.Left(comma), name});
     }
+    list.RebuildSortedView();
 }
 
 void CDbFact::LoadIndustryTable(const CString& archives, const char* file, int codeLength,
-                                std::vector<StockIndustrySectorListElement>& list) {
+                                StockIndustrySectorTable& list) {
     list.clear();
     for (const CString& line : ReadTable(archives, file)) {
         if (line.IsEmpty()) continue;
@@ -206,6 +207,7 @@ void CDbFact::LoadIndustryTable(const CString& archives, const char* file, int c
         if (rest.IsEmpty()) FailTable();
         list.push_back({line.Left(first) + afterSector.Left(second), Unquote(rest)});
     }
+    list.RebuildSortedView();
 }
 
 void CDbFact::LoadCommodityGroups(const CString& archives) {

@@ -47,7 +47,3 @@ void CDbFact::Unload() {
     IndustryGroups.clear();
     if (DbFact == this) DbFact = nullptr;
 }
-
-void CDbFact::ResetLookups() {
-    StockCacheFirstNumber = -1;
-}

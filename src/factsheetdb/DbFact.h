@@ -13,6 +13,7 @@
 #include "MarketId.h"
 #include "Util/CString.h"
 #include "Util/PriceConversion.h"
+#include "Util/ScalingList.h"
 
 // The tick record of a market. It has the layout of the price conversion record so the conversion
 // routines take it in that record's place: cvf, units per tick (unitsPerPoint), units per tick of
@@ -27,6 +28,49 @@ using StockFactRecord = std::array<char, kStockRecordSize>;
 struct StockIndustrySectorListElement {
     CString code;
     CString name;
+};
+
+// One sector or industry-group code table: its entries in file order and a view of them sorted by
+// code ignoring case, which a change of the entries marks for rebuilding before the next search.
+class StockIndustrySectorTable {
+public:
+    size_t size() const { return elements_.size(); }
+    bool empty() const { return elements_.empty(); }
+    const StockIndustrySectorListElement& operator[](size_t i) const { return elements_[i]; }
+    StockIndustrySectorListElement& operator[](size_t i) {
+        viewCurrent_ = false;
+        return elements_[i];
+    }
+    void clear() {
+        elements_.clear();
+        view_.clear();
+        viewCurrent_ = false;
+    }
+    void push_back(StockIndustrySectorListElement element) {
+        elements_.push_back(std::move(element));
+        viewCurrent_ = false;
+    }
+    // Refills the view with one entry per element in element order and sorts it by code.
+    void RebuildSortedView();
+    // Bisection of the sorted view (rebuilt first when stale): found, or the index where the
+    // code would stand.
+    void Find(const CString& code, bool& found, int& index);
+    // The name of a code; false when the table does not hold it.
+    bool NameOfCode(const CString& code, CString& name);
+
+private:
+    std::vector<StockIndustrySectorListElement> elements_;
+    std::vector<const StockIndustrySectorListElement*> view_;
+    bool viewCurrent_ = false;
+};
+
+// One market of a side with its look-up symbol: upper-case, NUL-padded; an inactive stock's
+// symbol carries its apostrophe, also as a 21st character.
+struct SymbolLookupElement {
+    static constexpr int kSymbolLength = 20;
+    int32_t number = 0;
+    char symbol[kSymbolLength + 2] = {};
+    bool active = false;
 };
 
 class CDbFact {
@@ -113,6 +157,53 @@ public:
     void LoadExchangeDetails();
     void LoadSecurityTypes();
 
+    // --- symbol look-up -------------------------------------------------------------------------
+    // The market number of a typed symbol (or a number written as text) on one side; -1 when none.
+    // With activeOnly only markets that are not fully inactive are found.
+    int FindSymbol(const char* symbol, int IsStock, bool activeOnly);
+    int LookUpSymbol(const char* symbol, int IsStock, bool activePass);
+    void BuildSymbolLookupLists();
+    // The lists sorted by symbol: pointers to the elements of one side.
+    class SortedSymbolLookupListClass : public NonNullRefScalingList<SymbolLookupElement> {
+    public:
+        int Compare(const SymbolLookupElement* a, const SymbolLookupElement* b) override;
+    };
+    int SearchSymbolLookupList(SortedSymbolLookupListClass& list, CString symbol, int IsStock);
+
+    // --- symbols, names and exchanges ------------------------------------------------------------
+    CString GetSymbol(const MarketIdType& id);
+    int GetExchangeListIndex(const MarketIdType& id);
+    void StoreStockClose(int number, int32_t price, bool previous);
+
+    // --- currency and date range ------------------------------------------------------------------
+    CString GetCurrency(const MarketIdType& id);
+    int GetStartDate(const MarketIdType& id);
+    int GetLastDate(const MarketIdType& id);
+
+    // --- groups, sectors and industries -------------------------------------------------------------
+    int FindCommodityGroupKey(const char* key);
+    CString GetCommodityGroupKey(int number);
+    CString GetIndustryGroupCode(const MarketIdType& id);
+    CString GetSectorName(const MarketIdType& id);
+    CString GetSectorIndustryName(const MarketIdType& id);
+    CString GetEtfSectorName(int number);
+    // The ETF sector code (1..17) of stock number from the known-ETF table or the keyword rules of
+    // its name; 0 for an empty market or when no rule applies. Writes nothing.
+    int GuessEtfSectorCode(int number);
+    CString GetStockSectorCode(int number);
+    CString GetStockIndustryCode(int number);
+    CString GetSectorNameOfCode(const char* code);
+    CString GetIndustryGroupNameOfCode(const char* code);
+    CString GetStockSectorName(int number);
+    CString GetStockSectorIndustryName(int number);
+
+    // --- market group and footnotes -------------------------------------------------------------------
+    // 0 stock side, 1 futures, 2 fundamental series; raises for a market in none of them.
+    int GetMarketGroup(const MarketIdType& id);
+    // The remarks of a market from archives\cdbnotes.adm or sdbnotes.adm, joined by blanks.
+    CString GetFootNotes(const MarketIdType& id);
+    bool IsStockFactFileReadOnly() const { return stockReadOnly_; }
+
     // --- members --------------------------------------------------------------------------------
     std::vector<SecurityDetail> SecurityDetails;
     std::vector<ExchangeDetail> ExchangeDetails;
@@ -132,7 +223,16 @@ public:
     bool UseIndexSymbolQualifiers = true;
     int32_t ExcludeInactiveStocks = 0;
     int32_t ExcludeInactiveFutures = 0;
-    std::vector<StockIndustrySectorListElement> Sectors, IndustryGroups, NewSectors, NewIndustryGroups;
+    StockIndustrySectorTable Sectors, IndustryGroups, NewSectors, NewIndustryGroups;
+    // The look-up lists by side (0 commodity, 1 stock) and the one-entry caches of FindSymbol:
+    // commodity active pass, stock active pass, commodity all pass, stock all pass.
+    std::vector<SymbolLookupElement> SymbolLookupElements[2];
+    SortedSymbolLookupListClass ActiveSymbolLists[2], AllSymbolLists[2];
+    struct FindSymbolCacheEntry {
+        bool filled = false;
+        int32_t answer = -1;
+        CString symbol;
+    } FindSymbolCache[4];
     std::vector<CString> CommodityGroupKeys, CommodityGroupNames;
     bool UseNewSectorIndustryCodes = false;
     int32_t CommodityFactsDirty = 0;
@@ -148,9 +248,15 @@ private:
     void LoadEtfSectors(const CString& archives);
     void LoadCommodityFacts(const CString& archives);
     void LoadSectorTable(const CString& archives, const char* file, int codeLength,
-                         std::vector<StockIndustrySectorListElement>& list);
+                         StockIndustrySectorTable& list);
     void LoadIndustryTable(const CString& archives, const char* file, int codeLength,
-                           std::vector<StockIndustrySectorListElement>& list);
+                           StockIndustrySectorTable& list);
+    // Reads up to count whole records from number on straight from the file (not the cache);
+    // the number of records read.
+    int ReadStockRecordsFromFile(int number, int count, char* records);
+    void BuildCommoditySymbolList();
+    void BuildStockSymbolList();
+    bool symbolSideBuilt_[2] = {false, false};
     void LoadCommodityGroups(const CString& archives);
     bool ReadStockFactRecordAt(int number, char* record);
     void CloseStockFactFile();
@@ -171,6 +277,11 @@ bool IsStockRecordEmpty(const char* record);
 bool IsStockRecordEmptyOrInactive(const char* record, bool excludeInactive);
 bool IsStockRecordInactive(const char* record);
 bool IsCommodityLineInactive(const CString& line);
+
+// The close-field type (0..3) of a close-field code ("", "S", "T", "A", any case); 0 when unknown.
+int CloseFieldTypeFromCode(const char* code);
+// "Unclassified", "Settlement", "Last Trade", "Last Activity (Trade or Settlement)".
+const char* CloseFieldTypeName(int type);
 
 // A free stock record: "F" followed by blanks.
 void MakeFreeStockRecord(char* record, int length = kStockRecordSize);

@@ -328,7 +328,8 @@ void CDbFact::FactChanged(int field, int IsStock) {
     if (IsStock == 0) {
         if (field == 2 || field == 4 || field == 57) ResetLookups();
     } else if (IsStock == 1) {
-        if (field == 2) ResetLookups();
+        // The look-up lists read the symbol, the name, the start date and the status.
+        if (field == 2 || field == 4 || field == 18 || field == 22 || field == 75) ResetLookups();
     } else {
         RaiseAssertion(__FILE__, __LINE__, "Unknown IsStock case in CDbFact::GetFact");
     }

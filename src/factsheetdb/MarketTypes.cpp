@@ -105,18 +105,6 @@ int CDbFact::GetMarketTypeGroup(TMarketType type) {
     return kTypes[type].group;
 }
 
-CString CDbFact::GetExchange(const MarketIdType& id) {
-    CString x = GetFact(id, 3);
-    if (x.IsEmpty()) x = "CASH";
-    x.MakeUpper();
-    if (std::strncmp(x.c_str(), "NYSE MKTS LLC", 13) == 0) return CString("NYSE American");
-    return x;
-}
-
-CString CDbFact::GetName(const MarketIdType& id) {
-    return GetFact(id, 4);
-}
-
 bool CDbFact::IsMarketIn(const MarketIdType& given, TMarketType type) {
     const MarketIdType id(given.number, given.IsStock, 0);
     const bool stock = id.IsStock == 1;
@@ -255,4 +243,12 @@ bool CDbFact::IsMarketIn(const MarketIdType& given, TMarketType type) {
         RaiseAssertion(__FILE__, __LINE__,
                        CString("Unknown market type ") + LongToCString(static_cast<int>(type)));
     }
+}
+
+int CDbFact::GetMarketGroup(const MarketIdType& id) {
+    if (IsMarketIn(id, AllStocks)) return 0;
+    if (IsMarketIn(id, AllFutures)) return 1;
+    if (IsMarketIn(id, AllFundamentalSeries)) return 2;
+    RaiseError(CString("unclassified series ") + LongToCString(id.number) + " (" + LongToCString(id.IsStock) +
+               ")");
 }

@@ -133,6 +133,21 @@ bool CDbFact::ReadStockFactRecordAt(int number, char* record) {
     return got == kStockRecordSize;
 }
 
+int CDbFact::ReadStockRecordsFromFile(int number, int count, char* records) {
+    if (stockFd_ < 0 || number < 1000 || count <= 0) return 0;
+    const size_t length = static_cast<size_t>(StockRecordLength);
+    std::vector<char> buffer(length * static_cast<size_t>(count));
+    size_t got = 0;
+    const int64_t offset = static_cast<int64_t>(number - 999) * StockRecordLength;
+    if (!ReadFully(stockFd_, buffer.data(), buffer.size(), offset, got))
+        FileFailure("Can't read file", StockFilePath());
+    const int whole = static_cast<int>(got / length);
+    for (int i = 0; i < whole; ++i)
+        std::memcpy(records + static_cast<size_t>(i) * kStockRecordSize, buffer.data() + length * i,
+                    kStockRecordSize);
+    return whole;
+}
+
 bool CDbFact::AccessStockRecord(int number, char* record, bool write, bool resetLookups) {
     if (number < 1000) return false;
     const int block = number / kStockCacheRecords * kStockCacheRecords;

@@ -81,6 +81,20 @@ std::vector<CString> SplitCommaSeparated(const CString& line) {
     return fields;
 }
 
+int32_t LeadingNumber(const char* text) {
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
+    while (std::isspace(*p))
+        ++p;
+    bool negative = false;
+    if (*p == '+' || *p == '-') negative = *p++ == '-';
+    int64_t value = 0;
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        value = value * 10 + (*p - '0');
+        if (value > INT32_MAX) return negative ? INT32_MIN : INT32_MAX;
+    }
+    return static_cast<int32_t>(negative ? -value : value);
+}
+
 bool ContainsNoCase(const CString& haystack, const char* needle) {
     const std::string& h = haystack.str();
     const size_t n = std::strlen(needle);

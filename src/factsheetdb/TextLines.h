@@ -1,6 +1,7 @@
 #pragma once
 // Line-by-line reading of the suite's small text tables, with the common rules: every line loses
 // its trailing white space, NULs and Ctrl-Z characters; the caller decides about empty lines.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,10 @@ std::vector<CString> SplitAtCommas(const CString& line);
 // Splits a comma-separated line: commas inside double quotes are kept, the quotes removed, a
 // doubled quote inside quotes reads as one, and a trailing empty field is dropped.
 std::vector<CString> SplitCommaSeparated(const CString& line);
+
+// The leading decimal number of a text as atol reads it (blanks, a sign, digits), held within
+// 32 bits: a number beyond them saturates and never wraps into another value.
+int32_t LeadingNumber(const char* text);
 
 // Case-insensitive search of needle in haystack.
 bool ContainsNoCase(const CString& haystack, const char* needle);

@@ -1,0 +1,40 @@
+#pragma once
+// The ETFs whose sector code is settled in advance, keyed by market number and upper-case symbol
+// (the symbol as the factsheet shows it, exchange suffix and inactive apostrophe included).
+//
+// The program carries the table's telling rows. A suite may supply the whole table as
+// "archives\KnownEtfSectors.adm" (lines "number,symbol,code"); it is read once, at the first
+// look-up of the run, and used in place of the built-in rows when it keeps the table's rules:
+// numbers strictly ascending, symbols unique and of 2 to 8 characters from A-Z, 0-9, "-", "." and
+// the apostrophe, codes 1 to 17, and every built-in row present. A file that breaks a rule is
+// not used, and one line saying why goes to the debug stream.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Util/CString.h"
+
+class KnownEtfSectorTable {
+public:
+    struct Row {
+        int32_t number;
+        std::string symbol;
+        int code;
+    };
+
+    // The code of the row whose number and symbol both equal the arguments (whole texts, with
+    // case); 0 when no row does.
+    static int Find(int32_t number, const CString& symbol);
+
+    // The rows in use (loading the reference file at the first call).
+    static const std::vector<Row>& Rows();
+    // The rows built into the program.
+    static const std::vector<Row>& BuiltInRows();
+    // Whether the rows in use came from the reference file.
+    static bool FromReferenceFile();
+    // Forgets the rows in use, so that the next look-up reads the reference file again (tests).
+    static void Reset();
+
+    // Checks rows against the table's rules; "" when they keep them, else the first broken rule.
+    static std::string CheckRows(const std::vector<Row>& rows);
+};

@@ -1,0 +1,29 @@
+// Footnotes: the remarks about a market in archives\cdbnotes.adm (commodity side) and
+// archives\sdbnotes.adm (stock side), read afresh on every request.
+#include "DbFact.h"
+#include "FactsheetEnv.h"
+#include "TextLines.h"
+#include "Util/Errors.h"
+
+CString CDbFact::GetFootNotes(const MarketIdType& id) {
+    const char* file = nullptr;
+    if (id.IsStock == 0)
+        file = "archives\\cdbnotes.adm";
+    else if (id.IsStock == 1)
+        file = "archives\\sdbnotes.adm";
+    else
+        RaiseAssertion(__FILE__, __LINE__, "Unkonwn IsStock in CDbFact::GetFootNotes");
+    std::vector<CString> lines;
+    if (!factsheet_text::ReadTrimmedLines(factsheet_env::SuitePath(factsheet_env::SuiteFolder(), file),
+                                          lines))
+        return CString();
+    std::string result;
+    for (const CString& line : lines) {
+        const int comma = line.Find(',');
+        // The leading number saturates at 32 bits, so a huge number is never another market's.
+        if (comma < 0 || factsheet_text::LeadingNumber(line.c_str()) != id.number) continue;
+        if (!result.empty()) result += ' ';
+        result += line.str().substr(static_cast<size_t>(comma) + 1);
+    }
+    return CString(std::move(result));
+}

@@ -1,0 +1,196 @@
+// The ETF sector classification's own parts: the keyword rules on upper-case names and the
+// known-ETF table with its optional reference file.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "TempSuite.h"
+#include "Util/DebugStream.h"
+#include "Util/Settings.h"
+#include "etfsector/EtfSectorRules.h"
+#include "etfsector/KnownEtfSectorTable.h"
+
+namespace {
+
+TEST(EtfSectorRules, NameTextToCode) {
+    struct Case {
+        const char* name;
+        int code;
+    } cases[] = {
+        // worked examples
+        {"EMERGING MARKETS BOND ETF", 6},
+        {"HIGH YIELD CORPORATE BOND ETF", 1},
+        {"ALTERNATIVE INCOME FUND", 1},
+        {"WORLD INDEX FUND", 10},
+        // nothing matches
+        {"", 17},
+        {"INVESCO QQQ TRUST", 17},
+        // blanks at a keyword's ends belong to it
+        {"GOLD MINERS ETF", 17},
+        {"PHYSICAL GOLD TRUST", 11},
+        {"NATURAL GAS", 7},
+        {"CRUDE OIL", 17},
+        {"US OIL FUND", 7},
+        // begins-with tests
+        {"MULTI ALTERNATIVE FUND", 17},
+        {"AMUNDI PRIME EUROPE", 10},
+        {"PRIME AMUNDI EUROPE", 17},
+        // keywords inside longer words
+        {"MEDICAL DEVICES ETF", 9},
+        {"GRASP FUND", 10},
+        // the leaders clause
+        {"ESG LEADERS ETF", 6},
+        {"GLOBAL DIVIDEND LEADERS ETF", 5},
+        {"DIVIDEND LEADERS ETF", 6},
+        // one name per group, and the last group that holds decides
+        {"US GROWTH FUND", 8},
+        {"GLOBAL REAL ESTATE FUND", 14},
+        {"BROAD COMMODITY STRATEGY", 3},
+        {"SWISS FRANC CURRENCY SHARES", 4},
+        {"MONEY MARKET ETF", 13},
+        {"NATIONAL MUNI FUND", 2},
+        {"HEALTH CARE SELECT", 9},
+        {"ENERGY SELECT SECTOR SPDR FUND", 15},
+        {"COPPER MINERS", 17},
+        {"GLOBAL COPPER MINERS", 11},
+        {"SHORT VIX FUTURES", 16},
+        {"VIX SHORT TERM", 17},
+        {"LONG VIX SHORT", 16},
+        {"CRYPTO INDUSTRY INDEX", 1},
+        {"INCOME LEADERS FUND", 6},
+        {"HIGH DIVIDEND YLD", 1},
+        // the Index fallback
+        {"ISHARES MSCI EAFE ETF", 10},
+        {"ISHARES MCSI EAFE ETF", 10},
+        {"SPDR S&P 500 ETF TRUST", 10},
+        {"S AND P FUND", 10},
+        {"NASDAQ-100 TRUST", 10},
+        {"ISHARES RUSSELL 2000 ETF", 10},
+        {"DB X-TRACKERS DAX", 10},
+        {"XTRACKERS EUROPE", 10},
+        {"GLOBAL IDX FUND", 10},
+        {"NASDAQ 100 FUND", 10},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(etf_sector::SectorCodeFromName(c.name), c.code) << c.name;
+}
+
+TEST(EtfSectorRules, SectorNamesToCodes) {
+    const char* names[] = {"Alternative", "Bond",        "Commodity",    "Currency",    "Dividend",
+                           "Emerging",    "Energy",      "Equity",       "Healthcare",  "Index",
+                           "Metals",      "Mixed Asset", "Money Market", "Real Estate", "Sector",
+                           "Volatility",  "Other"};
+    for (int i = 0; i < 17; ++i)
+        EXPECT_EQ(etf_sector::SectorCodeOfName(names[i]), i + 1) << names[i];
+    EXPECT_EQ(etf_sector::SectorCodeOfName("Unknown"), 0);
+    EXPECT_EQ(etf_sector::SectorCodeOfName(""), 0);
+}
+
+class KnownEtfTable : public ::testing::Test {
+protected:
+    KnownEtfTable() {
+        suite.StartSettings();
+        KnownEtfSectorTable::Reset();
+    }
+    ~KnownEtfTable() override { KnownEtfSectorTable::Reset(); }
+    TempSuite suite;
+};
+
+TEST_F(KnownEtfTable, BuiltInRowsAndLookUps) {
+    const auto& rows = KnownEtfSectorTable::BuiltInRows();
+    ASSERT_EQ(rows.size(), 23u);
+    EXPECT_EQ(KnownEtfSectorTable::CheckRows(rows), "");
+    EXPECT_FALSE(KnownEtfSectorTable::FromReferenceFile());
+    struct Case {
+        int number;
+        const char* symbol;
+        int code;
+    } cases[] = {
+        {13963, "IEF", 2},    {154404, "LDDR", 2},    {13963, "IEF-T", 0},    {13963, "IE", 0},
+        {13963, "IEFX", 0},   {13962, "IEF", 0},      {56566, "SHY", 0},      {56566, "SH", 1},
+        {56400, "IAU", 3},    {98930, "DLR-T", 8},    {106175, "DLR.U-T", 8}, {98930, "DLR.U-T", 0},
+        {106175, "DLR-T", 0}, {111997, "FGB-T'", 2},  {111997, "FGB-T", 0},   {113835, "RATE-T", 1},
+        {148120, "RATE", 2},  {149277, "CRED", 14},   {13963, "ief", 0},      {13963, "", 0},
+        {65426, "XTR-T", 12}, {139351, "HRAA-T'", 1}, {121072, "3GIS-L", 8},  {154405, "LDDR", 0},
+        {0, "", 0},           {-13963, "IEF", 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(KnownEtfSectorTable::Find(c.number, c.symbol), c.code) << c.number << " " << c.symbol;
+    // No row gives a code the table never carries.
+    for (const auto& r : rows)
+        EXPECT_TRUE(r.code == 1 || r.code == 2 || r.code == 3 || r.code == 8 || r.code == 12 ||
+                    r.code == 13 || r.code == 14)
+            << r.number;
+}
+
+// Lines of a reference file: the built-in rows (the first one replaced when asked), then extra.
+std::string ReferenceFile(const std::string& extra = "", const std::string& replaceFirst = "") {
+    std::string text;
+    bool first = true;
+    for (const auto& r : KnownEtfSectorTable::BuiltInRows()) {
+        if (first && !replaceFirst.empty())
+            text += replaceFirst + "\r\n";
+        else
+            text += std::to_string(r.number) + "," + r.symbol + "," + std::to_string(r.code) + "\r\n";
+        first = false;
+    }
+    return text + extra;
+}
+
+TEST_F(KnownEtfTable, ReferenceFileIsUsedWhenItKeepsTheRules) {
+    suite.WriteFile("archives/KnownEtfSectors.adm", ReferenceFile("160000,AGG,2\r\n\r\n160001,BND-T,1\r\n"));
+    EXPECT_EQ(KnownEtfSectorTable::Find(160000, "AGG"), 2);
+    EXPECT_EQ(KnownEtfSectorTable::Find(160001, "BND-T"), 1);
+    EXPECT_EQ(KnownEtfSectorTable::Find(13963, "IEF"), 2);
+    EXPECT_TRUE(KnownEtfSectorTable::FromReferenceFile());
+    EXPECT_EQ(KnownEtfSectorTable::Rows().size(), 25u);
+    // Read once: a later change of the file counts only after a reset.
+    suite.RemoveFile("archives/KnownEtfSectors.adm");
+    EXPECT_EQ(KnownEtfSectorTable::Find(160000, "AGG"), 2);
+    KnownEtfSectorTable::Reset();
+    EXPECT_EQ(KnownEtfSectorTable::Find(160000, "AGG"), 0);
+}
+
+TEST_F(KnownEtfTable, ReferenceFileBreakingARuleIsNotUsed) {
+    std::string logPath = suite.Path("debug.log");
+    struct Case {
+        std::string content;
+        const char* why;
+    } cases[] = {
+        {ReferenceFile("154404,AGG,2\r\n"), "not strictly ascending"},
+        {ReferenceFile("160000,IEF,2\r\n"), "stands twice"},
+        {ReferenceFile("160000,agg,2\r\n"), "is not of 2 to 8"},
+        {ReferenceFile("160000,A,2\r\n"), "is not of 2 to 8"},
+        {ReferenceFile("160000,ABCDEFGHI,2\r\n"), "is not of 2 to 8"},
+        {ReferenceFile("160000,AG G,2\r\n"), "is not of 2 to 8"},
+        {ReferenceFile("160000,AGG,0\r\n"), "code outside 1 to 17"},
+        {ReferenceFile("160000,AGG,18\r\n"), "code outside 1 to 17"},
+        {ReferenceFile("160000,AGG\r\n"), "is not number,symbol,code"},
+        {ReferenceFile("160000,AGG,2,x\r\n"), "is not number,symbol,code"},
+        {ReferenceFile("x160000,AGG,2\r\n"), "not a whole number"},
+        {ReferenceFile("", "13963,IEF,3"), "is missing"},
+        {"13963,IEF,2\r\n", "is missing"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        KnownEtfSectorTable::Reset();
+        suite.WriteFile("archives/KnownEtfSectors.adm", c.content);
+        TDebugStream stream;
+        std::FILE* log = std::fopen(logPath.c_str(), "w");
+        ASSERT_NE(log, nullptr);
+        stream.AttachLogFile(log);
+        EXPECT_EQ(KnownEtfSectorTable::Find(13963, "IEF"), 2); // the built-in rows stay
+        EXPECT_EQ(KnownEtfSectorTable::Find(160000, "AGG"), 0);
+        EXPECT_FALSE(KnownEtfSectorTable::FromReferenceFile());
+        EXPECT_EQ(KnownEtfSectorTable::Rows().size(), 23u);
+        DebugStream = nullptr;
+        stream.AttachLogFile(nullptr);
+        const std::string text = suite.ReadFile("debug.log");
+        EXPECT_NE(text.find("KnownEtfSectors.adm not used"), std::string::npos) << text;
+        EXPECT_NE(text.find(c.why), std::string::npos) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    }
+}
+
+} // namespace
