@@ -224,6 +224,9 @@ bool ControlFilter::Handle(QObject* watched, QEvent* e) {
         auto* form = c->ParentForm();
         if (!FirstReceiver(c, watched)) return false;
         auto* ke = static_cast<QKeyEvent*>(e);
+        // A held key arrives as repeated presses and one release when it is let go: the releases
+        // of the keyboard's auto-repeat are dropped.
+        if (ke->isAutoRepeat()) return consumeKeys;
         uint16_t key = VirtualKeyOf(ke);
         TShiftState shift = ShiftOf(ke->modifiers(), Qt::NoButton);
         if (key == 0) return false;
@@ -238,6 +241,8 @@ bool ControlFilter::Handle(QObject* watched, QEvent* e) {
     }
     case QEvent::FocusOut: {
         auto* fe = static_cast<QFocusEvent*>(e);
+        // Also when the window loses activation (a message box or another window comes up).
+        if (auto* cc = dynamic_cast<TCustomControl*>(c); cc && watched == w) cc->FocusLost();
         if (fe->reason() != Qt::ActiveWindowFocusReason && fe->reason() != Qt::PopupFocusReason) c->DoExit();
         return false;
     }

@@ -249,6 +249,8 @@ protected:
     virtual void Paint();
     // The area the current Paint call must draw.
     TRect PaintRect() const { return paintRect_; }
+    // The control lost the keyboard focus, also by its window losing activation.
+    virtual void FocusLost() {}
     bool WantsKey(uint16_t key) const override;
     void Resized() override;
 

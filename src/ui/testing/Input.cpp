@@ -8,6 +8,8 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include "ui/KeyState.h"
+
 namespace ui::testing {
 
 namespace {
@@ -96,7 +98,10 @@ QWidget* FocusTarget(TControl& c) {
         QCoreApplication::processEvents();
         if (!w->window()->isActiveWindow()) QApplication::setActiveWindow(w->window());
     }
-    if (w->isVisible() && w->focusPolicy() != Qt::NoFocus) w->setFocus(Qt::OtherFocusReason);
+    // A focus already inside the control (a grid's cell editor) stays where it is.
+    QWidget* had = QApplication::focusWidget();
+    const bool inside = had && (had == w || w->isAncestorOf(had));
+    if (!inside && w->isVisible() && w->focusPolicy() != Qt::NoFocus) w->setFocus(Qt::OtherFocusReason);
     QWidget* f = QApplication::focusWidget();
     return (f && (f == w || w->isAncestorOf(f))) ? f : (w->focusProxy() ? w->focusProxy() : w);
 }
@@ -144,10 +149,33 @@ void PressKey(TControl& c, uint16_t key, TShiftState shift, char ch) {
     else if (key == vk::Back)
         text = QString(QChar(8));
     int qk = QtKey(key, ch);
+    // Shift and Ctrl are held for the press and let go with the key.
+    std::optional<TShiftState> held = ui::SimulatedKeyboardShift();
+    ui::SetSimulatedKeyboardShift(shift);
     QKeyEvent press(QEvent::KeyPress, qk, QMods(shift), text);
     QApplication::sendEvent(target, &press);
     QKeyEvent release(QEvent::KeyRelease, qk, QMods(shift), text);
     QApplication::sendEvent(QApplication::focusWidget() ? QApplication::focusWidget() : target, &release);
+    ui::SetSimulatedKeyboardShift(held);
+}
+
+void KeyDown(TControl& c, uint16_t key, TShiftState shift, bool autoRepeat) {
+    QWidget* target = autoRepeat && QApplication::focusWidget() ? QApplication::focusWidget() : FocusTarget(c);
+    ui::SetSimulatedKeyboardShift(shift);
+    if (autoRepeat) {
+        // The keyboard's repeat sends a release before each repeated press.
+        QKeyEvent release(QEvent::KeyRelease, QtKey(key, 0), QMods(shift), QString(), true);
+        QApplication::sendEvent(target, &release);
+    }
+    QKeyEvent press(QEvent::KeyPress, QtKey(key, 0), QMods(shift), QString(), autoRepeat);
+    QApplication::sendEvent(target, &press);
+}
+
+void KeyUp(TControl& c, uint16_t key, TShiftState shift, TShiftState shiftAfter) {
+    QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : c.Widget();
+    QKeyEvent release(QEvent::KeyRelease, QtKey(key, 0), QMods(shift), QString());
+    QApplication::sendEvent(target, &release);
+    ui::SetSimulatedKeyboardShift(shiftAfter);
 }
 
 void TypeText(TControl& c, const std::string& text) {

@@ -19,6 +19,11 @@ void Wheel(TControl& c, int x, int y, int delta, TShiftState shift = 0);
 // A key pressed and released on the control (which gets the focus first); ch is the character it
 // types (0 for none).
 void PressKey(TControl& c, uint16_t key, TShiftState shift = 0, char ch = 0);
+// A key pressed down (and held: the next call with autoRepeat is the keyboard's repeat) and, as a
+// step of its own, released. Shift and Ctrl in shift count as held from the press until the release,
+// which leaves shiftAfter held (ui::KeyboardShiftNow reports them).
+void KeyDown(TControl& c, uint16_t key, TShiftState shift = 0, bool autoRepeat = false);
+void KeyUp(TControl& c, uint16_t key, TShiftState shift = 0, TShiftState shiftAfter = 0);
 // Types Windows-1252 text character by character.
 void TypeText(TControl& c, const std::string& text);
 // The user picks an item from a combo box's list.
