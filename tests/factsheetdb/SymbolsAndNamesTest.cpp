@@ -1,0 +1,261 @@
+// Symbols with their index qualifiers and apostrophe (and what reaches the stock file), display
+// names with their case repaired, exchanges, and the stored close price.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "FactsheetFixture.h"
+#include "factsheetdb/DbFact.h"
+#include "factsheetdb/ExchangeList.h"
+
+namespace {
+
+std::string RecordOf(const FactsheetSuite& fs, int number) {
+    return fs.suite.ReadFile("archives/sdbfact2.adm")
+        .substr(static_cast<size_t>(number - 999) * kStockRecordSize, kStockRecordSize);
+}
+
+// Changes bytes of a record on disk behind the factsheet's back: a later write of the record from
+// what the factsheet holds would undo the change.
+void PokeRecord(const FactsheetSuite& fs, int number, int offset, const std::string& bytes) {
+    std::FILE* f = std::fopen(fs.Path("archives/sdbfact2.adm").c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    std::fseek(f, (number - 999) * kStockRecordSize + offset, SEEK_SET);
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
+TEST(GetSymbol, StockSymbolsAndWhatIsStored) {
+    struct Case {
+        const char* symbol;
+        const char* exchange; // the record's exchange code
+        char status;
+        bool qualifiers, apostrophe;
+        const char* answer;
+        const char* stored; // the record's symbol field afterwards (its 20 characters, trimmed)
+    } cases[] = {
+        {"SPX", "INDEX", 'A', true, true, "SPX-I", "SPX-I"},
+        {"SPX-I", "INDEX", 'A', true, true, "SPX-I", "SPX-I"},
+        {"SPX-I", "INDEX", 'A', false, true, "SPX", "SPX"},
+        {"SPX", "INDEX", 'A', false, true, "SPX", "SPX"},
+        {"DJI", "FINDEX", 'A', true, true, "DJI-F", "DJI-F"},
+        {"DJI-F", "FINDEX", 'A', false, true, "DJI", "DJI"},
+        {"DJI-I", "FINDEX", 'A', false, true, "DJI-I", "DJI-I"}, // -I goes only for code INDEX
+        {"ABCDEFGHIJKLMNOPQR", "INDEX", 'A', true, true, "ABCDEFGHIJKLMNOPQR-I", "ABCDEFGHIJKLMNOPQR-I"},
+        {"ABCDEFGHIJKLMNOPQRS", "INDEX", 'A', true, true, "ABCDEFGHIJKLMNOPQRS-I", "ABCDEFGHIJKLMNOPQRS"},
+        {"ABCDEFGHIJKLMNOPQRST", "INDEX", 'A', true, true, "ABCDEFGHIJKLMNOPQRST-I", "ABCDEFGHIJKLMNOPQRST"},
+        {"IBM", "NYSE", 'A', true, true, "IBM", "IBM"},
+        {"RY", "TSX", 'A', true, true, "RY", "RY"}, // no exchange suffix
+        {"OLD", "NYSE", 'D', true, true, "OLD'", "OLD"},
+        {"OLD", "NYSE", 'D', true, false, "OLD", "OLD"},
+        {"OLD'", "NYSE", 'D', true, true, "OLD'", "OLD'"},
+        {"XAX", "INDEX", 'D', true, true, "XAX-I'", "XAX-I"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.symbol) + " " + c.exchange + (c.qualifiers ? " on" : " off"));
+        FactsheetSuite fs;
+        StockRecordSpec& s = fs.stocks[1000];
+        s.status = c.status;
+        s.symbol = c.symbol;
+        s.exchange = c.exchange;
+        fs.WriteStocks();
+        CDbFact db;
+        ASSERT_TRUE(db.Load());
+        db.UseIndexSymbolQualifiers = c.qualifiers;
+        db.AppendApostropheToDelistedSymbol = c.apostrophe;
+        const std::string before = RecordOf(fs, 1000);
+        EXPECT_EQ(db.GetSymbol({1000, 1, 0}), c.answer);
+        const std::string after = RecordOf(fs, 1000);
+        std::string stored = after.substr(66, 20);
+        stored.erase(stored.find_last_not_of(' ') + 1);
+        EXPECT_EQ(stored, c.stored);
+        if (stored != std::string(c.symbol)) {
+            EXPECT_EQ(after.substr(2, 8),
+                      (std::string(c.stored) + "        ").substr(0, 8)); // the short copy
+        } else {
+            EXPECT_EQ(after, before); // nothing written
+        }
+        // A second call answers the same and writes nothing more.
+        PokeRecord(fs, 1000, 10, "POKED");
+        EXPECT_EQ(db.GetSymbol({1000, 1, 0}), c.answer);
+        EXPECT_EQ(RecordOf(fs, 1000).substr(10, 5), "POKED");
+    }
+}
+
+TEST(GetSymbol, WriteProtectedFileAnswersWithoutStoring) {
+    FactsheetSuite fs;
+    fs.stocks[1000].symbol = "SPX";
+    fs.stocks[1000].exchange = "INDEX";
+    fs.WriteStocks();
+    ::chmod(fs.Path("archives/sdbfact2.adm").c_str(), 0444);
+    ::chmod(fs.suite.Root().c_str(), 0755);
+    const std::string before = RecordOf(fs, 1000);
+    EXPECT_TRUE(RunAsUnprivilegedUser([&] {
+        CDbFact db;
+        if (!db.Load()) return false;
+        bool ok = db.GetSymbol({1000, 1, 0}) == "SPX-I" && db.GetSymbol({1000, 1, 0}) == "SPX-I";
+        return ok && db.FindSymbol("SPX", 1, false) == 1000;
+    }));
+    EXPECT_EQ(RecordOf(fs, 1000), before);
+}
+
+TEST(GetSymbol, CommoditySymbolsAndTheApostrophe) {
+    struct Case {
+        const char* f73;
+        const char* f74;
+        const char* f24;
+        bool apostrophe;
+        const char* answer;
+    } cases[] = {
+        {"1", "1", "19900102", true, "ED'"}, {"1", "", "", true, "ED'"},        {"1", "0", "", true, "ED'"},
+        {"1", "0", "19900102", true, "ED"},  {"1", "", "19900102", true, "ED"}, {"0", "1", "", true, "ED"},
+        {"", "1", "", true, "ED"},           {"1", "1", "", false, "ED"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.f73) + "/" + c.f74 + "/" + c.f24);
+        FactsheetSuite fs;
+        fs.commodityLines = {
+            MakeCommodityLine({{1, "28"}, {2, "ED"}, {24, c.f24}, {73, c.f73}, {74, c.f74}})};
+        fs.WriteCommodities();
+        CDbFact db;
+        ASSERT_TRUE(db.Load());
+        db.AppendApostropheToDelistedSymbol = c.apostrophe;
+        EXPECT_EQ(db.GetSymbol({28, 0, 0}), c.answer);
+    }
+    FactsheetSuite fs;
+    CDbFact db;
+    ASSERT_TRUE(db.Load());
+    EXPECT_EQ(db.GetSymbol({0, 0, 0}), "");
+    EXPECT_EQ(db.GetSymbol({0, 1, 0}), "");
+    EXPECT_EQ(db.GetSymbol({17, 0, 0}), "SP");
+}
+
+TEST(GetName, CaseRepair) {
+    struct Case {
+        const char* stored;
+        const char* shown;
+    } cases[] = {
+        // worked examples
+        {"APPLE INC", "Apple Inc"},
+        {"IBM CORP", "IBM Corp"},
+        {"3M CO", "3M Co"},
+        {"AT&T INC", "AT&T Inc"},
+        {"ISHARES MSCI EAFE ETF", "iShares MSCI Eafe ETF"},
+        {"BANK OF AMERICA CORP", "BANK OF America Corp"},
+        {"COCA-COLA CO", "Coca-Cola Co"},
+        {"O'NEIL INDS", "O'Neil Industries"},
+        // the word table, with the last-word rows
+        {"ACME HOLDINGS CP", "ACME Holdings Corp"},
+        {"(THE) WIDGET COMPANY", "(The) Widget Company"},
+        {"BASF SE", "BASF SE"},
+        {"FIRST BK NEW YORK", "First Bank New York"},
+        {"TRADE BRD", "Trade Board"},
+        {"APACHE EXPLORTN", "Apache Exploration"},
+        {"UNITED BNCRP", "United Bancorp"},
+        {"SMITH IND", "Smith Industries"},
+        {"MICRO IN", "Micro Inc"},
+        {"MICRO IN TECH", "Micro IN Tech"},
+        {"GLOBAL LTD", "Global Ltd"},
+        {"ENERGY ETP", "Energy ETP"},
+        {"SHELL L", "Shell Ltd"},
+        {"SHELL L X", "Shell L X"},
+        {"ALPHA COR", "Alpha Corp"},
+        {"ALPHA COR GROUP", "Alpha CoR Group"}, // then " CO" becomes " Co"
+        {"alpha inc", "Alpha Inc"},
+        // a word that grows is never cut
+        {"ABCDEFGHIJ KLMNOPQRST UVWXYZABCD PHRM", "Abcdefghij Klmnopqrst Uvwxyzabcd Pharmaceuticals"},
+        // the word rules
+        {"AMAZON.COM INC", "AMAZON.COM Inc"},
+        {"1ST SOURCE CORP", "1ST Source Corp"},
+        {"ALPHA 123ABC", "Alpha 123ABC"},
+        {"ABCD EFGH", "ABCD Efgh"},
+        {"ABCDE EFGH", "Abcde Efgh"},
+        {"ALPHA   BETA", "Alpha Beta"},
+        {"ZURICH \xDC"
+         "BERSEE",
+         "Zurich \xDC"
+         "bersee"},
+        // the first word upper-cased for index names
+        {"ALPHABET - DJ TEST", "ALPHABET - DJ Test"},
+        {"Composite Nasdaq", "COMPOSITE NASDAQ"},
+        // the replacement kinds: anywhere, not first, start, tested as
+        {"JOHN MCRAE HOLDINGS", "JOHN McRae Holdings"},
+        {"THE WALT DISNEY CO", "The Walt Disney Co"},
+        {"WALT THE DISNEY", "WALT THE Disney"},
+        {"ALPHA MID-CAP FUND", "Alpha Mid Cap Fund"},
+        {"ALPHA ETFMAX", "Alpha ETFmax"},
+        {"ETFMAX FUND", "Etfmax Fund"},
+        {"SPDR S&P 500 ETF TRUST", "SPDR S&P 500 ETF Trust"},
+        {"FEDEX CORP", "FedEx Corp"},
+    };
+    FactsheetSuite fs;
+    fs.stocks.clear();
+    int n = 1000;
+    for (const Case& c : cases) {
+        StockRecordSpec s;
+        s.symbol = "S" + std::to_string(n);
+        s.name = c.stored;
+        s.startDate = "19900102";
+        fs.stocks[n++] = s;
+    }
+    fs.WriteStocks();
+    CDbFact db;
+    ASSERT_TRUE(db.Load());
+    n = 1000;
+    for (const Case& c : cases)
+        EXPECT_EQ(db.GetName({n++, 1, 0}).str(), c.shown) << c.stored;
+    // A commodity name stays as stored.
+    fs.commodityLines = {"17,SP,CME,S&P 500 INDEX FUTURES", "18,X,CME,mixed case NAME"};
+    fs.WriteCommodities();
+    ASSERT_TRUE(db.Load());
+    EXPECT_EQ(db.GetName({17, 0, 0}), "S&P 500 INDEX FUTURES");
+    EXPECT_EQ(db.GetName({18, 0, 0}), "mixed case NAME");
+}
+
+TEST(Exchanges, TextsAndListIndex) {
+    FactsheetSuite fs;
+    fs.commodityLines = {"17,SP,NYSE MKTS LLC,x", "18,SP,big NYSE MKTS LLC,x", "19,SP,,x", "20,SP,tsx,x"};
+    fs.WriteCommodities();
+    CDbFact db;
+    ASSERT_TRUE(db.Load());
+    ExchangeListType exchanges;
+    EXPECT_EQ(db.GetExchangeListIndex({20, 0, 0}), -1); // no list loaded yet
+    exchanges.ReadOrWrite(true);
+    EXPECT_EQ(db.GetExchange({17, 0, 0}), "NYSE American");
+    EXPECT_EQ(db.GetExchange({18, 0, 0}), "BIG NYSE MKTS LLC");
+    EXPECT_EQ(db.GetExchange({19, 0, 0}), "CASH");
+    EXPECT_EQ(db.GetExchange({20, 0, 0}), "TSX");
+    EXPECT_EQ(db.GetExchangeListIndex({20, 0, 0}), 2);
+    EXPECT_EQ(db.GetExchangeListIndex({1000, 1, 0}), 0);
+    EXPECT_EQ(db.GetExchangeListIndex({19, 0, 0}), -1);
+}
+
+TEST(StoreStockClose, StoresIntoTheRecordAndNeverGrowsTheFile) {
+    FactsheetSuite fs;
+    CDbFact db;
+    ASSERT_TRUE(db.Load());
+    db.StoreStockClose(1000, 12345, false);
+    db.StoreStockClose(1000, -7, true);
+    const std::string r = RecordOf(fs, 1000);
+    EXPECT_EQ(r.substr(234, 4), std::string("\x39\x30\x00\x00", 4));
+    EXPECT_EQ(r.substr(238, 4), std::string("\xf9\xff\xff\xff", 4));
+    const std::string file = fs.suite.ReadFile("archives/sdbfact2.adm");
+    db.StoreStockClose(1001, 5, false); // past the end
+    db.StoreStockClose(999, 5, false);
+    EXPECT_EQ(fs.suite.ReadFile("archives/sdbfact2.adm"), file);
+}
+
+TEST(CloseFieldType, FromCode) {
+    struct Case {
+        const char* code;
+        int type;
+    } cases[] = {{"", 0}, {"S", 1}, {"s", 1}, {"T", 2}, {"t", 2}, {"A", 3}, {"X", 0}, {"ST", 0}};
+    for (const Case& c : cases)
+        EXPECT_EQ(CloseFieldTypeFromCode(c.code), c.type) << c.code;
+    EXPECT_STREQ(CloseFieldTypeName(2), "Last Trade");
+    EXPECT_STREQ(CloseFieldTypeName(3), "Last Activity (Trade or Settlement)");
+}
+
+} // namespace
