@@ -17,7 +17,10 @@
 #include "KOVACoreDoc.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <string>
 
 #include "Util/AsciiSerialFile.h"
 #include "Util/Errors.h"
@@ -59,9 +62,9 @@ void ReadHandOver(AsciiSerialFile& file, HandOver& h) {
 
     if (h.version >= 103) {
         double commission = 0, slippage = 0, wholePointValue = 0;
-        file.DoubleLine(commission, "Commission");
-        file.DoubleLine(slippage, "Slippage");
-        file.DoubleLine(wholePointValue, "WholePointValue");
+        file.ExactDoubleLine(commission, "Commission");
+        file.ExactDoubleLine(slippage, "Slippage");
+        file.ExactDoubleLine(wholePointValue, "WholePointValue");
         // A value below zero (the suite's "not given") keeps the default.
         if (commission >= -1e-6) h.commission = commission;
         if (slippage >= -1e-6) h.slippage = slippage;
@@ -74,17 +77,48 @@ void ReadHandOver(AsciiSerialFile& file, HandOver& h) {
     // The list grows with the lines actually read, so a wrong count cannot make a huge allocation.
     h.values.Reserve(std::min<int32_t>(n, 4096));
     for (int32_t i = 0; i < n; ++i) {
-        double value = 0;
-        try {
-            file.DoubleLine(value, "PL");
-        } catch (const EErrort&) {
+        if (file.AtEnd()) {
             char text[160];
             std::snprintf(text, sizeof text, "Zuviridi.txt holds %d of the %d trades it announces",
                           static_cast<int>(i), static_cast<int>(n));
             RaiseAssertion(__FILE__, __LINE__, text);
         }
+        // A value that is no number ("12,75", "x", "nan", a number beyond a double) is an error
+        // naming its line, never a trade of 12 or 0.
+        double value = 0;
+        file.ExactDoubleLine(value, "PL");
         h.values.Add(value);
     }
+}
+
+// Keeps a hand-over file that failed to read under the first free name of "Zuviridi.failed.txt",
+// "Zuviridi.failed.1.txt", "Zuviridi.failed.2.txt", ...; a name is taken only when free, so a later
+// failure never overwrites an earlier file. The name kept under, or empty with error set.
+CString KeepFailedHandOver(const CString& path, std::string& error) {
+    const std::string stem(FailedHandOverFileName, std::strlen(FailedHandOverFileName) - 4); // no ".txt"
+    for (int n = 0; n < 100000; ++n) {
+        const CString name =
+            n == 0 ? CString(FailedHandOverFileName) : CString(stem + "." + std::to_string(n) + ".txt");
+        const int err = platform::RenameNoReplace(path.str(), (GetTarnwickDirectory() + name).str());
+        if (err == 0) return name;
+        if (err != EEXIST) {
+            error = platform::ErrorText(err);
+            return CString();
+        }
+    }
+    error = "every name for it is taken";
+    return CString();
+}
+
+// The error of a failed read, with what became of the file: where it was kept, or why it could
+// not be, in which case it stays as "Zuviridi.txt".
+[[noreturn]] void RaiseKept(const CString& readError, const CString& path) {
+    std::string keepError;
+    const CString kept = KeepFailedHandOver(path, keepError);
+    if (kept.IsEmpty())
+        throw EErrort(readError, CString("The hand-over file could not be kept under another name (") +
+                                     keepError + "); it stays as " + HandOverFileName + ".");
+    throw EErrort(readError, "The hand-over file was kept as " + kept + ".");
 }
 
 } // namespace
@@ -100,12 +134,12 @@ bool TKOVACoreDoc::ReadHandOverFile() {
         AsciiSerialFile file(path, true);
         ReadHandOver(file, h);
         file.Close();
-    } catch (...) {
+    } catch (const EErrort& e) {
         // The trades must not be lost: the file is kept under a name that says it failed, so that
         // the next start begins at the Welcome page and the user can still look at it.
-        const CString kept = GetTarnwickDirectory() + FailedHandOverFileName;
-        platform::Rename(platform::ResolvePath(path.str()), platform::ResolvePath(kept.str()));
-        throw;
+        RaiseKept(e.text1.IsEmpty() ? e.Message() : e.text1, path);
+    } catch (const std::exception& e) {
+        RaiseKept(CString(e.what()), path);
     }
 
     Symbol = h.symbol;

@@ -57,8 +57,10 @@ public:
     uint32_t RunCount = 0;
 
     // Reads the hand-over file "Zuviridi.txt" of the suite folder into the document and deletes it.
-    // False when there is none. A file that cannot be read is kept (renamed to "Zuviridi.failed.txt")
-    // and the error passed on, so that its trades are not lost.
+    // False when there is none. A file that cannot be read is kept under the first free name of
+    // "Zuviridi.failed.txt", "Zuviridi.failed.1.txt", ... (never over an earlier one), so that its
+    // trades are not lost, and the error passed on with a second line saying where the file was
+    // kept, or why it could not be (it then stays as "Zuviridi.txt").
     bool ReadHandOverFile();
 
     // Shows the pages one at a time until the user cancels one or leaves the last page.

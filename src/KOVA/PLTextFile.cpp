@@ -3,13 +3,17 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 
+#include "Util/Decimal.h"
 #include "Util/Errors.h"
+#include "Util/FileUtil.h"
+#include "Util/Text.h"
 #include "platform/Files.h"
 
 namespace {
@@ -57,8 +61,14 @@ bool PLTextTokenIsValid(const CString& token) {
 }
 
 double PLTextTokenValue(const CString& token) {
-    if (!PLTextTokenIsValid(token)) RaiseAssertion(__FILE__, __LINE__, "unknown digit character in " + token);
-    return std::strtod(token.c_str(), nullptr);
+    if (!PLTextTokenIsValid(token))
+        RaiseAssertion(__FILE__, __LINE__,
+                       "unknown digit character in " + CString(EscapeControlBytes(token.str())));
+    // As far as a number reaches ("1-2" is 1, a lone "-" is 0), but never a value beyond a double.
+    double value = 0;
+    if (ParseLeadingDecimal(token.str(), value) == DecimalStatus::OutOfRange)
+        RaiseAssertion(__FILE__, __LINE__, "number out of range in " + token);
+    return value;
 }
 
 void ReadPLTextFile(const CString& fileName, ScalingList<double>& list) {
@@ -76,11 +86,11 @@ void ReadPLTextFile(const CString& fileName, ScalingList<double>& list) {
         const CString token = PLTextFirstToken(CString(line));
         if (token.IsEmpty()) continue;
         // The line is named, so that the user can find the value in a long file.
-        if (!PLTextTokenIsValid(token))
-            RaiseAssertion(__FILE__, __LINE__,
-                           "unknown digit character in " + token + " on line " + LongToCString(lineNumber));
-        const double value = PLTextTokenValue(token);
-        values.Add(value);
+        try {
+            values.Add(PLTextTokenValue(token));
+        } catch (const EErrort& e) {
+            RaiseAssertion(__FILE__, __LINE__, e.text1 + " on line " + LongToCString(lineNumber));
+        }
     }
     if (std::ferror(file.get()))
         RaiseAssertion(__FILE__, __LINE__,
@@ -92,9 +102,13 @@ void WritePLTextFile(const CString& fileName, const ScalingList<double>& list) {
     std::string content;
     char buffer[512];
     for (int i = 0; i < list.GetCount(); ++i) {
+        // "inf" or "nan" would make a file that no reader takes back.
+        if (!std::isfinite(list[i]))
+            RaiseAssertion(__FILE__, __LINE__,
+                           "Unable to create file " + fileName + ": trade " + LongToCString(i + 1) +
+                               " is not a finite number");
         std::snprintf(buffer, sizeof buffer, "%lf\n", list[i]);
         content += buffer;
     }
-    if (platform::ReplaceFileContent(fileName.str(), content) != 0)
-        RaiseAssertion(__FILE__, __LINE__, "Unable to create file " + fileName);
+    ReplaceWholeFile(fileName, content, "Unable to create file " + fileName);
 }

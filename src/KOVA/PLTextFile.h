@@ -3,7 +3,8 @@
 // the first comma, blank, tab, colon or semicolon of the line (leading blanks and tabs skipped);
 // the rest of the line is ignored, and a line without a value is skipped. A value may hold only
 // decimal digits, '+', '-', '.' and white space, and is read as a decimal number as far as one
-// reaches ("1-2" gives 1, a lone "-" gives 0).
+// reaches ("1-2" gives 1, a lone "-" gives 0; Util/Decimal.h); a number beyond the range of a double
+// (400 digits) is refused.
 #include "Util/CString.h"
 #include "Util/ScalingList.h"
 
@@ -15,7 +16,8 @@ CString PLTextFirstToken(const CString& line);
 bool PLTextTokenIsValid(const CString& token);
 
 // The number a value stands for; a value with any other character raises
-// "unknown digit character in " followed by the value.
+// "unknown digit character in " followed by the value (control bytes as "\xNN"), one beyond a
+// double "number out of range in " followed by the value.
 double PLTextTokenValue(const CString& token);
 
 // Reads a profit-and-loss text file into list. The list is replaced only when the whole file was
@@ -24,7 +26,8 @@ double PLTextTokenValue(const CString& token);
 // as it was. A UTF-8 byte-order mark at the start of the file is skipped.
 void ReadPLTextFile(const CString& fileName, ScalingList<double>& list);
 
-// Writes every value "%lf" on a line of its own. The file is written beside its final name and
-// then renamed over it, so a failed write leaves an earlier file whole; a file that cannot be
-// written raises "Unable to create file " followed by the name.
+// Writes every value "%lf" on a line of its own, replacing the file durably in one step
+// (ReplaceWholeFile), so a failed write leaves an earlier file whole; a file that cannot be written
+// raises "Unable to create file " followed by the name, ": " and the reason. A value that is not
+// finite is refused before anything is written.
 void WritePLTextFile(const CString& fileName, const ScalingList<double>& list);

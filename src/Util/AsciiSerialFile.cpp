@@ -7,8 +7,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Decimal.h"
 #include "Errors.h"
 #include "FileUtil.h"
+#include "Text.h"
 
 AsciiSerialFile::AsciiSerialFile(const CString& path, bool reading)
     : reading_(reading), writing_(!reading), path_(path) {
@@ -30,20 +32,27 @@ void AsciiSerialFile::Close() {
 void AsciiSerialFile::ReadLine() {
     line_.clear();
     if (!file_) RaiseAssertion(__FILE__, __LINE__, "Unexpected end of definition file");
-    // Read in blocks until a line feed arrives; the line keeps its line feed.
-    char block[80];
-    for (;;) {
-        if (!std::fgets(block, sizeof block, file_)) {
-            if (!line_.empty()) break; // a last line without a line break
-            RaiseAssertion(__FILE__, __LINE__, "Unexpected end of definition file");
-        }
-        line_ += block;
-        if (!line_.empty() && line_.back() == '\n') break;
+    // Byte by byte until a line feed arrives, so a NUL inside a line is kept rather than cutting
+    // it; the line keeps its line feed.
+    int c;
+    while ((c = std::getc(file_)) != EOF) {
+        line_ += static_cast<char>(c);
+        if (c == '\n') break;
     }
+    if (line_.empty()) RaiseAssertion(__FILE__, __LINE__, "Unexpected end of definition file");
     // Text mode on Windows turns CR LF into LF: a file written there reads the same here.
     if (line_.size() >= 2 && line_[line_.size() - 2] == '\r' && line_.back() == '\n') {
         line_.erase(line_.size() - 2, 1);
     }
+    ++lineNumber_;
+}
+
+bool AsciiSerialFile::AtEnd() {
+    if (!file_) return true;
+    const int c = std::getc(file_);
+    if (c == EOF) return true;
+    std::ungetc(c, file_);
+    return false;
 }
 
 void AsciiSerialFile::WriteFormatted(const std::string& line) {
@@ -81,7 +90,30 @@ void AsciiSerialFile::DoubleLine(double& value, const char* label) {
         return;
     }
     ReadLine();
-    value = std::strtod(line_.c_str(), nullptr);
+    double read = 0;
+    if (ParseLeadingDecimal(line_, read) == DecimalStatus::OutOfRange)
+        RaiseAssertion(__FILE__, __LINE__,
+                       "number out of range on line " + LongToCString(lineNumber_) + " of " + path_);
+    value = read;
+}
+
+void AsciiSerialFile::ExactDoubleLine(double& value, const char* label) {
+    if (writing_) {
+        DoubleLine(value, label);
+        return;
+    }
+    ReadLine();
+    const std::string_view line = TrimLeft(line_);
+    const std::string_view token = line.substr(0, line.find_first_of(" \t\r\n"));
+    double read = 0;
+    const DecimalStatus status = ParseDecimal(token, read);
+    if (status != DecimalStatus::Ok)
+        RaiseAssertion(
+            __FILE__, __LINE__,
+            CString(label ? label : "value") + " on line " + LongToCString(lineNumber_) + " of " + path_ +
+                (status == DecimalStatus::OutOfRange ? " is out of range: " : " is not a number: ") +
+                EscapeControlBytes(token));
+    value = read;
 }
 
 std::string AsciiSerialFile::Escape(const CString& text) {

@@ -26,7 +26,14 @@ public:
 
     void LongLine(int32_t& value, const char* label);
     void IntLine(int& value, const char* label);
+    // Reading: the line's leading number (0 when it begins with none); a number beyond the range of
+    // a double raises "number out of range on line N of PATH".
     void DoubleLine(double& value, const char* label);
+    // Reading: the line's value (the text from its first non-blank to the next blank) must be one whole plain
+    // number (Util/Decimal.h), else raises "LABEL on line N of PATH is not a number: VALUE" (the value's
+    // control bytes escaped), or "... is out of range: VALUE" for a value no double holds.
+    // Writing: as DoubleLine.
+    void ExactDoubleLine(double& value, const char* label);
     void StringLine(CString& value, const char* label);
     void AnsiStringLine(AnsiString& value, const char* label);
 
@@ -34,6 +41,10 @@ public:
     // Raises "Unexpected end of definition file" when no line is left.
     void ReadLine();
     const std::string& Line() const { return line_; }
+    // The number of lines read so far (the line just read is line LineNumber()).
+    int LineNumber() const { return lineNumber_; }
+    // Reading: true when no line is left.
+    bool AtEnd();
 
     bool IsReading() const { return reading_; }
     bool IsWriting() const { return writing_; }
@@ -48,5 +59,6 @@ private:
     bool writing_ = false;
     CString path_;
     std::string line_;
+    int lineNumber_ = 0;
     std::FILE* file_ = nullptr;
 };

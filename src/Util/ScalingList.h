@@ -1,6 +1,7 @@
 #pragma once
 // The program's container templates: the growable array ScalingList, the non-owning sortable pointer
 // list NonNullRefScalingList, the value sorter EasyArraySorter, and thin combinations of them.
+#include <climits>
 #include <concepts>
 #include <cstdint>
 #include <cstdio>
@@ -8,11 +9,13 @@
 #include <type_traits>
 #include <utility>
 
+#include "Assert.h"
 #include "CString.h"
 #include "Errors.h"
 
 // The growable array. Grows to n + n * 144 / 100 + 10 for a request of n (exactly n with the
-// exact-size flag); slots from count up to capacity - 1 hold constructed elements not in use.
+// exact-size flag), at most to kMaxElements; slots from count up to capacity - 1 hold constructed elements
+// not in use.
 template <typename T> class ScalingList {
 public:
     ScalingList() = default;
@@ -24,6 +27,7 @@ public:
         if (this == &other) return *this;
         if (capacity < other.count) Reserve(other.count);
         count = other.count;
+        KOVA_ASSERT(count <= capacity);
         if (bitwiseCopy && kTrivial) {
             if (count > 0) std::memcpy(static_cast<void*>(items), other.items, sizeof(T) * count);
         } else {
@@ -46,15 +50,21 @@ public:
     void SetExactSize(int on) { exactSize = on; }
     void SetBitwiseCopy(int on) { bitwiseCopy = on; }
 
+    // The most elements a list holds: its count and capacity are 32-bit.
+    static constexpr int32_t kMaxElements = INT32_MAX;
+
     // Makes room for n elements; n below the count shortens the list.
     void Reserve(int n) {
         if (n < count) count = n < 0 ? 0 : n;
         if (capacity >= n) return;
-        const int newCapacity =
-            exactSize ? n : n + static_cast<int>(static_cast<int64_t>(n) * 144 / 100) + 10;
-        T* grown = new T[newCapacity];
+        // In 64 bits: n + n * 144 / 100 + 10 passes the 32-bit range from about 880 million on, and
+        // the growth then stops at the element limit.
+        const int64_t wanted = exactSize ? int64_t(n) : int64_t(n) + int64_t(n) * 144 / 100 + 10;
+        const int32_t newCapacity = static_cast<int32_t>(wanted > kMaxElements ? kMaxElements : wanted);
+        KOVA_ASSERT(newCapacity >= n);
+        T* grown = new T[static_cast<size_t>(newCapacity)];
         if (bitwiseCopy && kTrivial) {
-            if (count > 0) std::memcpy(static_cast<void*>(grown), items, sizeof(T) * count);
+            if (count > 0) std::memcpy(static_cast<void*>(grown), items, sizeof(T) * size_t(count));
         } else {
             for (int i = 0; i < count; ++i)
                 grown[i] = std::move(items[i]);
@@ -62,6 +72,7 @@ public:
         if (capacity != 0) delete[] items;
         items = grown;
         capacity = newCapacity;
+        KOVA_ASSERT(count <= capacity);
     }
 
     // Sets the count to n; when it grows, every slot from the old count to the capacity holds fill.
@@ -72,6 +83,7 @@ public:
         }
         const T copy = fill; // fill may live inside this list
         if (capacity < n) Reserve(n);
+        KOVA_ASSERT(n <= capacity);
         for (int i = count; i < capacity; ++i)
             items[i] = copy;
         count = n;
@@ -81,7 +93,12 @@ public:
     void Clear() { count = 0; }
 
     int Add(T value) {
-        if (count >= capacity) Reserve(count + 1);
+        if (count >= capacity) {
+            if (count == kMaxElements)
+                Raise("ScalingList:: can't grow beyond %ld elements (num=%ld)", kMaxElements, count);
+            Reserve(count + 1);
+        }
+        KOVA_ASSERT(count < capacity && items);
         items[count] = std::move(value);
         return count++;
     }

@@ -229,6 +229,20 @@ int Rename(std::string_view from, std::string_view to) {
     return ::rename(f.c_str(), t.c_str()) == 0 ? 0 : errno;
 }
 
+int RenameNoReplace(std::string_view from, std::string_view to) {
+    std::string f = ResolvePath(from), t = ResolvePath(to);
+    if (::renameat2(AT_FDCWD, f.c_str(), AT_FDCWD, t.c_str(), RENAME_NOREPLACE) == 0) return 0;
+    if (errno != EINVAL && errno != ENOSYS) return errno;
+    // A file system without the no-replace rename: a hard link is made only under a free name.
+    if (::link(f.c_str(), t.c_str()) != 0) return errno;
+    if (::unlink(f.c_str()) != 0) {
+        int err = errno;
+        ::unlink(t.c_str());
+        return err;
+    }
+    return 0;
+}
+
 int Remove(std::string_view path) {
     std::string p = ResolvePath(path);
     return ::unlink(p.c_str()) == 0 ? 0 : errno;

@@ -86,6 +86,10 @@ bool IsRegularFile(std::string_view path);
 
 // Renames from over to in one step: an existing target is replaced atomically. 0 or the error number.
 int Rename(std::string_view from, std::string_view to);
+// Renames from to to only when to does not exist: EEXIST when it does, and then nothing changes.
+// The check and the rename are one step, so two programs cannot both take one name. 0 or the error
+// number.
+int RenameNoReplace(std::string_view from, std::string_view to);
 // Deletes a file. 0 or the error number (ENOENT for a missing file).
 int Remove(std::string_view path);
 // Gives the owner write permission. 0 or the error number.

@@ -1,7 +1,7 @@
 #pragma once
-// Windows-1252 <-> Unicode. Every byte has a character: the five bytes Windows-1252 leaves undefined
-// (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the control characters of the same number, so every byte
-// string survives a round trip. Characters without a byte become '?'.
+// Windows-1252 <-> QString, on the program's one table (Util/Windows1252.h). Every byte has a character: the
+// five bytes Windows-1252 leaves undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the control characters of
+// the same number, so every byte string survives a round trip. Characters without a byte become '?'.
 #include <string>
 
 class QString;

@@ -3,11 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <string>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "FactsheetFixture.h"
 #include "factsheetdb/DbFact.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -159,5 +166,108 @@ INSTANTIATE_TEST_SUITE_P(
                     ErrorCase{"NegativeCount", HandOver(102, "SP", 17, 0, {}, "-3", {"1"}),
                               "Zuviridi.txt gives a negative number of trades"}),
     [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+// Values that are no number are errors naming their line; before, "12,75" read as 12 and "x" as 0,
+// the read succeeded and the file was deleted.
+INSTANTIATE_TEST_SUITE_P(
+    BadValues, HandOverErrors,
+    testing::Values(ErrorCase{"CommaDecimal", HandOver(102, "SP", 17, 0, {}, "3", {"1.5", "12,75", "x"}),
+                              "PL on line 8 of "},
+                    ErrorCase{"Letters", HandOver(102, "SP", 17, 0, {}, "2", {"1.5", "x"}),
+                              "PL on line 8 of "},
+                    ErrorCase{"NotANumber", HandOver(102, "SP", 17, 0, {}, "1", {"nan"}), "PL on line 7 of "},
+                    ErrorCase{"Infinite", HandOver(102, "SP", 17, 0, {}, "1", {"inf"}), "PL on line 7 of "},
+                    ErrorCase{"Overflowing", HandOver(102, "SP", 17, 0, {}, "1", {std::string(400, '1')}),
+                              "PL on line 7 of "},
+                    ErrorCase{"BadCommission", HandOver(103, "SP", 17, 0, {"inf", "1", "1"}, "1", {"1"}),
+                              "Commission on line 6 of "}),
+    [](const testing::TestParamInfo<ErrorCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HandOverFile, ABadValueSaysWhichAndWhere) {
+    // The file that showed the fault: "12,75" and "x" among the trades.
+    Write(HandOver(102, "SP", 17, 0, {}, "3", {"1.5", "12,75", "x"}));
+    try {
+        doc.ReadHandOverFile();
+        FAIL() << "no error";
+    } catch (const EErrort& e) {
+        EXPECT_EQ(e.text1.str(),
+                  "PL on line 8 of " + fs.suite.Path("Zuviridi.txt") + " is not a number: 12,75");
+        EXPECT_EQ(e.text2.str(), "The hand-over file was kept as Zuviridi.failed.txt.");
+    }
+}
+
+// The text of the error a read raises, and where it says the file was kept.
+std::string ReadError(TKOVACoreDoc& doc) {
+    try {
+        doc.ReadHandOverFile();
+    } catch (const EErrort& e) {
+        return e.Message().str();
+    }
+    return "<nothing raised>";
+}
+
+TEST_F(HandOverFile, EveryFailedFileIsKeptUnderANameOfItsOwn) {
+    const std::string first = HandOver(103, "SP", 17, 0, {"25", "-1", "-1"}, "5", {"1", "2"});
+    const std::string second = "104 Version Number\n\"ES\" CommoditySymbol\n";
+    const std::string third = HandOver(101, "SP", 17, 0, {}, "1", {"1"});
+    fs.suite.WriteFile("Zuviridi.failed.2.txt", "kept by hand"); // a name taken already is skipped
+    Write(first);
+    EXPECT_EQ(ReadError(doc),
+              "Zuviridi.txt holds 2 of the 5 trades it announces\n The hand-over file was kept "
+              "as Zuviridi.failed.txt.");
+    Write(second);
+    EXPECT_EQ(ReadError(doc),
+              "Unknown Zuviridi.txt version\n The hand-over file was kept as Zuviridi.failed.1.txt.");
+    Write(third);
+    EXPECT_EQ(ReadError(doc), "RQ version is too old for this KOVA\n The hand-over file was kept as "
+                              "Zuviridi.failed.3.txt.");
+    EXPECT_EQ(fs.suite.ReadFile("Zuviridi.failed.txt"), first);
+    EXPECT_EQ(fs.suite.ReadFile("Zuviridi.failed.1.txt"), second);
+    EXPECT_EQ(fs.suite.ReadFile("Zuviridi.failed.2.txt"), "kept by hand");
+    EXPECT_EQ(fs.suite.ReadFile("Zuviridi.failed.3.txt"), third);
+    EXPECT_FALSE(fs.suite.FileExists("Zuviridi.txt"));
+}
+
+// Makes a folder refuse new names, also to root (which write permission does not stop), while it
+// lives.
+class ClosedFolder {
+public:
+    explicit ClosedFolder(const std::string& path) : path_(path) {
+        chmod(path_.c_str(), 0555);
+        fd_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (geteuid() == 0 && fd_ >= 0 && ioctl(fd_, FS_IOC_GETFLAGS, &flags_) == 0) {
+            int closed = flags_ | FS_IMMUTABLE_FL;
+            immutable_ = ioctl(fd_, FS_IOC_SETFLAGS, &closed) == 0;
+        }
+    }
+    ~ClosedFolder() {
+        if (immutable_) ioctl(fd_, FS_IOC_SETFLAGS, &flags_);
+        if (fd_ >= 0) close(fd_);
+        chmod(path_.c_str(), 0755);
+    }
+    // Whether the folder really refuses: true for an ordinary user, or for root once the
+    // immutable flag is set.
+    bool Closed() const { return geteuid() != 0 || immutable_; }
+
+private:
+    std::string path_;
+    int fd_ = -1;
+    int flags_ = 0;
+    bool immutable_ = false;
+};
+
+TEST_F(HandOverFile, AKeepThatFailsIsReported) {
+    Write(HandOver(104, "SP", 17, 0, {}, "1", {"1"}));
+    std::string error;
+    {
+        ClosedFolder closed(fs.suite.Path(""));
+        ASSERT_TRUE(closed.Closed()) << "the test cannot close the folder to the keep";
+        error = ReadError(doc);
+    }
+    EXPECT_EQ(error,
+              "Unknown Zuviridi.txt version\n The hand-over file could not be kept under another name (" +
+                  platform::ErrorText(geteuid() == 0 ? EPERM : EACCES) + "); it stays as Zuviridi.txt.");
+    EXPECT_TRUE(fs.suite.FileExists("Zuviridi.txt"));
+}
 
 } // namespace

@@ -1,6 +1,7 @@
 // Profit-and-loss text files: the token rules, reading whole files and writing them back.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +9,7 @@
 
 #include "KOVA/PLTextFile.h"
 #include "Util/Errors.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -157,8 +159,51 @@ TEST(PLTextFile, WritesSixDecimalsAndReadsBack) {
     EXPECT_EQ(ReadFile(path), "1.000000\n");
 }
 
-TEST(PLTextFile, AFileThatCannotBeCreatedRaises) {
+TEST(PLTextFile, AFileThatCannotBeCreatedRaisesWithTheReason) {
     const std::string path = TempPath("no-such-folder/saved.txt");
-    EXPECT_EQ(ErrorOf([&] { WritePLTextFile(path, ListOf({1})); }), "Unable to create file " + path);
+    EXPECT_EQ(ErrorOf([&] { WritePLTextFile(path, ListOf({1})); }),
+              "Unable to create file " + path + ": " + platform::ErrorText(ENOENT));
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+TEST(PLTextFile, AFailedSaveLeavesTheEarlierFileWhole) {
+    const std::string path = TempPath("kept.txt");
+    WritePLTextFile(path, ListOf({1, 2}));
+    platform::SetReplaceFault({platform::ReplaceStage::Write, ENOSPC, 5});
+    const std::string error = ErrorOf([&] { WritePLTextFile(path, ListOf({3, 4, 5})); });
+    platform::SetReplaceFault({});
+    EXPECT_EQ(error, "Unable to create file " + path + ": " + platform::ErrorText(ENOSPC));
+    EXPECT_EQ(ReadFile(path), "1.000000\n2.000000\n");
+    // A value no reader would take back is refused before anything is written.
+    EXPECT_EQ(ErrorOf([&] {
+                  WritePLTextFile(path, ListOf({1, HUGE_VAL}));
+              }),
+              "Unable to create file " + path + ": trade 2 is not a finite number");
+    EXPECT_EQ(ErrorOf([&] { WritePLTextFile(path, ListOf({std::nan("")})); }),
+              "Unable to create file " + path + ": trade 1 is not a finite number");
+    EXPECT_EQ(ReadFile(path), "1.000000\n2.000000\n");
+}
+
+TEST(PLTextFile, BadFilesNameTheLineAndShowTheirBytesEscaped) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string error;
+    } cases[] = {
+        // 400 digits overflow a double: refused, not read as +inf and then saved as "inf".
+        {"infinity.txt", "5\n" + std::string(400, '1') + "\n",
+         "number out of range in " + std::string(400, '1') + " on line 2"},
+        {"minus-infinity.txt", "-" + std::string(400, '9') + "\n",
+         "number out of range in -" + std::string(400, '9') + " on line 1"},
+        // A binary file: the NUL no longer cuts the message before its line number.
+        {"binary.txt", std::string("1\n\x01\x7f\0\x02z\n", 8),
+         "unknown digit character in \\x01\\x7f\\x00\\x02z on line 2"},
+        {"letters.txt", "inf\n", "unknown digit character in inf on line 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScalingList<double> list = ListOf({7});
+        EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(WriteFile(c.name, c.content), list); }), c.error);
+        EXPECT_EQ(Values(list), (std::vector<double>{7}));
+    }
 }

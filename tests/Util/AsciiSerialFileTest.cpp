@@ -206,4 +206,57 @@ TEST_F(AsciiSerialFileTest, OpenAndWriteFailuresNameThePath) {
     }
 }
 
+TEST_F(AsciiSerialFileTest, ExactNumbersMustBeWholeFiniteNumbers) {
+    const std::string kHuge(400, '1');
+    struct Case {
+        std::string line;
+        std::string error; // empty: reads as value
+        double value;
+    } cases[] = {
+        {"1.5 PL\n", "", 1.5},
+        {"  -30 PL\n", "", -30},
+        {"100\n", "", 100},
+        {"-2e3\tPL\n", "", -2000},
+        {"12,75 PL\n", "PL on line 1 of F is not a number: 12,75", 0},
+        {"x PL\n", "PL on line 1 of F is not a number: x", 0},
+        {"nan PL\n", "PL on line 1 of F is not a number: nan", 0},
+        {"inf PL\n", "PL on line 1 of F is not a number: inf", 0},
+        {"12abc PL\n", "PL on line 1 of F is not a number: 12abc", 0},
+        {std::string("1\0\x01 PL\n", 6), "PL on line 1 of F is not a number: 1\\x00\\x01", 0},
+        {kHuge + " PL\n", "PL on line 1 of F is out of range: " + kHuge, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line.substr(0, 20));
+        WriteRaw("x.txt", c.line);
+        AsciiSerialFile file(PathOf("x.txt"), true);
+        double d = -1;
+        std::string error;
+        try {
+            file.ExactDoubleLine(d, "PL");
+        } catch (const EErrort& e) {
+            error = e.text1.str();
+            const std::string path = PathOf("x.txt");
+            error.replace(error.find(path), path.size(), "F");
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(d, c.error.empty() ? c.value : -1);
+    }
+}
+
+TEST_F(AsciiSerialFileTest, LeadingNumbersBeyondADoubleAreRefused) {
+    WriteRaw("n.txt", "2 A\n" + std::string(400, '9') + " B\n");
+    AsciiSerialFile file(PathOf("n.txt"), true);
+    double d = 0;
+    file.DoubleLine(d, "A");
+    EXPECT_FALSE(file.AtEnd());
+    try {
+        file.DoubleLine(d, "B");
+        ADD_FAILURE() << "nothing raised";
+    } catch (const EErrort& e) {
+        EXPECT_EQ(e.text1.str(), "number out of range on line 2 of " + PathOf("n.txt"));
+    }
+    EXPECT_EQ(d, 2);
+    EXPECT_TRUE(file.AtEnd());
+}
+
 } // namespace

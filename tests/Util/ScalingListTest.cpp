@@ -52,6 +52,28 @@ TEST(ScalingList, GrowthRule) {
     EXPECT_EQ(c.GetCapacity(), 12) << "shrinking the count keeps the storage";
 }
 
+TEST(ScalingList, GrowthNearTheElementLimitStaysWithinIt) {
+    // The rule's sum passes 2^31 from n = 880,116,250 on; below that the rule holds exactly, above it
+    // the capacity stops at the limit. Bytes keep the storage small (only reserved, never touched).
+    struct Case {
+        int n;
+        int capacity;
+    } cases[] = {
+        {880000000, 880000000 + 1267200000 + 10},
+        {900000000, ScalingList<char>::kMaxElements},
+        {ScalingList<char>::kMaxElements, ScalingList<char>::kMaxElements},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.n);
+        ScalingList<char> list;
+        list.Add('x');
+        list.Reserve(c.n);
+        EXPECT_EQ(list.GetCapacity(), c.capacity);
+        EXPECT_EQ(list.GetCount(), 1);
+        EXPECT_EQ(list[0], 'x');
+    }
+}
+
 TEST(ScalingList, SetSizeFillsEverySlotBeyondTheOldCount) {
     ScalingList<int> a;
     a.SetSize(3, 7);
