@@ -179,6 +179,9 @@ CString CDbFact::GetEtfSectorName(int number) {
 int CDbFact::GuessEtfSectorCode(int number) {
     const MarketIdType key(number, 1, 0);
     if (IsEmpty(key, ExcludeInactiveStocks != 0)) return 0;
+    // Only a fund whose category marks it as an ETF has an ETF sector; any other stock gives 0
+    // and its record is left alone (its field 32 is another key there).
+    if (!IsEtfCategory(GetFact(key, 86))) return 0;
     CString symbol = GetSymbol(key);
     symbol.MakeUpper();
     const int known = KnownEtfSectorTable::Find(number, symbol);
