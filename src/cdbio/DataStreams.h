@@ -11,12 +11,14 @@
 //       TUncompressedDBFile                      database server's tables of a market
 //   DataStream<SingleContractDataDayFloatCore>   converted days (double prices)
 #include <cstdint>
+#include <memory>
 
 #include "Recycler.h"
 #include "Util/CString.h"
 #include "Util/Errors.h"
 #include "Util/ScalingList.h"
 #include "factsheetdb/MarketId.h"
+#include "platform/Files.h"
 
 #include "Util/DayRecords.h"
 
@@ -71,6 +73,25 @@ public:
         date = other.date;
         for (int i = count; i-- > 0;)
             records[i] = other.records[i];
+    }
+
+    // The index of the record with these keys, -1 when the day has none.
+    int FindContract(int32_t firstKey, int32_t secondKey) const {
+        for (int i = 0; i < count; ++i)
+            if (records[i].firstKey == firstKey && records[i].secondKey == secondKey) return i;
+        return -1;
+    }
+    // Gives the records' storage back; the day is empty.
+    void FreeStorage() {
+        delete[] records;
+        records = nullptr;
+        capacity = 0;
+        MakeEmpty();
+    }
+    // No date and no records (the storage is kept).
+    void MakeEmpty() {
+        date = -1;
+        count = 0;
     }
 
     int32_t capacity = 0;
@@ -136,41 +157,116 @@ public:
 
     ScalingList<ManifestRec> Manifest;
     MarketIdType Id;
-    int32_t Date = -1;
+    int32_t Date = -1; // the contract filter: a delivery key, -1 for every contract
 
 protected:
     void FreeManifestStorage();
     void BaseClose();
 };
 
+namespace pricefile {
+struct Header;
+}
+class TBitReader;
+class UncompressedDBObject;
+using StoredDay = MultiContractDataDay<SingleContractDataDayCore>;
+
+// The stream over one market's compressed price file: its manifest, its first and last days, a
+// position by date over the chain of absolute records, and its days in file order.
 class TCompressedDBFile : public ScddDataStreamWithManifest {
 public:
     TCompressedDBFile();
     ~TCompressedDBFile() override;
 
-    // Stores the market for the price file reader; opens no file.
-    virtual void SetMarketFile(MarketIdType id, int flag);
+    bool ReadNextDay() override { return FetchNextDay(); }
+    void Stop() override;
     void ReadManifest() override;
     void Reset() override;
+    void Close() override;
     bool Exists() override;
-    void Stop() override;
+    // Stores the market and builds its file's path (sqlVariant: the SQL folder); opens no file.
+    virtual void SetMarketFile(MarketIdType id, int sqlVariant);
 
+    // The file's first and last dates with its last day and the day before it; false (dates -1)
+    // when the file cannot be opened or holds no day.
+    bool ScanFirstAndLastDay(int32_t& first, int32_t& last, StoredDay& lastDay, StoredDay& prevDay);
+    // Positions the stream at the latest absolute record dated on or before date (date <= 0: the
+    // first day); the caller skips the days before the date.
+    void SeekToDate(int32_t date);
+    // The next day into the current buffer; false at the end.
+    bool FetchNextDay();
+
+    const StoredDay& CurrentDay() const { return Days[CurrentBuffer]; }
+    const CString& FilePath() const { return Path; }
+
+    bool BlockFile = false;  // a plain stock: the file holds a block of 50 stocks
+    bool OptionFile = false; // IsOption 1
+    bool Positioned = false;
     bool StopFlag = false;
+    CString Path;
 
     static TRecycler<TCompressedDBFile>* Recycler;
+
+private:
+    void CloseFile();
+    bool OpenFile();
+    void OpenBitReader(bool mapped);
+    // Reads and checks the header; incompleteMessage starts the error for an unfinished file.
+    void ReadHeader(const char* incompleteMessage);
+    [[noreturn]] void Corrupt() const;
+    int64_t FileSeek(int64_t offset, int whence);
+    int64_t FileTell();
+    void FileRead(void* buffer, size_t n);
+    int64_t Position() const;
+    // Reads one record's raw values into raw_ (steps 1 to 4); *absolute gets the flag. reference
+    // is the day the record may be relative to (for the contract filter's running keys).
+    void ReadRawRecord(const StoredDay* reference, bool& absolute);
+    // Decodes the record at the position into target, relative to reference when not absolute.
+    void DecodeRecord(StoredDay& target, const StoredDay& reference);
+    // The record at the position as a delivered day: a tail record that other records follow is
+    // read past and the record after it decoded in its place.
+    void DecodeDelivered(int k);
+    // The start of the absolute record at offset: its date and back pointer.
+    void ReadAbsoluteStart(int64_t offset, int32_t& date, int32_t& back);
+    // The previous day held by the tail record (raw in raw_) resolved against the last day.
+    void ResolveTail(const StoredDay& raw, bool absolute, const StoredDay& lastDay, StoredDay& out) const;
+
+    platform::File file_;
+    std::unique_ptr<TBitReader> reader_;
+    std::unique_ptr<pricefile::Header> header_;
+    int groups_[16];
+    StoredDay raw_;
+    StoredDay scratch_[3];
 };
 
+// The stream of one market over the database server's tables (from the partition date on).
 class TUncompressedDBFile : public ScddDataStreamWithManifest {
 public:
     TUncompressedDBFile();
     ~TUncompressedDBFile() override;
 
     void ReadManifest() override;
+    void SetMarket(MarketIdType id) override;
     void Reset() override;
+    void Close() override;
     // False while the partitioned database is not in use.
     bool Exists() override;
 
+    bool ScanFirstAndLastDay(int32_t& first, int32_t& last, StoredDay& lastDay, StoredDay& prevDay);
+    void SeekToDate(int32_t startDate, int32_t endDate);
+    bool FetchNextDay();
+
+    const StoredDay& CurrentDay() const { return Days[0]; }
+    UncompressedDBObject* Table() const { return table_.get(); }
+
     static TRecycler<TUncompressedDBFile>* Recycler;
+
+private:
+    static bool PartitionOn();
+    void DestroyTable();
+    int TypeCode() const { return Id.IsStock * 256 + Id.IsOption; }
+
+    std::unique_ptr<UncompressedDBObject> table_;
 };
 
 // The combined stream of one market over its two sources, joined at the partition date.
@@ -187,8 +283,16 @@ public:
     void Close() override;
     bool Exists() override;
 
+    // The market's first and last dates across both sources with its last day and the day before.
+    bool ScanFirstAndLastDay(int32_t& first, int32_t& last, StoredDay& lastDay, StoredDay& prevDay);
+    // Starts the following days at startDate (the third argument is not used).
+    void SeekToDate(int32_t startDate, int32_t endDate, int unused = 0);
     // The next day of the market; false at the end.
     bool FetchNextDay();
+
+    const StoredDay& CurrentDay() const { return Days[0]; }
+    // yyyymmdd, or -1 when the database is not partitioned.
+    static int32_t PartitionDate();
 
     TRecyclerAutoPtr<TCompressedDBFile> Compressed;
     int32_t CompressedInUse = -1;
@@ -199,3 +303,7 @@ public:
 
     static TRecycler<TDBFile>* Recycler;
 };
+
+// The market-number blocks the factsheet and the adjuster treat apart (bounds included).
+bool IsMarketNumberIn2400Or9800Block(int number);
+bool IsMarketNumberIn2500Or9900Block(int number);

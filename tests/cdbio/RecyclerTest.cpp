@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include "TempSuite.h"
+
 namespace {
 
 // The three pools as start-up makes them, removed again after each test.
 class Pools : public testing::Test {
 protected:
     void SetUp() override {
+        suite_.StartSettings();
         TUncompressedDBFile::Recycler = new TRecycler<TUncompressedDBFile>("TUnCompressedDBFile::Recycler");
         TCompressedDBFile::Recycler = new TRecycler<TCompressedDBFile>("TCompressedDBFile::Recycler");
         TDBFile::Recycler = new TRecycler<TDBFile>("TDBFile::Recycler");
@@ -22,6 +25,7 @@ protected:
         delete TDBFile::Recycler;
         TDBFile::Recycler = nullptr;
     }
+    TempSuite suite_;
 };
 
 TEST_F(Pools, TakeGiveBackIsLastInFirstOut) {
@@ -56,7 +60,7 @@ TEST_F(Pools, CombinedStreamBorrowsAndReturnsItsSources) {
     EXPECT_TRUE(stream->Uncompressed.Owns());
     EXPECT_EQ(stream->Compressed->Id, MarketIdType(17, 0, 0));
     EXPECT_EQ(stream->Id, MarketIdType(17, 0, 0));
-    EXPECT_FALSE(stream->Exists()) << "without the price readers no source holds the market";
+    EXPECT_FALSE(stream->Exists()) << "no price file and no partitioned database";
 
     TCompressedDBFile* source = stream->Compressed.get();
     stream->Close();

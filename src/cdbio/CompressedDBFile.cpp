@@ -1,0 +1,634 @@
+// TCompressedDBFile: the reader of one market's compressed price file (layout in PriceFileFormat.h).
+//
+// A day record, most significant bit first, starting on a byte boundary:
+//   1 bit        absolute flag (1: every value whole; 0: relative to the day before)
+//   day slots    per used slot: size-class code (size bits), value (the class's width); an
+//                absolute record's date is followed by a 32-bit back pointer to the previous
+//                absolute record
+//   M contracts  per contract: one size-class code per group with a leading descriptor, then the
+//                value of every used contract slot in its group's width
+//   padding      zero bits to the next byte
+#include <cstring>
+
+#include "BitReader.h"
+#include "DataStreams.h"
+#include "PriceFileFormat.h"
+#include "Util/Errors.h"
+#include "Util/FileUtil.h"
+#include "Util/Settings.h"
+
+using pricefile::FieldDescriptor;
+using pricefile::kHeaderSize;
+
+namespace {
+
+// Sums of stored values wrap as 32-bit numbers: a damaged file gives garbage, never overflow.
+inline int32_t Add(int32_t a, int32_t b) {
+    return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+// The field of a contract record that a letter names; null for letters that name none.
+int32_t* ContractField(SingleContractDataDayCore& c, char letter) {
+    switch (letter) {
+    case 'D':
+        return &c.date;
+    case 'N':
+        return &c.firstKey;
+    case 'T':
+        return &c.secondKey;
+    case 'O':
+        return &c.open;
+    case 'H':
+        return &c.high;
+    case 'L':
+        return &c.low;
+    case 'C':
+        return &c.close;
+    case 'B':
+        return &c.further1;
+    case 'A':
+        return &c.further2;
+    case 'v':
+        return &c.volume;
+    case 'i':
+        return &c.openInterest;
+    default:
+        return nullptr;
+    }
+}
+
+int32_t ContractValue(const SingleContractDataDayCore& c, char letter) {
+    int32_t* field = ContractField(const_cast<SingleContractDataDayCore&>(c), letter);
+    return field ? *field : 0;
+}
+
+bool CarriesLetter(const pricefile::Header& h, char letter) {
+    for (const FieldDescriptor& d : h.contract)
+        if (d.letter == letter) return true;
+    return false;
+}
+
+// Guards against a record count no file can hold (it would only exhaust memory).
+constexpr int32_t kMaxContractsWithoutBits = 65535;
+
+} // namespace
+
+TCompressedDBFile::TCompressedDBFile() : ScddDataStreamWithManifest(2), header_(new pricefile::Header) {
+    for (int& g : groups_)
+        g = -1;
+    TCompressedDBFile::Reset();
+}
+
+TCompressedDBFile::~TCompressedDBFile() {
+    TCompressedDBFile::Close();
+}
+
+void TCompressedDBFile::Reset() {
+    ScddDataStreamWithManifest::Reset();
+    CloseFile();
+    Positioned = false;
+    StopFlag = false;
+    Path.Empty();
+    for (int& g : groups_)
+        g = -1;
+}
+
+void TCompressedDBFile::Close() {
+    CloseFile();
+    State = 0;
+    for (int i = 0; i < Days.GetCount(); ++i)
+        Days[i].FreeStorage();
+    for (StoredDay& d : scratch_)
+        d.FreeStorage();
+    raw_.FreeStorage();
+    Reset();
+    FreeManifestStorage();
+}
+
+void TCompressedDBFile::SetMarketFile(MarketIdType id, int sqlVariant) {
+    Reset();
+    Id = id;
+    Date = -1;
+    BlockFile = id.IsStock == 1 && id.IsOption == 0;
+    OptionFile = id.IsOption == 1;
+    if (id.number > 0) Path = pricefile::PriceFilePath(GetTarnwickDirectory(), id, sqlVariant != 0);
+}
+
+bool TCompressedDBFile::Exists() {
+    return !Path.IsEmpty() && DoesFileExist(Path);
+}
+
+void TCompressedDBFile::Stop() {
+    StopFlag = true;
+    State = 2;
+}
+
+// File primitives
+
+void TCompressedDBFile::CloseFile() {
+    reader_.reset();
+    file_.Close();
+}
+
+bool TCompressedDBFile::OpenFile() {
+    CloseFile();
+    if (Path.IsEmpty()) return false;
+    return file_.Open(Path.str(), platform::Access::Read, platform::Disposition::OpenExisting);
+}
+
+void TCompressedDBFile::OpenBitReader(bool mapped) {
+    reader_.reset();
+    const bool useView = mapped && (!GlobalSettings || GlobalSettings->GetUseMMDBReadWhenPossible2() != 0);
+    reader_ = std::make_unique<TBitReader>(file_, Id, Path, useView);
+}
+
+void TCompressedDBFile::Corrupt() const {
+    throw DBCorruptOrMissingError(CString("File corrupt: ") + Path, Id);
+}
+
+int64_t TCompressedDBFile::FileSeek(int64_t offset, int whence) {
+    if (!file_.IsOpen()) RaiseError("fseekh on an unopened file");
+    if (whence < 0 || whence > 2) RaiseError("fseekh with unknown whence");
+    const int64_t at = file_.Seek(offset, whence);
+    if (reader_) reader_->SeekTo(at);
+    return at;
+}
+
+int64_t TCompressedDBFile::FileTell() {
+    if (reader_) return reader_->Position();
+    return file_.Tell();
+}
+
+void TCompressedDBFile::FileRead(void* buffer, size_t n) {
+    if (!file_.IsOpen()) RaiseError("freadh on an unopened file");
+    if (file_.Read(buffer, n) != static_cast<int64_t>(n)) Corrupt();
+}
+
+int64_t TCompressedDBFile::Position() const {
+    return reader_ ? reader_->Position() : 0;
+}
+
+void TCompressedDBFile::ReadHeader(const char* incompleteMessage) {
+    uint8_t bytes[kHeaderSize];
+    FileSeek(0, 0);
+    FileRead(bytes, sizeof bytes);
+    pricefile::DecodeHeader(bytes, *header_);
+    if (header_->Version < 1) Corrupt();
+    if (header_->Version > 1)
+        throw DBCorruptOrMissingError(CString("This file ") + Path +
+                                          " is not compatible with this version of RQ (" +
+                                          pricefile::kSuiteVersionText + ").",
+                                      Id);
+    if (header_->Incomplete != 0) throw DBCorruptOrMissingError(CString(incompleteMessage) + Path, Id);
+    if (pricefile::HasOversizedWidth(*header_)) Corrupt();
+    const std::array<int, pricefile::kGroups> leaders = pricefile::GroupLeaders(*header_);
+    for (int g = 0; g < pricefile::kGroups; ++g)
+        groups_[g] = leaders[g];
+}
+
+// Decoding
+
+void TCompressedDBFile::ReadRawRecord(const StoredDay* reference, bool& absolute) {
+    TBitReader& bits = *reader_;
+    const pricefile::Header& h = *header_;
+    auto outOfRange = [this] {
+        RaiseError(CString("sizebits is out of range: ") + pricefile::DescribeMarketId(Id));
+    };
+    auto readValue = [&](int width, bool isSigned) {
+        uint32_t v = bits.ReadBits(width);
+        if (isSigned && width > 0 && width < 32 && ((v >> (width - 1)) & 1)) v |= ~((1u << width) - 1);
+        const int32_t value = static_cast<int32_t>(v);
+        if (value == INT32_MIN)
+            RaiseError(CString("Database cannot hold an empty place: ") + pricefile::DescribeMarketId(Id));
+        if (value >= pricefile::kValueLimit || value <= -pricefile::kValueLimit)
+            throw DBCorruptOrMissingError(CString("Database cannot hold value: ") + std::to_string(value) +
+                                              " in " + pricefile::DescribeMarketId(Id),
+                                          Id);
+        return value;
+    };
+
+    absolute = bits.ReadBits(1) != 0;
+    int32_t rawDate = 0;
+    int32_t count = 0;
+    for (const FieldDescriptor& d : h.day) {
+        if (d.Blank()) continue;
+        const uint32_t cls = bits.ReadBits(d.sizeBits);
+        if (cls > 7) outOfRange();
+        const int32_t value = readValue(d.widths[cls], d.isSigned != 0);
+        if (d.letter == 'D') {
+            rawDate = value;
+            if (absolute) (void)bits.ReadBits(32);
+        } else if (d.letter == 'M') {
+            count = value;
+        }
+    }
+    if (count < 0) Corrupt();
+
+    // Each contract needs at least this many bits; a count the rest of the file cannot hold is corrupt.
+    int64_t minBits = 0;
+    for (int g = 0; g < pricefile::kGroups; ++g)
+        if (groups_[g] >= 0) minBits += h.contract[groups_[g]].sizeBits;
+    if (minBits > 0) {
+        if (static_cast<int64_t>(count) * minBits > (bits.FileSize() - bits.Position() + 1) * 8) Corrupt();
+    } else {
+        bool anyWidth = false;
+        for (const FieldDescriptor& d : h.contract)
+            if (!d.Blank()) anyWidth = true;
+        if (!anyWidth && count > kMaxContractsWithoutBits) Corrupt();
+        if (count > kMaxContractsWithoutBits * 16) Corrupt();
+    }
+
+    // The contract filter needs the real date for its running delivery keys.
+    const bool filtering = Date != -1;
+    int32_t dayMonths = 0;
+    if (filtering && !BlockFile) {
+        int32_t date = rawDate;
+        const FieldDescriptor* dd = nullptr;
+        for (const FieldDescriptor& d : h.day)
+            if (d.letter == 'D') dd = &d;
+        if (!absolute && reference && dd && dd->refMode == 3 && dd->refLetter == 'D')
+            date = Add(date, reference->date);
+        dayMonths = pricefile::MonthCount(date);
+    }
+    int32_t runningN = dayMonths, runningT = 0;
+    int32_t keptN = dayMonths, keptT = 0;
+
+    raw_.Reserve(0, false);
+    raw_.Reserve(count, false);
+    raw_.date = rawDate;
+    int kept = 0;
+    for (int j = 0; j < count; ++j) {
+        uint32_t classes[pricefile::kGroups] = {};
+        for (int g = 0; g < pricefile::kGroups; ++g) {
+            if (groups_[g] < 0) continue;
+            classes[g] = bits.ReadBits(h.contract[groups_[g]].sizeBits);
+            if (classes[g] > 7) outOfRange();
+        }
+        SingleContractDataDayCore& c = raw_.records[kept];
+        ClearSingleContractDataDayCore(c);
+        c.date = rawDate;
+        bool dropped = false;
+        for (int slot = 0; slot < pricefile::kContractSlots; ++slot) {
+            const FieldDescriptor& d = h.contract[slot];
+            if (d.Blank()) continue;
+            if (d.letter == 'M') Corrupt();
+            if (d.group >= pricefile::kGroups) outOfRange();
+            const int width = h.contract[groups_[d.group]].widths[classes[d.group]];
+            if (dropped) {
+                bits.SkipBits(width);
+                continue;
+            }
+            const int32_t value = readValue(width, d.isSigned != 0);
+            if (int32_t* field = ContractField(c, d.letter)) *field = value;
+            if (!filtering) continue;
+            if (d.letter == 'N') runningN = absolute ? value : Add(runningN, value);
+            if (d.letter == 'T') runningT = absolute ? value : Add(runningT, value);
+            const bool decides = OptionFile ? d.letter == 'T' : d.letter == 'N';
+            if (!decides) continue;
+            const int32_t key = BlockFile ? runningN : pricefile::DeliveryKeyFromMonths(runningN, dayMonths);
+            if (key != Date) dropped = true;
+        }
+        if (dropped) continue;
+        if (filtering && !absolute) {
+            // Stored keys become deltas from the previous kept contract.
+            if (BlockFile) {
+                c.firstKey = runningN;
+            } else {
+                if (c.firstKey > -5) c.firstKey = Add(runningN, -keptN);
+                c.secondKey = Add(runningT, -keptT);
+            }
+            keptN = runningN;
+            keptT = runningT;
+        }
+        ++kept;
+    }
+    raw_.count = kept;
+    bits.DropPartial();
+}
+
+void TCompressedDBFile::DecodeRecord(StoredDay& target, const StoredDay& referenceDay) {
+    bool absolute = false;
+    ReadRawRecord(&referenceDay, absolute);
+    const pricefile::Header& h = *header_;
+    const StoredDay* reference = absolute ? nullptr : &referenceDay;
+    const int count = raw_.count;
+
+    target.MakeEmpty();
+    target.Reserve(count, false);
+    target.count = count;
+    for (const FieldDescriptor& d : h.day) {
+        if (d.Blank()) continue;
+        int32_t value = d.letter == 'D' ? raw_.date : 0;
+        if (reference && d.refMode == 3 && d.refLetter == 'D') value = Add(value, reference->date);
+        if (d.letter == 'D') target.date = value;
+    }
+
+    int32_t accN = BlockFile ? 0 : pricefile::MonthCount(target.date);
+    int32_t accT = 0;
+    const int32_t dayMonths = pricefile::MonthCount(target.date);
+    for (int j = 0; j < count; ++j) {
+        SingleContractDataDayCore& c = target.records[j];
+        const SingleContractDataDayCore& r = raw_.records[j];
+        ClearSingleContractDataDayCore(c);
+        c.date = target.date;
+        const SingleContractDataDayCore* matched = nullptr;
+        for (const FieldDescriptor& d : h.contract) {
+            if (d.Blank()) continue;
+            int32_t value = ContractValue(r, d.letter);
+            if (reference && d.refMode != 0) {
+                switch (d.refLetter) {
+                case 'N':
+                    value = Add(value, accN);
+                    accN = value;
+                    break;
+                case 'T':
+                    value = Add(value, accT);
+                    accT = value;
+                    break;
+                case 'D':
+                    value = Add(value, d.refMode == 1   ? c.date
+                                       : d.refMode == 2 ? (matched ? matched->date : 0)
+                                                        : reference->date);
+                    break;
+                case 'C':
+                case 'v':
+                case 'i':
+                    if (d.refMode == 1) value = Add(value, ContractValue(c, d.refLetter));
+                    if (d.refMode == 2 && matched) value = Add(value, ContractValue(*matched, d.refLetter));
+                    break;
+                default:
+                    break;
+                }
+            }
+            if (d.letter == 'N' && !BlockFile) value = pricefile::DeliveryKeyFromMonths(value, dayMonths);
+            if (int32_t* field = ContractField(c, d.letter)) *field = value;
+            if (reference && (d.letter == 'N' || d.letter == 'T')) {
+                const int found = reference->FindContract(c.firstKey, c.secondKey);
+                if (found >= 0) matched = &reference->records[found];
+            }
+        }
+    }
+    const bool hasBid = CarriesLetter(h, 'B');
+    const bool hasAsk = CarriesLetter(h, 'A');
+    for (int j = 0; j < count; ++j) {
+        if (!hasBid) target.records[j].further1 = target.records[j].close;
+        if (!hasAsk) target.records[j].further2 = target.records[j].close;
+    }
+}
+
+void TCompressedDBFile::DecodeDelivered(int k) {
+    const int64_t start = Position();
+    DecodeRecord(Days[k], Days[1 - k]);
+    const uint32_t manifest = static_cast<uint32_t>(header_->ManifestOffset);
+    if (start == static_cast<uint32_t>(header_->TailRecordOffset) &&
+        static_cast<uint64_t>(Position()) < manifest)
+        DecodeRecord(Days[k], Days[1 - k]);
+}
+
+void TCompressedDBFile::ReadAbsoluteStart(int64_t offset, int32_t& date, int32_t& back) {
+    FileSeek(offset, 0);
+    TBitReader& bits = *reader_;
+    if (bits.ReadBits(1) == 0) Corrupt();
+    date = 0;
+    back = 0;
+    bool haveDate = false;
+    for (const FieldDescriptor& d : header_->day) {
+        if (d.Blank()) continue;
+        const uint32_t cls = bits.ReadBits(d.sizeBits);
+        if (cls > 7 || d.widths[cls] != 32) Corrupt();
+        const int32_t value = static_cast<int32_t>(bits.ReadBits(32));
+        if (d.letter == 'D') {
+            back = static_cast<int32_t>(bits.ReadBits(32));
+            date = value;
+            haveDate = true;
+            break;
+        }
+    }
+    bits.DropPartial();
+    if (!haveDate || date < 17000101 || date > 20901231) Corrupt();
+}
+
+// Operations
+
+void TCompressedDBFile::ReadManifest() {
+    Manifest.Reserve(0);
+    if (!Exists() || !OpenFile()) return;
+    ReadHeader("File corrupt: ");
+    const int64_t size = file_.Size();
+    const int64_t at = static_cast<uint32_t>(header_->ManifestOffset);
+    if (at >= kHeaderSize) {
+        uint8_t countBytes[4];
+        if (FileSeek(at, 0) != at) Corrupt();
+        FileRead(countBytes, 4);
+        const int32_t count = pricefile::GetInt32(countBytes);
+        if (count < 0 || at + 4 + static_cast<int64_t>(count) * pricefile::kManifestRecordSize > size)
+            Corrupt();
+        std::vector<uint8_t> bytes(static_cast<size_t>(count) * pricefile::kManifestRecordSize);
+        if (count > 0) FileRead(bytes.data(), bytes.size());
+        Manifest.Reserve(count);
+        for (int i = 0; i < count; ++i) {
+            const uint8_t* p = bytes.data() + static_cast<size_t>(i) * pricefile::kManifestRecordSize;
+            ManifestRec rec;
+            rec.FirstKey = pricefile::GetInt32(p);
+            rec.SecondKey = pricefile::GetInt32(p + 4);
+            rec.FirstDay = pricefile::GetInt32(p + 8);
+            rec.LastDay = pricefile::GetInt32(p + 12);
+            rec.Fifth = pricefile::GetInt32(p + 16);
+            Manifest.Add(rec);
+        }
+    }
+    CloseFile();
+}
+
+void TCompressedDBFile::ResolveTail(const StoredDay& raw, bool absolute, const StoredDay& lastDay,
+                                    StoredDay& out) const {
+    const pricefile::Header& h = *header_;
+    out.CopyFrom(raw, false);
+    out.date = raw.date;
+    for (int j = 0; j < out.count; ++j) {
+        SingleContractDataDayCore& c = out.records[j];
+        c.date = raw.date;
+        const SingleContractDataDayCore* same = j < lastDay.count ? &lastDay.records[j] : nullptr;
+        if (same) {
+            c.firstKey = same->firstKey;
+            c.secondKey = same->secondKey;
+        }
+        if (absolute) continue;
+        for (const FieldDescriptor& d : h.contract) {
+            if (d.Blank() || d.letter == 'N' || d.letter == 'T' || d.letter == 'D' || d.refMode == 0)
+                continue;
+            if (d.refLetter != 'C' && d.refLetter != 'v' && d.refLetter != 'i') continue;
+            int32_t* field = ContractField(c, d.letter);
+            if (!field) continue;
+            if (d.refMode == 1) *field = Add(*field, ContractValue(c, d.refLetter));
+            if (d.refMode == 2 && same) *field = Add(*field, ContractValue(*same, d.refLetter));
+        }
+    }
+    const bool hasBid = CarriesLetter(h, 'B');
+    const bool hasAsk = CarriesLetter(h, 'A');
+    for (int j = 0; j < out.count; ++j) {
+        if (!hasBid) out.records[j].further1 = out.records[j].close;
+        if (!hasAsk) out.records[j].further2 = out.records[j].close;
+    }
+}
+
+bool TCompressedDBFile::ScanFirstAndLastDay(int32_t& first, int32_t& last, StoredDay& lastDay,
+                                            StoredDay& prevDay) {
+    first = last = -1;
+    lastDay.MakeEmpty();
+    prevDay.MakeEmpty();
+    CloseFile();
+    if (!OpenFile()) return false;
+    ReadHeader("File unsuccessfully recovered: ");
+    const int64_t tail = static_cast<uint32_t>(header_->TailRecordOffset);
+    const uint64_t manifest = static_cast<uint32_t>(header_->ManifestOffset);
+    if (kHeaderSize > tail) {
+        CloseFile();
+        return false;
+    }
+    OpenBitReader(false);
+    StoredDay& a = scratch_[0];
+    StoredDay& b = scratch_[1];
+    StoredDay& empty = scratch_[2];
+    empty.MakeEmpty();
+
+    FileSeek(kHeaderSize, 0);
+    DecodeRecord(a, empty);
+    first = a.date;
+
+    // The day before the records behind the tail: read forward from the last absolute record
+    // before the tail, as a streaming reader would have met it.
+    const StoredDay* before = &empty;
+    if (tail > kHeaderSize) {
+        int64_t offset = static_cast<uint32_t>(header_->LastAbsoluteOffset);
+        while (offset >= tail && offset != kHeaderSize) {
+            int32_t date = 0, back = 0;
+            if (offset > reader_->FileSize() - 1) Corrupt();
+            ReadAbsoluteStart(offset, date, back);
+            if (back < kHeaderSize || back >= offset) Corrupt();
+            offset = back;
+        }
+        if (offset < kHeaderSize) Corrupt();
+        FileSeek(offset, 0);
+        StoredDay* days[2] = {&a, &b};
+        int k = 0;
+        const StoredDay* previous = &empty;
+        while (Position() < tail) {
+            DecodeRecord(*days[k], *previous);
+            previous = days[k];
+            k = 1 - k;
+        }
+        if (Position() != tail) Corrupt();
+        before = previous;
+    }
+    // a or b holds the day before; keep it apart from the two days read next.
+    StoredDay predecessor;
+    predecessor.CopyFrom(*before, false);
+
+    FileSeek(tail, 0);
+    bool tailAbsolute = false;
+    ReadRawRecord(&predecessor, tailAbsolute);
+    StoredDay tailRaw;
+    tailRaw.CopyFrom(raw_, false);
+
+    StoredDay& y = a;
+    StoredDay& z = b;
+    y.MakeEmpty();
+    z.MakeEmpty();
+    if (static_cast<uint64_t>(Position()) < manifest) {
+        DecodeRecord(y, predecessor);
+        if (static_cast<uint64_t>(Position()) < manifest) DecodeRecord(z, y);
+    }
+    if (z.count > 0) {
+        lastDay.CopyFrom(z, false);
+        prevDay.CopyFrom(y, false);
+        last = z.date;
+    } else if (y.count > 0) {
+        lastDay.CopyFrom(y, false);
+        ResolveTail(tailRaw, tailAbsolute, y, prevDay);
+        last = y.date;
+    } else {
+        FileSeek(tail, 0);
+        DecodeRecord(y, predecessor);
+        lastDay.CopyFrom(y, false);
+        prevDay.MakeEmpty();
+        last = y.date;
+    }
+    CloseFile();
+    return true;
+}
+
+void TCompressedDBFile::SeekToDate(int32_t date) {
+    CloseFile();
+    for (int& g : groups_)
+        g = -1;
+    if (date <= 0) return;
+    if (!OpenFile() && !OpenFile()) return;
+    const int64_t size = file_.Seek(0, 2);
+    ReadHeader("File corrupt: ");
+    OpenBitReader(true);
+    const int64_t tail = static_cast<uint32_t>(header_->TailRecordOffset);
+    int64_t offset = header_->LastAbsoluteOffset;
+    for (;;) {
+        if (offset < 0 || offset > size - 1) Corrupt();
+        FileSeek(offset, 0);
+        if (offset == kHeaderSize) break;
+        int32_t recordDate = 0, back = 0;
+        ReadAbsoluteStart(offset, recordDate, back);
+        // The tail record repeats an earlier day relative to the days after it: never start there.
+        if (date >= recordDate && offset != tail) break;
+        if (back < offset)
+            offset = back;
+        else
+            Corrupt();
+    }
+    FileSeek(offset, 0);
+    Positioned = true;
+}
+
+bool TCompressedDBFile::FetchNextDay() {
+    const uint64_t manifest = static_cast<uint32_t>(header_->ManifestOffset);
+    if (State == 0) {
+        if (!Positioned) {
+            CloseFile();
+            if (Path.IsEmpty() && Id.number > 0)
+                Path = pricefile::PriceFilePath(GetTarnwickDirectory(), Id, false);
+            if (!OpenFile()) {
+                State = 2;
+                return false;
+            }
+            ReadHeader("File corrupt: ");
+            if (kHeaderSize > static_cast<int64_t>(static_cast<uint32_t>(header_->TailRecordOffset)))
+                return false;
+            OpenBitReader(true);
+            FileSeek(kHeaderSize, 0);
+        }
+        const uint64_t manifestNow = static_cast<uint32_t>(header_->ManifestOffset);
+        CurrentBuffer = 0;
+        Counter = 0;
+        State = 1;
+        Days[1].MakeEmpty();
+        DecodeDelivered(0);
+        if (static_cast<uint64_t>(Position()) >= manifestNow) {
+            State = 2;
+            return true;
+        }
+        DecodeDelivered(1);
+        Counter = 1;
+        if (static_cast<uint64_t>(Position()) >= manifestNow) State = 2;
+        return true;
+    }
+    if (StopFlag) {
+        State = 2;
+        return false;
+    }
+    CurrentBuffer = 1 - CurrentBuffer;
+    if (State == 1 && reader_ && static_cast<uint64_t>(Position()) < manifest) {
+        DecodeDelivered(1 - CurrentBuffer);
+        if (static_cast<uint64_t>(Position()) >= manifest) State = 2;
+        return true;
+    }
+    State = 2;
+    Counter -= 1;
+    return Counter >= 0;
+}

@@ -1,0 +1,184 @@
+#include "PriceFileFormat.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace pricefile {
+
+namespace {
+
+struct StandardDescriptor {
+    char letter;
+    uint8_t sizeBits;
+    char refLetter;
+    uint8_t refMode;
+    uint8_t isSigned;
+    uint8_t group;
+    std::array<uint8_t, 8> widths;
+};
+
+// The suite's standard descriptors (letter, size bits, reference, mode, signed, group, widths).
+constexpr StandardDescriptor kStandard[] = {
+    {'D', 2, 'D', 3, 0, 0, {1, 2, 5, 32}},
+    {'M', 2, ' ', 0, 0, 1, {3, 4, 5, 32}},
+    {'N', 3, 'N', 1, 1, 0, {1, 2, 3, 4, 5, 6, 8, 32}},
+    {'T', 3, 'T', 1, 1, 1, {1, 2, 3, 4, 5, 6, 8, 32}},
+    {'C', 3, 'C', 2, 1, 2, {1, 4, 6, 7, 8, 10, 15, 32}},
+    {'O', 3, 'C', 1, 1, 3, {1, 4, 5, 6, 8, 10, 16, 32}},
+    {'H', 3, 'C', 1, 1, 3, {1, 3, 5, 6, 8, 10, 15, 32}},
+    {'L', 3, 'C', 1, 1, 3, {1, 3, 5, 6, 8, 10, 15, 32}},
+    {'B', 3, 'C', 1, 1, 3, {1, 3, 5, 6, 8, 10, 15, 32}},
+    {'A', 3, 'C', 1, 1, 3, {1, 3, 5, 6, 8, 10, 15, 32}},
+    {'v', 3, 'v', 2, 1, 4, {1, 4, 7, 9, 11, 13, 17, 32}},
+    {'i', 3, 'i', 2, 1, 4, {1, 4, 6, 8, 10, 12, 15, 32}},
+};
+
+FieldDescriptor Standard(char letter) {
+    for (const StandardDescriptor& s : kStandard) {
+        if (s.letter != letter) continue;
+        FieldDescriptor d;
+        d.letter = s.letter;
+        d.sizeBits = s.sizeBits;
+        d.refLetter = s.refLetter;
+        d.refMode = s.refMode;
+        d.isSigned = s.isSigned;
+        d.group = s.group;
+        d.widths = s.widths;
+        return d;
+    }
+    return FieldDescriptor{};
+}
+
+void DecodeDescriptor(const uint8_t* p, FieldDescriptor& d) {
+    d.letter = static_cast<char>(p[0]);
+    d.sizeBits = p[1];
+    d.refLetter = static_cast<char>(p[2]);
+    d.refMode = p[3];
+    d.isSigned = p[4];
+    d.group = p[5];
+    std::memcpy(d.widths.data(), p + 8, 8);
+}
+
+void EncodeDescriptor(const FieldDescriptor& d, uint8_t* p) {
+    std::memset(p, 0, kDescriptorSize);
+    p[0] = static_cast<uint8_t>(d.letter);
+    p[1] = d.sizeBits;
+    p[2] = static_cast<uint8_t>(d.refLetter);
+    p[3] = d.refMode;
+    p[4] = d.isSigned;
+    p[5] = d.group;
+    std::memcpy(p + 8, d.widths.data(), 8);
+}
+
+const HeaderField& Field(const char* name) {
+    for (const HeaderField& f : kHeaderFields)
+        if (std::strcmp(f.name, name) == 0) return f;
+    return kHeaderFields[0];
+}
+
+} // namespace
+
+int32_t GetInt32(const uint8_t* p) {
+    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+void PutInt32(uint8_t* p, int32_t v) {
+    const uint32_t u = static_cast<uint32_t>(v);
+    p[0] = static_cast<uint8_t>(u);
+    p[1] = static_cast<uint8_t>(u >> 8);
+    p[2] = static_cast<uint8_t>(u >> 16);
+    p[3] = static_cast<uint8_t>(u >> 24);
+}
+
+Header StandardHeader(bool optionFile) {
+    Header h;
+    h.day[0] = Standard('D');
+    h.day[1] = Standard('M');
+    const char* letters = optionFile ? "NTCOHLBAvi" : "NCOHLvi";
+    for (int slot = 0; letters[slot]; ++slot)
+        h.contract[slot] = Standard(letters[slot]);
+    return h;
+}
+
+void DecodeHeader(const uint8_t* bytes, Header& h) {
+    h.Version = GetInt32(bytes + Field("Version").offset);
+    h.TailRecordOffset = GetInt32(bytes + Field("TailRecordOffset").offset);
+    h.LastAbsoluteOffset = GetInt32(bytes + Field("LastAbsoluteOffset").offset);
+    h.ManifestOffset = GetInt32(bytes + Field("ManifestOffset").offset);
+    h.Incomplete = bytes[Field("Incomplete").offset];
+    const uint8_t* day = bytes + Field("DayDescriptors").offset;
+    for (int i = 0; i < kDaySlots; ++i)
+        DecodeDescriptor(day + i * kDescriptorSize, h.day[i]);
+    const uint8_t* contract = bytes + Field("ContractDescriptors").offset;
+    for (int i = 0; i < kContractSlots; ++i)
+        DecodeDescriptor(contract + i * kDescriptorSize, h.contract[i]);
+}
+
+void EncodeHeader(const Header& h, uint8_t* bytes) {
+    std::memset(bytes, 0, kHeaderSize);
+    PutInt32(bytes + Field("Version").offset, h.Version);
+    PutInt32(bytes + Field("TailRecordOffset").offset, h.TailRecordOffset);
+    PutInt32(bytes + Field("LastAbsoluteOffset").offset, h.LastAbsoluteOffset);
+    PutInt32(bytes + Field("ManifestOffset").offset, h.ManifestOffset);
+    bytes[Field("Incomplete").offset] = h.Incomplete;
+    uint8_t* day = bytes + Field("DayDescriptors").offset;
+    for (int i = 0; i < kDaySlots; ++i)
+        EncodeDescriptor(h.day[i], day + i * kDescriptorSize);
+    uint8_t* contract = bytes + Field("ContractDescriptors").offset;
+    for (int i = 0; i < kContractSlots; ++i)
+        EncodeDescriptor(h.contract[i], contract + i * kDescriptorSize);
+}
+
+bool HasOversizedWidth(const Header& h) {
+    auto oversized = [](const FieldDescriptor& d) {
+        if (d.Blank()) return false;
+        for (uint8_t w : d.widths)
+            if (w > 32) return true;
+        return false;
+    };
+    for (const FieldDescriptor& d : h.day)
+        if (oversized(d)) return true;
+    for (const FieldDescriptor& d : h.contract)
+        if (oversized(d)) return true;
+    return false;
+}
+
+std::array<int, kGroups> GroupLeaders(const Header& h) {
+    std::array<int, kGroups> leaders;
+    leaders.fill(-1);
+    for (int slot = 0; slot < kContractSlots; ++slot) {
+        const FieldDescriptor& d = h.contract[slot];
+        if (d.Blank() || d.group >= kGroups) continue;
+        if (leaders[d.group] < 0) leaders[d.group] = slot;
+    }
+    return leaders;
+}
+
+CString PriceFilePath(const CString& suiteFolder, const MarketIdType& id, bool sqlVariant) {
+    std::string path = suiteFolder.str();
+    if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
+    path += "archives\\";
+    if (sqlVariant) path += "SQL\\";
+    path += id.IsStock == 1 ? "S" : "C";
+    path += '\\';
+    path += id.IsOption == 1 ? "O" : id.IsOption == 2 ? "PC" : "N";
+    path += '\\';
+    int32_t number = id.number;
+    if (id.IsStock == 1 && id.IsOption == 0) number -= number % 50;
+    char name[30];
+    std::snprintf(name, sizeof name, "%08ld.db", static_cast<long>(number));
+    path += name;
+    return CString(path);
+}
+
+CString DescribeMarketId(const MarketIdType& id) {
+    std::string text = "qrxnum=" + std::to_string(id.number);
+    text += " IsStock=";
+    text += id.IsStock == 1 ? "Stock" : "Futures";
+    text += " IsOption=";
+    text += id.IsOption == 1 ? "Option" : id.IsOption == 2 ? "PutCall" : "Deliverable";
+    return CString(text);
+}
+
+} // namespace pricefile

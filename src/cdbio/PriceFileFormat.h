@@ -1,0 +1,119 @@
+#pragma once
+// The compressed price file's layout: where a market's file lies, its 420-byte header with the
+// field descriptors that describe its own day records, and the conversions of the delivery key.
+// Reader (TCompressedDBFile) and writer (PriceFileWriter) share every table here.
+//
+// Header, little-endian:
+//   offset width  field
+//        0     4  Version             1 is the only version read
+//        4     4  TailRecordOffset    the tail record (the day before the last ones, again)
+//        8     4  LastAbsoluteOffset  the last absolute record, start of the back chain
+//       12     4  ManifestOffset      the manifest, which also ends the day records
+//       16     1  Incomplete          non-zero: the writer did not finish the file
+//       17     7  reserved
+//       24   128  day descriptors, 8 x 16 bytes
+//      152   256  contract descriptors, 16 x 16 bytes
+//      408    12  reserved
+// Field descriptor, 16 bytes:
+//        0     1  letter (blank: unused slot)
+//        1     1  size bits (width of the size-class code)
+//        2     1  reference letter
+//        3     1  reference mode (0 none, 1 same contract, 2 same contract of the other day,
+//                 3 the other day)
+//        4     1  signed
+//        5     1  group (contract level: the size-class group, 0..15)
+//        6     2  reserved
+//        8     8  value width in bits for size classes 0..7
+// Manifest at ManifestOffset: int32 count, then count records of five int32 (delivery key, strike
+// key, first date, last date, a value the writer chooses).
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "Util/CString.h"
+#include "factsheetdb/MarketId.h"
+
+namespace pricefile {
+
+constexpr int kHeaderSize = 420;
+constexpr int kDescriptorSize = 16;
+constexpr int kDaySlots = 8;
+constexpr int kContractSlots = 16;
+constexpr int kGroups = 16;
+constexpr int kManifestRecordSize = 20;
+constexpr int32_t kValueLimit = 0x10000000; // |stored value| must stay below 2^28
+constexpr const char* kSuiteVersionText = "2.10.8";
+
+struct HeaderField {
+    const char* name;
+    int offset;
+    int width;
+};
+// The header's integer fields and the descriptor areas, as laid out above.
+inline constexpr HeaderField kHeaderFields[] = {
+    {"Version", 0, 4},
+    {"TailRecordOffset", 4, 4},
+    {"LastAbsoluteOffset", 8, 4},
+    {"ManifestOffset", 12, 4},
+    {"Incomplete", 16, 1},
+    {"DayDescriptors", 24, kDaySlots* kDescriptorSize},
+    {"ContractDescriptors", 152, kContractSlots* kDescriptorSize},
+};
+
+struct FieldDescriptor {
+    char letter = ' ';
+    uint8_t sizeBits = 0;
+    char refLetter = ' ';
+    uint8_t refMode = 0;
+    uint8_t isSigned = 0;
+    uint8_t group = 0;
+    std::array<uint8_t, 8> widths{};
+
+    bool Blank() const { return letter == ' '; }
+};
+
+struct Header {
+    int32_t Version = 1;
+    int32_t TailRecordOffset = kHeaderSize;
+    int32_t LastAbsoluteOffset = kHeaderSize;
+    int32_t ManifestOffset = 0;
+    uint8_t Incomplete = 0;
+    std::array<FieldDescriptor, kDaySlots> day{};
+    std::array<FieldDescriptor, kContractSlots> contract{};
+};
+
+// The suite's standard layout of a new file (IsOption 1: with strike, bid and ask).
+Header StandardHeader(bool optionFile);
+void DecodeHeader(const uint8_t* bytes, Header& header);
+void EncodeHeader(const Header& header, uint8_t* bytes);
+// True when a used descriptor has a width above 32 bits.
+bool HasOversizedWidth(const Header& header);
+
+// The leading contract descriptor of each size-class group (-1: the group has none).
+std::array<int, kGroups> GroupLeaders(const Header& header);
+
+// year x 12 + month - 1 of a yyyymmdd date.
+inline int32_t MonthCount(int32_t yyyymmdd) {
+    return (yyyymmdd / 10000) * 12 + (yyyymmdd / 100) % 100 - 1;
+}
+// A month count as the yyyymm delivery key, or 54 when it lies five or more months before the day.
+inline int32_t DeliveryKeyFromMonths(int32_t months, int32_t dayMonths) {
+    if (months - dayMonths <= -5) return 54;
+    return (months / 12) * 100 + months % 12 + 1;
+}
+// The month count a delivery key is stored as (54 becomes five months before the day).
+inline int32_t MonthsFromDeliveryKey(int32_t key, int32_t dayMonths) {
+    if (key == 54) return dayMonths - 5;
+    return (key / 100) * 12 + key % 100 - 1;
+}
+
+// "archives\{C|S}\{N|O|PC}\%08ld.db" under the suite folder (with "SQL\" after "archives\" for the
+// SQL variant); a plain stock's number is rounded down to its block of 50.
+CString PriceFilePath(const CString& suiteFolder, const MarketIdType& id, bool sqlVariant);
+// "qrxnum=17 IsStock=Futures IsOption=Deliverable".
+CString DescribeMarketId(const MarketIdType& id);
+
+int32_t GetInt32(const uint8_t* p);
+void PutInt32(uint8_t* p, int32_t v);
+
+} // namespace pricefile

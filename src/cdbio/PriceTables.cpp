@@ -1,0 +1,161 @@
+#include "PriceTables.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "Util/Dates.h"
+#include "platform/IniFile.h"
+#include "platform/Paths.h"
+
+namespace pricetables {
+
+namespace {
+
+tables::FieldDef C(const char* name, int width) {
+    return tables::FieldDef{name, 'C', width};
+}
+tables::FieldDef I(const char* name) {
+    return tables::FieldDef{name, 'I', 4};
+}
+
+struct Kinds {
+    tables::TableSchema futures, stocks, options, putCall;
+    Kinds() {
+        futures.fields = {C("QRX", 6), C("DMDY", 6), C("DATE", 8), I("OPEN"), I("HIGH"),
+                          I("LOW"),    I("CLOSE"),   I("VOL"),     I("OI")};
+        futures.tags = {{"IDX_SERIES", "QRX + DMDY +DATE", {{0}, {1}, {2}}},
+                        {"IDX_CATALOG", "QRX + DMDY", {{0}, {1}}},
+                        {"IDX_ALL", "QRX + DATE + DMDY", {{0}, {2}, {1}}}};
+        stocks.fields = {C("GRP", 6), C("QRX", 6), C("DATE", 8), I("OPEN"), I("HIGH"),
+                         I("LOW"),    I("CLOSE"),  I("VOL"),     I("IDX")};
+        stocks.tags = {{"IDX_SERIES", "QRX + DATE", {{1}, {2}}},
+                       {"IDX_ALL", "GRP + DATE + QRX", {{0}, {2}, {1}}}};
+        options.fields = {C("QRX", 6), C("DMDY", 6), C("STRIKE", 8), C("DATE", 8), I("HIGH"), I("LOW"),
+                          I("CLOSE"),  I("BID"),     I("ASK"),       I("VOL"),     I("OI"),   I("OPEN")};
+        options.tags = {{"IDX_SERIES", "QRX + DMDY + STRIKE + DATE", {{0}, {1}, {2}, {3}}},
+                        {"IDX_CATALOG", "QRX + DMDY + STRIKE", {{0}, {1}, {2}}},
+                        {"IDX_ALL", "QRX + DATE + DMDY + ASCEND(VAL(STRIKE))", {{0}, {3}, {1}, {2, true}}}};
+        putCall.fields = {C("QRX", 6), C("DATE", 8), I("PV"), I("CV"), I("POI"), I("COI")};
+        putCall.tags = {{"IDX_SERIES", "QRX + DATE", {{0}, {1}}}};
+    }
+};
+
+const Kinds& AllKinds() {
+    static const Kinds kinds;
+    return kinds;
+}
+
+const char* Folder(int code) {
+    switch (code) {
+    case 0:
+        return "C\\N";
+    case 1:
+        return "C\\O";
+    case 2:
+        return "C\\PC";
+    case 256:
+        return "S\\N";
+    case 257:
+        return "S\\O";
+    case 258:
+        return "S\\PC";
+    default:
+        return nullptr;
+    }
+}
+
+std::string TablePath(const std::string& tableFolder, int code, int number, const char* extension) {
+    const char* folder = Folder(code);
+    if (!folder) return std::string();
+    char name[64];
+    std::snprintf(name, sizeof name, "\\%s\\(%06d).%s", folder, BlockNumber(code, number), extension);
+    return tableFolder + name;
+}
+
+} // namespace
+
+int ReduceTypeCode(int code) {
+    const int high = code >> 8;
+    if (high != 0 && high != 1) code &= 0xFF;
+    return Folder(code) ? code : -1;
+}
+
+const tables::TableSchema* Schema(int code) {
+    switch (code) {
+    case 0:
+        return &AllKinds().futures;
+    case 256:
+        return &AllKinds().stocks;
+    case 1:
+    case 257:
+        return &AllKinds().options;
+    case 2:
+    case 258:
+        return &AllKinds().putCall;
+    default:
+        return nullptr;
+    }
+}
+
+const tables::TagDef* FindTag(int code, const char* name) {
+    const tables::TableSchema* schema = Schema(code);
+    if (!schema) return nullptr;
+    for (const tables::TagDef& tag : schema->tags)
+        if (tag.name == name) return &tag;
+    return nullptr;
+}
+
+int BlockNumber(int code, int n) {
+    switch (code) {
+    case 0:
+    case 1:
+    case 2:
+        return ((n - 1) / 100 + 1) * 100;
+    case 256:
+        return ((n - 1000) / 2000 + 1) * 2000;
+    case 257:
+    case 258:
+        return ((n + 1) / 100 + 1) * 100;
+    default:
+        return 0;
+    }
+}
+
+std::string DataPath(const std::string& tableFolder, int code, int number) {
+    return TablePath(tableFolder, code, number, "dbx");
+}
+
+std::string IndexPath(const std::string& tableFolder, int code, int number) {
+    return TablePath(tableFolder, code, number, "cdx");
+}
+
+int32_t ReadPartitionDate() {
+    platform::IniFile rq(platform::WindowsDirectory() + "/rq.ini");
+    std::string folder = rq.ReadString("Program", "Directory", "");
+    if (folder.size() > 128) folder.resize(128);
+    if (folder.empty() || (folder.back() != '\\' && folder.back() != '/')) folder += '\\';
+    platform::IniFile server(folder + "archives/svr/pellorin.ini");
+    int32_t partition = server.ReadInteger("Settings", "Partition", 19200101);
+    if (partition == 0) {
+        NDateTime day = NDateTime::Today();
+        NDateTime::SubtractWeekdays(day, 34);
+        const int32_t ymd = day.GetYearMnDy();
+        partition = ymd - ymd % 100 + 1;
+        server.WriteString("Settings", "Partition", std::to_string(partition));
+    }
+    return partition;
+}
+
+std::string NumberText(int number) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%-6d", number);
+    return text;
+}
+
+std::string NumberDateKey(int number, int32_t date) {
+    char text[48];
+    std::snprintf(text, sizeof text, "%-6d%8d", number, date);
+    return text;
+}
+
+} // namespace pricetables

@@ -1,0 +1,80 @@
+#pragma once
+// UncompressedDBObject: the access to the database server's price tables (PriceTables.h). It opens
+// a market's table pair (creating an empty pair when both files are missing) and answers the five
+// queries the table stream builds its days, its first and last day and its manifest from. Every
+// query reports through its out values; problems show in message boxes and as counts of 0.
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tables/DbfTable.h"
+
+class UncompressedDBObject {
+public:
+    // A row: the record's fields from the second one on, as integers.
+    using RowType = std::array<int32_t, 12>;
+
+    UncompressedDBObject();
+    ~UncompressedDBObject();
+    UncompressedDBObject(const UncompressedDBObject&) = delete;
+    UncompressedDBObject& operator=(const UncompressedDBObject&) = delete;
+
+    // Reads the partition date and today's date.
+    void Init();
+    // True when the market's table pair exists or was created.
+    bool OpenTable(int typeCode, int number);
+
+    void selectBulkMarket(int typeCode, int number, int32_t startDate, int32_t endDate, int& rowCount,
+                          int& fieldCount);
+    // The rows of the first date on or after date that has rows (the walk ends at today).
+    void getFirstRecordSet(int typeCode, int number, int& count, int& fieldCount, int32_t& date);
+    // The rows of the latest date before date that has rows, on the table getFirstRecordSet left open.
+    void getPrevRecordSet(int& count, int& fieldCount, int32_t& date);
+    void getSeriesDateRange(int typeCode, int number, int32_t& first, int32_t& last);
+    void listContracts(int typeCode, int number, int& rowCount, int& valuesPerRow);
+
+    static int32_t NextCalendarDay(int32_t yyyymmdd);
+    static int32_t PrevCalendarDay(int32_t yyyymmdd);
+
+    void ClearBulkRows() { BulkRows.clear(); }
+    void ClearRecordSetRows() { RecordSetRows.clear(); }
+    void ClearCatalogRows() { CatalogRows.clear(); }
+    void ClearSpareRows() { SpareRows.clear(); }
+    // Closes the table the record-set queries keep open.
+    void CloseTable();
+
+    int MarketNumber = -1;
+    int TypeCode = -1;
+    int32_t StartDate = 0;
+    int32_t EndDate = 0;
+    bool BulkLoaded = false;
+    int NextBulkRow = -1;
+    int BulkFieldCount = 0;
+    int RecordSetFieldCount = 0;
+    int32_t PartitionDate = 19200101;
+    int32_t Today = 0;
+    std::vector<RowType> BulkRows;
+    std::vector<RowType> RecordSetRows;
+    std::vector<RowType> CatalogRows;
+    std::vector<RowType> SpareRows;
+    std::string DataPath;
+    std::string IndexPath;
+    std::string LastTablePath;
+
+private:
+    std::shared_ptr<tables::DbfTable> OpenData(const char* query);
+    static RowType RowOf(const tables::DbfTable& table, int row);
+    // The rows of the found date (-1: none, which closes the table) into RecordSetRows.
+    void TakeRecordSet(int32_t found, int& count, int& fieldCount, int32_t& date);
+    void ReportException(const char* query, int line, const std::exception& e);
+
+    std::shared_ptr<tables::DbfTable> open_;
+    const tables::TagDef* openTag_ = nullptr;
+    int keptNumber_ = 0;
+    int catalogNumber_ = -1;
+    int catalogCode_ = -1;
+    int catalogRows_ = 0;
+    int catalogValues_ = 0;
+};

@@ -1,0 +1,282 @@
+#include "DbfTable.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/Files.h"
+#include "platform/Paths.h"
+
+namespace tables {
+
+namespace {
+
+uint32_t GetLE(const char* p, int width) {
+    uint32_t v = 0;
+    for (int i = width; i-- > 0;)
+        v = v << 8 | static_cast<uint8_t>(p[i]);
+    return v;
+}
+
+struct Identity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t mtimeNs = 0;
+    bool operator==(const Identity&) const = default;
+};
+
+bool IdentityOf(const std::string& path, Identity& id) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return false;
+    id.device = st.st_dev;
+    id.inode = st.st_ino;
+    id.size = st.st_size;
+    id.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return true;
+}
+
+struct CacheEntry {
+    Identity identity;
+    std::shared_ptr<DbfTable> table;
+};
+
+std::mutex& CacheMutex() {
+    static std::mutex m;
+    return m;
+}
+std::map<std::string, CacheEntry>& Cache() {
+    static std::map<std::string, CacheEntry> cache;
+    return cache;
+}
+
+} // namespace
+
+int TableSchema::RecordLength() const {
+    int length = 1;
+    for (const FieldDef& f : fields)
+        length += f.width;
+    return length;
+}
+
+int TableSchema::HeaderLength() const {
+    return 32 + 32 * static_cast<int>(fields.size()) + 1 + 263;
+}
+
+std::string SortableNumberKey(double value) {
+    uint64_t bits = 0;
+    if (value == 0) value = 0; // -0 sorts as 0
+    std::memcpy(&bits, &value, sizeof bits);
+    if (bits >> 63)
+        bits = ~bits;
+    else
+        bits |= uint64_t{1} << 63;
+    std::string key(8, '\0');
+    for (int i = 0; i < 8; ++i)
+        key[static_cast<size_t>(i)] = static_cast<char>(bits >> (56 - 8 * i));
+    return key;
+}
+
+double ValueOfText(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    double value = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+        value = value * 10 + (text[i++] - '0');
+    if (i < text.size() && text[i] == '.') {
+        double scale = 0.1;
+        for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, scale /= 10)
+            value += (text[i] - '0') * scale;
+    }
+    return negative ? -value : value;
+}
+
+// Tag
+
+Tag::Tag(const DbfTable& table, const TagDef& def) : name_(def.name) {
+    for (const KeyPart& part : def.parts)
+        keyLength_ += part.sortableNumber ? 8 : table.Field(part.field).width;
+    const int rows = table.RecordCount();
+    keys_.resize(static_cast<size_t>(rows) * static_cast<size_t>(keyLength_));
+    order_.reserve(static_cast<size_t>(rows));
+    for (int row = 0; row < rows; ++row) {
+        if (table.Deleted(row)) continue;
+        char* key = keys_.data() + static_cast<size_t>(row) * static_cast<size_t>(keyLength_);
+        for (const KeyPart& part : def.parts) {
+            std::string_view bytes = table.FieldBytes(row, part.field);
+            if (part.sortableNumber) {
+                const std::string number = SortableNumberKey(ValueOfText(bytes));
+                std::memcpy(key, number.data(), 8);
+                key += 8;
+            } else {
+                std::memcpy(key, bytes.data(), bytes.size());
+                key += bytes.size();
+            }
+        }
+        order_.push_back(static_cast<uint32_t>(row));
+    }
+    const size_t length = static_cast<size_t>(keyLength_);
+    const char* base = keys_.data();
+    std::stable_sort(order_.begin(), order_.end(), [base, length](uint32_t a, uint32_t b) {
+        return std::memcmp(base + a * length, base + b * length, length) < 0;
+    });
+}
+
+std::string_view Tag::Key(int position) const {
+    const size_t row = order_[static_cast<size_t>(position)];
+    return std::string_view(keys_.data() + row * static_cast<size_t>(keyLength_),
+                            static_cast<size_t>(keyLength_));
+}
+
+int Tag::LowerBound(std::string_view key) const {
+    int lo = 0, hi = Size();
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (Key(mid) < key)
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+bool Tag::Begins(int position, std::string_view prefix) const {
+    if (position < 0 || position >= Size()) return false;
+    return Key(position).substr(0, prefix.size()) == prefix;
+}
+
+// DbfTable
+
+std::shared_ptr<DbfTable> DbfTable::Parse(std::string bytes, std::string& error) {
+    std::shared_ptr<DbfTable> t(new DbfTable);
+    t->bytes_ = std::move(bytes);
+    const std::string& b = t->bytes_;
+    if (b.size() < 33) {
+        error = "the file is shorter than a table header";
+        return nullptr;
+    }
+    const uint32_t headerCount = GetLE(b.data() + 4, 4);
+    t->headerLength_ = static_cast<int>(GetLE(b.data() + 8, 2));
+    t->recordLength_ = static_cast<int>(GetLE(b.data() + 10, 2));
+    if (t->headerLength_ < 33 || static_cast<size_t>(t->headerLength_) > b.size()) {
+        error = "the header length lies outside the file";
+        return nullptr;
+    }
+    int width = 1;
+    size_t at = 32;
+    for (;; at += 32) {
+        if (at >= static_cast<size_t>(t->headerLength_)) {
+            error = "the field list has no terminator";
+            return nullptr;
+        }
+        if (b[at] == 0x0D) break;
+        if (at + 32 > static_cast<size_t>(t->headerLength_)) {
+            error = "a field descriptor runs past the header";
+            return nullptr;
+        }
+        FieldDef f;
+        const char* p = b.data() + at;
+        f.name.assign(p, strnlen(p, 11));
+        f.type = p[11];
+        f.width = static_cast<uint8_t>(p[16]);
+        if (f.width == 0 || (f.type == 'I' && f.width != 4)) {
+            error = "field " + f.name + " has an impossible width";
+            return nullptr;
+        }
+        t->offsets_.push_back(width);
+        width += f.width;
+        t->fields_.push_back(std::move(f));
+    }
+    if (t->fields_.empty() || width != t->recordLength_) {
+        error = "the record length does not match the fields";
+        return nullptr;
+    }
+    const size_t complete =
+        (b.size() - static_cast<size_t>(t->headerLength_)) / static_cast<size_t>(t->recordLength_);
+    t->records_ = static_cast<int>(std::min<size_t>(headerCount, complete));
+    return t;
+}
+
+std::shared_ptr<DbfTable> DbfTable::Open(const std::string& path, std::string& error) {
+    const std::string resolved = platform::ResolvePath(path);
+    Identity identity;
+    if (!IdentityOf(resolved, identity)) {
+        error = "the file cannot be found";
+        return nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> lock(CacheMutex());
+        auto it = Cache().find(resolved);
+        if (it != Cache().end() && it->second.identity == identity) return it->second.table;
+    }
+    std::string bytes;
+    if (int e = platform::ReadWholeFile(resolved, bytes); e != 0) {
+        error = platform::ErrorText(e);
+        return nullptr;
+    }
+    std::shared_ptr<DbfTable> table = Parse(std::move(bytes), error);
+    if (!table) return nullptr;
+    Identity after;
+    // A file that changed while it was read is parsed again at the next open.
+    if (IdentityOf(resolved, after) && after == identity) {
+        std::lock_guard<std::mutex> lock(CacheMutex());
+        Cache()[resolved] = CacheEntry{identity, table};
+    }
+    return table;
+}
+
+void DbfTable::ClearCache() {
+    std::lock_guard<std::mutex> lock(CacheMutex());
+    Cache().clear();
+}
+
+int DbfTable::FieldIndex(std::string_view name) const {
+    for (size_t i = 0; i < fields_.size(); ++i)
+        if (fields_[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+bool DbfTable::Deleted(int row) const {
+    return bytes_[static_cast<size_t>(headerLength_) +
+                  static_cast<size_t>(row) * static_cast<size_t>(recordLength_)] == '*';
+}
+
+std::string_view DbfTable::FieldBytes(int row, int field) const {
+    const size_t at = static_cast<size_t>(headerLength_) +
+                      static_cast<size_t>(row) * static_cast<size_t>(recordLength_) +
+                      static_cast<size_t>(offsets_[static_cast<size_t>(field)]);
+    return std::string_view(bytes_.data() + at,
+                            static_cast<size_t>(fields_[static_cast<size_t>(field)].width));
+}
+
+int32_t DbfTable::FieldInt(int row, int field) const {
+    std::string_view bytes = FieldBytes(row, field);
+    if (fields_[static_cast<size_t>(field)].type == 'I') return static_cast<int32_t>(GetLE(bytes.data(), 4));
+    size_t i = 0;
+    while (i < bytes.size() && bytes[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < bytes.size() && (bytes[i] == '-' || bytes[i] == '+')) negative = bytes[i++] == '-';
+    int64_t value = 0;
+    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9') {
+        value = value * 10 + (bytes[i++] - '0');
+        if (value > INT32_MAX) value = INT32_MAX;
+    }
+    return static_cast<int32_t>(negative ? -value : value);
+}
+
+const Tag& DbfTable::GetTag(const TagDef& def) const {
+    for (const std::unique_ptr<Tag>& tag : tags_)
+        if (tag->Name() == def.name) return *tag;
+    tags_.push_back(std::make_unique<Tag>(*this, def));
+    return *tags_.back();
+}
+
+} // namespace tables

@@ -1,0 +1,125 @@
+#pragma once
+// DBF tables as the database server keeps them, read directly: character fields (C), 4-byte
+// little-endian integers (I), the deleted flag. The index tags a caller asks for are built in
+// memory from the rows (not read from the compound index file) and kept with the parsed table,
+// which is cached by the file's identity, so an unchanged table is parsed and sorted once.
+//
+// Table file:
+//   offset        width  field
+//        0            1  version (0x30: the dialect with binary integers)
+//        1            3  last update, YY MM DD (YY from 1900)
+//        4            4  record count (the server may be appending: the complete records count)
+//        8            2  header length (the first record's offset)
+//       10            2  record length (the deleted flag and every field)
+//       28            1  table flags (0x01: a compound index belongs to the table)
+//       29            1  code page mark (0x03: Windows ANSI)
+//       32     32 x n    field descriptors, up to the terminator 0x0D
+// Field descriptor:
+//        0           11  name, NUL-padded
+//       11            1  type
+//       12            4  offset of the field in the record
+//       16            1  width
+//       17            1  decimals
+// Records follow at the header length: one byte ' ' (or '*' when deleted), then the fields in
+// order, each at the offset the widths before it give. The file ends with 0x1A.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tables {
+
+struct FieldDef {
+    std::string name;
+    char type = 'C'; // 'C' text, 'I' 4-byte integer
+    int width = 0;
+};
+
+// One part of an index key: a field's raw text, or its value as a sortable 8-byte number
+// (ASCEND(VAL(field))).
+struct KeyPart {
+    int field = 0;
+    bool sortableNumber = false;
+};
+
+struct TagDef {
+    std::string name;
+    std::string expression; // as the index file states it
+    std::vector<KeyPart> parts;
+};
+
+struct TableSchema {
+    std::vector<FieldDef> fields;
+    std::vector<TagDef> tags;
+    int RecordLength() const;
+    int HeaderLength() const;
+};
+
+// The 8-byte key of a number that sorts like the number when compared byte by byte.
+std::string SortableNumberKey(double value);
+// The number at the start of a text, as VAL reads it (leading blanks, a sign, digits, a point).
+double ValueOfText(std::string_view text);
+
+class DbfTable;
+
+// The keys of one tag: the table's rows that are not deleted, sorted by key, equal keys by row.
+class Tag {
+public:
+    Tag(const DbfTable& table, const TagDef& def);
+
+    const std::string& Name() const { return name_; }
+    int KeyLength() const { return keyLength_; }
+    int Size() const { return static_cast<int>(order_.size()); }
+    std::string_view Key(int position) const;
+    // The row (from 0) of a position.
+    int Row(int position) const { return static_cast<int>(order_[static_cast<size_t>(position)]); }
+    // The first position whose key is at or after key (keys compare byte by byte; a shorter key
+    // sorts before the longer keys it begins).
+    int LowerBound(std::string_view key) const;
+    // True when the key at the position begins with prefix.
+    bool Begins(int position, std::string_view prefix) const;
+
+private:
+    std::string name_;
+    int keyLength_ = 0;
+    std::string keys_; // keyLength_ bytes per row, by row
+    std::vector<uint32_t> order_;
+};
+
+class DbfTable {
+public:
+    // The parsed table at path, from the cache while the file is unchanged; null with the reason in
+    // error when the file cannot be read or is not a table.
+    static std::shared_ptr<DbfTable> Open(const std::string& path, std::string& error);
+    // Forgets every cached table.
+    static void ClearCache();
+
+    // Parses a table from its bytes; null with the reason in error when they are not a table.
+    static std::shared_ptr<DbfTable> Parse(std::string bytes, std::string& error);
+
+    int RecordCount() const { return records_; }
+    int FieldCount() const { return static_cast<int>(fields_.size()); }
+    const FieldDef& Field(int i) const { return fields_[static_cast<size_t>(i)]; }
+    int FieldIndex(std::string_view name) const;
+    bool Deleted(int row) const;
+    // The field's bytes as stored (text fields with their padding).
+    std::string_view FieldBytes(int row, int field) const;
+    // The field as an integer: an I field's value, a text field's leading decimal number.
+    int32_t FieldInt(int row, int field) const;
+
+    // The tag built from def (built at the first request and kept with the table).
+    const Tag& GetTag(const TagDef& def) const;
+
+private:
+    DbfTable() = default;
+    std::string bytes_;
+    std::vector<FieldDef> fields_;
+    std::vector<int> offsets_;
+    int headerLength_ = 0;
+    int recordLength_ = 0;
+    int records_ = 0;
+    mutable std::vector<std::unique_ptr<Tag>> tags_;
+};
+
+} // namespace tables
