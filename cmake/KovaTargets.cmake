@@ -4,6 +4,9 @@
 # kova_library_at(NAME DIR [QT] DEPS ...): library kova_NAME from the .cpp files directly in DIR.
 function(kova_library_at name dir)
   cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+  if(ARG_QT AND KOVA_BUILD_FUZZ)
+    return() # the fuzz build has no Qt
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   set(target kova_${name})
   if(srcs)

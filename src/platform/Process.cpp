@@ -1,6 +1,7 @@
 #include "Process.h"
 
 #include <cerrno>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
@@ -43,6 +44,25 @@ int SpawnProcess(const std::vector<std::string>& argv, pid_t* pidOut) {
     args.push_back(nullptr);
     pid_t pid = 0;
     int r = posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ);
+    if (r != 0) return r;
+    if (pidOut) *pidOut = pid;
+    return 0;
+}
+
+int SpawnWithOutput(const std::vector<std::string>& argv, int outputFd, pid_t* pidOut) {
+    if (argv.empty() || argv[0].empty() || outputFd < 0) return EINVAL;
+    std::vector<char*> args;
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    int r = posix_spawn_file_actions_init(&actions);
+    if (r != 0) return r;
+    r = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+    if (r == 0) r = posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+    pid_t pid = 0;
+    if (r == 0) r = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
     if (r != 0) return r;
     if (pidOut) *pidOut = pid;
     return 0;

@@ -21,6 +21,12 @@ int SpawnProcess(const std::vector<std::string>& argv, pid_t* pid = nullptr);
 // Starts the program and collects its exit in the background, so that it never lingers as a zombie.
 int SpawnDetached(const std::vector<std::string>& argv);
 
+// Starts the program at the path argv[0] (never looked up on PATH) with standard input from
+// /dev/null, standard output on outputFd and standard error inherited; other descriptors opened
+// with close-on-exec stay closed in the child. Returns 0 and stores the process id, or the error
+// number.
+int SpawnWithOutput(const std::vector<std::string>& argv, int outputFd, pid_t* pid);
+
 // Waits for a process started by SpawnProcess; its exit status (0..255), or -1 when it did not exit
 // normally or could not be waited for.
 int WaitForProcess(pid_t pid);

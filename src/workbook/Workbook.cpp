@@ -1,17 +1,12 @@
-// Excel 97-2003 workbooks read through FreeXL.
+// Excel 97-2003 workbooks, read by the reader program in a child process.
 #include "Workbook.h"
-
-#include <freexl.h>
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <limits>
 
+#include "ReaderAnswer.h"
+#include "ReaderProcess.h"
 #include "Util/Errors.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -20,60 +15,12 @@ namespace workbook {
 
 namespace {
 
-uint64_t Key(int row, int column) {
-    return (static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32) | static_cast<uint32_t>(column);
-}
-
 [[noreturn]] void Fail(const std::string& message) {
     RaiseError(CString(message));
 }
 
-std::string TrimBlanks(const std::string& text) {
-    size_t b = 0, e = text.size();
-    while (b < e && (text[b] == ' ' || text[b] == '\t'))
-        ++b;
-    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t'))
-        --e;
-    return text.substr(b, e - b);
-}
-
-// Strict decimal number: optional sign, digits with an optional point and fraction, optional
-// exponent; nothing else (no hexadecimal, no infinity, no "nan").
-bool ParseNumber(const std::string& text, double& value) {
-    const std::string t = TrimBlanks(text);
-    if (t.empty()) return false;
-    size_t i = 0;
-    if (t[i] == '+' || t[i] == '-') ++i;
-    size_t digits = 0;
-    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
-        ++i, ++digits;
-    if (i < t.size() && t[i] == '.') {
-        ++i;
-        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
-            ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        size_t j = i + 1;
-        if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
-        size_t expDigits = 0;
-        while (j < t.size() && std::isdigit(static_cast<unsigned char>(t[j])))
-            ++j, ++expDigits;
-        if (expDigits == 0) return false;
-        i = j;
-    }
-    if (i != t.size()) return false;
-    errno = 0;
-    value = std::strtod(t.c_str(), nullptr);
-    return std::isfinite(value);
-}
-
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
-}
-
-std::string Subject(const std::string& where) {
-    return where.empty() ? std::string("the value") : where;
 }
 
 // Unicode code points U+0080..U+009F and above U+00FF that Windows-1252 holds in 0x80..0x9F.
@@ -88,89 +35,7 @@ int Windows1252Byte(uint32_t cp) {
     return -1;
 }
 
-std::string FreeXLReason(int rc) {
-    switch (rc) {
-    case FREEXL_FILE_NOT_FOUND:
-        return "the file does not exist or cannot be read";
-    case FREEXL_INSUFFICIENT_MEMORY:
-        return "there is not enough memory to read it";
-    case FREEXL_INVALID_CFBF_HEADER:
-    case FREEXL_CFBF_INVALID_SIGNATURE:
-    case FREEXL_CFBF_INVALID_SECTOR_SIZE:
-        return "it is not an Excel 97-2003 workbook (.xls)";
-    case FREEXL_BIFF_WORKBOOK_NOT_FOUND:
-    case FREEXL_BIFF_INVALID_BOF:
-        return "it holds no Excel 97-2003 workbook";
-    default:
-        return "the file is damaged or not an Excel 97-2003 workbook (FreeXL error " + std::to_string(rc) +
-               ")";
-    }
-}
-
-// Closes a FreeXL handle on every way out.
-struct HandleCloser {
-    const void* handle = nullptr;
-    ~HandleCloser() {
-        if (handle) freexl_close(handle);
-    }
-};
-
 } // namespace
-
-// ---------------------------------------------------------------------------------------------
-// CellValue
-
-CellValue CellValue::Number(double value) {
-    CellValue v;
-    v.kind_ = Kind::Number;
-    v.number_ = value;
-    return v;
-}
-
-CellValue CellValue::Text(std::string text) {
-    CellValue v;
-    v.kind_ = Kind::Text;
-    v.text_ = std::move(text);
-    return v;
-}
-
-std::string CellValue::AsText() const {
-    switch (kind_) {
-    case Kind::Empty:
-        return std::string();
-    case Kind::Text:
-        return text_;
-    case Kind::Number:
-        break;
-    }
-    if (number_ == 0.0) return "0"; // also -0
-    char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15G", number_);
-    return buffer;
-}
-
-double CellValue::AsDouble(const std::string& where) const {
-    switch (kind_) {
-    case Kind::Empty:
-        return 0.0;
-    case Kind::Number:
-        return number_;
-    case Kind::Text:
-        break;
-    }
-    double value = 0.0;
-    if (!ParseNumber(text_, value))
-        Fail(Subject(where) + " holds " + Quoted(text_) + ", which is not a number");
-    return value;
-}
-
-int32_t CellValue::AsLong(const std::string& where) const {
-    const double value = AsDouble(where);
-    const double rounded = std::nearbyint(value); // half to even in the default rounding mode
-    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
-        Fail(Subject(where) + " holds " + AsText() + ", which is too large for a whole number");
-    return static_cast<int32_t>(rounded);
-}
 
 // ---------------------------------------------------------------------------------------------
 // Names of cells
@@ -218,16 +83,16 @@ CellArray::CellArray(std::string sheetName, int firstRow, int firstColumn, int r
 const CellValue& CellArray::At(int row, int column) const {
     static const CellValue empty;
     if (row < 1 || column < 1 || row > rows_ || column > columns_) return empty;
-    auto it = cells_.find(Key(row, column));
+    auto it = cells_.find(CellKey(row, column));
     return it == cells_.end() ? empty : it->second;
 }
 
 void CellArray::Set(int row, int column, CellValue value) {
     if (row < 1 || column < 1 || row > rows_ || column > columns_) return;
     if (value.IsEmpty())
-        cells_.erase(Key(row, column));
+        cells_.erase(CellKey(row, column));
     else
-        cells_[Key(row, column)] = std::move(value);
+        cells_[CellKey(row, column)] = std::move(value);
 }
 
 std::string CellArray::Describe(int row, int column) const {
@@ -269,7 +134,7 @@ Worksheet::Worksheet(std::string name, std::unordered_map<uint64_t, CellValue> c
 }
 
 CellValue Worksheet::Cell(int row, int column) const {
-    auto it = cells_.find(Key(row, column));
+    auto it = cells_.find(CellKey(row, column));
     return it == cells_.end() ? CellValue() : it->second;
 }
 
@@ -302,12 +167,26 @@ UsedRangeValue Worksheet::UsedRange() const {
 // ---------------------------------------------------------------------------------------------
 // Workbook
 
+ReaderSettings ReaderSettings::Default() {
+    ReaderSettings settings;
+    settings.program = platform::ExecutableDirectory() + "kova-xls-reader";
+    return settings;
+}
+
+std::string Workbook::ReaderFailure(const std::string& path) {
+    return "the workbook " + path + " could not be read: it is damaged or not an Excel 97-2003 workbook";
+}
+
 std::unique_ptr<Workbook> Workbook::Open(const std::string& path) {
+    return Open(path, ReaderSettings::Default());
+}
+
+std::unique_ptr<Workbook> Workbook::Open(const std::string& path, const ReaderSettings& reader) {
     const std::string failure = "unable to open the workbook " + path + ": ";
     const std::string resolved = platform::ResolvePath(path);
 
-    // Look at the file's signature first: FreeXL reads only the compound-document (.xls) form
-    // and would report other files by an error number alone.
+    // Look at the file's signature first: FreeXL reads only the compound-document (.xls) form,
+    // and a user who picked a newer workbook or another file is better told so.
     {
         platform::File file;
         if (!file.Open(resolved, platform::Access::Read, platform::Disposition::OpenExisting))
@@ -323,62 +202,20 @@ std::unique_ptr<Workbook> Workbook::Open(const std::string& path) {
             Fail(failure + "it is not an Excel 97-2003 workbook (.xls)");
     }
 
-    HandleCloser closer;
-    int rc = freexl_open(resolved.c_str(), &closer.handle);
-    if (rc != FREEXL_OK) Fail(failure + FreeXLReason(rc));
+    const std::optional<std::string> bytes = RunReader(reader, resolved);
+    if (!bytes) Fail(ReaderFailure(path));
+    return FromAnswer(path, *bytes);
+}
 
-    unsigned int info = 0;
-    if (freexl_get_info(closer.handle, FREEXL_BIFF_PASSWORD, &info) == FREEXL_OK &&
-        info == FREEXL_BIFF_OBFUSCATED)
-        Fail(failure + "the workbook is protected by a password");
-    unsigned int sheetCount = 0;
-    rc = freexl_get_info(closer.handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount);
-    if (rc != FREEXL_OK) Fail(failure + FreeXLReason(rc));
+std::unique_ptr<Workbook> Workbook::FromAnswer(const std::string& path, std::string_view bytes) {
+    std::optional<answer::Decoded> decoded = answer::DecodeAnswer(bytes);
+    if (!decoded || decoded->failure == answer::FailureReason::Unreadable) Fail(ReaderFailure(path));
+    if (decoded->failure == answer::FailureReason::PasswordProtected)
+        Fail("unable to open the workbook " + path + ": the workbook is protected by a password");
 
     std::unique_ptr<Workbook> book(new Workbook(path));
-    for (unsigned int s = 0; s < sheetCount; ++s) {
-        const char* utf8Name = nullptr;
-        rc = freexl_get_worksheet_name(closer.handle, static_cast<unsigned short>(s), &utf8Name);
-        if (rc == FREEXL_OK)
-            rc = freexl_select_active_worksheet(closer.handle, static_cast<unsigned short>(s));
-        unsigned int rows = 0;
-        unsigned short columns = 0;
-        if (rc == FREEXL_OK) rc = freexl_worksheet_dimensions(closer.handle, &rows, &columns);
-        if (rc != FREEXL_OK) Fail(failure + FreeXLReason(rc));
-
-        std::unordered_map<uint64_t, CellValue> cells;
-        for (unsigned int r = 0; r < rows; ++r) {
-            for (unsigned short c = 0; c < columns; ++c) {
-                FreeXL_CellValue cell;
-                rc = freexl_get_cell_value(closer.handle, r, c, &cell);
-                if (rc != FREEXL_OK) Fail(failure + FreeXLReason(rc));
-                CellValue value;
-                switch (cell.type) {
-                case FREEXL_CELL_INT:
-                    value = CellValue::Number(cell.value.int_value);
-                    break;
-                case FREEXL_CELL_DOUBLE:
-                    value = CellValue::Number(cell.value.double_value);
-                    break;
-                case FREEXL_CELL_TEXT:
-                case FREEXL_CELL_SST_TEXT:
-                case FREEXL_CELL_DATE:
-                case FREEXL_CELL_DATETIME:
-                case FREEXL_CELL_TIME:
-                    // Dates and times come as ISO text ("2004-02-03"); the reports' dates are
-                    // never read as numbers.
-                    value = CellValue::Text(
-                        Utf8ToWindows1252(cell.value.text_value ? cell.value.text_value : ""));
-                    break;
-                default:
-                    continue;
-                }
-                cells.emplace(Key(static_cast<int>(r) + 1, c + 1), std::move(value));
-            }
-        }
-        book->sheets_.push_back(
-            std::make_unique<Worksheet>(Utf8ToWindows1252(utf8Name ? utf8Name : ""), std::move(cells)));
-    }
+    for (answer::DecodedSheet& sheet : decoded->sheets)
+        book->sheets_.push_back(std::make_unique<Worksheet>(std::move(sheet.name), std::move(sheet.cells)));
     return book;
 }
 

@@ -1,50 +1,23 @@
 #pragma once
-// Excel 97-2003 workbooks (.xls) read through FreeXL: the worksheets by name, a cell by its A1
-// name and a sheet's used range, with the value conversions that spreadsheet automation applies
-// (a number read as text comes in general form, a text read as a number is parsed).
+// Excel 97-2003 workbooks (.xls): the worksheets by name, a cell by its A1 name and a sheet's
+// used range, with the value conversions that spreadsheet automation applies (a number read as
+// text comes in general form, a text read as a number is parsed).
 //
-// The whole workbook is read when it is opened and the file is closed again at once, so a
+// The whole workbook is read when it is opened, by the reader program kova-xls-reader in a child
+// process of its own: FreeXL can crash or exhaust memory on a damaged file, so the child runs
+// under limits on memory and CPU time and sends the sheets back over a pipe (ReaderAnswer.h). A
 // Workbook object never holds the file open. Texts are handed out as Windows-1252 bytes.
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "CellValue.h"
+
 namespace workbook {
-
-// One cell's value: empty, a number or a text.
-class CellValue {
-public:
-    enum class Kind { Empty, Number, Text };
-
-    CellValue() = default;
-    static CellValue Number(double value);
-    static CellValue Text(std::string text);
-
-    Kind GetKind() const { return kind_; }
-    bool IsEmpty() const { return kind_ == Kind::Empty; }
-    bool IsNumber() const { return kind_ == Kind::Number; }
-    bool IsText() const { return kind_ == Kind::Text; }
-
-    // The value as text: a number in general form (up to 15 significant digits, "1E+20" beyond),
-    // a text as it is, an empty cell as empty text.
-    std::string AsText() const;
-    // The value as a double: a number as it is, an empty cell 0, a text that holds a number
-    // (blanks around it allowed) that number. Other text raises EErrort naming `where`.
-    double AsDouble(const std::string& where = std::string()) const;
-    // The value as a 32-bit integer: AsDouble rounded half to even; out of range raises EErrort.
-    int32_t AsLong(const std::string& where = std::string()) const;
-
-    // The number of a Number value (0 otherwise) and the text of a Text value (empty otherwise).
-    double NumberValue() const { return number_; }
-    const std::string& TextValue() const { return text_; }
-
-private:
-    Kind kind_ = Kind::Empty;
-    double number_ = 0.0;
-    std::string text_;
-};
 
 // The A1 name of a cell, 1-based ("E10" for row 10, column 5).
 std::string CellName(int row, int column);
@@ -107,11 +80,33 @@ private:
     int firstRow_ = 1, lastRow_ = 0, firstColumn_ = 1, lastColumn_ = 0;
 };
 
+// How a workbook is read: the reader program and how long it may take.
+struct ReaderSettings {
+    // The reader program; by default kova-xls-reader in the running program's folder.
+    std::string program;
+    // Wall-clock time after which the reader is killed (it also has a CPU-time limit of its own).
+    std::chrono::milliseconds timeout{30000};
+    // The largest answer taken from the reader; a longer one is refused.
+    size_t maxAnswerBytes = 128u << 20;
+
+    static ReaderSettings Default();
+};
+
 class Workbook {
 public:
     // Reads the workbook at path. A file that is missing or cannot be read as an .xls workbook
-    // raises EErrort whose message names the file and the reason.
+    // raises EErrort whose message names the file and the reason; every failure of the reader
+    // (a crash, a limit, a time-out, a malformed answer) and every workbook that FreeXL refuses
+    // is ReaderFailure(path).
     static std::unique_ptr<Workbook> Open(const std::string& path);
+    static std::unique_ptr<Workbook> Open(const std::string& path, const ReaderSettings& reader);
+
+    // The workbook that the reader's answer (ReaderAnswer.h) describes; a malformed answer or a
+    // failure frame raises the error Open raises for it. Open's last step, on its own for tests.
+    static std::unique_ptr<Workbook> FromAnswer(const std::string& path, std::string_view answer);
+
+    // "the workbook <path> could not be read: it is damaged or not an Excel 97-2003 workbook"
+    static std::string ReaderFailure(const std::string& path);
 
     const std::string& Path() const { return path_; }
     int Count() const { return static_cast<int>(sheets_.size()); }

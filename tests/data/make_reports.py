@@ -195,6 +195,15 @@ def main():
     put(wb.add_sheet("Trades"), 3, 2, [[42.5]])
     save(wb, "ts_single_cell.xls")
 
+    # Fifteen sheets whose used ranges reach from A1 to IV65536, the last cell of the grid: a
+    # reader that keeps a whole grid per sheet needs about 4 GB for this 9.5 KB file.
+    wb = xlwt.Workbook()
+    for i in range(15):
+        ws = wb.add_sheet("Sheet%d" % (i + 1))
+        ws.write(0, 0, "corner")
+        ws.write(65535, 255, 1.0)
+    save(wb, "huge_grid.xls")
+
 
 if __name__ == "__main__":
     main()

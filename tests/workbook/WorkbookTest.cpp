@@ -95,12 +95,6 @@ TEST(Workbook, FilesThatCannotBeReadNameTheFile) {
     EXPECT_EQ(RaisedMessage([&] { Workbook::Open(xlsx); }),
               "unable to open the workbook " + xlsx +
                   ": it is an Excel 2007 or later workbook; save it as an Excel 97-2003 workbook (.xls)");
-
-    // A compound document that holds no workbook, cut short after its signature.
-    const std::string cut = std::string(KOVA_BINARY_DIR) + "/cut-workbook.xls";
-    std::ofstream(cut) << "\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1";
-    EXPECT_EQ(RaisedMessage([&] { Workbook::Open(cut); }).rfind("unable to open the workbook " + cut + ": ", 0),
-              0u);
 }
 
 TEST(CellValue, TextOfNumbersIsInGeneralForm) {

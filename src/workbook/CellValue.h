@@ -1,0 +1,46 @@
+#pragma once
+// One cell's value in a workbook (empty, a number or a text) and the conversions that spreadsheet
+// automation applies to it.
+#include <cstdint>
+#include <string>
+
+namespace workbook {
+
+class CellValue {
+public:
+    enum class Kind { Empty, Number, Text };
+
+    CellValue() = default;
+    static CellValue Number(double value);
+    static CellValue Text(std::string text);
+
+    Kind GetKind() const { return kind_; }
+    bool IsEmpty() const { return kind_ == Kind::Empty; }
+    bool IsNumber() const { return kind_ == Kind::Number; }
+    bool IsText() const { return kind_ == Kind::Text; }
+
+    // The value as text: a number in general form (up to 15 significant digits, "1E+20" beyond),
+    // a text as it is, an empty cell as empty text.
+    std::string AsText() const;
+    // The value as a double: a number as it is, an empty cell 0, a text that holds a number
+    // (blanks around it allowed) that number. Other text raises EErrort naming `where`.
+    double AsDouble(const std::string& where = std::string()) const;
+    // The value as a 32-bit integer: AsDouble rounded half to even; out of range raises EErrort.
+    int32_t AsLong(const std::string& where = std::string()) const;
+
+    // The number of a Number value (0 otherwise) and the text of a Text value (empty otherwise).
+    double NumberValue() const { return number_; }
+    const std::string& TextValue() const { return text_; }
+
+private:
+    Kind kind_ = Kind::Empty;
+    double number_ = 0.0;
+    std::string text_;
+};
+
+// The key of a cell in a sheet's map of cells: row << 32 | column, both 1-based.
+inline uint64_t CellKey(int row, int column) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32) | static_cast<uint32_t>(column);
+}
+
+} // namespace workbook

@@ -1,0 +1,148 @@
+// Frames of the workbook reader's answer: written by the reader program, read by the workbook
+// layer (the layout is the table in ReaderAnswer.h).
+#include "ReaderAnswer.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "Workbook.h"
+
+namespace workbook::answer {
+
+namespace {
+
+void PutUint32(std::string& out, uint32_t value) {
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+uint32_t GetUint32(std::string_view bytes, size_t at) {
+    uint32_t value = 0;
+    for (int i = 0; i < 4; ++i)
+        value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
+    return value;
+}
+
+void PutDouble(std::string& out, double value) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    PutUint32(out, static_cast<uint32_t>(bits));
+    PutUint32(out, static_cast<uint32_t>(bits >> 32));
+}
+
+double GetDouble(std::string_view bytes, size_t at) {
+    const uint64_t bits = GetUint32(bytes, at) | (static_cast<uint64_t>(GetUint32(bytes, at + 4)) << 32);
+    double value = 0.0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+void AppendCellHeader(std::string& out, char kind, uint32_t row, uint32_t column, size_t rest) {
+    out += kind;
+    PutUint32(out, static_cast<uint32_t>(kCellBytes + rest));
+    PutUint32(out, row);
+    PutUint32(out, column);
+}
+
+} // namespace
+
+void AppendFrame(std::string& out, char kind, std::string_view payload) {
+    out += kind;
+    PutUint32(out, static_cast<uint32_t>(payload.size()));
+    out.append(payload);
+}
+
+void AppendStart(std::string& out) {
+    AppendFrame(out, kStart, kMagic);
+}
+
+void AppendSheet(std::string& out, std::string_view utf8Name) {
+    AppendFrame(out, kSheet, utf8Name);
+}
+
+void AppendNumber(std::string& out, uint32_t row, uint32_t column, double value) {
+    AppendCellHeader(out, kNumber, row, column, 8);
+    PutDouble(out, value);
+}
+
+void AppendText(std::string& out, uint32_t row, uint32_t column, std::string_view utf8Text) {
+    AppendCellHeader(out, kText, row, column, utf8Text.size());
+    out.append(utf8Text);
+}
+
+void AppendFailure(std::string& out, FailureReason reason) {
+    const char byte = static_cast<char>(reason);
+    AppendFrame(out, kFailure, std::string_view(&byte, 1));
+}
+
+void AppendEnd(std::string& out) {
+    AppendFrame(out, kEnd, std::string_view());
+}
+
+std::optional<Decoded> DecodeAnswer(std::string_view bytes) {
+    Decoded result;
+    size_t at = 0;
+    bool started = false;
+    while (at < bytes.size()) {
+        // Every length is checked against the bytes that are left before anything is taken.
+        if (bytes.size() - at < kHeaderBytes) return std::nullopt;
+        const char kind = bytes[at];
+        const uint32_t length = GetUint32(bytes, at + 1);
+        at += kHeaderBytes;
+        if (length > bytes.size() - at) return std::nullopt;
+        const std::string_view payload = bytes.substr(at, length);
+        at += length;
+        const bool last = at == bytes.size();
+
+        if (!started) {
+            if (kind != kStart || payload != kMagic) return std::nullopt;
+            started = true;
+            continue;
+        }
+        switch (kind) {
+        case kSheet:
+            result.sheets.push_back(DecodedSheet{Utf8ToWindows1252(std::string(payload)), {}});
+            break;
+        case kNumber:
+        case kText: {
+            if (result.sheets.empty() || payload.size() < kCellBytes) return std::nullopt;
+            if (kind == kNumber && payload.size() != kCellBytes + 8) return std::nullopt;
+            const uint32_t row = GetUint32(payload, 0);
+            const uint32_t column = GetUint32(payload, 4);
+            if (row < 1 || row > kMaxRow || column < 1 || column > kMaxColumn) return std::nullopt;
+            CellValue value;
+            if (kind == kNumber) {
+                // A worksheet holds finite numbers only; anything else is a damaged record.
+                const double number = GetDouble(payload, kCellBytes);
+                if (!std::isfinite(number)) return std::nullopt;
+                value = CellValue::Number(number);
+            } else {
+                value = CellValue::Text(Utf8ToWindows1252(std::string(payload.substr(kCellBytes))));
+            }
+            auto& cells = result.sheets.back().cells;
+            if (!cells.emplace(CellKey(static_cast<int>(row), static_cast<int>(column)), std::move(value))
+                     .second)
+                return std::nullopt;
+            break;
+        }
+        case kFailure:
+            if (!last || payload.size() != 1) return std::nullopt;
+            switch (static_cast<FailureReason>(payload[0])) {
+            case FailureReason::Unreadable:
+            case FailureReason::PasswordProtected:
+                result.failure = static_cast<FailureReason>(payload[0]);
+                result.sheets.clear();
+                return result;
+            }
+            return std::nullopt;
+        case kEnd:
+            if (!last || !payload.empty()) return std::nullopt;
+            return result;
+        default:
+            return std::nullopt;
+        }
+    }
+    return std::nullopt; // cut short: no end frame
+}
+
+} // namespace workbook::answer

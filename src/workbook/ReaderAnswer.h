@@ -1,0 +1,83 @@
+#pragma once
+// The answer of the workbook reader program (kova-xls-reader) to the program that started it:
+// the worksheets and their cells, sent as frames over a pipe. The reader writes it with
+// AppendFrame and the Append* helpers; the workbook layer reads it back with DecodeAnswer.
+//
+// Every frame, one after the other, integers little-endian:
+//
+// | field   | offset | width  | form                                   |
+// |---------|--------|--------|----------------------------------------|
+// | kind    | 0      | 1      | one of the frame kinds below           |
+// | length  | 1      | 4      | uint32: bytes in the payload           |
+// | payload | 5      | length | as the kind says                       |
+//
+// Frame kinds and their payloads (offsets within the payload):
+//
+// | kind          | payload                                                              |
+// |---------------|----------------------------------------------------------------------|
+// | 'K' start     | the 8 bytes "KOVAXLS1"; the first frame, exactly once                 |
+// | 'S' worksheet | the sheet's name, UTF-8; the cells that follow belong to it           |
+// | 'N' number    | row uint32 at 0, column uint32 at 4 (1-based), IEEE double bits at 8  |
+// |               | (8 bytes); length 16                                                  |
+// | 'T' text      | row uint32 at 0, column uint32 at 4 (1-based), UTF-8 text from 8 on   |
+// | 'F' failure   | one byte, a FailureReason; nothing may follow                         |
+// | 'E' end       | empty; the workbook was read whole; nothing may follow                |
+//
+// An answer is complete only when it ends with 'E' or 'F' right after the last frame. Rows are
+// 1..65536 and columns 1..256 (the grid of an Excel 97-2003 worksheet); a cell is given once.
+// Anything else (a short frame, an unknown kind, a length beyond the bytes left, a cell outside
+// the grid or before the first worksheet) makes the whole answer malformed.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "CellValue.h"
+
+namespace workbook::answer {
+
+constexpr char kStart = 'K';
+constexpr char kSheet = 'S';
+constexpr char kNumber = 'N';
+constexpr char kText = 'T';
+constexpr char kFailure = 'F';
+constexpr char kEnd = 'E';
+
+constexpr std::string_view kMagic = "KOVAXLS1";
+constexpr size_t kHeaderBytes = 5; // kind and length
+constexpr size_t kCellBytes = 8;   // row and column at the start of a cell's payload
+constexpr uint32_t kMaxRow = 65536;
+constexpr uint32_t kMaxColumn = 256;
+
+// Why the reader could not read a workbook that it opened without harm.
+enum class FailureReason : uint8_t {
+    Unreadable = 1,        // FreeXL refused the file: damaged or no Excel 97-2003 workbook
+    PasswordProtected = 2, // the workbook is encrypted with a password
+};
+
+// Frames for the reader's writer.
+void AppendFrame(std::string& out, char kind, std::string_view payload);
+void AppendStart(std::string& out);
+void AppendSheet(std::string& out, std::string_view utf8Name);
+void AppendNumber(std::string& out, uint32_t row, uint32_t column, double value);
+void AppendText(std::string& out, uint32_t row, uint32_t column, std::string_view utf8Text);
+void AppendFailure(std::string& out, FailureReason reason);
+void AppendEnd(std::string& out);
+
+// One worksheet as decoded: its name in Windows-1252 and its cells keyed row << 32 | column.
+struct DecodedSheet {
+    std::string name;
+    std::unordered_map<uint64_t, CellValue> cells;
+};
+
+// The decoded answer: the worksheets, or the reader's failure reason; nothing when the answer is
+// malformed or incomplete.
+struct Decoded {
+    std::optional<FailureReason> failure;
+    std::vector<DecodedSheet> sheets;
+};
+std::optional<Decoded> DecodeAnswer(std::string_view bytes);
+
+} // namespace workbook::answer

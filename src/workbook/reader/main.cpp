@@ -1,0 +1,159 @@
+// kova-xls-reader FILE: reads an Excel 97-2003 workbook through FreeXL and writes its worksheets
+// and cells to standard output as the framed answer of ReaderAnswer.h.
+//
+// KOVA runs this program in a child process for every workbook it opens, because FreeXL can
+// crash, read out of bounds or allocate without end on a damaged file. Limits on address space
+// and CPU time are set before the file is touched, so a runaway read ends in a failed allocation
+// or a signal here, and KOVA reports the file as unreadable. Exit status 0 means the answer ends
+// in an end or failure frame; anything else is a failed read.
+#include <freexl.h>
+
+#include <cerrno>
+#include <string>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include "workbook/ReaderAnswer.h"
+
+namespace answer = workbook::answer;
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KOVA_READER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KOVA_READER_ASAN 1
+#endif
+#endif
+
+#ifdef KOVA_READER_ASAN
+// AddressSanitizer reserves far more address space than the limit allows, so in a sanitised build
+// its allocator enforces the memory limit instead; what FreeXL leaves allocated when it refuses a
+// file goes with the process.
+extern "C" const char* __asan_default_options() {
+    return "max_allocation_size_mb=1024:allocator_may_return_null=1:hard_rss_limit_mb=1024:detect_leaks=0";
+}
+#endif
+
+namespace {
+
+constexpr rlim_t kAddressSpaceBytes = rlim_t(1) << 30; // 1 GiB
+constexpr rlim_t kCpuSeconds = 10;
+
+void SetLimit(int resource, rlim_t soft, rlim_t hard) {
+    rlimit limit{soft, hard};
+    setrlimit(resource, &limit);
+}
+
+void ApplyLimits() {
+    SetLimit(RLIMIT_CORE, 0, 0); // a crash leaves no core file behind
+    SetLimit(RLIMIT_CPU, kCpuSeconds, kCpuSeconds + 1);
+#ifndef KOVA_READER_ASAN
+    SetLimit(RLIMIT_AS, kAddressSpaceBytes, kAddressSpaceBytes);
+#endif
+}
+
+// Frames collected and written to standard output in large pieces.
+class Output {
+public:
+    std::string& Buffer() { return buffer_; }
+
+    bool FlushIfFull() { return buffer_.size() < (64u << 10) || Flush(); }
+
+    bool Flush() {
+        size_t done = 0;
+        while (done < buffer_.size()) {
+            const ssize_t n = ::write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            done += static_cast<size_t>(n);
+        }
+        buffer_.clear();
+        return true;
+    }
+
+private:
+    std::string buffer_;
+};
+
+// Closes the FreeXL handle on every way out.
+struct Handle {
+    const void* handle = nullptr;
+    ~Handle() {
+        if (handle) freexl_close(handle);
+    }
+};
+
+// Writes every worksheet and its cells; false when FreeXL refused a step or the output failed.
+bool ReadSheets(const void* handle, Output& out) {
+    unsigned int sheetCount = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK) return false;
+    for (unsigned int s = 0; s < sheetCount && s <= 0xFFFF; ++s) {
+        const auto index = static_cast<unsigned short>(s);
+        const char* name = nullptr;
+        unsigned int rows = 0;
+        unsigned short columns = 0;
+        if (freexl_get_worksheet_name(handle, index, &name) != FREEXL_OK ||
+            freexl_select_active_worksheet(handle, index) != FREEXL_OK ||
+            freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
+            return false;
+        if (rows > answer::kMaxRow || columns > answer::kMaxColumn) return false;
+        answer::AppendSheet(out.Buffer(), name ? name : "");
+        for (unsigned int r = 0; r < rows; ++r) {
+            for (unsigned short c = 0; c < columns; ++c) {
+                FreeXL_CellValue cell;
+                if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK) return false;
+                switch (cell.type) {
+                case FREEXL_CELL_INT:
+                    answer::AppendNumber(out.Buffer(), r + 1, c + 1u, cell.value.int_value);
+                    break;
+                case FREEXL_CELL_DOUBLE:
+                    answer::AppendNumber(out.Buffer(), r + 1, c + 1u, cell.value.double_value);
+                    break;
+                case FREEXL_CELL_TEXT:
+                case FREEXL_CELL_SST_TEXT:
+                case FREEXL_CELL_DATE:
+                case FREEXL_CELL_DATETIME:
+                case FREEXL_CELL_TIME:
+                    // Dates and times come as ISO text ("2004-02-03"); the reports' dates are
+                    // never read as numbers.
+                    answer::AppendText(out.Buffer(), r + 1, c + 1u,
+                                       cell.value.text_value ? cell.value.text_value : "");
+                    break;
+                default:
+                    continue;
+                }
+                if (!out.FlushIfFull()) return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) return 2;
+    ApplyLimits();
+
+    Output out;
+    answer::AppendStart(out.Buffer());
+    bool read = false;
+    {
+        Handle book;
+        if (freexl_open(argv[1], &book.handle) == FREEXL_OK) {
+            unsigned int password = 0;
+            if (freexl_get_info(book.handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
+                password == FREEXL_BIFF_OBFUSCATED) {
+                answer::AppendFailure(out.Buffer(), answer::FailureReason::PasswordProtected);
+                return out.Flush() ? 0 : 1;
+            }
+            read = ReadSheets(book.handle, out);
+        }
+    }
+    // A failure frame after cells makes the reader of the answer drop them.
+    if (read)
+        answer::AppendEnd(out.Buffer());
+    else
+        answer::AppendFailure(out.Buffer(), answer::FailureReason::Unreadable);
+    return out.Flush() ? 0 : 1;
+}

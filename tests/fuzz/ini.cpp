@@ -1,0 +1,96 @@
+// Fuzzes the ini engine: the bytes are an ini file, read as the suite's programs read tarnwick.ini.
+// A write of one new key must keep every other section, key and value as they read before it.
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "FuzzSupport.h"
+#include "platform/IniFile.h"
+
+namespace {
+
+constexpr const char* kNewKey = "KovaFuzzNewKey";
+
+using Values = std::vector<std::pair<std::string, std::string>>; // "section/key", value
+
+Values ReadAll(const platform::IniFile& ini) {
+    Values out;
+    for (const std::string& section : ini.ReadSections()) {
+        for (const std::string& key : ini.ReadSection(section)) {
+            (void)ini.ReadInteger(section, key, -1);
+            (void)ini.ReadBool(section, key, false);
+            out.emplace_back(section + "/" + key, ini.ReadString(section, key, "<missing>"));
+        }
+    }
+    return out;
+}
+
+bool IsNewKey(const std::string& sectionAndKey) {
+    const size_t slash = sectionAndKey.rfind('/');
+    const std::string key = sectionAndKey.substr(slash + 1);
+    if (key.size() != std::string(kNewKey).size()) return false;
+    for (size_t i = 0; i < key.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(key[i])) !=
+            std::tolower(static_cast<unsigned char>(kNewKey[i])))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void KovaFuzzSeeds(fuzz::SeedSink& sink) {
+    fuzz::Suite& suite = fuzz::Suite::Get();
+    sink.Add("demo-tarnwick", suite.Demo("tarnwick.ini"));
+    // Written by the engine itself: a new file (CRLF), and a change to an LF file.
+    const std::string path = suite.Scratch() + "written.ini";
+    fuzz::WriteFile(path, "");
+    {
+        platform::IniFile ini(path);
+        ini.WriteString("Settings", "IncludeSundays", "0");
+        ini.WriteString("Settings", "Path:with colon", "\"C:\\Suite\\\"");
+        ini.WriteInteger("Program", "Count", -17);
+        ini.WriteBool("Program", "Flag", true);
+    }
+    sink.AddFile("written-crlf", path);
+    fuzz::WriteFile(path, "; comment\n[A]\nx = 1 \n\n[b]\ny=0x1F\n[A]\nx=2\n");
+    {
+        platform::IniFile ini(path);
+        ini.WriteString("b", "z", "new");
+    }
+    sink.AddFile("written-lf", path);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string path = fuzz::Suite::Get().Scratch() + "fuzzed.ini";
+    fuzz::WriteFile(path, fuzz::Bytes(data, size));
+    platform::ClearIniCache();
+    platform::IniFile ini(path);
+    const Values before = ReadAll(ini);
+    const std::vector<std::string> sections = ini.ReadSections();
+    const std::string section = sections.empty() ? std::string("Settings") : sections.front();
+    if (!ini.WriteString(section, kNewKey, "1"))
+        return 0; // refused (a line break in a name): nothing written
+    platform::ClearIniCache();
+    const Values after = ReadAll(ini);
+    size_t j = 0;
+    for (const auto& entry : before) {
+        if (IsNewKey(entry.first)) continue;
+        while (j < after.size() && IsNewKey(after[j].first))
+            ++j;
+        if (j >= after.size() || after[j] != entry) {
+            std::fprintf(stderr, "a write of one key changed %s (was \"%s\")\n", entry.first.c_str(),
+                         entry.second.c_str());
+            std::abort();
+        }
+        ++j;
+    }
+    if (ini.ReadString(section, kNewKey, "<missing>") != "1") {
+        std::fprintf(stderr, "the written key does not read back\n");
+        std::abort();
+    }
+    ini.DeleteKey(section, kNewKey);
+    return 0;
+}

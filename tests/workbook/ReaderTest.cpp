@@ -1,0 +1,289 @@
+// The workbook reader's child process and its framed answer: damaged workbooks, runaway and
+// misbehaving readers and malformed answers all end in the one error that names the file.
+#include <gtest/gtest.h>
+
+#include "support/Raised.h"
+#include "support/TempSuite.h"
+
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+#include <sys/stat.h>
+
+#include "workbook/ReaderAnswer.h"
+#include "workbook/Workbook.h"
+
+using workbook::CellKey;
+using workbook::ReaderSettings;
+using workbook::Workbook;
+namespace answer = workbook::answer;
+
+namespace {
+
+std::string Fixture(const std::string& name) {
+    return std::string(KOVA_SOURCE_DIR) + "/tests/data/" + name;
+}
+
+// A small, good answer: two sheets, a number, a text with a non-ASCII letter, an empty sheet.
+std::string GoodAnswer() {
+    std::string out;
+    answer::AppendStart(out);
+    answer::AppendSheet(out, "Trades");
+    answer::AppendNumber(out, 3, 2, -62.5);
+    answer::AppendText(out, 65536, 256, "Caf\xC3\xA9");
+    answer::AppendSheet(out, "Empty");
+    answer::AppendEnd(out);
+    return out;
+}
+
+// The same answer with the frame at `at` (its kind byte) given another kind or payload length.
+std::string WithKind(std::string bytes, size_t at, char kind) {
+    bytes[at] = kind;
+    return bytes;
+}
+
+std::string Frame(char kind, std::string_view payload) {
+    std::string out;
+    answer::AppendFrame(out, kind, payload);
+    return out;
+}
+
+std::string Start() {
+    std::string out;
+    answer::AppendStart(out);
+    return out;
+}
+
+std::string Cell(char kind, uint32_t row, uint32_t column, std::string_view rest) {
+    std::string payload;
+    for (uint32_t v : {row, column})
+        for (int i = 0; i < 4; ++i)
+            payload += static_cast<char>((v >> (8 * i)) & 0xFF);
+    payload.append(rest);
+    return Frame(kind, payload);
+}
+
+std::string NumberBits(double value) {
+    std::string out;
+    answer::AppendNumber(out, 1, 1, value);
+    return out.substr(answer::kHeaderBytes + answer::kCellBytes);
+}
+
+const std::string kSheet = Frame('S', "Trades");
+const std::string kEnd = Frame('E', "");
+
+} // namespace
+
+TEST(ReaderAnswer, GoodAnswerDecodes) {
+    const auto decoded = answer::DecodeAnswer(GoodAnswer());
+    ASSERT_TRUE(decoded);
+    EXPECT_FALSE(decoded->failure);
+    ASSERT_EQ(decoded->sheets.size(), 2u);
+    EXPECT_EQ(decoded->sheets[0].name, "Trades");
+    const auto& cells = decoded->sheets[0].cells;
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(cells.at(CellKey(3, 2)).NumberValue(), -62.5);
+    EXPECT_EQ(cells.at(CellKey(65536, 256)).TextValue(), "Caf\xE9"); // UTF-8 became Windows-1252
+    EXPECT_EQ(decoded->sheets[1].name, "Empty");
+    EXPECT_TRUE(decoded->sheets[1].cells.empty());
+}
+
+TEST(ReaderAnswer, FailureFramesCarryTheirReasonAndDropCells) {
+    std::string out = GoodAnswer();
+    out.resize(out.size() - answer::kHeaderBytes); // without the end frame
+    answer::AppendFailure(out, answer::FailureReason::PasswordProtected);
+    const auto decoded = answer::DecodeAnswer(out);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->failure, answer::FailureReason::PasswordProtected);
+    EXPECT_TRUE(decoded->sheets.empty());
+}
+
+TEST(ReaderAnswer, EveryCutOfAGoodAnswerIsMalformed) {
+    const std::string good = GoodAnswer();
+    for (size_t n = 0; n < good.size(); ++n)
+        EXPECT_FALSE(answer::DecodeAnswer(std::string_view(good).substr(0, n))) << "cut at " << n;
+}
+
+TEST(ReaderAnswer, MalformedAnswersAreRefused) {
+    const std::string good = GoodAnswer();
+    std::string hugeLength = Start() + kSheet;
+    hugeLength += "T\xFF\xFF\xFF\xFF"; // claims 4 GB of payload, holds none
+    struct Case {
+        const char* what;
+        std::string bytes;
+    } cases[] = {
+        {"no start frame", kSheet + kEnd},
+        {"wrong magic", Frame('K', "KOVAXLS2") + kEnd},
+        {"start frame twice", Start() + Start() + kEnd},
+        {"unknown kind", WithKind(good, Start().size(), 'Q')},
+        {"length beyond the bytes left", hugeLength},
+        {"cell before any sheet", Start() + Cell('N', 1, 1, NumberBits(1)) + kEnd},
+        {"row 0", Start() + kSheet + Cell('N', 0, 1, NumberBits(1)) + kEnd},
+        {"row beyond the grid", Start() + kSheet + Cell('T', 65537, 1, "x") + kEnd},
+        {"column 0", Start() + kSheet + Cell('T', 1, 0, "x") + kEnd},
+        {"column beyond the grid", Start() + kSheet + Cell('N', 1, 257, NumberBits(1)) + kEnd},
+        {"short cell", Start() + kSheet + Frame('T', "1234567") + kEnd},
+        {"number of the wrong width", Start() + kSheet + Cell('N', 1, 1, "1234567") + kEnd},
+        {"not a number", Start() + kSheet + Cell('N', 1, 1, NumberBits(std::nan(""))) + kEnd},
+        {"infinity", Start() + kSheet + Cell('N', 1, 1, NumberBits(-HUGE_VAL)) + kEnd},
+        {"a cell twice", Start() + kSheet + Cell('T', 2, 2, "a") + Cell('N', 2, 2, NumberBits(1)) + kEnd},
+        {"bytes after the end", good + "x"},
+        {"a frame after the end", good + kEnd},
+        {"end frame with a payload", Start() + Frame('E', "x")},
+        {"failure before the end", Start() + Frame('F', "\x01") + kEnd},
+        {"unknown failure reason", Start() + Frame('F', "\x07")},
+        {"failure without a reason", Start() + Frame('F', "")},
+    };
+    for (const auto& c : cases)
+        EXPECT_FALSE(answer::DecodeAnswer(c.bytes)) << c.what;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The real reader on damaged workbooks.
+
+TEST(WorkbookReader, DamagedWorkbooksGiveTheErrorNotACrash) {
+    // Each of these crashed the program, or made it allocate gigabytes, when FreeXL ran inside it.
+    struct Case {
+        const char* file;
+        const char* shows;
+    } cases[] = {
+        {"workbook-freexl-segv.xls", "a segmentation fault inside FreeXL"},
+        {"workbook-freexl-oom.xls", "1 KB that asks for tens of gigabytes"},
+        {"huge_grid.xls", "15 sheets of 65536 x 256 cells: about 4 GB of grids"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = Fixture(c.file);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(RaisedMessage([&] { Workbook::Open(path); }),
+                  "the workbook " + path +
+                      " could not be read: it is damaged or not an Excel 97-2003 workbook")
+            << c.shows;
+        // The memory limit stops them early, far below what they ask for.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15)) << c.shows;
+    }
+}
+
+TEST(WorkbookReader, ACompoundDocumentWithoutAWorkbookIsTheError) {
+    TempSuite temp;
+    const std::string cut = temp.WriteFile("cut.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    EXPECT_EQ(RaisedMessage([&] { Workbook::Open(cut); }), Workbook::ReaderFailure(cut));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Readers that misbehave: a stand-in program writes a prepared answer, then does what the case
+// says. Each ends in the error, within the time-out, and leaves no process behind.
+
+namespace {
+
+class FakeReader {
+public:
+    // The stand-in writes `bytes` to its output, then runs the shell commands of `then`.
+    FakeReader(const std::string& bytes, const std::string& then) {
+        answer_ = temp_.WriteFile("answer.bin", bytes);
+        pidFile_ = temp_.Path("pid");
+        program_ = temp_.WriteFile("reader.sh", "#!/bin/sh\necho $$ > '" + pidFile_ + "'\ncat '" + answer_ +
+                                                    "'\n" + then + "\n");
+        ::chmod(program_.c_str(), 0755);
+        report_ = temp_.WriteFile("report.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    }
+
+    ReaderSettings Settings(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+        ReaderSettings settings;
+        settings.program = program_;
+        settings.timeout = timeout;
+        settings.maxAnswerBytes = 4096;
+        return settings;
+    }
+    const std::string& Report() const { return report_; }
+
+    // True when the stand-in's process is gone (killed or ended, and reaped).
+    bool Gone() const {
+        const pid_t pid = static_cast<pid_t>(std::atoi(temp_.ReadFile("pid").c_str()));
+        return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+    }
+
+private:
+    TempSuite temp_;
+    std::string answer_, pidFile_, program_, report_;
+};
+
+} // namespace
+
+TEST(WorkbookReader, AGoodAnswerFromTheReaderIsTheWorkbook) {
+    FakeReader reader(GoodAnswer(), "exit 0");
+    auto book = Workbook::Open(reader.Report(), reader.Settings());
+    ASSERT_EQ(book->Count(), 2);
+    EXPECT_EQ(book->Item(1).Cell("B3").AsDouble(), -62.5);
+    EXPECT_EQ(book->Item(1).Cell("IV65536").AsText(), "Caf\xE9");
+    EXPECT_TRUE(reader.Gone());
+}
+
+TEST(WorkbookReader, MisbehavingReadersGiveTheError) {
+    const std::string good = GoodAnswer();
+    std::string passwordAnswer = Start();
+    answer::AppendFailure(passwordAnswer, answer::FailureReason::PasswordProtected);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string then;
+    } cases[] = {
+        {"killed halfway", good.substr(0, good.size() / 2), "kill -9 $$"},
+        {"killed after a whole answer", good, "kill -9 $$"},
+        {"a whole answer, then a failing exit", good, "exit 3"},
+        {"a truncated answer", good.substr(0, good.size() - 1), "exit 0"},
+        {"garbage", "not a framed answer at all", "exit 0"},
+        {"nothing", "", "exit 0"},
+        {"more than the answer may hold", std::string(5000, 'K'), "exit 0"},
+        {"a password frame from a reader that then fails", passwordAnswer, "exit 1"},
+    };
+    for (const auto& c : cases) {
+        FakeReader reader(c.bytes, c.then);
+        EXPECT_EQ(RaisedMessage([&] { Workbook::Open(reader.Report(), reader.Settings()); }),
+                  Workbook::ReaderFailure(reader.Report()))
+            << c.what;
+        EXPECT_TRUE(reader.Gone()) << c.what;
+    }
+}
+
+TEST(WorkbookReader, HangingReadersAreKilledAtTheTimeOut) {
+    struct Case {
+        const char* what;
+        std::string then;
+    } cases[] = {
+        {"hangs with its output open", "exec sleep 60"},
+        {"closes its output, then hangs", "exec >&-\nexec sleep 60"},
+        {"spins", "while :; do :; done"},
+    };
+    const std::string good = GoodAnswer();
+    for (const auto& c : cases) {
+        FakeReader reader(good.substr(0, 20), c.then);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(RaisedMessage([&] {
+                      Workbook::Open(reader.Report(), reader.Settings(std::chrono::milliseconds(300)));
+                  }),
+                  Workbook::ReaderFailure(reader.Report()))
+            << c.what;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
+        EXPECT_TRUE(reader.Gone()) << c.what;
+    }
+}
+
+TEST(WorkbookReader, PasswordProtectedWorkbooksSaySo) {
+    std::string bytes = Start();
+    answer::AppendFailure(bytes, answer::FailureReason::PasswordProtected);
+    FakeReader reader(bytes, "exit 0");
+    EXPECT_EQ(RaisedMessage([&] { Workbook::Open(reader.Report(), reader.Settings()); }),
+              "unable to open the workbook " + reader.Report() + ": the workbook is protected by a password");
+}
+
+TEST(WorkbookReader, AMissingReaderProgramIsNamed) {
+    TempSuite temp;
+    const std::string report =
+        temp.WriteFile("report.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    ReaderSettings settings;
+    settings.program = temp.Path("no-such-reader");
+    EXPECT_EQ(RaisedMessage([&] { Workbook::Open(report, settings); }),
+              "unable to start the workbook reader " + settings.program + ": " + std::strerror(ENOENT));
+}
