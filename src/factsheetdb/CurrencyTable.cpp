@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <unordered_map>
 
 #include "FactsheetEnv.h"
@@ -15,6 +14,7 @@
 #include "TextLines.h"
 #include "Util/PortfolioDescription.h"
 #include "Util/Settings.h"
+#include "Util/Text.h"
 #include "platform/Files.h"
 
 void SetTerminatedField(char* field, int size, const char* text) {
@@ -73,21 +73,21 @@ void TCurrencyConverter::ReadOrWrite(bool read) {
             std::vector<CString> f = factsheet_text::SplitCommaSeparated(lines[i]);
             if (f.empty()) continue;
             const char* key = f[0].c_str();
-            if (strcasecmp(key, "Declare") == 0) {
+            if (EqualsNoCase(key, "Declare")) {
                 if (f.size() < 4) Fail("currconv.adm has invalid format 7");
                 CurrencyType c;
                 SetTerminatedField(c.code, sizeof c.code, f[1].c_str());
                 SetTerminatedField(c.name, sizeof c.name, f[2].c_str());
                 c.number = static_cast<int16_t>(std::atol(f[3].c_str()));
                 Currencies.push_back(c);
-            } else if (strcasecmp(key, "Fixed") == 0) {
+            } else if (EqualsNoCase(key, "Fixed")) {
                 if (f.size() < 4) Fail("currconv.adm has invalid format 4");
                 FixedCurrencyConversionType r;
                 SetTerminatedField(r.from, sizeof r.from, f[1].c_str());
                 SetTerminatedField(r.to, sizeof r.to, f[2].c_str());
-                r.rate = std::atof(f[3].c_str());
+                r.rate = factsheet_text::LeadingDecimal(f[3]);
                 FixedRates.push_back(r);
-            } else if (strcasecmp(key, "Lookup") == 0) {
+            } else if (EqualsNoCase(key, "Lookup")) {
                 if (f.size() < 5) Fail("currconv.adm has invalid format 5");
                 tCurrencyLookupByPairType p;
                 SetTerminatedField(p.from, sizeof p.from, f[1].c_str());
@@ -101,7 +101,7 @@ void TCurrencyConverter::ReadOrWrite(bool read) {
         // had (the first of the smallest codes from each position on, swapped into place).
         const std::vector<size_t> order =
             factsheet_order::SelectionSortOrder(Currencies.size(), [&](size_t a, size_t b) {
-                return strncasecmp(Currencies[a].code, Currencies[b].code, 5) < 0;
+                return CompareNoCase(Currencies[a].code, Currencies[b].code) < 0;
             });
         std::vector<CurrencyType> sorted;
         sorted.reserve(order.size());

@@ -2,11 +2,11 @@
 #include "ExchangeList.h"
 
 #include <cstring>
-#include <strings.h>
 
 #include "ExchListFile.h"
 #include "FactsheetEnv.h"
 #include "MetaFileError.h"
+#include "Util/Text.h"
 #include "platform/Files.h"
 
 namespace {
@@ -143,7 +143,9 @@ int ExchangeListType::FindByName(const char* name) const {
     if (!name) return -1;
     for (int i = GetCount() - 1; i >= 0; --i) {
         const ExchangeListElement& e = begin()[i];
-        if (strncasecmp(e.Name, name, sizeof e.Name) == 0 && std::strlen(name) < sizeof e.Name) return i;
+        if (std::strlen(name) < sizeof e.Name &&
+            EqualsNoCase(std::string_view(e.Name, strnlen(e.Name, sizeof e.Name)), name))
+            return i;
     }
     return -1;
 }

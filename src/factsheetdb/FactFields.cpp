@@ -9,6 +9,7 @@
 #include "ExchangeList.h"
 #include "FactsheetEnv.h"
 #include "TextLines.h"
+#include "Util/Decimal.h"
 #include "Util/Errors.h"
 #include "Util/PriceConversion.h"
 #include "Util/Settings.h"
@@ -433,7 +434,7 @@ void CDbFact::AccessStockRecordField(int number, StockFactRecord& recordArray, i
         if (write) {
             // The field shows thousands of shares; the record holds shares.
             double shown = 0.0;
-            if (std::sscanf(value.c_str(), "%lf", &shown) == 1 && std::isfinite(shown))
+            if (ParseLeadingDecimal(value.str(), shown) == DecimalStatus::Ok)
                 PutFloat64(record + 242, shown * 1000.0);
         } else {
             char text[64];

@@ -5,6 +5,7 @@
 #include "DbFact.h"
 #include "TextLines.h"
 #include "Util/Errors.h"
+#include "Util/TextFields.h"
 
 namespace {
 
@@ -48,8 +49,8 @@ bool IsStockRecordEmptyOrInactive(const char* record, bool excludeInactive) {
 
 bool IsCommodityLineInactive(const CString& line) {
     return GetCommaField(line, 2).Find('\'') >= 0 ||
-           factsheet_text::ContainsNoCase(GetCommaField(line, 4), "(inactive)") ||
-           factsheet_text::ContainsNoCase(GetCommaField(line, 4), "(INACT");
+           FindNoCase(GetCommaField(line, 4).c_str(), "(inactive)") >= 0 ||
+           FindNoCase(GetCommaField(line, 4).c_str(), "(INACT") >= 0;
 }
 
 bool CDbFact::IsEmpty(const MarketIdType& id) {

@@ -2,11 +2,11 @@
 // exchange and name texts the tests read.
 #include <cstdlib>
 #include <cstring>
-#include <strings.h>
 
 #include "DbFact.h"
 #include "TextLines.h"
 #include "Util/Errors.h"
+#include "Util/Text.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ const TypeInfo kTypes[CDbFact::MarketTypeCount] = {
 };
 
 bool Is(const CString& text, const char* word) {
-    return strcasecmp(text.c_str(), word) == 0;
+    return EqualsNoCase(text.str(), word);
 }
 
 bool IsAnyOf(const CString& text, std::initializer_list<const char*> words) {
@@ -228,7 +228,7 @@ bool CDbFact::IsMarketIn(const MarketIdType& given, TMarketType type) {
     case 30:
         return futures && IsInactive(id);
     case 31:
-        return stock && std::atof(F(35).c_str()) > 0;
+        return stock && factsheet_text::LeadingDecimal(F(35)) > 0;
     case 32:
         return stock && Contains(F(86), "ETF");
     case 33:

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "DbFact.h"
+#include "TextLines.h"
 #include "Util/Errors.h"
 
 namespace {
@@ -62,13 +63,13 @@ int CDbFact::GetConversionFactor(const MarketIdType& id) {
 double CDbFact::GetMinTick(const MarketIdType& id) {
     if (id.IsStock == 1 || id.IsOption != 0) return 1.0;
     const CString t = GetFact(id, 11);
-    return t.IsEmpty() ? 1.0 : std::atof(t.c_str());
+    return t.IsEmpty() ? 1.0 : factsheet_text::LeadingDecimal(t);
 }
 
 double CDbFact::GetMinTickOfClose(const MarketIdType& id) {
     if (id.IsStock == 1 || id.IsOption != 0) return 1.0;
     const CString t = GetFact(id, 63);
-    return t.IsEmpty() ? 1.0 : std::atof(t.c_str());
+    return t.IsEmpty() ? 1.0 : factsheet_text::LeadingDecimal(t);
 }
 
 TickRoundingInfo* CDbFact::GetTickInfo(TickRoundingInfo* out, const MarketIdType& id, bool useCloseTick) {
@@ -106,7 +107,7 @@ double CDbFact::GetWholePointValue(const MarketIdType& id) {
         const int cvf = GetConversionFactor(id);
         if (cvf < -9 || cvf > 8)
             RaiseAssertion(__FILE__, __LINE__, "GetWholePointValue for unknown conversion factor");
-        answer = std::strtod(p, nullptr) * UnitsPerPoint(cvf);
+        answer = factsheet_text::LeadingDecimal(CString(p)) * UnitsPerPoint(cvf);
         if (!(answer >= 0.000001)) answer = 1.0;
     }
     WholePointValueCache.id = id;

@@ -6,6 +6,8 @@
 #include "DbFact.h"
 #include "TextLines.h"
 #include "Util/Errors.h"
+#include "Util/Text.h"
+#include "Util/TextFields.h"
 
 namespace {
 
@@ -23,7 +25,7 @@ int CompareSymbols(const char* a, const char* b) {
 
 bool EndsWithNoCase(const CString& text, const char* suffix) {
     const int n = static_cast<int>(std::strlen(suffix));
-    return text.GetLength() >= n && text.Right(n).CompareNoCase(CString(suffix)) == 0;
+    return text.GetLength() >= n && EqualsNoCase(text.Right(n).str(), suffix);
 }
 
 bool IsDigitsOnly(const CString& text) {
@@ -138,8 +140,8 @@ void CDbFact::BuildCommoditySymbolList() {
         e.number = k;
         std::memcpy(e.symbol, symbol.c_str(), static_cast<size_t>(symbol.GetLength()));
         const CString name = GetCommaField(line, 4);
-        e.active = symbol.Find('\'') < 0 && !factsheet_text::ContainsNoCase(name, "(inactive)") &&
-                   !factsheet_text::ContainsNoCase(name, "(INACT");
+        e.active = symbol.Find('\'') < 0 && FindNoCase(name.c_str(), "(inactive)") < 0 &&
+                   FindNoCase(name.c_str(), "(INACT") < 0;
         elements.push_back(e);
     }
 }

@@ -7,6 +7,7 @@
 #include "ExchangeList.h"
 #include "TextLines.h"
 #include "Util/Errors.h"
+#include "Util/Text.h"
 #include "Util/TextFields.h"
 
 namespace {
@@ -29,7 +30,7 @@ void PutBlankPadded(char* p, int width, const CString& text) {
 }
 
 bool Is(const CString& text, const char* word) {
-    return text.CompareNoCase(CString(word)) == 0;
+    return EqualsNoCase(text.str(), word);
 }
 
 // Position of sub in text at or after from; -1 when absent.
@@ -167,20 +168,13 @@ bool ReplacementApplies(const CString& text, const Replacement& r) {
     return false;
 }
 
-char Upper(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-char Lower(char c) {
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 // The word with its first letter, the letter after a "-" and after an apostrophe upper-case and
 // every other letter lower-case. Only ASCII letters change; 8-bit bytes stay as they are.
 CString MixedCase(const CString& word) {
     std::string s = word.str();
     for (size_t i = 0; i < s.size(); ++i) {
         const bool upper = i == 0 || s[i - 1] == '-' || s[i - 1] == '\'';
-        s[i] = upper ? Upper(s[i]) : Lower(s[i]);
+        s[i] = upper ? UpperChar(s[i]) : FoldChar(s[i]);
     }
     return CString(std::move(s));
 }

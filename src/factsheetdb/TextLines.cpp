@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "Util/Decimal.h"
 #include "platform/Files.h"
 
 namespace factsheet_text {
@@ -95,19 +96,9 @@ int32_t LeadingNumber(const char* text) {
     return static_cast<int32_t>(negative ? -value : value);
 }
 
-bool ContainsNoCase(const CString& haystack, const char* needle) {
-    const std::string& h = haystack.str();
-    const size_t n = std::strlen(needle);
-    if (n == 0) return true;
-    if (h.size() < n) return false;
-    for (size_t i = 0; i + n <= h.size(); ++i) {
-        size_t k = 0;
-        while (k < n && std::toupper(static_cast<unsigned char>(h[i + k])) ==
-                            std::toupper(static_cast<unsigned char>(needle[k])))
-            ++k;
-        if (k == n) return true;
-    }
-    return false;
+double LeadingDecimal(const CString& text) {
+    double value = 0.0;
+    return ParseLeadingDecimal(text.str(), value) == DecimalStatus::Ok ? value : 0.0;
 }
 
 } // namespace factsheet_text

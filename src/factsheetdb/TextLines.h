@@ -23,7 +23,8 @@ std::vector<CString> SplitCommaSeparated(const CString& line);
 // 32 bits: a number beyond them saturates and never wraps into another value.
 int32_t LeadingNumber(const char* text);
 
-// Case-insensitive search of needle in haystack.
-bool ContainsNoCase(const CString& haystack, const char* needle);
+// The decimal number at the start of a text as far as it reaches (as atof reads it, through the
+// program's one decimal parser); 0 when there is none or no double holds it.
+double LeadingDecimal(const CString& text);
 
 } // namespace factsheet_text
