@@ -1,0 +1,235 @@
+// DBF tables: the reader's view of a file, the in-memory tags, the writer's bytes, and what two
+// independent readers (python3-dbfread, index_dump of libdbd-xbase-perl) make of our files.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "TempSuite.h"
+#include "platform/Clock.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
+#include "tables/DbfTable.h"
+#include "tables/TableWriter.h"
+
+namespace {
+
+using tables::Row;
+
+tables::TableSchema Schema() {
+    tables::TableSchema s;
+    s.fields = {{"QRX", 'C', 6}, {"STRIKE", 'C', 8}, {"DATE", 'C', 8}, {"CLOSE", 'I', 4}};
+    s.tags = {{"BY_DATE", "QRX + DATE", {{0}, {2}}},
+              {"BY_STRIKE", "QRX + ASCEND(VAL(STRIKE))", {{0}, {1, true}}}};
+    return s;
+}
+
+std::vector<Row> Rows() {
+    return {
+        {false, {"17", "5100", "20241203", "-250"}}, {false, {"17", "950", "20241202", "7"}},
+        {true, {"17", "5000", "20241201", "99"}},    {false, {"9", "-20", "20241202", "123456"}},
+        {false, {"17", "5100", "20241202", "0"}},
+    };
+}
+
+std::vector<std::string> Keys(const tables::Tag& tag) {
+    std::vector<std::string> keys;
+    for (int p = 0; p < tag.Size(); ++p)
+        keys.push_back(std::string(tag.Key(p).substr(0, 6)) + "#" + std::to_string(tag.Row(p)));
+    return keys;
+}
+
+TEST(Tables, ReadsWhatTheWriterWrote) {
+    std::string error;
+    auto table = tables::DbfTable::Parse(tables::EncodeTable(Schema(), Rows(), 20241202), error);
+    ASSERT_TRUE(table) << error;
+    ASSERT_EQ(table->RecordCount(), 5);
+    ASSERT_EQ(table->FieldCount(), 4);
+    EXPECT_EQ(table->Field(1).name, "STRIKE");
+    EXPECT_EQ(table->FieldBytes(0, 0), "17    ");
+    EXPECT_EQ(table->FieldInt(0, 3), -250);
+    EXPECT_EQ(table->FieldInt(3, 3), 123456);
+    EXPECT_EQ(table->FieldInt(3, 1), -20) << "a text field's number";
+    EXPECT_TRUE(table->Deleted(2));
+    EXPECT_FALSE(table->Deleted(1));
+}
+
+TEST(Tables, TagsSortByKeyThenRowAndLeaveOutDeletedRows) {
+    std::string error;
+    auto table = tables::DbfTable::Parse(tables::EncodeTable(Schema(), Rows(), 20241202), error);
+    const tables::Tag& byDate = table->GetTag(Schema().tags[0]);
+    EXPECT_EQ(Keys(byDate), (std::vector<std::string>{"17    #1", "17    #4", "17    #0", "9     #3"}));
+    const tables::Tag& byStrike = table->GetTag(Schema().tags[1]);
+    // Strikes sort as numbers: 950 before 5100; equal keys keep their row order.
+    std::vector<int> rows;
+    for (int p = 0; p < byStrike.Size(); ++p)
+        rows.push_back(byStrike.Row(p));
+    EXPECT_EQ(rows, (std::vector<int>{1, 0, 4, 3}));
+    const int at = byDate.LowerBound("17    20241202");
+    EXPECT_TRUE(byDate.Begins(at, "17    20241202"));
+    EXPECT_EQ(byDate.Row(at), 1);
+    EXPECT_FALSE(byDate.Begins(byDate.LowerBound("18"), "18"));
+}
+
+TEST(Tables, SortableNumbersOrderLikeTheirValues) {
+    const double values[] = {-1e9, -20, -0.5, 0, 0.25, 7, 950, 5100, 1e12};
+    for (size_t i = 1; i < std::size(values); ++i)
+        EXPECT_LT(tables::SortableNumberKey(values[i - 1]), tables::SortableNumberKey(values[i]))
+            << values[i];
+    EXPECT_EQ(tables::SortableNumberKey(-0.0), tables::SortableNumberKey(0.0));
+    EXPECT_EQ(tables::ValueOfText("  -12.5xyz"), -12.5);
+    EXPECT_EQ(tables::ValueOfText("abc"), 0);
+}
+
+TEST(Tables, RecordsAreTheCompleteOnesTheHeaderCounts) {
+    std::string bytes = tables::EncodeTable(Schema(), Rows(), 20241202);
+    bytes.pop_back();                // end mark
+    bytes.resize(bytes.size() - 10); // the server is writing the last record
+    std::string error;
+    auto table = tables::DbfTable::Parse(bytes, error);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->RecordCount(), 4) << "a record cut short is not read";
+    bytes[4] = 2; // a header counting fewer rows than the file holds
+    table = tables::DbfTable::Parse(bytes, error);
+    EXPECT_EQ(table->RecordCount(), 2);
+}
+
+TEST(Tables, DamagedHeadersAreRefused) {
+    const std::string good = tables::EncodeTable(Schema(), Rows(), 20241202);
+    struct Case {
+        const char* what;
+        std::function<void(std::string&)> damage;
+    };
+    const Case cases[] = {
+        {"short", [](std::string& b) { b.resize(20); }},
+        {"header length past the end", [](std::string& b) { b[8] = '\xFF', b[9] = '\x7F'; }},
+        {"no terminator",
+         [](std::string& b) { b[32 + 4 * 32] = 'X', b[8] = static_cast<char>(32 + 4 * 32 + 1), b[9] = 0; }},
+        {"record length", [](std::string& b) { b[10] = 99; }},
+        {"integer width", [](std::string& b) { b[32 + 3 * 32 + 16] = 3; }},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = good;
+        c.damage(bytes);
+        std::string error;
+        EXPECT_FALSE(tables::DbfTable::Parse(bytes, error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+}
+
+TEST(Tables, OpenCachesByFileIdentity) {
+    TempSuite suite;
+    const std::string path = suite.Path("t.dbf");
+    ASSERT_EQ(platform::ReplaceFileContent(path, tables::EncodeTable(Schema(), Rows(), 20241202)), 0);
+    std::string error;
+    auto a = tables::DbfTable::Open(path, error);
+    auto b = tables::DbfTable::Open(path, error);
+    ASSERT_TRUE(a);
+    EXPECT_EQ(a.get(), b.get()) << "an unchanged file is parsed once";
+    std::vector<Row> more = Rows();
+    more.push_back({false, {"17", "1", "20241204", "1"}});
+    ASSERT_EQ(platform::ReplaceFileContent(path, tables::EncodeTable(Schema(), more, 20241202)), 0);
+    auto c = tables::DbfTable::Open(path, error);
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->RecordCount(), 6) << "a changed file is read again";
+    EXPECT_FALSE(tables::DbfTable::Open(suite.Path("missing.dbf"), error));
+}
+
+TEST(Tables, CreatedTableHeaderBytes) {
+    platform::PinnedClock clock(2024, 12, 2);
+    tables::TableSchema s;
+    s.fields = {{"QRX", 'C', 6}, {"DATE", 'C', 8}, {"PV", 'I', 4}};
+    const std::string bytes = tables::EncodeTable(s, {}, platform::TodayYmd());
+    const unsigned char head[32] = {0x30, 124, 12, 2, 0, 0, 0, 0, 0x88, 0x01, 19, 0, 0, 0, 0, 0,
+                                    0,    0,   0,  0, 0, 0, 0, 0, 0,    0,    0,  0, 1, 3, 0, 0};
+    EXPECT_EQ(bytes.substr(0, 32), std::string(reinterpret_cast<const char*>(head), 32));
+    const unsigned char qrx[18] = {'Q', 'R', 'X', 0, 0, 0, 0, 0, 0, 0, 0, 'C', 1, 0, 0, 0, 6, 0};
+    EXPECT_EQ(bytes.substr(32, 18), std::string(reinterpret_cast<const char*>(qrx), 18));
+    EXPECT_EQ(bytes[32 + 3 * 32], 0x0D);
+    EXPECT_EQ(bytes.size(), 32u + 3 * 32 + 1 + 263 + 1);
+    EXPECT_EQ(bytes.back(), 0x1A);
+}
+
+// Runs a program with its output into a string; the exit status in status.
+std::string RunTool(const std::vector<std::string>& argv, int& status) {
+    char name[] = "/tmp/kova-tool-out-XXXXXX";
+    const int fd = mkstemp(name);
+    pid_t pid = 0;
+    status = -1;
+    if (platform::SpawnWithOutput(argv, fd, &pid) == 0) status = platform::WaitForProcess(pid);
+    close(fd);
+    std::string out;
+    platform::ReadWholeFile(name, out);
+    unlink(name);
+    return out;
+}
+
+class Interop : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(platform::Exists("/usr/bin/python3")) << "scripts/setup installs python3";
+        ASSERT_TRUE(platform::Exists("/usr/bin/index_dump")) << "scripts/setup installs libdbd-xbase-perl";
+        data_ = suite_.Path("t.dbx");
+        index_ = suite_.Path("t.cdx");
+    }
+    TempSuite suite_;
+    std::string data_, index_;
+};
+
+TEST_F(Interop, DbfreadSeesOurFieldsRowsDeletedFlagsAndCodePage) {
+    ASSERT_EQ(tables::WriteTablePair(data_, index_, Schema(), Rows()), 0);
+    const char* script = "import sys\n"
+                         "from dbfread import DBF\n"
+                         "t = DBF(sys.argv[1], load=True)\n"
+                         "print(t.encoding, len(t.records), len(t.deleted))\n"
+                         "for f in t.fields: print(f.name, f.type, f.length)\n"
+                         "for r in t.records: print(*r.values())\n"
+                         "for r in t.deleted: print('deleted', *r.values())\n";
+    int status = 0;
+    const std::string out = RunTool({"/usr/bin/python3", "-c", script, data_}, status);
+    ASSERT_EQ(status, 0) << out;
+    EXPECT_EQ(out, "cp1252 4 1\n"
+                   "QRX C 6\nSTRIKE C 8\nDATE C 8\nCLOSE I 4\n"
+                   "17 5100 20241203 -250\n17 950 20241202 7\n9 -20 20241202 123456\n17 5100 20241202 0\n"
+                   "deleted 17 5000 20241201 99\n");
+}
+
+TEST_F(Interop, IndexDumpListsEveryTagsKeysInOurOrder) {
+    // Enough rows for several leaves and an interior level.
+    std::vector<Row> rows;
+    for (int i = 0; i < 700; ++i)
+        rows.push_back({i % 9 == 4,
+                        {std::to_string(i % 3), std::to_string((i * 37) % 1000),
+                         std::to_string(20240101 + i % 28), "1"}});
+    ASSERT_EQ(tables::WriteTablePair(data_, index_, Schema(), rows), 0);
+    std::string error;
+    auto table = tables::DbfTable::Open(data_, error);
+    ASSERT_TRUE(table) << error;
+    for (const tables::TagDef& def : Schema().tags) {
+        const tables::Tag& tag = table->GetTag(def);
+        int status = 0;
+        const std::string out = RunTool({"/usr/bin/index_dump", "--type=char", index_, def.name}, status);
+        ASSERT_EQ(status, 0) << out;
+        // Each line: the key (its full length, binary bytes as they are), a blank, the record number.
+        std::vector<std::pair<std::string, int>> dumped;
+        const size_t length = static_cast<size_t>(tag.KeyLength());
+        for (size_t at = 0; at + length + 2 < out.size();) {
+            std::string key = out.substr(at, length);
+            at += length;
+            ASSERT_EQ(out[at], ' ') << def.name << " at " << at;
+            const size_t end = out.find('\n', at);
+            ASSERT_NE(end, std::string::npos);
+            dumped.push_back({key, std::stoi(out.substr(at + 1, end - at - 1)) - 1});
+            at = end + 1;
+        }
+        std::vector<std::pair<std::string, int>> ours;
+        for (int p = 0; p < tag.Size(); ++p)
+            ours.push_back({std::string(tag.Key(p)), tag.Row(p)});
+        EXPECT_EQ(dumped.size(), ours.size()) << def.name;
+        EXPECT_TRUE(dumped == ours) << def.name;
+    }
+}
+
+} // namespace
