@@ -1,5 +1,5 @@
 // Settings reads on a suite-sized tarnwick.ini: one accessor read 20,000 times (a setting read per
-// row), and filling the data-preparation choices.
+// row), one durable write, and filling the data-preparation choices.
 #include "Util/Settings.h"
 #include "Util/PortfolioDescription.h"
 #include "platform/IniFile.h"
@@ -66,6 +66,16 @@ void BM_TwentyThousandColdReads(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TwentyThousandColdReads)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_SettingWrite(benchmark::State& state) {
+    // One write of a setting: the lock, a read of the file, the durable replacement (two syncs).
+    Fixture f;
+    platform::IniFile ini(f.suite.IniPath());
+    int32_t n = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ini.WriteInteger("Settings", "AggregateVolAs", n++ % 3));
+}
+BENCHMARK(BM_SettingWrite)->Unit(benchmark::kMillisecond);
 
 void BM_LoadPortfolioDefaults(benchmark::State& state) {
     Fixture f;

@@ -1,10 +1,12 @@
 // The core library's loops that large suite files drive: splitting comma-separated lines, sorting
-// and de-duplicating texts, sorting integers, and drawing random numbers.
+// and de-duplicating texts, sorting integers, drawing random numbers, and reading decimal numbers
+// (a trade list or a report of many values).
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "Util/Decimal.h"
 #include "Util/RandomRound.h"
 #include "Util/ScalingList.h"
 #include "Util/TextFields.h"
@@ -71,5 +73,21 @@ void BM_SubtractiveRandomNext(benchmark::State& state) {
         benchmark::DoNotOptimize(SubtractiveRandomNext(rng));
 }
 BENCHMARK(BM_SubtractiveRandomNext);
+
+void BM_ParseDecimal(benchmark::State& state) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 100000; ++i)
+        texts.push_back((i % 3 ? "-" : "") + std::to_string(i * 37 % 100000) + "." +
+                        std::to_string(i % 1000000));
+    const DecimalForm form = state.range(0) ? DecimalForm::Automation : DecimalForm::Plain;
+    for (auto _ : state) {
+        double sum = 0, v = 0;
+        for (const std::string& t : texts)
+            if (ParseDecimal(t, v, form) == DecimalStatus::Ok) sum += v;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(texts.size()));
+}
+BENCHMARK(BM_ParseDecimal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace

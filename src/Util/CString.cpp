@@ -1,6 +1,8 @@
 // CString: the program's own string value.
 #include "CString.h"
 
+#include "Text.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -141,7 +143,8 @@ int CString::CompareNoCase(const CString& other) const {
     const unsigned char* a = reinterpret_cast<const unsigned char*>(c_str());
     const unsigned char* b = reinterpret_cast<const unsigned char*>(other.c_str());
     for (;; ++a, ++b) {
-        const int ca = std::tolower(*a), cb = std::tolower(*b);
+        const int ca = static_cast<unsigned char>(FoldChar(char(*a)));
+        const int cb = static_cast<unsigned char>(FoldChar(char(*b)));
         if (ca != cb) return ca < cb ? -1 : 1;
         if (ca == 0) return 0;
     }
@@ -152,15 +155,13 @@ void CString::MakeReverse() {
 }
 
 void CString::MakeUpper() {
-    for (char& c : text_) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    for (char& c : text_)
+        c = UpperChar(c);
 }
 
 void CString::MakeLower() {
-    for (char& c : text_) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
+    for (char& c : text_)
+        c = FoldChar(c);
 }
 
 void CString::TrimRight() {

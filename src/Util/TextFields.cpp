@@ -5,11 +5,12 @@
 #include <cstring>
 
 #include "Errors.h"
+#include "Text.h"
 
 namespace {
 
 int Upper(char c) {
-    return std::toupper(static_cast<unsigned char>(c));
+    return static_cast<unsigned char>(UpperChar(c));
 }
 
 [[noreturn]] void RaiseZeroCompare() {
