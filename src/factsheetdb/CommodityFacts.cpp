@@ -11,6 +11,7 @@
 #include "MetaFileError.h"
 #include "SelectionOrder.h"
 #include "TextLines.h"
+#include "Util/FileUtil.h"
 #include "Util/TextFields.h"
 #include "platform/Files.h"
 
@@ -318,7 +319,6 @@ void CDbFact::SaveCommodityFacts() {
     // A factsheet that did not load whole is never written back over the file.
     if (LoadFailed) return;
     const CString prefix = SuiteFolder + "archives\\";
-    const std::string tmp = factsheet_env::SuitePath(prefix, "cdbfacts.tmp");
     const std::string target = factsheet_env::SuitePath(prefix, "cdbfacts.adm");
     // Every line in number order; the lines a later line of the same number shadowed (and the
     // unnumbered ones, number 0) stand before it in their file order.
@@ -346,18 +346,8 @@ void CDbFact::SaveCommodityFacts() {
         out += ShadowedCommodityLines[shadowed[next]].second.str();
         out += "\r\n";
     }
-    {
-        FILE* f = platform::OpenStream(tmp, "wb");
-        if (!f) RaiseError(CString("Can't open file ") + tmp);
-        bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-        if (std::fclose(f) != 0) ok = false;
-        if (!ok) {
-            platform::Remove(tmp);
-            RaiseError(CString("Can't write file ") + tmp);
-        }
-    }
-    int rc = platform::Rename(tmp, target);
-    if (rc != 0) RaiseError(CString("Can't replace file ") + target + ": " + platform::ErrorText(rc));
+    // Replaced as a whole, durably: a failed write leaves the old file as it was.
+    ReplaceWholeFile(CString(target), out, CString("Can't write file ") + target);
     try {
         LoadMetaFiles(prefix.c_str());
     } catch (...) {

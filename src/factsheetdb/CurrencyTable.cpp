@@ -12,6 +12,7 @@
 #include "MetaFileError.h"
 #include "SelectionOrder.h"
 #include "TextLines.h"
+#include "Util/FileUtil.h"
 #include "Util/PortfolioDescription.h"
 #include "Util/Settings.h"
 #include "Util/Text.h"
@@ -59,7 +60,6 @@ bool TCurrencyConverter::IsLookupMarket(const MarketIdType& id) const {
 void TCurrencyConverter::ReadOrWrite(bool read) {
     const CString suite = factsheet_env::SuiteFolder();
     const std::string path = factsheet_env::SuitePath(suite, "archives\\currconv.adm");
-    const std::string tmp = factsheet_env::SuitePath(suite, "archives\\currconv.tmp");
     if (read) {
         std::vector<CString> lines;
         if (!factsheet_text::ReadTrimmedLines(path, lines)) return;
@@ -128,16 +128,6 @@ void TCurrencyConverter::ReadOrWrite(bool read) {
         }
         return;
     }
-    platform::Remove(tmp);
-    FILE* out = platform::OpenStream(tmp, "w");
-    if (!out) RaiseAssertion(__FILE__, __LINE__, CString(tmp) + " is locked");
-    const std::string text = FormatCurrencyFile(*this);
-    bool ok = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    if (std::fclose(out) != 0) ok = false;
-    if (!ok) {
-        platform::Remove(tmp);
-        RaiseError(CString("Can't write file ") + tmp);
-    }
-    int rc = platform::Rename(tmp, path);
-    if (rc != 0) RaiseError(CString("Can't replace file ") + path + ": " + platform::ErrorText(rc));
+    // Replaced as a whole, durably: a failed write leaves the old table as it was.
+    ReplaceWholeFile(CString(path), FormatCurrencyFile(*this), CString("Can't write file ") + path);
 }

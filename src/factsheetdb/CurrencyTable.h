@@ -51,7 +51,8 @@ public:
 
     // read true: reads the suite folder's archives\currconv.adm (a missing file keeps the lists);
     // a corrupt file raises Adjuster::ECorruptOrMissingMetaFileError (file name "currconv.adm").
-    // read false: writes the lists to currconv.tmp and renames it over currconv.adm.
+    // read false: replaces currconv.adm with the lists as a whole (durably; a failed write raises
+    // and leaves the old file).
     void ReadOrWrite(bool read);
 
     // Index of the last declared currency whose code equals code exactly; -1 when none.

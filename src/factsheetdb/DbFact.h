@@ -102,7 +102,7 @@ public:
     // Loads cdbfacts.adm and its companion tables from archivesPath (ends in "archives\").
     // Raises Adjuster::ECorruptOrMissingMetaFileError naming the failing file.
     bool LoadMetaFiles(const char* archivesPath);
-    // Writes the commodity lines back to cdbfacts.adm (through cdbfacts.tmp) when any changed,
+    // Writes the commodity lines back to cdbfacts.adm (replaced as a whole, durably) when any changed,
     // then reloads the factsheet files.
     void SaveCommodityFacts();
     bool GetCommodityLine(int number, CString& line) const;

@@ -2,10 +2,14 @@
 // replacement, and saving changed lines back.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <sys/stat.h>
 
 #include "FactsheetFixture.h"
+#include "Raised.h"
 #include "factsheetdb/DbFact.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -141,10 +145,16 @@ TEST_F(CommodityFacts, FailedWriteLeavesTheFileAsItWas) {
     ASSERT_TRUE(loaded);
     const std::string before = fs.suite.ReadFile("archives/cdbfacts.adm");
     db.SetFact({17, 0, 0}, 4, "Changed");
-    // A folder where the temporary file must go makes the write fail.
-    fs.suite.WriteFile("archives/cdbfacts.tmp/blocker", "");
-    EXPECT_THROW(db.SaveCommodityFacts(), EErrort);
+    // A full disk part way through the write.
+    platform::SetReplaceFault({platform::ReplaceStage::Write, ENOSPC, 3});
+    const std::string message = RaisedMessage([&] { db.SaveCommodityFacts(); });
+    platform::SetReplaceFault({});
+    EXPECT_NE(message.find("Can't write file "), std::string::npos) << message;
+    EXPECT_NE(message.find("No space left on device"), std::string::npos) << message;
     EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"), before);
+    // The change is still held and a later save writes it.
+    db.SaveCommodityFacts();
+    EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"), "17,ES,,Changed\r\n");
 }
 
 // A reload that fails after a save leaves the line list empty; no later save may write that.

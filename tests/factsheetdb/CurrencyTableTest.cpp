@@ -2,12 +2,15 @@
 // the writer.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <strings.h>
 
 #include "FactsheetFixture.h"
+#include "Raised.h"
 #include "Util/PortfolioDescription.h"
 #include "factsheetdb/CurrencyTable.h"
 #include "factsheetdb/MetaFileError.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -166,6 +169,18 @@ TEST_F(CurrencyTable, LargeTablesSortInTheSameOrder) {
     ASSERT_EQ(table.Currencies.size(), reference.size());
     for (size_t i = 0; i < reference.size(); ++i)
         ASSERT_EQ(table.Currencies[i].number, numbers[i]) << i;
+}
+
+TEST_F(CurrencyTable, FailedWriteLeavesTheOldTable) {
+    Write({"Version 101", "Declare,USD,\"US Dollar\",1"});
+    table.ReadOrWrite(true);
+    const std::string before = fs.suite.ReadFile("archives/currconv.adm");
+    table.Currencies[0].number = 7;
+    platform::SetReplaceFault({platform::ReplaceStage::Sync, EIO, 0});
+    const std::string message = RaisedMessage([&] { table.ReadOrWrite(false); });
+    platform::SetReplaceFault({});
+    EXPECT_EQ(message.rfind("Can't write file ", 0), 0u) << message;
+    EXPECT_EQ(fs.suite.ReadFile("archives/currconv.adm"), before);
 }
 
 } // namespace
