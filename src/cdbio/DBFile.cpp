@@ -10,12 +10,6 @@
 
 namespace {
 
-template <typename T> T* TakeFromPool() {
-    T* object = T::Recycler ? T::Recycler->Take() : new T();
-    if (!object) RaiseAssertion(__FILE__, __LINE__, "unable to allocate in Recycler");
-    return object;
-}
-
 int32_t StartDateOf(const MarketIdType& id) {
     return DbFact ? DbFact->GetStartDate(id) : 0;
 }
@@ -42,10 +36,10 @@ void TDBFile::SetMarket(MarketIdType id) {
     Reset();
     Id = id;
     Date = -1;
-    TCompressedDBFile* compressed = TakeFromPool<TCompressedDBFile>();
+    TCompressedDBFile* compressed = TakeFromRecycler<TCompressedDBFile>();
     compressed->Reset();
     Compressed.Hold(compressed);
-    TUncompressedDBFile* uncompressed = TakeFromPool<TUncompressedDBFile>();
+    TUncompressedDBFile* uncompressed = TakeFromRecycler<TUncompressedDBFile>();
     uncompressed->Reset();
     Uncompressed.Hold(uncompressed);
     Compressed->SetMarketFile(id, 0);

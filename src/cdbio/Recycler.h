@@ -129,3 +129,10 @@ private:
     bool owns_ = false;
     T* object_ = nullptr;
 };
+
+// An object of T from its pool (T::Recycler), or a new one when no pool was made (tests, tools).
+template <typename T> T* TakeFromRecycler() {
+    T* object = T::Recycler ? T::Recycler->Take() : new T();
+    if (!object) RaiseAssertion(__FILE__, __LINE__, "unable to allocate in Recycler");
+    return object;
+}

@@ -73,8 +73,9 @@ public:
         // Interior levels over the leaves, up to one root.
         uint32_t rootOffset = nodeOffset(0);
         std::vector<Child> level;
-        for (size_t n = 0; n < leaves_.size(); ++n)
-            level.push_back(Child{leaves_[n].back(), nodeOffset(n)});
+        if (leaves_.size() > 1)
+            for (size_t n = 0; n < leaves_.size(); ++n)
+                level.push_back(Child{leaves_[n].back(), nodeOffset(n)});
         size_t next = leaves_.size();
         const size_t perNode = static_cast<size_t>((kBlock - 12) / (keyLength_ + 8));
         while (level.size() > 1) {

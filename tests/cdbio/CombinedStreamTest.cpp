@@ -1,0 +1,203 @@
+// The combined stream around the partition date, its scan, its manifest, and the last-date scan
+// the factsheet calls through its hook.
+#include <gtest/gtest.h>
+
+#include "FactsheetFixture.h"
+#include "PriceFixtures.h"
+#include "cdbio/LastDateScan.h"
+#include "factsheetdb/PriceScanHook.h"
+#include "platform/Clock.h"
+
+using namespace pricefixture;
+
+namespace {
+
+constexpr int32_t kP = 20241202;
+
+// Compressed days close near 1000, table days near 5000, so each day shows where it came from.
+std::vector<StoredDay> CompressedDays(int32_t first, int32_t last) {
+    std::vector<StoredDay> days;
+    int i = 0;
+    for (int32_t date : Weekdays(first, last)) {
+        ++i;
+        days.push_back(
+            Day(date, {Contract(202412, 0, 1000 + i, 1010 + i, 990 + i, 1000 + i, 10 + i, 100 + i),
+                       Contract(202503, 0, 1100 + i, 1110 + i, 1090 + i, 1100 + i, 20 + i, 200 + i)}));
+    }
+    return days;
+}
+
+std::vector<tables::Row> TableRows(int32_t first, int32_t last) {
+    std::vector<tables::Row> rows;
+    int i = 0;
+    for (int32_t date : Weekdays(first, last)) {
+        ++i;
+        rows.push_back(FuturesRow(17, 202412, date, 5000 + i, 5010 + i, 4990 + i, 5000 + i, 30 + i, 300 + i));
+        rows.push_back(FuturesRow(17, 202503, date, 5100 + i, 5110 + i, 5090 + i, 5100 + i, 40 + i, 400 + i));
+    }
+    return rows;
+}
+
+// "date:c" for a compressed day, "date:t" for a table day.
+std::string Source(const StoredDay& d) {
+    if (d.count == 0) return std::to_string(d.date) + ":empty";
+    return std::to_string(d.date) + (d.records[0].close >= 5000 ? ":t" : ":c");
+}
+
+class Combined : public testing::Test {
+protected:
+    Combined() : clock_(2024, 12, 31) {}
+    void SetUp() override { suite_.suite.StartSettings(); }
+
+    const TempSuite& Suite() const { return suite_.suite; }
+
+    platform::PinnedClock clock_;
+    FactsheetSuite suite_;
+    Pools pools_;
+};
+
+TEST_F(Combined, StreamAndScanAroundThePartitionDate) {
+    struct Case {
+        const char* what;
+        bool partitioned;
+        int32_t tablesFirst, tablesLast; // 0: no tables
+        std::vector<std::string> stream;
+    };
+    const std::vector<std::string> compressedToP = {"20241125:c", "20241126:c", "20241127:c", "20241128:c",
+                                                    "20241129:c"};
+    auto with = [&](std::vector<std::string> tail) {
+        std::vector<std::string> all = compressedToP;
+        all.insert(all.end(), tail.begin(), tail.end());
+        return all;
+    };
+    const Case cases[] = {
+        {"tables from a week before P to past the file", true, 20241125, 20241205,
+         with({"20241202:t", "20241203:t", "20241204:t", "20241205:t"})},
+        {"tables of one day from P", true, 20241125, 20241202, with({"20241202:t"})},
+        {"tables behind P", true, 20241118, 20241129, compressedToP},
+        {"no tables", true, 0, 0, compressedToP},
+        {"not partitioned", false, 20241125, 20241205, with({"20241202:c", "20241203:c", "20241204:c"})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WritePriceFile(Suite(), {17, 0, 0}, CompressedDays(20241125, 20241204));
+        Suite().RemoveFile("archives/C/N/(000100).dbx");
+        Suite().RemoveFile("archives/C/N/(000100).cdx");
+        if (c.tablesFirst) WriteTables(Suite(), 0, 17, TableRows(c.tablesFirst, c.tablesLast));
+        std::unique_ptr<Partitioned> partition;
+        if (c.partitioned) partition = std::make_unique<Partitioned>(Suite(), kP);
+
+        TDBFile stream;
+        stream.SetMarket({17, 0, 0});
+        std::vector<std::string> got;
+        std::vector<StoredDay> days;
+        while (stream.FetchNextDay()) {
+            got.push_back(Source(stream.CurrentDay()));
+            days.push_back(stream.CurrentDay());
+        }
+        EXPECT_EQ(got, c.stream);
+        ASSERT_GE(days.size(), 2u);
+
+        // The scan agrees with the stream: its last day and the one before it.
+        stream.SetMarket({17, 0, 0});
+        int32_t first = 0, last = 0;
+        StoredDay lastDay, prevDay;
+        ASSERT_TRUE(stream.ScanFirstAndLastDay(first, last, lastDay, prevDay));
+        EXPECT_EQ(first, days.front().date);
+        EXPECT_EQ(last, days.back().date);
+        EXPECT_TRUE(SameDay(lastDay, days.back())) << Describe(lastDay);
+        EXPECT_TRUE(SameDay(prevDay, days[days.size() - 2])) << Describe(prevDay);
+    }
+}
+
+TEST_F(Combined, SeekOnOrAfterThePartitionLeavesTheCompressedFileAlone) {
+    WritePriceFile(Suite(), {17, 0, 0}, CompressedDays(20241125, 20241204));
+    WriteTables(Suite(), 0, 17, TableRows(20241125, 20241205));
+    Partitioned partition(Suite(), kP);
+    TDBFile stream;
+    stream.SetMarket({17, 0, 0});
+    stream.SeekToDate(20241203, 0);
+    EXPECT_FALSE(stream.Compressed->Positioned);
+    std::vector<std::string> got;
+    while (stream.FetchNextDay())
+        got.push_back(Source(stream.CurrentDay()));
+    // The day before the start comes too; the caller skips it.
+    EXPECT_EQ(got, (std::vector<std::string>{"20241202:t", "20241203:t", "20241204:t", "20241205:t"}));
+
+    stream.SetMarket({17, 0, 0});
+    stream.SeekToDate(20241127, 0);
+    got.clear();
+    while (stream.FetchNextDay())
+        got.push_back(Source(stream.CurrentDay()));
+    EXPECT_EQ(got.front(), "20241125:c") << "the compressed file starts at its absolute record";
+    EXPECT_EQ(got.back(), "20241205:t");
+}
+
+TEST_F(Combined, ManifestsMergeBySeries) {
+    WritePriceFile(Suite(), {17, 0, 0}, CompressedDays(20241125, 20241204));
+    std::vector<tables::Row> rows = TableRows(20241202, 20241210);
+    rows.push_back(FuturesRow(17, 202506, 20241210, 1, 1, 1, 1, 1, 1));
+    WriteTables(Suite(), 0, 17, rows);
+    Partitioned partition(Suite(), kP);
+    TDBFile stream;
+    stream.SetMarket({17, 0, 0});
+    stream.ReadManifest();
+    ASSERT_EQ(stream.Manifest.GetCount(), 3);
+    const int32_t expected[3][5] = {{202412, 0, 20241125, 20241210, 0},
+                                    {202503, 0, 20241125, 20241210, 0},
+                                    {202506, 0, 20241210, 20241210, 0}};
+    for (int i = 0; i < 3; ++i) {
+        const ManifestRec& m = stream.Manifest[i];
+        EXPECT_EQ((std::vector<int32_t>{m.FirstKey, m.SecondKey, m.FirstDay, m.LastDay, m.Fifth}),
+                  (std::vector<int32_t>(expected[i], expected[i] + 5)));
+    }
+}
+
+TEST_F(Combined, LastDateOfOptionSeries) {
+    const MarketIdType option{17, 0, 1};
+    std::vector<tables::Row> optionRows;
+    for (int32_t date : Weekdays(20241125, 20241231))
+        optionRows.push_back(OptionRow(17, 202503, 5000, date, 60, 40, 50, 49, 51, 3, 30, 45));
+    struct Case {
+        const char* what;
+        bool file, tables, partitioned;
+        int32_t partition;
+        int32_t last;
+    };
+    const Case cases[] = {
+        {"no compressed file", false, true, true, kP, -1},
+        {"file only", true, false, false, kP, 20241204},
+        {"tables not in use", true, true, false, kP, 20241204},
+        {"partitioned", true, true, true, kP, 20241231},
+        {"partition after the file", true, true, true, 20241209, 20241204},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Suite().RemoveFile("archives/C/O/00000017.db");
+        Suite().RemoveFile("archives/C/O/(000100).dbx");
+        Suite().RemoveFile("archives/C/O/(000100).cdx");
+        if (c.file) WritePriceFile(Suite(), option, OptionHistory(20240102, 20241204));
+        if (c.tables) WriteTables(Suite(), 1, 17, optionRows);
+        std::unique_ptr<Partitioned> partition;
+        if (c.partitioned) partition = std::make_unique<Partitioned>(Suite(), c.partition);
+        EXPECT_EQ(ScanPriceFilesForLastDate(option), c.last);
+        EXPECT_EQ(TCompressedDBFile::Recycler->Counter()->Count(), 0);
+    }
+    EXPECT_EQ(ScanLastDate(option), -1) << "no scan installed";
+    InstallLastDateScan();
+    EXPECT_EQ(ScanLastDate(option), 20241204);
+    UninstallLastDateScan();
+    EXPECT_EQ(ScanLastDate(option), -1);
+}
+
+TEST(MarketNumberBlocks, Bounds) {
+    const int numbers[] = {2399, 2400, 2499, 2500, 2599, 2600, 9799, 9800, 9899, 9900, 9999, 10000};
+    const bool first[] = {false, true, true, false, false, false, false, true, true, false, false, false};
+    const bool second[] = {false, false, false, true, true, false, false, false, false, true, true, false};
+    for (size_t i = 0; i < std::size(numbers); ++i) {
+        EXPECT_EQ(IsMarketNumberIn2400Or9800Block(numbers[i]), first[i]) << numbers[i];
+        EXPECT_EQ(IsMarketNumberIn2500Or9900Block(numbers[i]), second[i]) << numbers[i];
+    }
+}
+
+} // namespace

@@ -1,0 +1,315 @@
+// The database server's tables: where a market's pair lies, the five queries on writer-made tables
+// (deleted rows, a holiday, rows before the partition date), missing and damaged pairs, and the
+// table stream's days.
+#include <gtest/gtest.h>
+
+#include "FactsheetFixture.h"
+#include "PriceFixtures.h"
+#include "cdbio/UnCompDBFile.h"
+#include "platform/Clock.h"
+
+using namespace pricefixture;
+
+namespace {
+
+constexpr int32_t kP = 20241202;
+
+TEST(ServerTablePaths, BlocksOfTheMarketNumbers) {
+    struct Case {
+        int code, number;
+        const char* data;
+    };
+    const Case cases[] = {
+        {0, 1, "A\\C\\N\\(000100).dbx"},       {0, 100, "A\\C\\N\\(000100).dbx"},
+        {0, 101, "A\\C\\N\\(000200).dbx"},     {1, 17, "A\\C\\O\\(000100).dbx"},
+        {2, 200, "A\\C\\PC\\(000200).dbx"},    {256, 0, "A\\S\\N\\(002000).dbx"},
+        {256, 2999, "A\\S\\N\\(002000).dbx"},  {256, 3000, "A\\S\\N\\(004000).dbx"},
+        {256, 5110, "A\\S\\N\\(006000).dbx"},  {257, 0, "A\\S\\O\\(000100).dbx"},
+        {257, 98, "A\\S\\O\\(000100).dbx"},    {257, 99, "A\\S\\O\\(000200).dbx"},
+        {258, 5110, "A\\S\\PC\\(005200).dbx"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pricetables::DataPath("A", c.code, c.number), c.data) << c.code << " " << c.number;
+    EXPECT_EQ(pricetables::IndexPath("A", 0, 101), "A\\C\\N\\(000200).cdx");
+    EXPECT_EQ(pricetables::ReduceTypeCode(0x202), 2) << "a higher byte other than 0 or 1 is dropped";
+    EXPECT_EQ(pricetables::ReduceTypeCode(3), -1);
+}
+
+TEST(ServerTablePaths, CalendarSteps) {
+    struct Case {
+        int32_t day, next;
+    };
+    const Case cases[] = {{20240131, 20240201}, {20240228, 20240229}, {20230228, 20230301},
+                          {19000228, 19000301}, {20000228, 20000229}, {20241231, 20250101},
+                          {20240615, 20240616}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(UncompressedDBObject::NextCalendarDay(c.day), c.next) << c.day;
+        EXPECT_EQ(UncompressedDBObject::PrevCalendarDay(c.next), c.day) << c.next;
+    }
+}
+
+// Futures 17 and 18 in block 100; 20241204 is a holiday; one row of 20241202 is deleted.
+std::vector<tables::Row> FuturesRows() {
+    return {
+        FuturesRow(17, 202412, 20241125, 100, 110, 90, 105, 5, 50),
+        FuturesRow(17, 202503, 20241125, 200, 210, 190, 205, 6, 60),
+        FuturesRow(17, 202412, 20241129, 101, 111, 91, 106, 5, 51),
+        FuturesRow(17, 202503, 20241129, 201, 211, 191, 206, 6, 61),
+        FuturesRow(17, 202412, 20241202, 102, 112, 92, 107, 7, 52),
+        FuturesRow(17, 202503, 20241202, 202, 212, 192, 207, 8, 62, true),
+        FuturesRow(17, 202412, 20241203, 103, 113, 93, 108, 9, 53),
+        FuturesRow(17, 202503, 20241203, 203, 213, 193, 208, 10, 63),
+        FuturesRow(18, 202412, 20241203, 1, 1, 1, 1, 1, 1),
+        FuturesRow(17, 202412, 20241205, 104, 114, 94, 109, 11, 54),
+        FuturesRow(17, 202503, 20241205, 204, 214, 194, 209, 12, 64),
+    };
+}
+
+class ServerTables : public testing::Test {
+protected:
+    ServerTables() : clock_(2024, 12, 31) {}
+    void SetUp() override {
+        suite_.suite.StartSettings();
+        partition_ = std::make_unique<Partitioned>(suite_.suite, kP);
+        WriteTables(suite_.suite, 0, 17, FuturesRows());
+    }
+    std::vector<std::string> Boxes() const {
+        std::vector<std::string> out;
+        for (const auto& b : suite_.ui.boxes)
+            out.push_back(b.caption + ": " + b.text);
+        return out;
+    }
+    static std::vector<int32_t> Dates(const std::vector<UncompressedDBObject::RowType>& rows, int at) {
+        std::vector<int32_t> out;
+        for (const auto& r : rows)
+            out.push_back(r[static_cast<size_t>(at)]);
+        return out;
+    }
+
+    platform::PinnedClock clock_;
+    FactsheetSuite suite_;
+    std::unique_ptr<Partitioned> partition_;
+};
+
+TEST_F(ServerTables, BulkRowsFromThePartitionDateInDateOrder) {
+    UncompressedDBObject db;
+    EXPECT_EQ(db.PartitionDate, kP);
+    int rows = 0, fields = 0;
+    db.selectBulkMarket(0, 17, 0, 0, rows, fields);
+    EXPECT_EQ(rows, 5);
+    EXPECT_EQ(fields, 8);
+    EXPECT_EQ(Dates(db.BulkRows, 1),
+              (std::vector<int32_t>{20241202, 20241203, 20241203, 20241205, 20241205}));
+    EXPECT_EQ(Dates(db.BulkRows, 0), (std::vector<int32_t>{202412, 202412, 202503, 202412, 202503}));
+    const UncompressedDBObject::RowType first = db.BulkRows[0];
+    EXPECT_EQ((std::vector<int32_t>(first.begin(), first.begin() + 8)),
+              (std::vector<int32_t>{202412, 20241202, 102, 112, 92, 107, 7, 52}));
+    EXPECT_EQ(db.StartDate, kP) << "a start date below 1 is the partition date";
+}
+
+TEST_F(ServerTables, RecordSetWalksForwardAndBackByDay) {
+    UncompressedDBObject db;
+    struct Step {
+        bool first;
+        int32_t date;  // in
+        int32_t found; // out
+        int count;
+    };
+    const Step steps[] = {
+        {true, 20241204, 20241205, 2}, // the holiday moves on to the next date with rows
+        {false, 0, 20241203, 2},
+        {false, 0, 20241202, 1}, // the deleted row is left out
+        {false, 0, 20241129, 2},
+        {false, 0, 20241125, 2},
+        {false, 0, 0, 0},       // nothing before: the walk ends at 19200101
+        {true, 20250105, 0, 0}, // after today without rows: at once
+        {true, 20241130, 20241202, 1},
+    };
+    int32_t date = 0;
+    for (const Step& s : steps) {
+        int count = -1, fields = -1;
+        if (s.first) {
+            date = s.date;
+            db.getFirstRecordSet(0, 17, count, fields, date);
+        } else {
+            db.getPrevRecordSet(count, fields, date);
+        }
+        EXPECT_EQ(date, s.found) << s.date;
+        EXPECT_EQ(count, s.count) << s.date;
+        if (count > 0) EXPECT_EQ(fields, 9);
+    }
+}
+
+TEST_F(ServerTables, DateRangeAndCatalog) {
+    UncompressedDBObject db;
+    int32_t first = 0, last = 0;
+    db.getSeriesDateRange(0, 17, first, last);
+    EXPECT_EQ(first, 20241125);
+    EXPECT_EQ(last, 20241205);
+    db.getSeriesDateRange(0, 19, first, last);
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(last, 0) << "no records: both 0";
+    int rows = 0, values = 0;
+    db.listContracts(0, 17, rows, values);
+    ASSERT_EQ(rows, 2);
+    EXPECT_EQ(values, 3);
+    EXPECT_EQ((std::vector<int32_t>(db.CatalogRows[0].begin(), db.CatalogRows[0].begin() + 3)),
+              (std::vector<int32_t>{202412, 20241125, 20241205}));
+    EXPECT_EQ((std::vector<int32_t>(db.CatalogRows[1].begin(), db.CatalogRows[1].begin() + 3)),
+              (std::vector<int32_t>{202503, 20241125, 20241205}));
+}
+
+TEST_F(ServerTables, StockBlockAndSingleStock) {
+    WriteTables(suite_.suite, 256, 5110,
+                {StockRow(5110, 20241202, 10, 12, 9, 11, 100), StockRow(5111, 20241202, 20, 22, 19, 21, 200),
+                 StockRow(5110, 20241203, 11, 13, 10, 12, 110),
+                 StockRow(5111, 20241129, 18, 19, 17, 18, 90)});
+    UncompressedDBObject db;
+    int rows = 0, fields = 0;
+    db.selectBulkMarket(256, 5110, 0, 0, rows, fields);
+    EXPECT_EQ(rows, 3) << "the block's rows from the partition date on";
+    EXPECT_EQ(Dates(db.BulkRows, 0), (std::vector<int32_t>{5110, 5111, 5110}));
+    int count = 0;
+    int32_t date = 20241202;
+    db.getFirstRecordSet(256, 5110, count, fields, date);
+    EXPECT_EQ(count, 1) << "one stock";
+    date = 20241202;
+    db.getFirstRecordSet(256, 5100, count, fields, date);
+    EXPECT_EQ(count, 2) << "a block base: the block";
+    db.listContracts(256, 5110, rows, fields);
+    ASSERT_EQ(rows, 2);
+    EXPECT_EQ((std::vector<int32_t>(db.CatalogRows[1].begin(), db.CatalogRows[1].begin() + 3)),
+              (std::vector<int32_t>{11, kP, 20241202}))
+        << "first date at least the partition date";
+}
+
+TEST_F(ServerTables, OptionsAndPutCallTotals) {
+    WriteTables(suite_.suite, 1, 17,
+                {OptionRow(17, 202412, 5000, 20241202, 60, 40, 50, 49, 51, 3, 30, 45),
+                 OptionRow(17, 202412, 950, 20241202, 600, 400, 500, 499, 501, 4, 40, 450)});
+    WriteTables(suite_.suite, 2, 17, {PutCallRow(17, 20241202, 100, 200, 300, 400)});
+    UncompressedDBObject db;
+    int rows = 0, fields = 0;
+    db.selectBulkMarket(1, 17, 0, 0, rows, fields);
+    EXPECT_EQ(Dates(db.BulkRows, 1), (std::vector<int32_t>{950, 5000})) << "strikes by value";
+    EXPECT_EQ(fields, 11);
+    db.listContracts(2, 17, rows, fields);
+    ASSERT_EQ(rows, 1);
+    EXPECT_EQ(db.CatalogRows[0][0], 54);
+}
+
+TEST_F(ServerTables, InvalidCodeMissingDamagedAndCreatedPairs) {
+    UncompressedDBObject db;
+    int rows = 7, fields = 7;
+    db.selectBulkMarket(3, 17, 0, 0, rows, fields);
+    EXPECT_EQ(rows + fields, 0);
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{"Error: Invalid Market Type"}));
+    suite_.ui.boxes.clear();
+
+    // No pair for block 300: an empty pair is made, and it holds nothing.
+    int32_t first = 1, last = 1;
+    db.getSeriesDateRange(0, 250, first, last);
+    EXPECT_EQ(first + last, 0);
+    EXPECT_TRUE(suite_.suite.FileExists("archives/C/N/(000300).dbx"));
+    EXPECT_TRUE(suite_.suite.FileExists("archives/C/N/(000300).cdx"));
+    db.selectBulkMarket(0, 250, 0, 0, rows, fields);
+    EXPECT_EQ(rows, 0);
+
+    // An index without its table is no table, and no table is made over it.
+    suite_.suite.WriteFile("archives/C/N/(000400).cdx", "index");
+    EXPECT_FALSE(db.OpenTable(0, 350));
+    EXPECT_FALSE(suite_.suite.FileExists("archives/C/N/(000400).dbx"));
+    EXPECT_EQ(suite_.suite.ReadFile("archives/C/N/(000400).cdx"), "index");
+
+    // A table without its index is read.
+    suite_.suite.RemoveFile("archives/C/N/(000100).cdx");
+    db.selectBulkMarket(0, 17, 0, 0, rows, fields);
+    EXPECT_EQ(rows, 5);
+    EXPECT_FALSE(suite_.suite.FileExists("archives/C/N/(000100).cdx"));
+
+    // A damaged table is reported and left as it is.
+    suite_.suite.WriteFile("archives/C/N/(000500).dbx", "not a table at all, not a table at all");
+    suite_.suite.WriteFile("archives/C/N/(000500).cdx", "");
+    db.selectBulkMarket(0, 450, 0, 0, rows, fields);
+    EXPECT_EQ(rows + fields, 0);
+    ASSERT_EQ(suite_.ui.boxes.size(), 1u);
+    EXPECT_EQ(suite_.ui.boxes[0].caption, "Error");
+    EXPECT_NE(suite_.ui.boxes[0].text.find("Server error opening "), std::string::npos);
+    EXPECT_NE(suite_.ui.boxes[0].text.find("(000500).dbx in selBulkMarket(...)"), std::string::npos);
+    EXPECT_EQ(suite_.suite.ReadFile("archives/C/N/(000500).dbx"), "not a table at all, not a table at all");
+}
+
+TEST_F(ServerTables, TableStillBeingWrittenCountsItsCompleteRows) {
+    const std::string relative = "archives/C/N/(000100).dbx";
+    std::string bytes = suite_.suite.ReadFile(relative);
+    bytes.resize(bytes.size() - 1 - 20); // the last record is half written, its count already in the header
+    suite_.suite.WriteFile(relative, bytes);
+    UncompressedDBObject db;
+    int rows = 0, fields = 0;
+    db.selectBulkMarket(0, 17, 0, 0, rows, fields);
+    EXPECT_EQ(rows, 4);
+}
+
+std::vector<std::string> StreamDays(TUncompressedDBFile& stream) {
+    std::vector<std::string> out;
+    while (stream.FetchNextDay())
+        out.push_back(Describe(stream.CurrentDay()));
+    return out;
+}
+
+TEST_F(ServerTables, StreamDaysAndTheDayBeforeTheStart) {
+    TUncompressedDBFile stream;
+    stream.SetMarket({17, 0, 0});
+    ASSERT_TRUE(stream.Exists());
+    EXPECT_EQ(StreamDays(stream),
+              (std::vector<std::string>{"20241202: [202412/0 O102 H112 L92 C107 B107 A107 v7 i52]",
+                                        "20241203: [202412/0 O103 H113 L93 C108 B108 A108 v9 i53] "
+                                        "[202503/0 O203 H213 L193 C208 B208 A208 v10 i63]",
+                                        "20241205: [202412/0 O104 H114 L94 C109 B109 A109 v11 i54] "
+                                        "[202503/0 O204 H214 L194 C209 B209 A209 v12 i64]"}));
+    // A start between two dates with rows: the last date before it comes first, whole.
+    stream.SetMarket({17, 0, 0});
+    stream.SeekToDate(20241204, 0);
+    const std::vector<std::string> days = StreamDays(stream);
+    ASSERT_EQ(days.size(), 2u);
+    EXPECT_EQ(days[0].substr(0, 8), "20241203");
+    EXPECT_NE(days[0].find("202412/0"), std::string::npos);
+    EXPECT_NE(days[0].find("202503/0"), std::string::npos);
+}
+
+TEST_F(ServerTables, StreamOfPutCallBlockAndOptions) {
+    WriteTables(suite_.suite, 2, 17, {PutCallRow(17, 20241202, 100, 200, 300, 400)});
+    WriteTables(
+        suite_.suite, 256, 5110,
+        {StockRow(5110, 20241202, 10, 12, 9, 11, 100), StockRow(5111, 20241202, 20, 22, 19, 21, 200)});
+    WriteTables(suite_.suite, 1, 17, {OptionRow(17, 202412, 5000, 20241202, 60, 40, 50, 49, 51, 3, 30, 45)});
+    TUncompressedDBFile stream;
+    stream.SetMarket({17, 0, 2});
+    EXPECT_EQ(StreamDays(stream),
+              (std::vector<std::string>{"20241202: [54/0 O100 H200 L300 C400 B400 A400 v0 i0]"}));
+    stream.SetMarket({5110, 1, 0});
+    EXPECT_EQ(StreamDays(stream), (std::vector<std::string>{"20241202: [10/0 O10 H12 L9 C11 B11 A11 v100 i0] "
+                                                            "[11/0 O20 H22 L19 C21 B21 A21 v200 i0]"}));
+    // The scan of an option market takes the open from OPEN before any bulk read.
+    stream.SetMarket({17, 0, 1});
+    int32_t first = 0, last = 0;
+    StoredDay lastDay, prevDay;
+    ASSERT_TRUE(stream.ScanFirstAndLastDay(first, last, lastDay, prevDay));
+    EXPECT_EQ(Describe(lastDay), "20241202: [202412/5000 O45 H60 L40 C50 B49 A51 v3 i30]");
+    EXPECT_EQ(prevDay.count, 0);
+}
+
+TEST_F(ServerTables, PartitioningOffMeansNoData) {
+    TUncompressedDBFile stream;
+    stream.SetMarket({17, 0, 0});
+    ASSERT_NE(stream.Table(), nullptr);
+    partition_.reset();
+    stream.SetMarket({17, 0, 0});
+    EXPECT_EQ(stream.Table(), nullptr) << "the table object goes when partitioning is off";
+    EXPECT_FALSE(stream.Exists());
+    EXPECT_FALSE(stream.FetchNextDay());
+    stream.ReadManifest();
+    EXPECT_EQ(stream.Manifest.GetCount(), 0);
+}
+
+} // namespace
