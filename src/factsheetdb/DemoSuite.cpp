@@ -157,6 +157,8 @@ std::string CommodityLine(const Future& f) {
                                       {31, f.marketType},
                                       {63, f.minTick},
                                       {73, f.inactive},
+                                      // A market's options ended with its futures (Eurodollar).
+                                      {74, f.inactive},
                                       {75, f.startDate},
                                       {81, f.category}};
     // Commas inside a text would split the field: the factsheet has no quoting.
@@ -193,7 +195,7 @@ const Stock kStocks[] = {
     {5108, 'A', "PEP", "PEPSICO INC", "NASDAQ", "", "19721231", "", "30", "20", "USD"},
     {5109, 'A', "COST", "COSTCO WHOLESALE CORP", "NASDAQ", "", "19851205", "", "30", "10", "USD"},
     {5110, 'A', "MSFT", "MICROSOFT CORP", "NASDAQ", "", "19860313", "", "45", "10", "USD"},
-    {5111, 'A', "IBM", "INTL BUSINESS MACHINES CORP", "NYSE", "", "19620102", "", "45", "10", "USD"},
+    {5111, 'A', "IBM", "INTERNATIONAL BUSINESS MACHINES CORP", "NYSE", "", "19620102", "", "45", "10", "USD"},
     {5112, 'A', "JPM", "JPMORGAN CHASE & CO", "NYSE", "", "19690305", "", "40", "10", "USD"},
     {5113, 'A', "BAC", "BANK OF AMERICA CORP", "NYSE", "", "19730221", "", "40", "10", "USD"},
     {5114, 'A', "WFC", "WELLS FARGO & CO", "NYSE", "", "19720601", "", "40", "10", "USD"},
@@ -206,9 +208,9 @@ const Stock kStocks[] = {
     {5121, 'A', "PFE", "PFIZER INC", "NYSE", "", "19720601", "", "35", "20", "USD"},
     {5122, 'A', "MRK", "MERCK & CO INC", "NYSE", "", "19700102", "", "35", "20", "USD"},
     {5123, 'A', "WMT", "WALMART INC", "NYSE", "", "19721020", "", "30", "10", "USD"},
-    {5124, 'A', "HD", "HOME DEPOT INC", "NYSE", "", "19810922", "", "25", "50", "USD"},
+    {5124, 'A', "HD", "THE HOME DEPOT INC", "NYSE", "", "19810922", "", "25", "50", "USD"},
     {5125, 'A', "MCD", "MCDONALD'S CORP", "NYSE", "", "19660701", "", "25", "30", "USD"},
-    {5126, 'A', "DIS", "WALT DISNEY CO", "NYSE", "", "19620102", "", "50", "20", "USD"},
+    {5126, 'A', "DIS", "THE WALT DISNEY CO", "NYSE", "", "19620102", "", "50", "20", "USD"},
     {5127, 'A', "BA", "BOEING CO", "NYSE", "", "19620102", "", "20", "10", "USD"},
     {5128, 'A', "CAT", "CATERPILLAR INC", "NYSE", "", "19620102", "", "20", "10", "USD"},
     {5129, 'A', "GE", "GENERAL ELECTRIC CO", "NYSE", "", "19620102", "", "20", "10", "USD"},
@@ -249,6 +251,12 @@ const Stock kStocks[] = {
     {5207, 'A', "EEM", "ISHARES MSCI EMERGING MARKETS ETF", "ARCA", "ETF", "20030414", "", "", "", "USD"},
     {5208, 'A', "TLT", "ISHARES 20+ YEAR TREASURY BOND ETF", "NASDAQ", "ETF", "20020730", "", "", "", "USD"},
     {5209, 'A', "VTI", "VANGUARD TOTAL STOCK MARKET ETF", "ARCA", "ETF", "20010531", "", "", "", "USD"},
+    // Four funds of the known-ETF table, at the numbers the table gives them.
+    {13963, 'A', "IEF", "ISHARES 7-10 YEAR TREASURY BOND ETF", "NASDAQ", "ETF", "20020722", "", "", "",
+     "USD"},
+    {13964, 'A', "SHY", "ISHARES 1-3 YEAR TREASURY BOND ETF", "NASDAQ", "ETF", "20020722", "", "", "", "USD"},
+    {56400, 'A', "IAU", "ISHARES GOLD TRUST", "ARCA", "ETF", "20050121", "", "", "", "USD"},
+    {56566, 'A', "SH", "PROSHARES SHORT S&P500", "ARCA", "ETF", "20060619", "", "", "", "USD"},
     // Mutual funds.
     {5250, 'A', "VFIAX", "VANGUARD 500 INDEX FUND ADMIRAL", "MUTUAL", "", "20001113", "", "", "", "USD"},
     {5251, 'A', "FCNTX", "FIDELITY CONTRAFUND", "MUTUAL", "", "19670517", "", "", "", "USD"},
@@ -258,7 +266,7 @@ const Stock kStocks[] = {
      "USD"},
     {5254, 'A', "PRGFX", "T. ROWE PRICE GROWTH STOCK FUND", "MUTUAL", "", "19500409", "", "", "", "USD"},
     // Delisted stocks.
-    {5300, 'D', "ENRNQ", "ENRON CORP", "NYSE", "", "19850801", "20011128", "10", "20", "USD"},
+    {5300, 'D', "ENRNQ", "ENRON CORP", "NYSE", "", "19850801", "20011128", "10", "10", "USD"},
     {5301, 'D', "LEHMQ", "LEHMAN BROTHERS HOLDINGS INC", "NYSE", "", "19940531", "20080917", "40", "20",
      "USD"},
     {5302, 'D', "BSC", "BEAR STEARNS COMPANIES INC", "NYSE", "", "19851028", "20080530", "40", "20", "USD"},
@@ -276,8 +284,23 @@ const Stock kStocks[] = {
     {5800, 'A', "ADV.NQ", "NASDAQ ADVANCING ISSUES", "INDEX", "", "19710205", "", "", "", "USD"},
 };
 
-// The stock file runs to this number, so it holds several thousand records (the unused ones free).
+// The security-type code of a demo stock record: its own, else by its exchange (indexes, mutual
+// funds), else common stock.
+const char* DemoCategory(const Stock& s) {
+    if (*s.category) return s.category;
+    if (std::strcmp(s.exchange, "INDEX") == 0 || std::strcmp(s.exchange, "FINDEX") == 0) return "IX";
+    if (std::strcmp(s.exchange, "MUTUAL") == 0) return "MF";
+    return "CS";
+}
+
+// The stock file runs at least to this number, so it holds several thousand records (the unused
+// ones free).
 constexpr int kHighestStockNumber = 7999;
+
+// The demo stocks that get synthetic price histories: their last date and their footnote.
+constexpr int kFirstPricedStock = 5100, kLastPricedStock = 5149;
+constexpr const char* kPricedLastDate = "20241231";
+constexpr const char* kSyntheticPricesNote = "Demo price history: synthetic values, not market data.";
 
 ExchangeListElement Exchange(const char* name, const char* code, const char* longName, const char* currency) {
     ExchangeListElement e;
@@ -315,7 +338,7 @@ bool WriteDemoSuite(const std::string& suiteDir, std::string* error) {
         r.symbol = s.symbol;
         r.name = s.name;
         r.exchange = s.exchange;
-        r.category = s.category;
+        r.category = DemoCategory(s);
         r.startDate = s.startDate;
         r.lastDate = s.lastDate;
         r.oldSector = s.sector;
@@ -328,11 +351,19 @@ bool WriteDemoSuite(const std::string& suiteDir, std::string* error) {
         r.cvf = "2";
         r.hasFundamentals = "N";
         if (std::strncmp(s.category, "ETF", 3) == 0) r.etfSectorCode = "";
+        if (s.number >= kFirstPricedStock && s.number <= kLastPricedStock) r.lastDate = kPricedLastDate;
         stocks[s.number] = r;
     }
+    // Microsoft's options (their synthetic history starts here).
+    stocks[kDemoStockMarket].optionStartDate = "20200102";
+    std::vector<std::string> stockNotes = {
+        "5110,Microsoft common stock trades on the Nasdaq Global Select Market.",
+        "5300,Enron filed for bankruptcy in December 2001."};
+    for (int n = kFirstPricedStock; n <= kLastPricedStock; ++n)
+        stockNotes.push_back(std::to_string(n) + "," + kSyntheticPricesNote);
     StockRecordSpec last;
     last.status = 'F';
-    stocks[kHighestStockNumber] = last;
+    if (stocks.rbegin()->first < kHighestStockNumber) stocks[kHighestStockNumber] = last;
 
     const std::vector<ExchangeListElement> exchanges = {
         Exchange("NYSE", "N", "New York Stock Exchange", "USD"),
@@ -384,15 +415,19 @@ bool WriteDemoSuite(const std::string& suiteDir, std::string* error) {
 
     return WriteBytes(
                suiteDir + "tarnwick.ini",
-               "[Settings]\r\nIncludeInactiveStocks=0\r\nIncludeInactiveFutures=0\r\nIncludeLastPrice=0\r\n",
+               // The suite's last collection: the last day of its price histories.
+               "[Settings]\r\nIncludeInactiveStocks=0\r\nIncludeInactiveFutures=0\r\nIncludeLastPrice=0\r\n"
+               "[COLLECT]\r\nDATE=20241231\r\n",
                error) &&
            lines("cdbfacts.adm", commodities) &&
            WriteBytes(archives + "sdbfact2.adm", BuildStockFactFile(stocks), error) &&
            WriteExchangeListFile(archives + "ExchList.adm", exchanges, exchlist::kNewestVersion, error) &&
            WriteBytes(archives + "currconv.adm", FormatCurrencyFile(currencies), error) &&
+           // Line k names ETF sector code k; names only, so no code can be taken for a stock sector.
            lines("ETFSectors.adm",
-                 {"0,Unclassified", "1,Broad Market", "2,Technology", "3,Financials", "4,Energy",
-                  "5,Precious Metals", "6,Emerging Markets", "7,Treasury Bonds"}) &&
+                 {"Unclassified", "Alternative", "Bond", "Commodity", "Currency", "Dividend", "Emerging",
+                  "Energy", "Equity", "Healthcare", "Index", "Metals", "Mixed Asset", "Money Market",
+                  "Real Estate", "Sector", "Volatility", "Other"}) &&
            lines("Sectors.adm",
                  {"10,\"Energy\"", "15,\"Materials\"", "20,\"Industrials\"", "25,\"Consumer Discretionary\"",
                   "30,\"Consumer Staples\"", "35,\"Health Care\"", "40,\"Financials\"",
@@ -451,13 +486,15 @@ bool WriteDemoSuite(const std::string& suiteDir, std::string* error) {
            lines("ExchangeDetail.adm",
                  {"NQ,Q,NASDAQ,Nasdaq Stock Market", "NY,N,NYSE,New York Stock Exchange",
                   "AR,P,NYSE Arca,NYSE Arca", "OQ,O,OTC Markets,OTC Markets Group"}) &&
-           lines("securitytypes.adm", {"CS,Common Stock", "ETF,Exchange Traded Fund", "MF,Mutual Fund",
-                                       "IX,Index", "ADR,American Depositary Receipt"}) &&
-           lines("cdbnotes.adm", {"17,Trades nearly around the clock on CME Globex.",
-                                  "17,The contract is one fifth of the size of the big S&P 500 contract.",
-                                  "28,Eurodollar futures stopped trading in 2023; their open interest moved "
-                                  "to Three-Month SOFR futures.",
-                                  "2,Quoted in points and 32nds of a point."}) &&
-           lines("sdbnotes.adm", {"5110,Microsoft common stock trades on the Nasdaq Global Select Market.",
-                                  "5300,Enron filed for bankruptcy in December 2001."});
+           lines("securitytypes.adm",
+                 {"ALL,All Security Types", "CS,Common Stock", "ETF,Exchange Traded Fund", "MF,Mutual Fund",
+                  "IX,Index", "ADR,American Depositary Receipt"}) &&
+           lines("cdbnotes.adm",
+                 {"17,Trades nearly around the clock on CME Globex.",
+                  "17,The contract is one fifth of the size of the big S&P 500 contract.",
+                  "28,Eurodollar futures stopped trading in 2023; their open interest moved "
+                  "to Three-Month SOFR futures.",
+                  "2,Quoted in points and 32nds of a point.", std::string("17,") + kSyntheticPricesNote,
+                  std::string("9,") + kSyntheticPricesNote}) &&
+           lines("sdbnotes.adm", stockNotes);
 }
