@@ -9,6 +9,7 @@
 #include "Util/FileUtil.h"
 #include "Util/UiHooks.h"
 #include "cdbio/DataStreams.h"
+#include "cdbio/LastDateScan.h"
 #include "platform/Clock.h"
 #include "platform/IniFile.h"
 
@@ -60,6 +61,7 @@ bool TGlobalServices::Startup() {
     TDBFile::Recycler = nullptr;
     TCompressedDBFile::Recycler = new TRecycler<TCompressedDBFile>("TCompressedDBFile::Recycler");
     TDBFile::Recycler = new TRecycler<TDBFile>("TDBFile::Recycler");
+    InstallLastDateScan();
 
     Fact.Load();
 
@@ -111,6 +113,7 @@ void TGlobalServices::ReleaseAutomationServer() {
 TGlobalServices::~TGlobalServices() {
     WriteDebugLine("TGlobalServices destructor initiated");
     StartupFailed = true;
+    UninstallLastDateScan();
     delete TUncompressedDBFile::Recycler;
     TUncompressedDBFile::Recycler = nullptr;
     delete TCompressedDBFile::Recycler;
