@@ -8,6 +8,7 @@
 #include <string>
 #include <system_error>
 
+#include "DemoPrices.h"
 #include "HandoverFile.h"
 #include "factsheetdb/DemoSuite.h"
 #include "factsheetdb/FactsheetWriters.h"
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
     }
     const std::string suite = (dir / "suite").string() + "/";
     const std::string windows = (dir / "windows").string() + "/";
-    if (platform::CreateDirectories(windows) != 0 || !WriteDemoSuite(suite, &error) ||
+    if (platform::CreateDirectories(windows) != 0 || !WriteDemoSuite(suite, &error) || !WriteDemoPrices(suite, &error) ||
         !WriteBytes(windows + "rq.ini", "[Program]\r\nDirectory=" + suite + "\r\n", &error)) {
         std::fprintf(stderr, "make-demo-suite: %s\n",
                      error.empty() ? "cannot write the demo suite" : error.c_str());
