@@ -2,6 +2,8 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "FactsheetFixture.h"
 #include "factsheetdb/CurrencyTable.h"
@@ -11,6 +13,7 @@ namespace {
 
 constexpr int kCommodities = 20000;
 constexpr int kStocks = 100000;
+constexpr int kEtfs = 5000;
 
 // One large suite for every benchmark of this program.
 FactsheetSuite& LargeSuite() {
@@ -39,7 +42,16 @@ FactsheetSuite& LargeSuite() {
             r.exchange = n % 2 ? "NYSE" : "NASDAQ";
             r.currency = "USD";
             r.startDate = "20000103";
+            r.lastDate = std::to_string(20200101 + n % 28);
             r.shares = n * 1000.0;
+            if (n < 1000 + kEtfs) {
+                // Exchange-traded funds whose names reach the different keyword rules.
+                static const char* const kinds[] = {
+                    "GLOBAL BOND",          "GOLD MINERS",      "ENERGY SELECT SECTOR", "MSCI WORLD",
+                    "HIGH YIELD CORPORATE", "SMALL CAP GROWTH", "TOTAL MARKET"};
+                r.category = "ETF";
+                r.name = std::string("FUND ") + kinds[n % 7] + " ETF " + std::to_string(n);
+            }
             s->stocks[n] = r;
         }
         s->WriteStocks();
@@ -94,7 +106,7 @@ BENCHMARK(BM_WholePointValueOfEveryFuture)->Unit(benchmark::kMillisecond);
 // The two tables whose sort once grew with the square of their length: a 40,000-line Cmdgroup.adm
 // read by the factsheet load, and a 60,000-line currconv.adm.
 void BM_LoadLargeCommodityGroupTable(benchmark::State& state) {
-    FactsheetSuite fs;
+    FactsheetSuite& fs = LargeSuite();
     std::vector<std::string> lines;
     for (int i = 0; i < 40000; ++i)
         lines.push_back("G" + std::to_string((i * 7919) % 40000) + ",Group " + std::to_string(i));
@@ -103,11 +115,12 @@ void BM_LoadLargeCommodityGroupTable(benchmark::State& state) {
         CDbFact db;
         benchmark::DoNotOptimize(db.Load());
     }
+    fs.WriteTable("Cmdgroup.adm", {"GR,Grains", "IX,Stock Indexes"});
 }
 BENCHMARK(BM_LoadLargeCommodityGroupTable)->Unit(benchmark::kMillisecond);
 
 void BM_ReadLargeCurrencyTable(benchmark::State& state) {
-    FactsheetSuite fs;
+    FactsheetSuite& fs = LargeSuite();
     std::vector<std::string> lines = {"Version 101"};
     for (int i = 0; i < 20000; ++i) {
         const std::string code = "C" + std::to_string((i * 7919) % 20000);
@@ -124,5 +137,72 @@ void BM_ReadLargeCurrencyTable(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReadLargeCurrencyTable)->Unit(benchmark::kMillisecond);
+
+// The first look-up after a reset builds the look-up lists of both sides.
+void BM_FirstSymbolLookUpAfterReset(benchmark::State& state) {
+    LargeSuite();
+    CDbFact db;
+    db.Load();
+    for (auto _ : state) {
+        db.ResetLookups();
+        benchmark::DoNotOptimize(db.FindSymbol("T50000", 1, false));
+    }
+}
+BENCHMARK(BM_FirstSymbolLookUpAfterReset)->Unit(benchmark::kMillisecond);
+
+// 1,000 look-ups of different stock symbols on built lists.
+void BM_ThousandStockLookUps(benchmark::State& state) {
+    LargeSuite();
+    CDbFact db;
+    db.Load();
+    db.FindSymbol("T1000", 1, false);
+    std::vector<std::string> symbols;
+    for (int i = 0; i < 1000; ++i)
+        symbols.push_back("T" + std::to_string(1000 + (i * 9973) % kStocks));
+    for (auto _ : state) {
+        int64_t total = 0;
+        for (const std::string& s : symbols)
+            total += db.FindSymbol(s.c_str(), 1, false);
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * 1000);
+}
+BENCHMARK(BM_ThousandStockLookUps)->Unit(benchmark::kMillisecond);
+
+void BM_NameOfEveryStock(benchmark::State& state) {
+    LargeSuite();
+    CDbFact db;
+    db.Load();
+    for (auto _ : state) {
+        size_t total = 0;
+        for (int n = 1000; n < 1000 + kStocks; ++n)
+            total += db.GetName({n, 1, 0}).GetLength();
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * kStocks);
+}
+BENCHMARK(BM_NameOfEveryStock)->Unit(benchmark::kMillisecond);
+
+// The first showing of 5,000 ETF sector names: each is guessed and stored in the stock file.
+void BM_FirstShowingOfEtfSectorNames(benchmark::State& state) {
+    FactsheetSuite& fs = LargeSuite();
+    fs.WriteTable("ETFSectors.adm",
+                  {"Unclassified", "Alternative", "Bond", "Commodity", "Currency", "Dividend", "Emerging",
+                   "Energy", "Equity", "Healthcare", "Index", "Metals", "Mixed Asset", "Money Market",
+                   "Real Estate", "Sector", "Volatility", "Other"});
+    for (auto _ : state) {
+        state.PauseTiming();
+        fs.WriteStocks(); // every fund without a stored code again
+        CDbFact db;
+        db.Load();
+        state.ResumeTiming();
+        size_t total = 0;
+        for (int n = 1000; n < 1000 + kEtfs; ++n)
+            total += db.GetSectorName({n, 1, 0}).GetLength();
+        benchmark::DoNotOptimize(total);
+    }
+    state.SetItemsProcessed(state.iterations() * kEtfs);
+}
+BENCHMARK(BM_FirstShowingOfEtfSectorNames)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
