@@ -89,7 +89,8 @@ std::unique_ptr<State> LoadState() {
     if (platform::ReadWholeFile(path, content) != 0) return state; // no reference file: the built-in rows
     std::vector<KnownEtfSectorTable::Row> rows;
     std::string why;
-    if (ParseRows(content, rows, why)) why = KnownEtfSectorTable::CheckRows(rows);
+    why = KnownEtfSectorTable::ParseReference(content, rows);
+    if (why.empty()) why = KnownEtfSectorTable::CheckRows(rows);
     if (!why.empty()) {
         Note("KnownEtfSectors.adm not used (" + why + "); the built-in known-ETF rows stay in use");
         return state;
@@ -100,6 +101,12 @@ std::unique_ptr<State> LoadState() {
 }
 
 } // namespace
+
+std::string KnownEtfSectorTable::ParseReference(const std::string& content, std::vector<Row>& rows) {
+    rows.clear();
+    std::string why;
+    return ParseRows(content, rows, why) ? std::string() : why;
+}
 
 std::string KnownEtfSectorTable::CheckRows(const std::vector<Row>& rows) {
     std::set<std::string> symbols;

@@ -37,4 +37,7 @@ public:
 
     // Checks rows against the table's rules; "" when they keep them, else the first broken rule.
     static std::string CheckRows(const std::vector<Row>& rows);
+    // Reads the text of a reference file into rows: "" when every line is "number,symbol,code",
+    // else why not. The rows still need CheckRows.
+    static std::string ParseReference(const std::string& content, std::vector<Row>& rows);
 };
