@@ -60,6 +60,7 @@ int SpawnWithOutput(const std::vector<std::string>& argv, int outputFd, pid_t* p
     if (r != 0) return r;
     r = posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     if (r == 0) r = posix_spawn_file_actions_adddup2(&actions, outputFd, 1);
+    if (r == 0) r = posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     if (r == 0) r = posix_spawn(&pid, args[0], &actions, nullptr, args.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

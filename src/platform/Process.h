@@ -21,10 +21,10 @@ int SpawnProcess(const std::vector<std::string>& argv, pid_t* pid = nullptr);
 // Starts the program and collects its exit in the background, so that it never lingers as a zombie.
 int SpawnDetached(const std::vector<std::string>& argv);
 
-// Starts the program at the path argv[0] (never looked up on PATH) with standard input from
-// /dev/null, standard output on outputFd and standard error inherited; other descriptors opened
-// with close-on-exec stay closed in the child. Returns 0 and stores the process id, or the error
-// number.
+// Starts the program at the path argv[0] (never looked up on PATH) with standard output on
+// outputFd and standard input and error on /dev/null (a helper whose only answer is its output);
+// other descriptors opened with close-on-exec stay closed in the child. Returns 0 and stores the
+// process id, or the error number.
 int SpawnWithOutput(const std::vector<std::string>& argv, int outputFd, pid_t* pid);
 
 // Waits for a process started by SpawnProcess; its exit status (0..255), or -1 when it did not exit

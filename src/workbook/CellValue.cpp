@@ -1,11 +1,10 @@
 // Cell values and their automation-style conversions.
 #include "CellValue.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 
+#include "Util/Decimal.h"
 #include "Util/Errors.h"
 
 namespace workbook {
@@ -14,45 +13,6 @@ namespace {
 
 [[noreturn]] void Fail(const std::string& message) {
     RaiseError(CString(message));
-}
-
-std::string TrimBlanks(const std::string& text) {
-    size_t b = 0, e = text.size();
-    while (b < e && (text[b] == ' ' || text[b] == '\t'))
-        ++b;
-    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t'))
-        --e;
-    return text.substr(b, e - b);
-}
-
-// Strict decimal number: optional sign, digits with an optional point and fraction, optional
-// exponent; nothing else (no hexadecimal, no infinity, no "nan").
-bool ParseNumber(const std::string& text, double& value) {
-    const std::string t = TrimBlanks(text);
-    if (t.empty()) return false;
-    size_t i = 0;
-    if (t[i] == '+' || t[i] == '-') ++i;
-    size_t digits = 0;
-    while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
-        ++i, ++digits;
-    if (i < t.size() && t[i] == '.') {
-        ++i;
-        while (i < t.size() && std::isdigit(static_cast<unsigned char>(t[i])))
-            ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        size_t j = i + 1;
-        if (j < t.size() && (t[j] == '+' || t[j] == '-')) ++j;
-        size_t expDigits = 0;
-        while (j < t.size() && std::isdigit(static_cast<unsigned char>(t[j])))
-            ++j, ++expDigits;
-        if (expDigits == 0) return false;
-        i = j;
-    }
-    if (i != t.size()) return false;
-    value = std::strtod(t.c_str(), nullptr);
-    return std::isfinite(value);
 }
 
 std::string Subject(const std::string& where) {
@@ -100,7 +60,8 @@ double CellValue::AsDouble(const std::string& where) const {
         break;
     }
     double value = 0.0;
-    if (!ParseNumber(text_, value)) Fail(Subject(where) + " holds \"" + text_ + "\", which is not a number");
+    if (ParseDecimal(text_, value, DecimalForm::Automation) != DecimalStatus::Ok)
+        Fail(Subject(where) + " holds \"" + text_ + "\", which is not a number");
     return value;
 }
 

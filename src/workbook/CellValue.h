@@ -22,8 +22,12 @@ public:
     // The value as text: a number in general form (up to 15 significant digits, "1E+20" beyond),
     // a text as it is, an empty cell as empty text.
     std::string AsText() const;
-    // The value as a double: a number as it is, an empty cell 0, a text that holds a number
-    // (blanks around it allowed) that number. Other text raises EErrort naming `where`.
+    // The value as a double: a number as it is, an empty cell 0, a text that holds a number in
+    // the form automation takes (Util/Decimal.h, DecimalForm::Automation: a plain decimal such as
+    // "-3.5" or "1e3", also with "$" before the digits ("$1,250", "-$5"), "," between digits of the
+    // whole part ("1,250.00"), or in parentheses for a negative number ("(250)"); blanks around
+    // it allowed) that number. Other text, and a number beyond the range of a double, raise
+    // EErrort naming `where`.
     double AsDouble(const std::string& where = std::string()) const;
     // The value as a 32-bit integer: AsDouble rounded half to even; out of range raises EErrort.
     int32_t AsLong(const std::string& where = std::string()) const;

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Workbook.h"
+#include "Util/Windows1252.h"
 
 namespace workbook::answer {
 
@@ -101,7 +101,7 @@ std::optional<Decoded> DecodeAnswer(std::string_view bytes) {
         }
         switch (kind) {
         case kSheet:
-            result.sheets.push_back(DecodedSheet{Utf8ToWindows1252(std::string(payload)), {}});
+            result.sheets.push_back(DecodedSheet{Utf8ToWindows1252(payload), {}});
             break;
         case kNumber:
         case kText: {
@@ -117,7 +117,7 @@ std::optional<Decoded> DecodeAnswer(std::string_view bytes) {
                 if (!std::isfinite(number)) return std::nullopt;
                 value = CellValue::Number(number);
             } else {
-                value = CellValue::Text(Utf8ToWindows1252(std::string(payload.substr(kCellBytes))));
+                value = CellValue::Text(Utf8ToWindows1252(payload.substr(kCellBytes)));
             }
             auto& cells = result.sheets.back().cells;
             if (!cells.emplace(CellKey(static_cast<int>(row), static_cast<int>(column)), std::move(value))

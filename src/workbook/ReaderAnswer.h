@@ -66,7 +66,8 @@ void AppendText(std::string& out, uint32_t row, uint32_t column, std::string_vie
 void AppendFailure(std::string& out, FailureReason reason);
 void AppendEnd(std::string& out);
 
-// One worksheet as decoded: its name in Windows-1252 and its cells keyed row << 32 | column.
+// One worksheet as decoded: its name in Windows-1252 (Util/Windows1252.h; a character without a
+// byte becomes '?') and its cells keyed row << 32 | column.
 struct DecodedSheet {
     std::string name;
     std::unordered_map<uint64_t, CellValue> cells;

@@ -2,12 +2,12 @@
 #include "Workbook.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstring>
 
 #include "ReaderAnswer.h"
 #include "ReaderProcess.h"
 #include "Util/Errors.h"
+#include "Util/Text.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
@@ -21,18 +21,6 @@ namespace {
 
 std::string Quoted(const std::string& text) {
     return "\"" + text + "\"";
-}
-
-// Unicode code points U+0080..U+009F and above U+00FF that Windows-1252 holds in 0x80..0x9F.
-int Windows1252Byte(uint32_t cp) {
-    static const uint16_t high[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF)) return static_cast<int>(cp);
-    for (int i = 0; i < 32; ++i)
-        if (high[i] == cp) return 0x80 + i;
-    return -1;
 }
 
 } // namespace
@@ -54,8 +42,8 @@ bool ParseCellName(const std::string& name, int& row, int& column) {
     if (i < name.size() && name[i] == '$') ++i;
     column = 0;
     size_t letters = 0;
-    while (i < name.size() && std::isalpha(static_cast<unsigned char>(name[i]))) {
-        column = column * 26 + (std::toupper(static_cast<unsigned char>(name[i])) - 'A' + 1);
+    while (i < name.size() && UpperChar(name[i]) >= 'A' && UpperChar(name[i]) <= 'Z') {
+        column = column * 26 + (UpperChar(name[i]) - 'A' + 1);
         ++i;
         if (++letters > 3) return false;
     }
@@ -63,7 +51,7 @@ bool ParseCellName(const std::string& name, int& row, int& column) {
     if (i < name.size() && name[i] == '$') ++i;
     row = 0;
     size_t digits = 0;
-    while (i < name.size() && std::isdigit(static_cast<unsigned char>(name[i]))) {
+    while (i < name.size() && name[i] >= '0' && name[i] <= '9') {
         row = row * 10 + (name[i] - '0');
         ++i;
         if (++digits > 7) return false;
@@ -226,62 +214,12 @@ const Worksheet& Workbook::Item(int index) const {
 }
 
 const Worksheet* Workbook::FindByName(const std::string& name) const {
-    auto lower = [](std::string s) {
-        for (char& ch : s)
-            ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-        return s;
-    };
-    const std::string wanted = lower(name);
     for (int i = Count(); i >= 1; --i)
-        if (lower(sheets_[static_cast<size_t>(i - 1)]->Name()) == wanted)
+        if (EqualsNoCase(sheets_[static_cast<size_t>(i - 1)]->Name(), name))
             return sheets_[static_cast<size_t>(i - 1)].get();
     return nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
-
-std::string Utf8ToWindows1252(const std::string& utf8) {
-    std::string out;
-    out.reserve(utf8.size());
-    size_t i = 0;
-    while (i < utf8.size()) {
-        const unsigned char b = static_cast<unsigned char>(utf8[i]);
-        uint32_t cp = 0;
-        size_t extra = 0;
-        if (b < 0x80) {
-            cp = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            cp = b & 0x1F;
-            extra = 1;
-        } else if ((b & 0xF0) == 0xE0) {
-            cp = b & 0x0F;
-            extra = 2;
-        } else if ((b & 0xF8) == 0xF0) {
-            cp = b & 0x07;
-            extra = 3;
-        } else {
-            out += '?';
-            ++i;
-            continue;
-        }
-        bool ok = true;
-        for (size_t k = 1; ok && k <= extra; ++k) {
-            if (i + k >= utf8.size() || (static_cast<unsigned char>(utf8[i + k]) & 0xC0) != 0x80) {
-                ok = false;
-                break;
-            }
-            cp = (cp << 6) | (static_cast<unsigned char>(utf8[i + k]) & 0x3F);
-        }
-        if (!ok) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        i += extra + 1;
-        const int byte = Windows1252Byte(cp);
-        out += byte < 0 ? '?' : static_cast<char>(byte);
-    }
-    return out;
-}
 
 } // namespace workbook

@@ -122,7 +122,4 @@ private:
     std::vector<std::unique_ptr<Worksheet>> sheets_;
 };
 
-// Converts FreeXL's UTF-8 text to Windows-1252; characters without a Windows-1252 form become '?'.
-std::string Utf8ToWindows1252(const std::string& utf8);
-
 } // namespace workbook

@@ -90,6 +90,29 @@ TEST(ReaderAnswer, GoodAnswerDecodes) {
     EXPECT_TRUE(decoded->sheets[1].cells.empty());
 }
 
+TEST(ReaderAnswer, TextsComeInWindows1252) {
+    struct Case {
+        const char* utf8;
+        const char* windows1252;
+    } cases[] = {
+        {"Caf\xC3\xA9 \xE2\x82\xAC 5", "Caf\xE9 \x80 5"},
+        {"\xE2\x80\x9CQ\xE2\x80\x9D", "\x93Q\x94"},
+        {"\xE6\x97\xA5", "?"}, // no Windows-1252 form
+        {"a\xC3", "a?"},       // cut short
+    };
+    for (const auto& c : cases) {
+        std::string out;
+        answer::AppendStart(out);
+        answer::AppendSheet(out, c.utf8);
+        answer::AppendText(out, 1, 1, c.utf8);
+        answer::AppendEnd(out);
+        const auto decoded = answer::DecodeAnswer(out);
+        ASSERT_TRUE(decoded) << c.utf8;
+        EXPECT_EQ(decoded->sheets.at(0).name, c.windows1252);
+        EXPECT_EQ(decoded->sheets.at(0).cells.at(CellKey(1, 1)).TextValue(), c.windows1252);
+    }
+}
+
 TEST(ReaderAnswer, FailureFramesCarryTheirReasonAndDropCells) {
     std::string out = GoodAnswer();
     out.resize(out.size() - answer::kHeaderBytes); // without the end frame

@@ -112,15 +112,18 @@ TEST(CellValue, TextOfNumbersIsInGeneralForm) {
     EXPECT_EQ(CellValue::Text("--").AsText(), "--");
 }
 
-TEST(CellValue, NumbersOfTexts) {
+TEST(CellValue, NumbersOfTextsAsAutomationTakesThem) {
     struct Case {
         const char* text;
         double value;
-    } good[] = {{"12", 12}, {" -3.5 ", -3.5}, {"+4", 4}, {"1e3", 1000}, {".5", 0.5}, {"7.", 7}};
+    } good[] = {{"12", 12},      {" -3.5 ", -3.5},       {"+4", 4},        {"1e3", 1000}, {".5", 0.5},
+                {"7.", 7},       {"1,250.00", 1250},     {"$1,250", 1250}, {"-$5", -5},   {"$-5", -5},
+                {"(250)", -250}, {"($1,250.00)", -1250}, {"\t12\r\n", 12}};
     for (const auto& c : good)
         EXPECT_EQ(CellValue::Text(c.text).AsDouble(), c.value) << c.text;
     EXPECT_EQ(CellValue().AsDouble(), 0.0);
-    for (const char* bad : {"", "twelve", "12abc", "0x10", "inf", "nan", "1e", "-", "."})
+    for (const char* bad : {"", "twelve", "12abc", "0x10", "inf", "nan", "1e", "-", ".", "12,75 PL", ",5",
+                            "1,", "(-5)", "(5", "1e400"})
         EXPECT_EQ(RaisedMessage([&] { CellValue::Text(bad).AsDouble("cell F7"); }),
                   "cell F7 holds \"" + std::string(bad) + "\", which is not a number")
             << bad;
@@ -136,13 +139,6 @@ TEST(CellValue, WholeNumbersRoundHalfToEven) {
     EXPECT_EQ(CellValue::Text(" 3 ").AsLong(), 3);
     EXPECT_EQ(RaisedMessage([] { CellValue::Number(3e9).AsLong(); }),
               "the value holds 3000000000, which is too large for a whole number");
-}
-
-TEST(CellValue, Utf8TextBecomesWindows1252) {
-    EXPECT_EQ(workbook::Utf8ToWindows1252("Caf\xC3\xA9 \xE2\x82\xAC 5"), "Caf\xE9 \x80 5");
-    EXPECT_EQ(workbook::Utf8ToWindows1252("\xE2\x80\x9CQ\xE2\x80\x9D"), "\x93Q\x94");
-    EXPECT_EQ(workbook::Utf8ToWindows1252("\xE6\x97\xA5"), "?"); // no Windows-1252 form
-    EXPECT_EQ(workbook::Utf8ToWindows1252("a\xC3"), "a?");       // cut short
 }
 
 TEST(CellName, ColumnsBeyondZ) {

@@ -47,7 +47,9 @@ void SetLimit(int resource, rlim_t soft, rlim_t hard) {
 void ApplyLimits() {
     SetLimit(RLIMIT_CORE, 0, 0); // a crash leaves no core file behind
     SetLimit(RLIMIT_CPU, kCpuSeconds, kCpuSeconds + 1);
-#ifndef KOVA_READER_ASAN
+#ifdef KOVA_READER_ASAN
+    (void)kAddressSpaceBytes; // the sanitizer's allocator limits memory instead (above)
+#else
     SetLimit(RLIMIT_AS, kAddressSpaceBytes, kAddressSpaceBytes);
 #endif
 }

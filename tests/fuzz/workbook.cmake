@@ -1,0 +1,15 @@
+# The workbook layer: the reader's framed answer decoded in this process (workbook), and whole .xls
+# files opened through the reader program in its child process (workbook_file).
+foreach(name workbook workbook_file)
+  set(seeds)
+  if(name STREQUAL "workbook_file")
+    foreach(f ts_layout1.xls ts_single_cell.xls rina_layout5.xls err_unknown_format.xls workbook-freexl-segv.xls)
+      list(APPEND seeds ${CMAKE_SOURCE_DIR}/tests/data/${f})
+    endforeach()
+  endif()
+  kova_fuzz_target(${name} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${name}_fuzz.cpp DEPS kova_workbook
+                   SEED_FILES ${seeds})
+  target_compile_definitions(fuzz_${name} PRIVATE KOVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                                   KOVA_XLS_READER="$<TARGET_FILE:kova-xls-reader>")
+  add_dependencies(fuzz_${name} kova-xls-reader)
+endforeach()

@@ -1,0 +1,32 @@
+// Fuzzes the decoder of the workbook reader's framed answer: an answer that decodes is read as the
+// report import reads a workbook.
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "workbook/ReaderProcess.h"
+#include "workbook_probe.h"
+
+void KovaFuzzSeeds(fuzz::SeedSink& sink) {
+    // The reader's own answers for the committed reports.
+    for (const char* name :
+         {"ts_layout1.xls", "ts_layout2.xls", "ts_single_cell.xls", "rina_layout4_text.xls"}) {
+        const std::string path = std::string(KOVA_SOURCE_DIR) + "/tests/data/" + name;
+        const std::optional<std::string> answer = workbook::RunReader(fuzz::FuzzReader(), path);
+        if (!answer) throw std::runtime_error(std::string("the reader gave no answer for ") + name);
+        sink.Add(std::string(name) + ".answer", *answer);
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::unique_ptr<workbook::Workbook> book;
+    try {
+        book = workbook::Workbook::FromAnswer("fuzzed.xls", fuzz::Bytes(data, size));
+    } catch (const std::exception&) {
+        return 0; // refused with an error
+    }
+    fuzz::ReadAsTheImportDoes(*book);
+    return 0;
+}
