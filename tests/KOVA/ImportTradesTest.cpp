@@ -12,6 +12,7 @@
 #include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"
 #include "ui/ui.h"
+#include "workbook/Workbook.h"
 
 using ui::testing::Responder;
 
@@ -257,4 +258,30 @@ TEST_F(ImportTrades, CancellingTheReportFileDialogClosesTheReportDialog) {
     EXPECT_EQ(r.Pending(), 0u);
     EXPECT_EQ(Values(doc.PLList), (std::vector<double>{4, 5, 6}));
     EXPECT_FALSE(page->NextButton->Enabled());
+}
+
+TEST_F(ImportTrades, DamagedReportsGiveAnErrorBoxNotACrash) {
+    // FreeXL crashes on the first and asks for gigabytes on the others; the reader's child process
+    // takes the blow and the user gets one box naming the file.
+    for (const char* file : {"workbook-freexl-segv.xls", "workbook-freexl-oom.xls", "huge_grid.xls"}) {
+        SCOPED_TRACE(file);
+        SetList({1, 2, 3});
+        TImportTradeStationForm dialog(nullptr);
+        dialog.Document = &doc;
+        Responder r;
+        const ui::ModalHook answer = ui::GetModalHook();
+        ui::SetModalHook([&](TForm& f) {
+            if (ui::IsMessageBox(f) && std::string(file) == "workbook-freexl-segv.xls")
+                EXPECT_TRUE(
+                    ui::testing::RenderToPng(f, ui::testing::PngPath(KOVA_BINARY_DIR, "DamagedReportBox")));
+            answer(f);
+        });
+        r.NextModal().Expect("ImportTradeStationForm").Press("OK").Press("Cancel");
+        r.ChooseFile(Fixture(file));
+        dialog.Execute();
+        ASSERT_EQ(r.Messages().size(), 1u);
+        EXPECT_EQ(r.Messages()[0].text, workbook::Workbook::ReaderFailure(Fixture(file)));
+        EXPECT_EQ(dialog.Cancelled, 1);
+        EXPECT_EQ(Values(doc.PLList), (std::vector<double>{1, 2, 3}));
+    }
 }
