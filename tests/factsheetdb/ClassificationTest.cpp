@@ -305,6 +305,36 @@ TEST_F(EtfSectorNames, WriteProtectedFileAnswersWithoutStoring) {
     EXPECT_EQ(fs.suite.ReadFile("archives/sdbfact2.adm"), before);
 }
 
+// Known rows whose symbol ends in the inactive apostrophe match only while inactive stocks are
+// classified and the apostrophe is shown; blank symbols and names never get past the guard.
+TEST(EtfSectorGuess, InactiveKnownRowsAndBlankRecords) {
+    KnownEtfSectorTable::Reset();
+    FactsheetSuite fs;
+    fs.stocks.clear();
+    fs.stocks[1000] = Etf("", "NO SYMBOL FUND");
+    fs.stocks[1001] = Etf("NONAME", "");
+    fs.stocks[111997] = Etf("FGB-T", "FIRST ASSET CANADIAN ETF", "", 'D');
+    fs.WriteAll();
+    CDbFact db;
+    ASSERT_TRUE(db.Load());
+    struct Case {
+        int number;
+        int excludeInactive;
+        bool apostrophe;
+        int code;
+    } cases[] = {
+        {1000, 0, true, 0},   {1001, 0, true, 0},     {111997, 1, true, 0},
+        {111997, 0, true, 2}, {111997, 0, false, 17}, // without the mark the name decides
+    };
+    for (const Case& c : cases) {
+        db.ExcludeInactiveStocks = c.excludeInactive;
+        db.AppendApostropheToDelistedSymbol = c.apostrophe;
+        EXPECT_EQ(db.GuessEtfSectorCode(c.number), c.code)
+            << c.number << " " << c.excludeInactive << c.apostrophe;
+    }
+    KnownEtfSectorTable::Reset();
+}
+
 TEST(Footnotes, RemarksOfOneMarket) {
     FactsheetSuite fs;
     // 4294967313 would wrap to 17 in 32 bits; it saturates instead.
