@@ -11,10 +11,18 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
 using namespace capital;
+
+namespace capital {
+// Test listings show the bin update by its name.
+static void PrintTo(BinUpdate mode, std::ostream* os) {
+    *os << (mode == BinUpdate::PerRun ? "PerRun" : "PerSliceHistogram");
+}
+} // namespace capital
 
 namespace {
 
@@ -64,6 +72,11 @@ struct Scenario {
     double correction, wpv, costs, goal;
     int32_t trades;
 };
+
+// Test listings show a scenario by its name (not its bytes, which hold pointers).
+void PrintTo(const Scenario& s, std::ostream* os) {
+    *os << s.name;
+}
 
 struct ReferenceTallies {
     std::array<uint32_t, kBinCount> reach{}, preserve{}, avoid{};

@@ -20,6 +20,11 @@ struct GoalCase {
     const char* time;
 };
 
+// Test listings show the case by its name (not its bytes, which hold pointers).
+void PrintTo(const GoalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class GoalProposalCases : public testing::TestWithParam<GoalCase> {};
 
 TEST_P(GoalProposalCases, ProposesTargetAndTime) {

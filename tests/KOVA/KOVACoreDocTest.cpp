@@ -69,6 +69,11 @@ struct DefaultsCase {
     bool pointValueFromFactsheet;
 };
 
+// Test listings show the case by its name (not its bytes, which hold pointers).
+void PrintTo(const DefaultsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class HandOverDefaults : public HandOverFile, public testing::WithParamInterface<DefaultsCase> {};
 
 TEST_P(HandOverDefaults, CostsAndPointValueBySide) {
@@ -131,6 +136,11 @@ struct ErrorCase {
     std::string content;
     std::string message;
 };
+
+// Test listings show the case by its name (not its bytes, which hold pointers).
+void PrintTo(const ErrorCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class HandOverErrors : public HandOverFile, public testing::WithParamInterface<ErrorCase> {};
 

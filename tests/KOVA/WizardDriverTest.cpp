@@ -125,6 +125,11 @@ struct RunCase {
     const char* shown;
 };
 
+// Test listings show the case by its name (not its bytes, which hold pointers).
+void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class WizardRuns : public WizardRun, public testing::WithParamInterface<RunCase> {};
 
 TEST_P(WizardRuns, ShowsThePagesInOrder) {

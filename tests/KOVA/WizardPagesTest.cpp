@@ -31,6 +31,11 @@ struct ContractCase {
     double slippage;
 };
 
+// Test listings show the case by its name (not its bytes, which hold pointers).
+void PrintTo(const ContractCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class ContractSizeDefaults : public Pages, public testing::WithParamInterface<ContractCase> {};
 
 TEST_P(ContractSizeDefaults, ProposalAndSlippage) {

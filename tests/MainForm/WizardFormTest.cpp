@@ -13,6 +13,11 @@ struct LeaveCase {
     bool back, next, cancel;
 };
 
+// Test listings show the case by its name (not its bytes, which hold pointers).
+void PrintTo(const LeaveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
 class LeavingAPage : public testing::TestWithParam<LeaveCase> {};
 
 TEST_P(LeavingAPage, SetsTheFlags) {
