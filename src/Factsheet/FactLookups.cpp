@@ -1,8 +1,9 @@
 #include "FactLookups.h"
 
-#include <cerrno>
 #include <cstdlib>
-#include <strings.h>
+
+#include "Util/Decimal.h"
+#include "Util/Text.h"
 
 namespace factsheet_browser {
 
@@ -18,68 +19,53 @@ int32_t LeadingInt(const char* text) {
 }
 
 double LeadingDouble(const char* text) {
-    if (!text) return 0.0;
-    // Only decimal forms count: strtod would also read hexadecimal, "inf" and "nan".
-    const char* p = text;
-    while (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f')
-        ++p;
-    const char* q = p;
-    if (*q == '+' || *q == '-') ++q;
-    if (!((*q >= '0' && *q <= '9') || (*q == '.' && q[1] >= '0' && q[1] <= '9'))) return 0.0;
-    if (*q == '0' && (q[1] == 'x' || q[1] == 'X')) return 0.0;
-    char* end = nullptr;
-    const double v = std::strtod(p, &end);
-    return end == p ? 0.0 : v;
+    double value = 0.0;
+    if (!text || ParseLeadingDecimal(text, value) != DecimalStatus::Ok) return 0.0;
+    return value;
 }
 
 CString SecurityTypeDescription(CDbFact& db, const CString& code) {
     for (const SecurityDetail& d : db.SecurityDetails)
-        if (strcasecmp(d.code.c_str(), code.c_str()) == 0) return d.description;
+        if (EqualsNoCase(d.code.str(), code.str())) return d.description;
     return code;
 }
 
 CString SecurityTypeCode(CDbFact& db, const CString& text) {
     for (const SecurityDetail& d : db.SecurityDetails)
-        if (strcasecmp(d.description.c_str(), text.c_str()) == 0) return d.code;
+        if (EqualsNoCase(d.description.str(), text.str())) return d.code;
     return text;
 }
 
-// Until the factsheet offers these look-ups of its own, the browser reads the stored fields.
 CString Symbol(CDbFact& db, const MarketIdType& id) {
-    return db.GetFact(id, 2);
+    return db.GetSymbol(id);
 }
 
 CString Currency(CDbFact& db, const MarketIdType& id) {
-    return db.GetFact(id, 17);
+    return db.GetCurrency(id);
 }
 
 int32_t StartDate(CDbFact& db, const MarketIdType& id) {
-    return LeadingInt(db.GetFact(id, id.IsStock == 1 ? 75 : 18).c_str());
+    return db.GetStartDate(id);
 }
 
 int32_t LastDate(CDbFact& db, const MarketIdType& id) {
-    const CString t = db.GetFact(id, 23);
-    return t.IsEmpty() ? -1 : LeadingInt(t.c_str());
+    return db.GetLastDate(id);
 }
 
-CString SectorName(CDbFact&, const MarketIdType&) {
-    return CString();
+CString SectorName(CDbFact& db, const MarketIdType& id) {
+    return db.GetSectorName(id);
 }
 
-CString SectorIndustryName(CDbFact&, const MarketIdType&) {
-    return CString();
+CString SectorIndustryName(CDbFact& db, const MarketIdType& id) {
+    return db.GetSectorIndustryName(id);
 }
 
-CString FootNotes(CDbFact&, const MarketIdType&) {
-    return CString();
+CString FootNotes(CDbFact& db, const MarketIdType& id) {
+    return db.GetFootNotes(id);
 }
 
 int CloseFieldType(const char* code) {
-    if (!code) return 0;
-    if (strcasecmp(code, "S") == 0) return 1;
-    if (strcasecmp(code, "T") == 0) return 2;
-    if (strcasecmp(code, "A") == 0) return 3;
-    return 0;
+    return CloseFieldTypeFromCode(code ? code : "");
 }
 
 } // namespace factsheet_browser

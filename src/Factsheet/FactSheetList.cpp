@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
-#include <strings.h>
 #include <unordered_set>
 
 #include "FactLookups.h"
@@ -11,15 +10,15 @@
 #include "Util/PriceConversion.h"
 #include "Util/ScopeGuards.h"
 #include "Util/Settings.h"
+#include "Util/Text.h"
 #include "Util/TextFields.h"
 
 using namespace factsheet_browser;
 
 namespace {
 
-CString Lower(CString s) {
-    s.MakeLower();
-    return s;
+CString Lower(const CString& s) {
+    return FoldCase(s.str());
 }
 
 CString Upper(CString s) {
@@ -28,7 +27,7 @@ CString Upper(CString s) {
 }
 
 bool EqualNoCase(const CString& a, const char* b) {
-    return strcasecmp(a.c_str(), b) == 0;
+    return EqualsNoCase(a.str(), b);
 }
 
 // The search box text cut into terms, and whether every term must match.
@@ -87,7 +86,7 @@ bool BeginsOrContains(const CString& text, const CString& term, bool beginsWith)
 
 // "text " equals the term without regard to case: a trailing blank asks for the exact value.
 bool ExactWithBlank(const CString& text, const CString& term) {
-    return strcasecmp((text + " ").c_str(), term.c_str()) == 0;
+    return EqualsNoCase((text + " ").str(), term.str());
 }
 
 bool TermMatches(CDbFact& db, const MarketIdType& id, const CString& searchBy, const CString& t,
@@ -133,12 +132,7 @@ CString WithoutThousandsMarks(const CString& text) {
 }
 
 CString Trimmed(const CString& text) {
-    int b = 0, e = text.GetLength();
-    while (b < e && text[b] == ' ')
-        ++b;
-    while (e > b && text[e - 1] == ' ')
-        --e;
-    return text.Mid(b, e - b);
+    return CString(Trim(text.str()));
 }
 
 bool IsDoubleKeyField(int f) {

@@ -1,7 +1,7 @@
 #include "MarketKinds.h"
 
+#include "Util/Text.h"
 #include <algorithm>
-#include <strings.h>
 
 #include "Util/Errors.h"
 
@@ -15,7 +15,7 @@ bool IsOneOf(int v, std::initializer_list<int> values) {
 
 bool EqualsAnyNoCase(const CString& text, std::initializer_list<const char*> words) {
     for (const char* w : words)
-        if (strcasecmp(text.c_str(), w) == 0) return true;
+        if (EqualsNoCase(text.str(), w)) return true;
     return false;
 }
 

@@ -1,0 +1,61 @@
+#pragma once
+// TFactsheet2Form: the modal "Market Fact Sheet" dialog. It hosts one factsheet panel over a bottom
+// bar with its buttons and result counts and a footnote memo. In selection mode it is a market
+// picker: OK returns 1 with the ticked market numbers in row order and the IsStock flag.
+#include "Util/ScalingList.h"
+#include "factsheetdb/DbFact.h"
+#include "ui/ui.h"
+
+class TFactsheetPanel;
+
+class TFactsheet2Form : public TForm {
+public:
+    explicit TFactsheet2Form(TComponent* owner);
+    ~TFactsheet2Form() override;
+
+    void CreatePanel();
+    // Fresh set-up and modal showing: 1 when closed by an accepted OK, else 2.
+    int ExecuteOneTime(bool selectMode, CDbFact::TMarketType marketType, bool checkAll, bool searchFlag,
+                       ScalingList<long>* preselected, bool columnVariant);
+    int ExecuteReusePrevSettings(bool selectMode, CDbFact::TMarketType marketType, bool checkAll,
+                                 bool searchFlag, ScalingList<long>* preselected);
+
+    void OKButtonClick(TObject* Sender);
+    void CancelButtonClick(TObject* Sender);
+    void Button1Click(TObject* Sender);
+    void FormResize(TObject* Sender);
+    void FormClose(TObject* Sender, TCloseAction& Action);
+    void FormKeyPress(TObject* Sender, char& Key);
+    void FormShow(TObject* Sender);
+    void DataLoadTimerTimer(TObject* Sender);
+
+    TPanel* Panel2 = nullptr;
+    TButton* OKButton = nullptr;
+    TButton* CancelButton = nullptr;
+    TButton* AdvancedSearchButton = nullptr;
+    TMemo* FootnoteMemo = nullptr;
+    TSplitter* Splitter1 = nullptr;
+    TOpenDialog* OpenDialog1 = nullptr;
+    TImageList* tCheckedUnCheckedIL = nullptr;
+    TButton* WizardButton = nullptr;
+    TMainMenu* MainMenu1 = nullptr;
+    TMenuItem *File1 = nullptr, *Save1 = nullptr, *ResetColumns1 = nullptr, *Reset1 = nullptr;
+    TButton* Button1 = nullptr;
+    TPanel* ResultsPanel = nullptr;
+    TTimer* DataLoadTimer = nullptr;
+    TSpeedButton* LocatorClearButton = nullptr;
+
+    TFactsheetPanel* Panel = nullptr;
+    bool SelectMode = false;
+    bool Cancelled = false;
+    CDbFact::TMarketType MarketType = CDbFact::AllStocks;
+    int32_t IsStock = 0;
+    ScalingList<long> ChosenMarkets;
+
+private:
+    int Execute(bool reuse, bool selectMode, CDbFact::TMarketType marketType, bool checkAll, bool searchFlag,
+                ScalingList<long>* preselected, bool columnVariant);
+};
+
+// The most recently made factsheet dialog; cleared by its destructor.
+extern TFactsheet2Form* Factsheet2Form;

@@ -1,0 +1,170 @@
+#pragma once
+// TFactsheetPanel: the market browser. A panel with a search area (search box, search-by buttons,
+// category, kind buttons, option boxes and three rows of market-type tabs) over the suite's grid,
+// one row per market and one column per fact field. The rows, the columns and their texts live in
+// the model (FactSheetList, ColumnSets, CellText); this class wires them to the controls.
+#include "CellText.h"
+#include "ColumnSets.h"
+#include "FactSheetList.h"
+#include "grid/LumoAndVesk2Grid.h"
+#include "ui/ui.h"
+
+class TFactsheetPanel : public TPanel {
+public:
+    using FactSheetEntry = ::FactSheetEntry;
+    using FactSheetListClass = ::FactSheetListClass;
+
+    explicit TFactsheetPanel(TWinControl* parent);
+    ~TFactsheetPanel() override;
+
+    // Makes the missing child controls, reads the colours and fonts and applies the flags.
+    void Init(bool showSortControls, bool showLocator, bool showMarketTypeControls);
+
+    // --- set-up and market-type switching ---
+    void tSetup_OneTime(bool selectMode, bool browseMode, CDbFact::TMarketType marketType, bool checkAll,
+                        bool searchFlag, ScalingList<long>* preselected, bool columnVariant,
+                        TImageList* checkImages, TMemo* footnoteMemo, TOpenDialog* openDialog,
+                        bool skipExchangeChoice, bool restrictToPreselected);
+    void Setup_ReusePrevSettings(bool selectMode, bool browseMode, CDbFact::TMarketType marketType,
+                                 bool checkAll, bool searchFlag, ScalingList<long>* preselected,
+                                 TImageList* checkImages, TMemo* footnoteMemo, TOpenDialog* openDialog);
+    // -1 means CurrentMarketType.
+    void ResetMarketList(int marketType);
+
+    // --- columns ---
+    void SetColumnTypes(int& stockSide);
+    void MarketTypeDDChange(TObject* Sender);
+    void WriteOutColumnSettings();
+    void DrawGridColumnMoved(TObject* Sender, int FromIndex, int ToIndex);
+    void SetSortDDToSortColumn();
+
+    // --- texts and drawing (column first) ---
+    AnsiString GetText(int col, int row);
+    void DrawGridDrawCell(TObject* Sender, int Col, int Row, const TRect& LogicalRect,
+                          const TRect& ClippedRect, TGridDrawState State, TCanvas* Canvas, bool Printing);
+
+    // --- mouse ---
+    void DrawGridMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void DrawGridMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+    void DrawGridDblClick(TObject* Sender);
+
+    // --- search controls ---
+    void LocatorEditChange(TObject* Sender);
+    void LocatorEditKeyPress(TObject* Sender, char& Key);
+    void LocatorTimerTimer(TObject* Sender);
+    void ClearButtonClick(TObject* Sender);
+    void SearchForStartsWithClick(TObject* Sender);
+    void UseResultSubSearchClick(TObject* Sender);
+    void SearchByButtonClick(TObject* Sender);
+    void CommoditiesStocksOtherButtonClick(TObject* Sender);
+    void TabsChange(TObject* Sender, int NewTab, bool& AllowChange);
+    void TabTimerTimer(TObject* Sender);
+    void RealSortDDChange(TObject* Sender);
+    void SortDDChangeVoid();
+
+    // --- checks, keys and footnotes ---
+    void SelectAll1Click(TObject* menuItem);
+    void DrawGridKeyPress(TObject* Sender, char& Key);
+    bool DrawGridSelectCell(TObject* Sender);
+    void FootnoteTimerTimer(TObject* Sender);
+    // The row list index of a grid row, -1 outside the list.
+    int FindFileListIndexFromRow(int row) const;
+
+    // --- display options ---
+    void ShowLastPriceInfoClick(TObject* Sender);
+    void ShowFundamentalDataClick(TObject* Sender);
+    void ShowInactivesClick(TObject* Sender);
+    void AddRemoveMenuItemsClick(TObject* Sender);
+    void DisplayCurrentStockLastPricePercentChange();
+    // Puts back IncludeInactiveStocks when the "All Delisted Stocks" tab set it (the dialog closes).
+    void RestoreIncludeInactive();
+
+    // --- fields ---
+    bool ReusingSetup = false;
+    bool ResettingMarketList = false;
+    bool IncludeInactive = false;
+    TLumoAndVesk2Grid* DrawGrid = nullptr;
+    TPanel* TopPanel = nullptr;
+    TPanel* MarketTypeCaption = nullptr;
+    TLabel* SearchByLabel = nullptr;
+    TLabel* SortByLabel = nullptr;
+    TLabel* SearchHintLabel = nullptr;
+    TLabel* CategoryLabel = nullptr;
+    TComboBox* MarketTypeDD = nullptr;
+    TComboBox* SortDD = nullptr;
+    TComboBox* CategoryDD = nullptr;
+    TCheckBox* ShowLastPriceInfo = nullptr;
+    TCheckBox* ShowFundamentalData = nullptr;
+    TTimer* LocatorTimer = nullptr;
+    TTimer* FootnoteTimer = nullptr;
+    TTimer* TabTimer = nullptr;
+    TTabSet* Tabs1 = nullptr;
+    TTabSet* Tabs2 = nullptr;
+    TTabSet* Tabs3 = nullptr;
+    TSpeedButton* LocatorClearButton = nullptr;
+    TPopupMenu* PopupMenu = nullptr;
+    TPopupMenu* ColumnsMenu = nullptr;
+    TMenuItem *SelectAllItem = nullptr, *UnselectAllItem = nullptr, *SelectFromListItem = nullptr,
+              *InvertSelectionItem = nullptr, *ColumnsSeparator = nullptr, *ResetColumnsItem = nullptr,
+              *CopyTableItem = nullptr, *SaveTableItem = nullptr;
+    TMenuItem *ChecksSeparator = nullptr, *CheckSelectionItem = nullptr, *UncheckSelectionItem = nullptr,
+              *InvertChecksItem = nullptr;
+    bool ShowSortControls = false;
+    bool ShowLocator = false;
+    bool ShowMarketTypeControls = false;
+    CString DefaultSearchByColumn;
+    bool InTabsChange = false;
+    factsheet_browser::FactsheetColumnLayout Layout; // column slots, widths and wanted fields
+    int32_t EditCount = 0;
+    TCheckBox* BeginsWithCheck = nullptr;
+    bool UseColumnColors = true;
+    TColor TableTextColor = 0, TableSelectColor = 0x800000, TableRowColor1 = 0xFFFFFF,
+           TableRowColor2 = 0xF7F7F7, TableColColor1 = 0xF0CAA6, TableColColor2 = 0xC0DCC0;
+    FactSheetListClass List;
+    bool SelectMode = false;
+    bool BrowseMode = false;
+    bool SearchFlag = false;
+    bool SkipExchangeChoice = false;
+    ScalingList<BaseMarketIdType> CheckedMarkets;
+    TImageList* CheckImages = nullptr;
+    TMemo* FootnoteMemo = nullptr;
+    TOpenDialog* OpenDialog = nullptr;
+    TPanel* ClientPanel = nullptr;
+    // The market whose footnotes the footnote timer shows (kept by market, not by row, so a
+    // changed list never shows another market's notes).
+    BaseMarketIdType FootnoteMarket;
+    CString SearchText;
+    TEdit* LocatorEdit = nullptr;
+    TCheckBox* ShowInactives = nullptr;
+    TCheckBox* UseResultSubSearch = nullptr;
+    TSpeedButton *SearchByName = nullptr, *SearchBySymbol = nullptr, *SearchByExchange = nullptr,
+                 *SearchByQrx = nullptr, *SearchBySector = nullptr;
+    TSpeedButton *FuturesButton = nullptr, *StocksButton = nullptr, *OthersButton = nullptr;
+    int32_t CurrentMarketType = 0;
+    // IncludeInactiveStocks as it was before "All Delisted Stocks" set it; -1 when not set by it.
+    int32_t SavedIncludeInactiveStocks = -1;
+
+private:
+    void MakeSearchArea();
+    void MakeGrid();
+    void ApplyFontRule();
+    void SelectModeSwitch(bool selectMode);
+    void CenterOnRow(int row);
+    void CheckPreselected(ScalingList<long>* preselected, bool restrictToPreselected);
+    void RunSearch(const CString& text);
+    // The search-by column and hint of the button that is down, also into the settings.
+    void TakeSearchByChoice();
+    void RelayGrid();
+    void SetResultsText(const CString& text);
+    void WriteSelectedCountText();
+    // Ticks or unticks a row and keeps CheckedMarkets in step; false when the user refused to mix
+    // futures and stocks (the row stays unticked).
+    bool SetRowChecked(FactSheetEntry* e, bool checked, bool askMixedSides);
+    // Asks before ticking a market of the other side than the kept ticks; Yes forgets them.
+    bool ConfirmMixedSides(int isStock);
+    void RefillSortDD();
+    int SortItemIndex() const;
+    bool Side(int marketType) const;
+    void BringDialogToTop();
+    bool StockSide() const;
+};
