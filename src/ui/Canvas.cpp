@@ -17,23 +17,60 @@ struct TCanvas::Impl {
     QPainter* external = nullptr; // a painter the caller keeps (printer)
     QPaintDevice* device = nullptr;
     std::optional<QRect> clip;
+    // The painter a batch keeps open on the image, and the clip set on it.
+    std::optional<QPainter> held;
+    int batchDepth = 0;
+    std::optional<QRect> heldClip;
+    // The Qt font of the canvas font last used, and its metrics on the device.
+    struct {
+        bool valid = false;
+        std::string name;
+        int height = 0;
+        TFontStyles style = 0;
+        QPaintDevice* device = nullptr;
+        QFont font;
+        std::optional<QFontMetrics> metrics;
+    } font;
+
+    void EndHeld() {
+        held.reset();
+        heldClip.reset();
+    }
 };
 
 // A painter for one drawing operation: on the image a fresh one (so the image is never left with a
-// painter open), on a printer the caller's, with the canvas's clip applied.
+// painter open) or the one a batch holds, on a printer the caller's, with the canvas's clip
+// applied. changesState: the operation changes the painter's clip or composition mode, which a
+// shared painter must get back afterwards (pens, brushes and fonts every operation sets itself).
 struct CanvasPainter {
-    explicit CanvasPainter(TCanvas& c) : canvas(c) {
-        if (c.d_->external) {
-            p = c.d_->external;
+    explicit CanvasPainter(TCanvas& c, bool changesState = false) : canvas(c) {
+        TCanvas::Impl& d = *c.d_;
+        if (d.external) {
+            p = d.external;
             p->save();
+            saved = true;
+            if (d.clip) p->setClipRect(*d.clip, Qt::IntersectClip);
+        } else if (d.held) {
+            p = &*d.held;
+            if (d.heldClip != d.clip) {
+                if (d.clip)
+                    p->setClipRect(*d.clip, Qt::ReplaceClip);
+                else
+                    p->setClipping(false);
+                d.heldClip = d.clip;
+            }
+            if (changesState) {
+                p->save();
+                saved = true;
+            }
         } else if (c.image_) {
             own.emplace(c.image_);
             p = &*own;
+            if (d.clip) p->setClipRect(*d.clip, Qt::IntersectClip);
         }
-        if (p && c.d_->clip) p->setClipRect(*c.d_->clip, Qt::IntersectClip);
     }
     ~CanvasPainter() {
-        if (p && canvas.d_->external) p->restore();
+        if (p && saved) p->restore();
     }
     explicit operator bool() const { return p != nullptr; }
     QPainter* operator->() { return p; }
@@ -42,6 +79,7 @@ struct CanvasPainter {
     TCanvas& canvas;
     std::optional<QPainter> own;
     QPainter* p = nullptr;
+    bool saved = false;
 };
 
 namespace {
@@ -103,7 +141,41 @@ QRect Normal(int l, int t, int r, int b) {
 TCanvas::TCanvas() : d_(std::make_unique<Impl>()) {}
 TCanvas::~TCanvas() = default;
 
+TCanvas::Batch::Batch(TCanvas& canvas) : canvas_(canvas) {
+    Impl& d = *canvas_.d_;
+    if (d.batchDepth++ == 0 && canvas_.image_ && !d.external) d.held.emplace(canvas_.image_);
+}
+
+TCanvas::Batch::~Batch() {
+    Impl& d = *canvas_.d_;
+    if (--d.batchDepth == 0) d.EndHeld();
+}
+
+const QFont& TCanvas::QtFont() {
+    auto& f = d_->font;
+    if (!f.valid || f.name != font_.Name() || f.height != font_.Height() || f.style != font_.Style()) {
+        f.name = font_.Name();
+        f.height = font_.Height();
+        f.style = font_.Style();
+        f.font = ToQFont(font_);
+        f.metrics.reset();
+        f.valid = true;
+    }
+    return f.font;
+}
+
+const QFontMetrics& TCanvas::Metrics() {
+    const QFont& font = QtFont();
+    auto& f = d_->font;
+    if (!f.metrics || f.device != d_->device) {
+        f.metrics.emplace(font, d_->device);
+        f.device = d_->device;
+    }
+    return *f.metrics;
+}
+
 void TCanvas::BindImage(QImage* image, int ppi) {
+    d_->EndHeld();
     d_->external = nullptr;
     d_->device = image;
     image_ = image;
@@ -112,6 +184,7 @@ void TCanvas::BindImage(QImage* image, int ppi) {
 }
 
 void TCanvas::BindPainter(QPainter* painter, QPaintDevice* device, int ppi) {
+    d_->EndHeld();
     d_->external = painter;
     d_->device = device;
     image_ = nullptr;
@@ -120,6 +193,7 @@ void TCanvas::BindPainter(QPainter* painter, QPaintDevice* device, int ppi) {
 }
 
 void TCanvas::Unbind() {
+    d_->EndHeld();
     d_->external = nullptr;
     d_->device = nullptr;
     image_ = nullptr;
@@ -148,7 +222,7 @@ void TCanvas::Touched(const TRect& r) {
 }
 
 void TCanvas::Paint(const std::function<void(QPainter&)>& fn) {
-    CanvasPainter p(*this);
+    CanvasPainter p(*this, true);
     if (!p) return;
     fn(*p);
     Touched({0, 0, SurfaceWidth(), SurfaceHeight()});
@@ -158,7 +232,7 @@ void TCanvas::LineTo(int x, int y) {
     TPoint from = penPos_;
     penPos_ = {x, y};
     if (pen_.Style == psClear) return;
-    CanvasPainter p(*this);
+    CanvasPainter p(*this, pen_.Mode != pmCopy);
     if (!p) return;
     ApplyMode(*p, pen_.Mode, image_ != nullptr);
     int dx = x - from.X, dy = y - from.Y;
@@ -196,7 +270,7 @@ void TCanvas::LineTo(int x, int y) {
 }
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom) {
-    CanvasPainter p(*this);
+    CanvasPainter p(*this, pen_.Mode != pmCopy);
     if (!p) return;
     QRect r = Normal(left, top, right, bottom);
     if (r.isEmpty()) return;
@@ -254,7 +328,7 @@ void TCanvas::Ellipse(int left, int top, int right, int bottom) {
 
 void TCanvas::Polygon(const TPoint* points, int count) {
     if (count <= 0) return;
-    CanvasPainter p(*this);
+    CanvasPainter p(*this, pen_.Mode != pmCopy);
     if (!p) return;
     QPolygon poly;
     for (int i = 0; i < count; ++i)
@@ -275,19 +349,17 @@ void TCanvas::Polyline(const TPoint* points, int count) {
 }
 
 int TCanvas::TextWidth(const std::string& text) {
-    QFontMetrics fm(ToQFont(font_), d_->device);
-    return fm.horizontalAdvance(ToQ(text));
+    return Metrics().horizontalAdvance(ToQ(text));
 }
 
 int TCanvas::TextHeight(const std::string& text) {
     (void)text;
-    QFontMetrics fm(ToQFont(font_), d_->device);
-    return fm.height();
+    return Metrics().height();
 }
 
 void TCanvas::TextOut(int x, int y, const std::string& text) {
-    QFont f = ToQFont(font_);
-    QFontMetrics fm(f, d_->device);
+    const QFont& f = QtFont();
+    const QFontMetrics& fm = Metrics();
     QString q = ToQ(text);
     int w = fm.horizontalAdvance(q);
     {
@@ -304,9 +376,9 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
 }
 
 void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
-    QFont f = ToQFont(font_);
-    QFontMetrics fm(f, d_->device);
-    CanvasPainter p(*this);
+    const QFont& f = QtFont();
+    const QFontMetrics& fm = Metrics();
+    CanvasPainter p(*this, true);
     if (!p) return;
     QRect qr = Normal(r.Left, r.Top, r.Right, r.Bottom);
     if (brush_.Style != TBrushStyle::bsClear) p->fillRect(qr, ToQColor(brush_.Color));
@@ -340,7 +412,7 @@ void TCanvas::SetPixel(int x, int y, TColor color) {
 void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& srcRect) {
     QRect d = Normal(dest.Left, dest.Top, dest.Right, dest.Bottom);
     if (d.isEmpty()) return;
-    CanvasPainter p(*this);
+    CanvasPainter p(*this, true);
     if (!p) return;
     if (copyMode_ == cmDstInvert) {
         if (image_) {

@@ -10,6 +10,8 @@
 class QPainter;
 class QPaintDevice;
 class QImage;
+class QFont;
+class QFontMetrics;
 
 class TCanvas : public CanvasHook {
 public:
@@ -17,6 +19,21 @@ public:
     ~TCanvas() override;
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
+
+    // Keeps one painter open on an image canvas while it lives, for a run of drawing operations
+    // (a whole chart) that would otherwise open one per operation; what is drawn is the same.
+    // Nothing else may paint on the image meanwhile. Batches nest; binding the canvas anew ends
+    // the batch's painter.
+    class Batch {
+    public:
+        explicit Batch(TCanvas& canvas);
+        ~Batch();
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        TCanvas& canvas_;
+    };
 
     TFont& Font() { return font_; }
     TPen& Pen() { return pen_; }
@@ -85,6 +102,9 @@ private:
     struct Impl;
     friend struct CanvasPainter;
     void Touched(const TRect& r);
+    // The font in Qt's terms and its metrics on the surface, kept while the font does not change.
+    const QFont& QtFont();
+    const QFontMetrics& Metrics();
     std::unique_ptr<Impl> d_;
     TFont font_;
     TPen pen_;

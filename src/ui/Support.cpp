@@ -22,19 +22,13 @@ QString FamilyFor(const std::string& name) {
         const char* windows;
         const char* here;
     } map[] = {
-        {"MS Sans Serif", "DejaVu Sans"},
-        {"Microsoft Sans Serif", "DejaVu Sans"},
-        {"Arial", "DejaVu Sans"},
-        {"Tahoma", "DejaVu Sans"},
-        {"Verdana", "DejaVu Sans"},
-        {"Segoe UI", "DejaVu Sans"},
-        {"Times New Roman", "DejaVu Serif"},
-        {"MS Serif", "DejaVu Serif"},
-        {"Courier New", "DejaVu Sans Mono"},
-        {"Courier", "DejaVu Sans Mono"},
-        {"Fixedsys", "DejaVu Sans Mono"},
-        {"Terminal", "DejaVu Sans Mono"},
-        {"Lucida Console", "DejaVu Sans Mono"},
+        {"MS Sans Serif", "DejaVu Sans"}, {"Microsoft Sans Serif", "DejaVu Sans"},
+        {"Arial", "DejaVu Sans"},         {"Arial Narrow", "DejaVu Sans Condensed"},
+        {"Tahoma", "DejaVu Sans"},        {"Verdana", "DejaVu Sans"},
+        {"Segoe UI", "DejaVu Sans"},      {"Times New Roman", "DejaVu Serif"},
+        {"MS Serif", "DejaVu Serif"},     {"Courier New", "DejaVu Sans Mono"},
+        {"Courier", "DejaVu Sans Mono"},  {"Fixedsys", "DejaVu Sans Mono"},
+        {"Terminal", "DejaVu Sans Mono"}, {"Lucida Console", "DejaVu Sans Mono"},
     };
     QString q = ToQ(name);
     for (const auto& m : map)

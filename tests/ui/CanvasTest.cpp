@@ -1,6 +1,8 @@
 // Canvas drawing checked pixel by pixel on a test image, and the paint box's backing image.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"
 #include "ui/ui.h"
@@ -205,4 +207,48 @@ TEST(ImageList, DrawsEnabledInColourAndDisabledEmbossed) {
     EXPECT_EQ(bmp.Canvas().Pixel(28, 7), ColorToRGB(clBtnHighlight)) << "with a highlight below right";
     EXPECT_EQ(bmp.Canvas().Pixel(22, 2), ColorToRGB(clBtnFace));
     list.Draw(bmp.Canvas(), 0, 0, 5, true); // no such image: nothing
+}
+
+TEST(Canvas, ABatchDrawsTheSamePixels) {
+    // Every kind of operation, with a clip that changes on the way, a pen mode, a clipped text and
+    // a font that changes: drawn once with a painter per operation and once in a batch.
+    auto draw = [](TCanvas& c) {
+        c.Pen().Color = clRed;
+        c.MoveTo(2, 2);
+        c.LineTo(60, 40);
+        c.LineTo(60, 5);
+        c.SetClipRect({10, 10, 50, 50});
+        c.Brush().Color = clYellow;
+        c.Rectangle(0, 0, 40, 40);
+        c.Font().SetSize(10);
+        c.TextRect({12, 30, 30, 44}, 12, 30, "clipped text");
+        c.ClearClip();
+        c.Pen().Mode = pmNot;
+        c.MoveTo(0, 20);
+        c.LineTo(80, 20);
+        c.Pen().Mode = pmCopy;
+        c.Pen().Width = 3;
+        c.LineTo(5, 70);
+        c.Pen().Width = 1;
+        c.Brush().Color = clBlue;
+        c.FrameRect({45, 45, 75, 75});
+        c.FillRect({66, 2, 78, 14});
+        c.Font().SetBold(true);
+        c.Brush().Style = bsClear;
+        c.TextOut(4, 52, "Bold");
+        const TPoint tri[] = {{50, 60}, {78, 60}, {64, 78}};
+        c.Brush().Style = bsSolid;
+        c.Polygon(tri, 3);
+    };
+    TBitmap plain(80, 80), batched(80, 80);
+    draw(plain.Canvas());
+    {
+        TCanvas::Batch batch(batched.Canvas());
+        draw(batched.Canvas());
+    }
+    EXPECT_TRUE(plain.Image().operator==(batched.Image()));
+    // The canvas is usable on its own after the batch.
+    plain.Canvas().SetPixel(1, 1, clLime);
+    batched.Canvas().SetPixel(1, 1, clLime);
+    EXPECT_TRUE(plain.Image().operator==(batched.Image()));
 }

@@ -2,6 +2,10 @@
 // the hooks the core library reaches the user interface through.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QStyle>
+#include <QWidget>
+
 #include "Util/RandomRound.h"
 #include "ui/testing/Input.h"
 #include "ui/testing/Render.h"
@@ -149,6 +153,96 @@ TEST_F(Controls, StringGridCellsAndARefusedCell) {
     grid->SetSelection({1, 0, 1, 20}); // clipped to the cells that are not fixed
     EXPECT_EQ(grid->Selection(), (TGridRect{1, 1, 1, 9}));
     EXPECT_EQ(grid->Row(), 1);
+}
+
+namespace {
+// A one-column grid of values under a header row, editable, as a list of numbers is kept.
+TStringGrid* ValueGrid(TForm& form) {
+    auto* grid = new TStringGrid(&form);
+    grid->SetBounds(0, 0, 120, 150);
+    grid->SetColCount(1);
+    grid->SetFixedCols(0);
+    grid->SetRowCount(7);
+    grid->SetDefaultRowHeight(18);
+    grid->SetDefaultColWidth(100);
+    grid->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect | goEditing);
+    return grid;
+}
+int RowY(const TStringGrid& grid, int row) {
+    return row * grid.DefaultRowHeight() + grid.DefaultRowHeight() / 2 + 1;
+}
+void Click(TStringGrid& grid, int row, TShiftState shift = 0) {
+    MouseClick(grid, 30, RowY(grid, row), mbLeft, shift);
+}
+} // namespace
+
+TEST_F(Controls, StringGridEditsReachTheCellBeforeAMoveAndEnterCommitsThem) {
+    TStringGrid* grid = ValueGrid(*form);
+    std::vector<std::string> events;
+    grid->OnEditCommit = [&](TObject*, int c, int r) {
+        events.push_back("commit " + std::to_string(c) + "," + std::to_string(r) + "=" + grid->Cell(c, r));
+    };
+    grid->OnSelectCell = [&](TObject*, int, int r, bool&) {
+        events.push_back("select " + std::to_string(r) + " with row 2=" + grid->Cell(0, 2));
+    };
+    Click(*grid, 1);
+    TypeText(*grid, "12.5");
+    ASSERT_TRUE(grid->EditorMode());
+    PressKey(*grid, vk::Return, 0, '\r');
+    RunUntil([&] { return !grid->EditorMode() && events.size() == 2; });
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(grid->Cell(0, 1), "12.5");
+
+    // Typed into row 2 and left by a click: the text is in its cell when the move is asked about.
+    Click(*grid, 2);
+    TypeText(*grid, "-7");
+    Click(*grid, 3);
+    Application->ProcessMessages();
+    // Escape drops an edit: no commit.
+    TypeText(*grid, "9");
+    PressKey(*grid, vk::Escape);
+    for (int i = 0; i < 3; ++i)
+        Application->ProcessMessages();
+    EXPECT_EQ(grid->Cell(0, 3), "");
+    EXPECT_EQ(events, (std::vector<std::string>{"select 1 with row 2=", "commit 0,1=12.5",
+                                                "select 2 with row 2=", "select 3 with row 2=-7"}));
+}
+
+TEST_F(Controls, StringGridSelectsRangesOfRowsAndARefusedMoveSelectsNothingNew) {
+    TStringGrid* grid = ValueGrid(*form);
+    // Rows chosen by the user: a click and a shift-click.
+    Click(*grid, 2);
+    Click(*grid, 4, ssShift);
+    EXPECT_EQ(grid->Selection(), (TGridRect{0, 2, 0, 4}));
+    // And by the program.
+    grid->SetSelection({0, 1, 0, 3});
+    EXPECT_EQ(grid->Selection(), (TGridRect{0, 1, 0, 3}));
+    EXPECT_EQ(grid->Row(), 1);
+
+    // A cell that refuses to be left: neither a click nor a key marks another row.
+    grid->OnSelectCell = [&](TObject*, int, int, bool& can) { can = false; };
+    Click(*grid, 5);
+    EXPECT_EQ(grid->Row(), 1);
+    EXPECT_EQ(grid->Selection(), (TGridRect{0, 1, 0, 1}));
+    PressKey(*grid, vk::Down);
+    EXPECT_EQ(grid->Row(), 1);
+    EXPECT_EQ(grid->Selection(), (TGridRect{0, 1, 0, 1}));
+}
+
+TEST_F(Controls, StringGridContentWidthHoldsTheWidestTextUncut) {
+    TStringGrid* grid = ValueGrid(*form);
+    const std::string longest = "Total Net Profit/Low Point in Equity Curve";
+    grid->SetCell(0, 2, "short");
+    grid->SetCell(0, 5, longest);
+    grid->SetColWidth(0, grid->ContentWidth(0));
+    const QFontMetrics fm(grid->Widget()->font());
+    const int margin =
+        grid->Widget()->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, grid->Widget()) + 1;
+    // The width left for text in a cell: the view cuts a text with "..." when it does not fit.
+    const int room = grid->ColWidth(0) - 1 - 2 * margin;
+    EXPECT_EQ(fm.elidedText(QString::fromStdString(longest), Qt::ElideRight, room).toStdString(), longest);
+    EXPECT_NE(fm.elidedText(QString::fromStdString(longest), Qt::ElideRight, room - 2).toStdString(), longest)
+        << "no wider than needed";
 }
 
 TEST_F(Controls, SpeedButtonsOfAGroupStayDownOneAtATime) {
