@@ -69,12 +69,14 @@ void DrawChart(ChartCanvas& canvas, int height, int width, bool forPrinter, cons
     int titleSize = 12;
     canvas.SetFontSize(titleSize);
     layout.Top = canvas.TextHeight("Probability of Success") * 3 / 2 + t + 1;
-    bool twoLines = false;
-    if (width < canvas.TextWidth(oneLine)) {
+    // The title is drawn bold, so it is measured bold: a bold line is wider than its plain text.
+    canvas.SetBold(true);
+    const bool twoLines = width < canvas.TextWidth(oneLine);
+    canvas.SetBold(false);
+    if (twoLines) {
         titleSize = 10;
         canvas.SetFontSize(titleSize);
         layout.Top = canvas.TextHeight("Probability of Success") * 5 / 2 + t + 1;
-        twoLines = true;
     }
     layout.Bottom = canvas.TextHeight("$10^6") + t + 2;
     layout.H = height - layout.Top - layout.Bottom;

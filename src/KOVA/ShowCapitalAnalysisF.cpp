@@ -223,6 +223,8 @@ void TShowCapitalAnalysisForm::DrawChart(TCanvas& canvas, int height, int width,
 
 void TShowCapitalAnalysisForm::PaintBoxPaint(TObject*) {
     TCanvas& canvas = PaintBox->Canvas();
+    // Some three thousand lines after every slice: one painter for all of them.
+    TCanvas::Batch batch(canvas);
     const TColor brush = canvas.Brush().Color, pen = canvas.Pen().Color;
     canvas.Brush().Color = clWhite;
     canvas.Pen().Color = clBlack;

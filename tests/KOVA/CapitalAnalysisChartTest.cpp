@@ -40,7 +40,12 @@ public:
 
     void SetFontSize(int points) override { size = points; }
     void SetBold(bool b) override { bold = b; }
-    int TextWidth(const std::string& text) override { return static_cast<int>(text.size()) * size * 3 / 4; }
+    // Bold text is wider when boldWidth is set: size pixels a character.
+    bool boldWidth = false;
+    int TextWidth(const std::string& text) override {
+        const int n = static_cast<int>(text.size());
+        return bold && boldWidth ? n * size : n * size * 3 / 4;
+    }
     int TextHeight(const std::string&) override { return size * 2; }
     void TextOut(int x, int y, const std::string& text) override {
         texts.push_back({x, y, size, bold, text});
@@ -131,6 +136,36 @@ TEST(CapitalAnalysisChart, LayoutFollowsTextMetrics) {
             EXPECT_EQ(canvas.frames[i].b, L.Top + L.H + t + 1 - i);
         }
         EXPECT_EQ(canvas.brush, kWhite) << "brush colour restored";
+    }
+}
+
+TEST(CapitalAnalysisChart, TitleIsMeasuredInTheBoldFontThatDrawsIt) {
+    // 89 characters: 801 pixels plain, 1068 bold at 12 points. A canvas 1000 wide holds the plain
+    // line but not the bold one, so the title takes two lines; 1100 holds the bold line.
+    const std::string line1 = "Outcome Probability Depending on Capitalization";
+    const std::string line2 = "based on goal of $5000 within 100 trades.";
+    for (const auto& [width, twoLines] :
+         {std::pair{1000, true}, std::pair{1068, false}, std::pair{1100, false}}) {
+        Counts counts;
+        RecordingCanvas canvas;
+        canvas.boldWidth = true;
+        ChartLayout layout;
+        DrawChart(canvas, 600, width, false, counts.Data(0), false, layout);
+        SCOPED_TRACE(width);
+        if (twoLines) {
+            const auto* first = canvas.Find(line1);
+            ASSERT_NE(first, nullptr);
+            EXPECT_EQ(first->size, 10);
+            EXPECT_TRUE(first->bold);
+            EXPECT_EQ(first->x, (width - 47 * 10) / 2);
+            EXPECT_EQ(layout.Top, 20 * 5 / 2 + 1 + 1);
+            EXPECT_EQ(canvas.Find(line1 + " " + line2), nullptr);
+        } else {
+            const auto* title = canvas.Find(line1 + " " + line2);
+            ASSERT_NE(title, nullptr);
+            EXPECT_EQ(title->x, (width - 1068) / 2);
+            EXPECT_GE(title->x, 0) << "the bold line fits";
+        }
     }
 }
 
