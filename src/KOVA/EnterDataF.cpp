@@ -8,10 +8,6 @@
 #include <cstdlib>
 #include <exception>
 
-#include <QAbstractItemDelegate>
-#include <QPointer>
-#include <QTableWidget>
-
 #include "KOVA/Conversions.h"
 #include "KOVA/PLTextFile.h"
 #include "Studying/TradeStatistics.h"
@@ -44,11 +40,6 @@ bool IsBlank(const std::string& text) {
     for (char c : text)
         if (c != ' ') return false;
     return true;
-}
-
-// The grid's Qt table, for the range selection of rows.
-QTableWidget* TableOf(const TStringGrid* grid) {
-    return qobject_cast<QTableWidget*>(grid->Widget());
 }
 
 bool IsNumberCharacter(char c) {
@@ -115,29 +106,12 @@ TEnterDataForm::TEnterDataForm(TComponent* owner) : TForm(owner) {
     PLGrid->SetOptions(goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect |
                        goEditing);
     PLGrid->SetPopupMenu(PopupMenu1);
-    if (QTableWidget* table = TableOf(PLGrid)) {
-        // Ranges of rows can be selected, for Delete.
-        table->setSelectionMode(QAbstractItemView::ContiguousSelection);
-        // Enter typed into a cell's editor ends the edit there and never reaches the grid's key
-        // handler; it counts as the Enter key of the grid once the edit is in the cell.
-        QPointer<QTableWidget> guard(table);
-        QObject::connect(table->itemDelegate(), &QAbstractItemDelegate::closeEditor, table,
-                         [this, guard](QWidget*, QAbstractItemDelegate::EndEditHint hint) {
-                             if (hint != QAbstractItemDelegate::SubmitModelCache) return;
-                             QMetaObject::invokeMethod(
-                                 guard.data(),
-                                 [this, guard] {
-                                     if (!guard || Destroying()) return;
-                                     try {
-                                         char key = '\r';
-                                         PLGridKeyPress(PLGrid, key);
-                                     } catch (const std::exception& e) {
-                                         Application->ShowException(e);
-                                     }
-                                 },
-                                 Qt::QueuedConnection);
-                         });
-    }
+    // Enter typed into a cell's editor ends the edit there and never reaches the grid's key
+    // handler; it counts as the Enter key of the grid once the edit is in the cell.
+    PLGrid->OnEditCommit = [this](TObject* sender, int, int) {
+        char key = '\r';
+        PLGridKeyPress(sender, key);
+    };
     PLGrid->OnKeyPress = Bind(this, &TEnterDataForm::PLGridKeyPress);
     PLGrid->OnSelectCell = Bind(this, &TEnterDataForm::PLGridSelectCell);
     // The menu's shortcut works while the grid has the focus.
@@ -184,6 +158,7 @@ void TEnterDataForm::FormResize(TObject*) {
     PerfGrid->SetHeight(h - 158);
     PerfGrid->SetWidth((w - 430) / 2 + 241);
     PerfGrid->SetDefaultColWidth((PerfGrid->Width() - 30) / 2);
+    FitStatisticsColumns();
     PLGrid->SetHeight(h - 89);
     PLGrid->SetLeft((w - 430) / 2 + 256);
     PLGrid->SetWidth((w - 430) / 2 + 161);
@@ -304,6 +279,13 @@ void TEnterDataForm::FillStatistics() {
         ++r;
     }
     PerfGrid->SetRowCount(30);
+    FitStatisticsColumns();
+}
+
+// Each statistics column is at least as wide as its widest text, so that no label or value is cut.
+void TEnterDataForm::FitStatisticsColumns() {
+    for (int c = 0; c < PerfGrid->ColCount(); ++c)
+        PerfGrid->SetColWidth(c, std::max(PerfGrid->DefaultColWidth(), PerfGrid->ContentWidth(c)));
 }
 
 void TEnterDataForm::OKButtonClick(TObject*) {
@@ -323,36 +305,15 @@ void TEnterDataForm::SaveButtonClick(TObject*) {
 }
 
 int TEnterDataForm::SelectionTop() const {
-    if (QTableWidget* table = TableOf(PLGrid)) {
-        const auto ranges = table->selectedRanges();
-        if (!ranges.isEmpty()) {
-            int top = ranges.front().topRow();
-            for (const auto& range : ranges)
-                top = std::min(top, range.topRow());
-            return top;
-        }
-    }
-    return PLGrid->Row();
+    return PLGrid->Selection().Top;
 }
 
 int TEnterDataForm::SelectionBottom() const {
-    if (QTableWidget* table = TableOf(PLGrid)) {
-        const auto ranges = table->selectedRanges();
-        if (!ranges.isEmpty()) {
-            int bottom = ranges.front().bottomRow();
-            for (const auto& range : ranges)
-                bottom = std::max(bottom, range.bottomRow());
-            return bottom;
-        }
-    }
-    return PLGrid->Row();
+    return PLGrid->Selection().Bottom;
 }
 
 void TEnterDataForm::SelectRows(int top, int bottom) {
-    if (QTableWidget* table = TableOf(PLGrid)) {
-        table->clearSelection();
-        table->setRangeSelected(QTableWidgetSelectionRange(top, 0, bottom, 0), true);
-    }
+    PLGrid->SetSelection({0, top, 0, bottom});
 }
 
 void TEnterDataForm::SelectAll1Click(TObject*) {

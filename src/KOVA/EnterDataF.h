@@ -57,6 +57,7 @@ public:
 private:
     void ReadBack();
     void FillStatistics();
+    void FitStatisticsColumns();
     void PrintStatistics();
 
     ScalingList<double> original_;

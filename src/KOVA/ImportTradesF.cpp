@@ -43,6 +43,9 @@ TImportTradesForm::TImportTradesForm(TComponent* owner) : TWizardForm(owner) {
         b->SetCaption(caption);
         b->SetBounds(344, top, 72, 25);
         b->SetHelpContext(help);
+        // The stand-in for the dialog font is wider than the one these 72-pixel buttons were made
+        // for: "Tradestation" would touch the button's edges.
+        b->Font().SetName("Arial Narrow");
         return b;
     };
     ManualEntryButton = button("ManualEntryButton", "Manual", 58, 82200);

@@ -62,6 +62,9 @@ TWelcomeForm::TWelcomeForm(TComponent* owner) : TWizardForm(owner) {
     Memo1->SetBorderStyle(bsNoBorder);
     Memo1->SetParentColor(true);
     Memo1->SetTabStop(false);
+    // The face that stands in for the dialog font here is wider than the one the page was laid out
+    // for: in it the text would need one line more than the memo shows, and a scroll bar.
+    Memo1->Font().SetName("Arial Narrow");
     static const char* const lines[] = {
         "Because QRX is vitally interested in your trading success, ",
         "through KOVA we have supplied an easy way to certify ",

@@ -2,6 +2,10 @@
 // statistics grid, OK and Cancel.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QStyle>
+#include <QWidget>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -320,4 +324,44 @@ TEST_F(EnterData, Picture) {
     Open({250, -125.5, 310, -80, 45.25, 0, -60, 180, 95.5, -210});
     form->ShowForm();
     EXPECT_TRUE(ui::testing::RenderToPng(*form, ui::testing::PngPath(KOVA_BINARY_DIR, "EnterData")));
+}
+
+namespace {
+// True when the view shows the cell's whole text: a text that does not fit is cut with "...".
+bool ShownWhole(TStringGrid& grid, int col, int row) {
+    QWidget* w = grid.Widget();
+    const QFontMetrics fm(w->font());
+    const int margin = w->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w) + 1;
+    const QString text = QString::fromStdString(grid.Cell(col, row));
+    return fm.elidedText(text, Qt::ElideRight, grid.ColWidth(col) - 1 - 2 * margin) == text;
+}
+} // namespace
+
+TEST_F(EnterData, EveryStatisticAndItsValueIsShownWhole) {
+    Open({-123456.75, 98765.25, -4321.5, 250000.125, -99999.5});
+    form->ShowForm();
+    for (int r = 0; r < form->PerfGrid->RowCount(); ++r)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_TRUE(ShownWhole(*form->PerfGrid, c, r)) << form->PerfGrid->Cell(c, r);
+    ui::testing::RenderToPng(*form, ui::testing::PngPath(KOVA_BINARY_DIR, "enter-data"));
+    // Still so after the user resized the dialog.
+    form->SetBounds(form->Left(), form->Top(), 700, 600);
+    for (int r = 0; r < form->PerfGrid->RowCount(); ++r)
+        EXPECT_TRUE(ShownWhole(*form->PerfGrid, 0, r)) << form->PerfGrid->Cell(0, r);
+}
+
+TEST_F(EnterData, AfterARefusedCellOnlyTheBadCellIsSelected) {
+    Open({1, 2, 3});
+    form->ShowForm();
+    ClickRow(2);
+    ui::testing::TypeText(*form->PLGrid, "oops");
+    Responder r;
+    r.AnswerIf("oops is not a number", MsgResult::OK);
+    ClickRow(3);
+    ASSERT_EQ(r.Messages().size(), 1u);
+    EXPECT_EQ(r.Messages()[0].caption, "Exception");
+    EXPECT_EQ(form->PLGrid->Row(), 2);
+    EXPECT_EQ(form->PLGrid->Selection(), (TGridRect{0, 2, 0, 2})) << "one row looks selected";
+    EXPECT_TRUE(form->PLGrid->EditorMode());
+    ui::testing::RenderToPng(*form, ui::testing::PngPath(KOVA_BINARY_DIR, "enter-data-refused-cell"));
 }

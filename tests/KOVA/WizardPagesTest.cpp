@@ -1,6 +1,12 @@
 // What the wizard pages store in the document and show from it.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStyle>
+#include <QTextBlock>
+
 #include <memory>
 #include <string>
 
@@ -195,3 +201,29 @@ TEST_F(Pages, WelcomeCaptionHasTheVersion) {
 }
 
 } // namespace
+
+TEST_F(Pages, WelcomeTextAndTheImportButtonsFitAtOurFonts) {
+    // The memo's text with a line to spare: a screen whose hinting widens the text a little must
+    // not need a scroll bar for it.
+    doc.WelcomeForm->ShowForm();
+    auto* memo = qobject_cast<QPlainTextEdit*>(doc.WelcomeForm->Memo1->Widget());
+    ASSERT_NE(memo, nullptr);
+    int lines = 0;
+    for (QTextBlock b = memo->document()->begin(); b.isValid(); b = b.next())
+        lines += b.layout()->lineCount();
+    const int spacing = QFontMetrics(memo->font()).lineSpacing();
+    const int margins = 2 * static_cast<int>(memo->document()->documentMargin());
+    EXPECT_LE((lines + 1) * spacing + margins, memo->viewport()->height()) << lines << " lines";
+    doc.WelcomeForm->HideForm();
+
+    // Each caption with the button's own margins on both sides.
+    for (TButton* b : {doc.ImportTradesForm->ManualEntryButton, doc.ImportTradesForm->AsciiButton,
+                       doc.ImportTradesForm->TradeStationButton, doc.ImportTradesForm->RinaButton}) {
+        QWidget* w = b->Widget();
+        const int margin = w->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, w);
+        EXPECT_LE(QFontMetrics(w->font()).horizontalAdvance(QString::fromStdString(b->Caption())) +
+                      2 * margin,
+                  b->Width())
+            << b->Caption();
+    }
+}
