@@ -2,6 +2,8 @@
 #include "GlobalServices.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "Util/Dates.h"
 #include "Util/DebugStream.h"
@@ -11,7 +13,9 @@
 #include "cdbio/DataStreams.h"
 #include "cdbio/LastDateScan.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/IniFile.h"
+#include "platform/Paths.h"
 
 TGlobalServices* GlobalServices = nullptr;
 std::function<void()> TGlobalServices::TerminateApplication;
@@ -25,6 +29,36 @@ void ShowException(const EErrort& e) {
 
 void WriteDebugLine(const char* text) {
     if (DebugStream) DebugStream->WriteLine(text);
+}
+
+// How the Windows folder stand-in (where rq.ini lives) was chosen, for a user whose rq.ini names
+// the wrong folder.
+std::string WindowsFolderOrigin() {
+    if (const char* w = std::getenv("TARNWICK_WINDIR"); w && *w) return "$TARNWICK_WINDIR";
+    if (const char* x = std::getenv("XDG_CONFIG_HOME"); x && *x)
+        return "$XDG_CONFIG_HOME/tarnwick, since $TARNWICK_WINDIR is not set";
+    return "$HOME/.config/tarnwick, since neither $TARNWICK_WINDIR nor $XDG_CONFIG_HOME is set";
+}
+
+// Every suite file lies under archives/ of the suite folder. When rq.ini names a folder that is
+// missing or holds no archives folder, the boxes about the files that follow would name no folder:
+// one box first says which folder was tried and where rq.ini was read. Start-up goes on.
+void WarnAboutSuiteFolder(const std::string& suite) {
+    const std::string resolved = platform::ResolvePath(suite);
+    std::string problem;
+    if (!platform::IsDirectory(resolved))
+        problem = "does not exist";
+    else if (!platform::IsDirectory(platform::ResolvePath(suite + "archives")))
+        problem = "holds no archives folder";
+    else
+        return;
+    const std::string windows = platform::WindowsDirectory();
+    Ui().MessageBox(
+        "Warning",
+        "The suite folder " + suite + " " + problem + ".\n\nIt is named under [Program] Directory in " +
+            windows + "/rq.ini; that folder stands in for the Windows folder and was chosen from " +
+            WindowsFolderOrigin() + ".\n\nThe suite's files cannot be read; KOVA goes on without them.",
+        MsgButtons::OK, MsgIcon::Warning);
 }
 
 } // namespace
@@ -51,6 +85,7 @@ bool TGlobalServices::Startup() {
         if (TerminateApplication) TerminateApplication();
         return false;
     }
+    WarnAboutSuiteFolder(GetTarnwickDirectory().str());
 
     delete TUncompressedDBFile::Recycler;
     TUncompressedDBFile::Recycler = nullptr;

@@ -100,6 +100,38 @@ TEST_F(Services, UnreadableCurrencyTableIsShownAndStartupGoesOn) {
     EXPECT_EQ(StockAdjustmentSliceDivisor, 1);
 }
 
+TEST_F(Services, ASuiteFolderThatIsMissingOrHasNoArchivesIsNamedInOneBoxAndStartupGoesOn) {
+    const std::string empty = fs.suite.Root() + "empty/";
+    platform::CreateDirectories(empty);
+    struct Case {
+        std::string folder;
+        const char* problem;
+    } cases[] = {
+        {fs.suite.Root() + "nowhere/", "does not exist"},
+        {empty, "holds no archives folder"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        fs.ui.boxes.clear();
+        fs.suite.SetRqIni("Program", "Directory", c.folder);
+        TGlobalServices services;
+        try {
+            services.Startup();
+        } catch (const std::exception&) {
+            // The files the suite lacks raise their own errors after the box, as they would anyway.
+        }
+        ASSERT_FALSE(fs.ui.boxes.empty());
+        EXPECT_EQ(fs.ui.boxes[0].caption, "Warning");
+        EXPECT_EQ(fs.ui.boxes[0].text,
+                  "The suite folder " + c.folder + " " + c.problem +
+                      ".\n\nIt is named under [Program] Directory in " + fs.suite.WindowsDir() +
+                      "rq.ini; that folder stands in for the Windows folder and was chosen from "
+                      "$TARNWICK_WINDIR.\n\nThe suite's files cannot be read; KOVA goes on without them.");
+        for (size_t i = 1; i < fs.ui.boxes.size(); ++i)
+            EXPECT_EQ(fs.ui.boxes[i].text.find("The suite folder"), std::string::npos) << "one such box";
+    }
+}
+
 // The partitioned database's description, on a suite whose settings are started.
 class Partition : public testing::Test {
 protected:
