@@ -18,6 +18,21 @@ int TLumoAndVesk2Grid::LogicalCol(int col) const {
     return col >= 0 && col < FColumnOrder.GetCount() ? FColumnOrder[col] : col;
 }
 
+int TLumoAndVesk2Grid::TextWidthOn(TCanvas* canvas, const AnsiString& text) {
+    auto& cache = FTextWidths;
+    const TFont& f = canvas->Font();
+    bool sameFont = cache.font.Name() == f.Name() && cache.font.Height() == f.Height() &&
+                    cache.font.Style() == f.Style() && cache.font.PixelsPerInch() == f.PixelsPerInch();
+    if (cache.canvas != canvas || !sameFont || cache.widths.size() > 50000) {
+        cache.widths.clear();
+        cache.canvas = canvas;
+        cache.font = canvas->Font();
+    }
+    auto [it, added] = cache.widths.try_emplace(text, 0);
+    if (added) it->second = canvas->TextWidth(text);
+    return it->second;
+}
+
 void TLumoAndVesk2Grid::PaintBoxPaint(TObject*) {
     if (FColWidths.GetCount() == 0) return;
     TCanvas* canvas = &PaintBox->Canvas();
@@ -119,14 +134,17 @@ void TLumoAndVesk2Grid::DrawCellOnCanvas(int row, int col, TRect& LogicalRect, T
             x = LogicalRect.Left;
             break;
         case taRightJustify:
-            x = std::max(0, LogicalRect.Right - canvas->TextWidth(".") - canvas->TextWidth(text));
+            x = std::max(0, LogicalRect.Right - TextWidthOn(canvas, ".") - TextWidthOn(canvas, text));
             break;
         case taCenter:
-            x = LogicalRect.Left + (LogicalRect.Width() - canvas->TextWidth(text)) / 2;
+            x = LogicalRect.Left + (LogicalRect.Width() - TextWidthOn(canvas, text)) / 2;
             break;
         default:
             RaiseAssertion(__FILE__, __LINE__, "Unknown Justify");
         }
+        // With DefaultDrawing the cell was just filled in this very brush: the text box, which
+        // lies inside it, need not be filled again.
+        if (DefaultDrawing_) canvas->Brush().Style = TBrushStyle::bsClear;
         canvas->TextRect(box, x, y, text);
     }
 

@@ -167,7 +167,10 @@ void TLumoAndVesk2Grid::SetColor(TColor c) {
     if (c == LMVGColor_) return;
     LMVGColor_ = c;
     TCustomControl::SetColor(c);
-    if (PaintBox) PaintBox->SetColor(c);
+    if (PaintBox) {
+        PaintBox->SetColor(c);
+        PaintBox->Invalidate();
+    }
 }
 
 void TLumoAndVesk2Grid::Resized() {

@@ -291,6 +291,9 @@ private:
     void InvertColumns(int from, int to, const std::vector<int>& changed, bool rowsNotCols);
     void ShowHintText(int X, int Y);
     int LogicalCol(int col) const;
+    // The width of a text on a canvas, remembered while the canvas and its font stay the same: a
+    // repaint measures the same texts again.
+    int TextWidthOn(TCanvas* canvas, const AnsiString& text);
 
     int FixedRows_ = 1;
     int FixedCols_ = 1;
@@ -339,4 +342,9 @@ private:
     bool FEditorCancelled = false;
     // The edit box's exit that follows Enter's commit or Escape commits nothing.
     bool FEditorClosing = false;
+    struct {
+        TCanvas* canvas = nullptr;
+        TFont font;
+        std::unordered_map<std::string, int> widths;
+    } FTextWidths;
 };

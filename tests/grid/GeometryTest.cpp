@@ -142,11 +142,7 @@ TEST_F(Geometry, ARelayoutKeepsTheRelativeScrollPosition) {
 
 TEST_F(Geometry, WritersKeepTheirInvariants) {
     // The column order is the identity again after a count change, whatever was moved.
-    g.SetOptions(goColMoving);
-    g.SetColSelected(2, true);
-    MouseDown(*g.PaintBox, 125, 10);
-    MouseMove(*g.PaintBox, 280, 10);
-    MouseUp(*g.PaintBox, 280, 10);
+    f.DragColumn(2, 280);
     ASSERT_EQ(GridProbe::Order(g), (std::vector<int>{0, 1, 3, 4, 5, 2}));
     g.SetColWidths(1, 70);
     g.SetColCount(7);

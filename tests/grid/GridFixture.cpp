@@ -1,6 +1,8 @@
 // The grid fixture.
 #include "GridFixture.h"
 
+#include "ui/testing/Input.h"
+
 GridOnForm::GridOnForm(int width, int height, int rows, int cols, int colWidth) {
     form_ = std::make_unique<TForm>(nullptr);
     form_->SetName("GridTestForm");
@@ -40,4 +42,13 @@ TPoint GridOnForm::CellCentre(int row, int col) {
     TRect r;
     grid_->GridtoXY(row, col, r);
     return {(r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2};
+}
+
+void GridOnForm::DragColumn(int col, int x) {
+    grid_->SetOptions(grid_->Options() | goColMoving);
+    grid_->SetColSelected(col, true);
+    TPoint from = CellCentre(0, col);
+    ui::testing::MouseDown(*grid_->PaintBox, from.X, from.Y);
+    ui::testing::MouseMove(*grid_->PaintBox, x, from.Y);
+    ui::testing::MouseUp(*grid_->PaintBox, x, from.Y);
 }

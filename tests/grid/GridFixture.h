@@ -44,6 +44,9 @@ public:
     TLumoAndVesk2Grid& Grid() { return *grid_; }
     // Stores "r<row>c<col>" (logical column) in every cell.
     void FillTexts();
+    // Drags display column col by its header to the point x of the header row, as a user would:
+    // column moving on, the column selected, press, move, release.
+    void DragColumn(int col, int x);
     // Runs pending events (paints, resizes).
     static void Settle();
     // The colour of a pixel of the paint box's surface, after pending paints.
