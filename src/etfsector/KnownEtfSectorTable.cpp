@@ -10,6 +10,7 @@
 #include "EtfSectorCode.h"
 #include "Util/DebugStream.h"
 #include "Util/Settings.h"
+#include "Util/Text.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
@@ -52,8 +53,7 @@ bool ParseRows(const std::string& content, std::vector<KnownEtfSectorTable::Row>
         std::string line = content.substr(start, end - start);
         start = end + 1;
         ++lineNumber;
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t' ||
-                                 line.back() == '\0' || line.back() == 26))
+        while (!line.empty() && (IsBlank(line.back()) || line.back() == '\0' || line.back() == 26))
             line.pop_back();
         if (line.empty()) continue;
         const size_t c1 = line.find(','), c2 = c1 == std::string::npos ? c1 : line.find(',', c1 + 1);

@@ -5,13 +5,15 @@
 #include <cstring>
 
 #include "Util/Decimal.h"
+#include "Util/Text.h"
 #include "platform/Files.h"
 
 namespace factsheet_text {
 
 namespace {
+// What the suite's text tables end their lines with: blanks, NULs and Ctrl-Z.
 bool IsTrailingJunk(unsigned char c) {
-    return c == 0 || c == 26 || std::isspace(c);
+    return c == 0 || c == 26 || IsBlank(static_cast<char>(c));
 }
 } // namespace
 
@@ -84,7 +86,7 @@ std::vector<CString> SplitCommaSeparated(const CString& line) {
 
 int32_t LeadingNumber(const char* text) {
     const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
-    while (std::isspace(*p))
+    while (IsBlank(static_cast<char>(*p)))
         ++p;
     bool negative = false;
     if (*p == '+' || *p == '-') negative = *p++ == '-';
