@@ -75,6 +75,8 @@ int RemainingMs(Clock::time_point deadline) {
 } // namespace
 
 std::optional<std::string> RunReader(const ReaderSettings& reader, const std::string& path) {
+    if (reader.program.empty())
+        RaiseError(CString("unable to start the workbook reader: the running program's folder is unknown"));
     const Clock::time_point deadline = Clock::now() + reader.timeout;
     Child child;
     int fds[2];

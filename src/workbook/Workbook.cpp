@@ -156,8 +156,10 @@ UsedRangeValue Worksheet::UsedRange() const {
 // Workbook
 
 ReaderSettings ReaderSettings::Default() {
+    // Never a bare name: posix_spawn would look for it in the current folder.
     ReaderSettings settings;
-    settings.program = platform::ExecutableDirectory() + "kova-xls-reader";
+    const std::string folder = platform::ExecutableDirectory();
+    if (!folder.empty()) settings.program = folder + "kova-xls-reader";
     return settings;
 }
 

@@ -82,7 +82,8 @@ private:
 
 // How a workbook is read: the reader program and how long it may take.
 struct ReaderSettings {
-    // The reader program; by default kova-xls-reader in the running program's folder.
+    // The reader program; by default kova-xls-reader in the running program's folder (empty when
+    // that folder is unknown, and then no reader is started).
     std::string program;
     // Wall-clock time after which the reader is killed (it also has a CPU-time limit of its own).
     std::chrono::milliseconds timeout{30000};

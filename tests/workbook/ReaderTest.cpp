@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include "workbook/ReaderAnswer.h"
+#include "workbook/ReaderProcess.h"
 #include "workbook/Workbook.h"
 
 using workbook::CellKey;
@@ -178,13 +179,33 @@ TEST(WorkbookReader, DamagedWorkbooksGiveTheErrorNotACrash) {
     };
     for (const auto& c : cases) {
         const std::string path = Fixture(c.file);
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(RaisedMessage([&] { Workbook::Open(path); }),
                   "the workbook " + path +
                       " could not be read: it is damaged or not an Excel 97-2003 workbook")
             << c.shows;
-        // The memory limit stops them early, far below what they ask for.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(15)) << c.shows;
+    }
+}
+
+TEST(WorkbookReader, MemoryHungryWorkbooksStopAtTheMemoryLimit) {
+    for (const char* file : {"workbook-freexl-oom.xls", "huge_grid.xls"}) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::optional<std::string> bytes =
+            workbook::RunReader(ReaderSettings::Default(), Fixture(file));
+        const auto took = std::chrono::steady_clock::now() - start;
+#if defined(__SANITIZE_ADDRESS__)
+        // A sanitised reader has its allocator's limits instead of the address-space limit, and
+        // being slow it may reach its CPU limit first: here it only has to end.
+        (void)bytes;
+        (void)took;
+#else
+        // FreeXL's allocation failed at the address-space limit and the reader said so: without the
+        // limit it would have gone on to tens of gigabytes. The limit ended it, not the time-out.
+        ASSERT_TRUE(bytes) << file;
+        const auto decoded = answer::DecodeAnswer(*bytes);
+        ASSERT_TRUE(decoded) << file;
+        EXPECT_EQ(decoded->failure, answer::FailureReason::Unreadable) << file;
+        EXPECT_LT(took, ReaderSettings::Default().timeout) << file;
+#endif
     }
 }
 
@@ -301,7 +322,7 @@ TEST(WorkbookReader, PasswordProtectedWorkbooksSaySo) {
               "unable to open the workbook " + reader.Report() + ": the workbook is protected by a password");
 }
 
-TEST(WorkbookReader, AMissingReaderProgramIsNamed) {
+TEST(WorkbookReader, AReaderThatCannotBeStartedIsNamed) {
     TempSuite temp;
     const std::string report =
         temp.WriteFile("report.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
@@ -309,4 +330,9 @@ TEST(WorkbookReader, AMissingReaderProgramIsNamed) {
     settings.program = temp.Path("no-such-reader");
     EXPECT_EQ(RaisedMessage([&] { Workbook::Open(report, settings); }),
               "unable to start the workbook reader " + settings.program + ": " + std::strerror(ENOENT));
+    // Without the running program's folder there is no reader to start (and none is looked for
+    // in the current folder).
+    settings.program.clear();
+    EXPECT_EQ(RaisedMessage([&] { Workbook::Open(report, settings); }),
+              "unable to start the workbook reader: the running program's folder is unknown");
 }
