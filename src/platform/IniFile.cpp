@@ -389,6 +389,7 @@ bool IniFile::WriteBool(std::string_view section, std::string_view key, bool val
 bool IniFile::DeleteKey(std::string_view section, std::string_view key) {
     FileLock lock;
     if (int lockErr = LockForWrite(lock, path_)) {
+        if (lockErr == ENOENT) return true; // no folder, so no file: nothing to remove
         error_ = lockErr;
         return false;
     }
@@ -412,6 +413,7 @@ bool IniFile::DeleteKey(std::string_view section, std::string_view key) {
 bool IniFile::EraseSection(std::string_view section) {
     FileLock lock;
     if (int lockErr = LockForWrite(lock, path_)) {
+        if (lockErr == ENOENT) return true; // no folder, so no file: nothing to remove
         error_ = lockErr;
         return false;
     }

@@ -134,6 +134,16 @@ TEST_F(IniTest, WritesThatWouldBreakTheFileAreRefused) {
     EXPECT_NE(nowhere.LastError(), 0);
 }
 
+TEST_F(IniTest, RemovingFromAFileThatIsNotThereSucceeds) {
+    for (const std::string& missing : {path, dir + "no-folder/tarnwick.ini"}) {
+        SCOPED_TRACE(missing);
+        platform::IniFile ini(missing);
+        EXPECT_TRUE(ini.DeleteKey("S", "K"));
+        EXPECT_TRUE(ini.EraseSection("S"));
+        EXPECT_FALSE(std::filesystem::exists(missing));
+    }
+}
+
 TEST_F(IniTest, DeleteKeyAndEraseSection) {
     Put("[A]\r\nx=1\r\ny=2\r\n[B]\r\nz=3\r\n");
     platform::IniFile ini(path);
