@@ -1,6 +1,7 @@
 // The Monte Carlo capital analysis engine (see CapitalAnalysisSimulation.h).
 #include "KOVA/CapitalAnalysisSimulation.h"
 
+#include "Util/Assert.h"
 #include "Util/Errors.h"
 #include "Util/RandomRound.h"
 
@@ -116,7 +117,11 @@ bool CapitalAnalysisSimulation::Step(const SimulationInputs& in, const Tallies& 
     // Every trade's value as a run adds it: profits divided by the correction factor, losses
     // multiplied by it, times the contract size multiplier, less the costs. The same operations
     // in the same order as per draw, done once per slice.
+    // A slice split over several steps draws from the trades as its first step found them; the
+    // page never changes them while a slice runs (it is modal and stops its timer to leave).
+    if (SliceInProgress()) KOVA_ASSERT(SameInputs(in));
     if (!SliceInProgress() || adjusted_.size() != count) {
+        if constexpr (kova::kAssertionsOn) RememberInputs(in);
         adjusted_.resize(count);
         for (std::size_t i = 0; i < count; ++i) {
             double v = in.ProfitLoss[i];
@@ -172,6 +177,19 @@ bool CapitalAnalysisSimulation::Step(const SimulationInputs& in, const Tallies& 
     runsDone_ = 0;
     FlushHistogram(tallies);
     return true;
+}
+
+void CapitalAnalysisSimulation::RememberInputs(const SimulationInputs& in) {
+    sliceInputs_ = in;
+    sliceValues_.assign(in.ProfitLoss.begin(), in.ProfitLoss.end());
+}
+
+bool CapitalAnalysisSimulation::SameInputs(const SimulationInputs& in) const {
+    const SimulationInputs& s = sliceInputs_;
+    return in.ProfitLoss.data() == s.ProfitLoss.data() && in.ProfitLoss.size() == sliceValues_.size() &&
+           std::equal(sliceValues_.begin(), sliceValues_.end(), in.ProfitLoss.begin()) &&
+           in.CorrectionFactor == s.CorrectionFactor && in.WholePointValue == s.WholePointValue &&
+           in.Costs == s.Costs && in.ProfitTarget == s.ProfitTarget && in.TimeTarget == s.TimeTarget;
 }
 
 void CapitalAnalysisSimulation::RunSlice(const SimulationInputs& in, const Tallies& tallies) {

@@ -78,6 +78,9 @@ public:
 
 private:
     void CountRun(const Tallies& tallies, int firstBin, bool reached, bool preserved);
+    // The inputs a slice began with, kept only where assertions check them.
+    void RememberInputs(const SimulationInputs& in);
+    bool SameInputs(const SimulationInputs& in) const;
     void FlushHistogram(const Tallies& tallies);
 
     BinUpdate mode_;
@@ -92,6 +95,8 @@ private:
 
     // The trades' values as the runs of the current slice add them.
     std::vector<double> adjusted_;
+    SimulationInputs sliceInputs_;
+    std::vector<double> sliceValues_;
 
     // Per-step histogram of first surviving bins (index 1001 collects the runs that count in no bin).
     uint32_t histReach_[kBinCount + 1] = {};

@@ -17,6 +17,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "Util/Assert.h"
 #include "Util/Errors.h"
 #include "ui/Forms.h"
 #include "ui/Hints.h"
@@ -201,7 +202,8 @@ bool ControlFilter::Handle(QObject* watched, QEvent* e) {
             }
         }
         char ch = CharOf(ke);
-        if ((ch != 0 && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) || (ch > 0 && ch < 32)) {
+        if ((ch != 0 && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) ||
+            (ch > 0 && ch < 32)) {
             char orig = ch;
             if (form && form != c && form->KeyPreview()) static_cast<TControl*>(form)->KeyPress(ch);
             if (!guard || c->Destroying()) return true;
@@ -319,8 +321,13 @@ TWinControl::~TWinControl() {
     // goes with its parent, as its widget does.
     MarkDestroying();
     DestroyComponents();
-    while (!controls_.empty())
+    while (!controls_.empty()) {
+        const size_t before = controls_.size();
         delete controls_.back();
+        // Each child takes itself out of the list as it goes; one that stayed would be deleted
+        // again, and its widget would go with ours while the child still points at it.
+        KOVA_ASSERT(controls_.size() < before);
+    }
 }
 
 bool TControl::Dying() const {

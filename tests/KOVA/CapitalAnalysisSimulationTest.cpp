@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Util/Assert.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -343,6 +345,33 @@ TEST(CapitalAnalysisSimulation, EmptyListRaisesInsteadOfDividingByZero) {
     sim.Start(t.View());
     EXPECT_THROW(sim.RunSlice(InputsOf(s), t.View()), EErrort);
     EXPECT_EQ(t.runs, 0u);
+}
+
+TEST(CapitalAnalysisSimulation, InputsChangedInTheMiddleOfASliceBreakAnInvariant) {
+    std::vector<double> pl = {120, -80, 45, -30, 60};
+    const auto inputs = [&] { return SimulationInputs{pl, 1.1, 1, 10, 1e9, 1000}; };
+    auto midSliceChange = [&] {
+        CapitalAnalysisSimulation sim;
+        EngineTallies t;
+        sim.Start(t.View());
+        sim.Step(inputs(), t.View(), 5000); // the slice is part done
+        pl[2] = 9999;                       // the trades change under it
+        sim.Step(inputs(), t.View(), 5000);
+    };
+    if constexpr (kova::kAssertionsOn) {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_DEATH(midSliceChange(), "invariant broken: SameInputs");
+    } else {
+        midSliceChange(); // the check is compiled out; the slice goes on
+    }
+    // Between slices the inputs may change: the next slice begins from them.
+    CapitalAnalysisSimulation sim;
+    EngineTallies t;
+    sim.Start(t.View());
+    sim.RunSlice(inputs(), t.View());
+    pl[0] = -500;
+    sim.RunSlice(inputs(), t.View());
+    EXPECT_EQ(t.runs, 2 * kRunsPerSlice);
 }
 
 } // namespace
