@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
+#include "Util/Decimal.h"
 #include "Util/Errors.h"
 
 namespace {
@@ -20,28 +21,14 @@ std::string Trimmed(const std::string& text) {
     return text.substr(b, e - b);
 }
 
-// Whether the text is a decimal number: sign, digits with an optional point, optional exponent.
-bool IsDecimalNumber(const std::string& t, bool allowFraction) {
+// Whether the text is a whole number: an optional sign and digits.
+bool IsIntegerText(const std::string& t) {
     size_t i = 0;
     if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-    size_t digits = 0;
+    const size_t first = i;
     while (i < t.size() && t[i] >= '0' && t[i] <= '9')
-        ++i, ++digits;
-    if (allowFraction && i < t.size() && t[i] == '.') {
         ++i;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
-            ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (allowFraction && i < t.size() && (t[i] == 'e' || t[i] == 'E')) {
-        ++i;
-        if (i < t.size() && (t[i] == '+' || t[i] == '-')) ++i;
-        size_t expDigits = 0;
-        while (i < t.size() && t[i] >= '0' && t[i] <= '9')
-            ++i, ++expDigits;
-        if (expDigits == 0) return false;
-    }
-    return i == t.size();
+    return i > first && i == t.size();
 }
 
 } // namespace
@@ -68,18 +55,14 @@ std::string FloatToText(double value) {
 }
 
 double StrToFloat(const std::string& text) {
-    const std::string t = Trimmed(text);
-    if (IsDecimalNumber(t, true)) {
-        errno = 0;
-        const double value = std::strtod(t.c_str(), nullptr);
-        if (std::isfinite(value)) return value;
-    }
+    double value = 0;
+    if (ParseDecimal(text, value, DecimalForm::Plain) == DecimalStatus::Ok) return value;
     throw Exception(CString("'" + text + "' is not a valid floating point value"));
 }
 
 int32_t StrToInt(const std::string& text) {
     const std::string t = Trimmed(text);
-    if (IsDecimalNumber(t, false)) {
+    if (IsIntegerText(t)) {
         errno = 0;
         const long long value = std::strtoll(t.c_str(), nullptr, 10);
         if (errno == 0 && value >= std::numeric_limits<int32_t>::min() &&
