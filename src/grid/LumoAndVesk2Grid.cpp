@@ -75,6 +75,12 @@ void TLMVGridPaintBox::InvalidateArea(const TRect& r) {
     InvalidateRect(r);
 }
 
+void TLMVGridPaintBox::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+    TPaintBox::MouseUp(button, shift, x, y);
+    // The menu is looked up after the release's handlers: they may have switched it.
+    if (!Destroying()) SetPopupMenu(grid_->PopupMenu());
+}
+
 void TLMVGridPaintBox::Paint() {
     ++paints_;
     pending_.clear();

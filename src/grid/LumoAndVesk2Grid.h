@@ -73,6 +73,9 @@ public:
 
 protected:
     void Paint() override;
+    // A right-button release over the cells shows the grid's pop-up menu, as the grid's handlers
+    // (and their owner's) left it.
+    void MouseUp(TMouseButton button, TShiftState shift, int x, int y) override;
 
 private:
     TLumoAndVesk2Grid* grid_;

@@ -243,3 +243,36 @@ TEST_F(Mouse, AHeaderSweepInvertsTheColumnsAtOnce) {
     EXPECT_EQ(GridProbe::RowAnchor(g), 4);
     EXPECT_TRUE(SelectedCols().empty());
 }
+
+TEST_F(Mouse, TheRightButtonShowsTheMenuThatTheReleaseHandlerLeft) {
+    // Like the factsheet panel: the titles get one menu, the rows another, switched in OnMouseUp.
+    TPopupMenu titles(&f.Form()), table(&f.Form());
+    std::string chosen;
+    titles.Items().Add("Columns", [&](TObject*) { chosen = "titles"; });
+    table.Items().Add("Select All", [&](TObject*) { chosen = "table"; });
+    g.OnMouseUp = [&](TObject*, TMouseButton b, TShiftState, int x, int y) {
+        int col = 0, row = 0;
+        g.MouseToCell(x, y, col, row);
+        if (b == mbRight) g.SetPopupMenu(row == 0 ? &titles : &table);
+    };
+    Responder responder;
+    responder.PickMenu("Columns");
+    Click(100, 10, 0, mbRight);
+    EXPECT_EQ(chosen, "titles");
+    responder.PickMenu("Select All");
+    Click(100, 70, 0, mbRight);
+    EXPECT_EQ(chosen, "table");
+}
+
+TEST(GridNeverLaidOut, PaintsNothing) {
+    TForm form(nullptr);
+    auto* g = new TLumoAndVesk2Grid(&form);
+    EXPECT_EQ(g->Options(), 0u) << "a new grid has no options";
+    EXPECT_EQ(GridProbe::Widths(*g).size(), 0u);
+    int drawn = 0;
+    g->OnDrawCell = [&](TObject*, int, int, const TRect&, const TRect&, TGridDrawState, TCanvas*, bool) {
+        ++drawn;
+    };
+    g->PaintBoxPaint(g->PaintBox);
+    EXPECT_EQ(drawn, 0);
+}
