@@ -98,8 +98,10 @@ inline int32_t MonthCount(int32_t yyyymmdd) {
 }
 // A month count as the yyyymm delivery key, or 54 when it lies five or more months before the day.
 inline int32_t DeliveryKeyFromMonths(int32_t months, int32_t dayMonths) {
-    if (months - dayMonths <= -5) return 54;
-    return (months / 12) * 100 + months % 12 + 1;
+    if (static_cast<int64_t>(months) - dayMonths <= -5) return 54;
+    // A damaged file's count can be any number: the key wraps as a 32-bit number.
+    return static_cast<int32_t>(
+        static_cast<uint32_t>(static_cast<int64_t>(months / 12) * 100 + months % 12 + 1));
 }
 // The month count a delivery key is stored as (54 becomes five months before the day).
 inline int32_t MonthsFromDeliveryKey(int32_t key, int32_t dayMonths) {

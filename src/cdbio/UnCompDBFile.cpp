@@ -98,6 +98,7 @@ bool UncompressedDBObject::OpenTable(int typeCode, int number) {
     PartitionDate = pricetables::ReadPartitionDate();
     const tables::TableSchema* schema = pricetables::Schema(typeCode);
     if (!schema) return false;
+    tableCode_ = typeCode;
     const std::string folder = TableFolder();
     DataPath = pricetables::DataPath(folder, typeCode, number);
     IndexPath = pricetables::IndexPath(folder, typeCode, number);
@@ -111,10 +112,18 @@ bool UncompressedDBObject::OpenTable(int typeCode, int number) {
     return tables::WriteTablePair(DataPath, IndexPath, *schema, {}) == 0;
 }
 
-std::shared_ptr<tables::DbfTable> UncompressedDBObject::OpenData(const char* query) {
-    CloseTable();
+std::shared_ptr<tables::DbfTable> UncompressedDBObject::LoadTable() {
     std::string error;
     std::shared_ptr<tables::DbfTable> table = tables::DbfTable::Open(DataPath, error);
+    // A table of another layout would be read at fields it does not have: it cannot be opened.
+    const tables::TableSchema* schema = pricetables::Schema(tableCode_);
+    if (table && (!schema || !table->Matches(*schema))) return nullptr;
+    return table;
+}
+
+std::shared_ptr<tables::DbfTable> UncompressedDBObject::OpenData(const char* query) {
+    CloseTable();
+    std::shared_ptr<tables::DbfTable> table = LoadTable();
     if (!table) {
         char text[1024];
         std::snprintf(text, sizeof text, "Server error opening %s in %s(...)", DataPath.c_str(), query);
@@ -266,8 +275,7 @@ void UncompressedDBObject::getSeriesDateRange(int typeCode, int n, int32_t& firs
     first = last = 0;
     try {
         if (!OpenTable(typeCode, n)) return;
-        std::string error;
-        std::shared_ptr<tables::DbfTable> table = tables::DbfTable::Open(DataPath, error);
+        std::shared_ptr<tables::DbfTable> table = LoadTable();
         if (!table) return;
         const tables::TagDef* tagDef =
             pricetables::FindTag(typeCode, typeCode == 256 && n % 50 == 0 ? "IDX_ALL" : "IDX_SERIES");
@@ -311,8 +319,7 @@ void UncompressedDBObject::listContracts(int typeCode, int n, int& rowCount, int
     rowCount = valuesPerRow = 0;
     try {
         if (!OpenTable(typeCode, n)) return;
-        std::string error;
-        std::shared_ptr<tables::DbfTable> table = tables::DbfTable::Open(DataPath, error);
+        std::shared_ptr<tables::DbfTable> table = LoadTable();
         if (!table) return;
         CatalogRows.clear();
         const tables::Tag& tag = table->GetTag(*pricetables::FindTag(typeCode, "IDX_SERIES"));

@@ -64,6 +64,9 @@ public:
     std::string LastTablePath;
 
 private:
+    // The table at DataPath when it has the fields of its kind; null otherwise.
+    std::shared_ptr<tables::DbfTable> LoadTable();
+    // LoadTable, reporting a table that cannot be opened as the server's error.
     std::shared_ptr<tables::DbfTable> OpenData(const char* query);
     static RowType RowOf(const tables::DbfTable& table, int row);
     // The rows of the found date (-1: none, which closes the table) into RecordSetRows.
@@ -73,6 +76,7 @@ private:
     std::shared_ptr<tables::DbfTable> open_;
     const tables::TagDef* openTag_ = nullptr;
     int keptNumber_ = 0;
+    int tableCode_ = -1;
     int catalogNumber_ = -1;
     int catalogCode_ = -1;
     int catalogRows_ = 0;

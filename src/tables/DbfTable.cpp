@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -101,7 +102,11 @@ double ValueOfText(std::string_view text) {
 // Tag
 
 Tag::Tag(const DbfTable& table, const TagDef& def) : name_(def.name) {
+    // A part naming a field the table does not have keys nothing (Matches tells callers first).
+    std::vector<KeyPart> parts;
     for (const KeyPart& part : def.parts)
+        if (part.field >= 0 && part.field < table.FieldCount()) parts.push_back(part);
+    for (const KeyPart& part : parts)
         keyLength_ += part.sortableNumber ? 8 : table.Field(part.field).width;
     const int rows = table.RecordCount();
     keys_.resize(static_cast<size_t>(rows) * static_cast<size_t>(keyLength_));
@@ -109,7 +114,7 @@ Tag::Tag(const DbfTable& table, const TagDef& def) : name_(def.name) {
     for (int row = 0; row < rows; ++row) {
         if (table.Deleted(row)) continue;
         char* key = keys_.data() + static_cast<size_t>(row) * static_cast<size_t>(keyLength_);
-        for (const KeyPart& part : def.parts) {
+        for (const KeyPart& part : parts) {
             std::string_view bytes = table.FieldBytes(row, part.field);
             if (part.sortableNumber) {
                 const std::string number = SortableNumberKey(ValueOfText(bytes));
@@ -224,8 +229,14 @@ std::shared_ptr<DbfTable> DbfTable::Open(const std::string& path, std::string& e
     std::shared_ptr<DbfTable> table = Parse(std::move(bytes), error);
     if (!table) return nullptr;
     Identity after;
-    // A file that changed while it was read is parsed again at the next open.
-    if (IdentityOf(resolved, after) && after == identity) {
+    // A file that changed while it was read is parsed again at the next open, and so is one
+    // changed within the last two seconds: a change in the same timestamp tick that keeps the
+    // size would not show in its identity.
+    const int64_t nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                              std::chrono::system_clock::now().time_since_epoch())
+                              .count();
+    const bool settled = nowNs - identity.mtimeNs > int64_t{2000000000};
+    if (settled && IdentityOf(resolved, after) && after == identity) {
         std::lock_guard<std::mutex> lock(CacheMutex());
         Cache()[resolved] = CacheEntry{identity, table};
     }
@@ -235,6 +246,16 @@ std::shared_ptr<DbfTable> DbfTable::Open(const std::string& path, std::string& e
 void DbfTable::ClearCache() {
     std::lock_guard<std::mutex> lock(CacheMutex());
     Cache().clear();
+}
+
+bool DbfTable::Matches(const TableSchema& schema) const {
+    if (fields_.size() != schema.fields.size()) return false;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        const FieldDef& a = fields_[i];
+        const FieldDef& b = schema.fields[i];
+        if (a.name != b.name || a.type != b.type || a.width != b.width) return false;
+    }
+    return true;
 }
 
 int DbfTable::FieldIndex(std::string_view name) const {

@@ -102,6 +102,8 @@ public:
     int FieldCount() const { return static_cast<int>(fields_.size()); }
     const FieldDef& Field(int i) const { return fields_[static_cast<size_t>(i)]; }
     int FieldIndex(std::string_view name) const;
+    // True when the table has exactly the schema's fields (names, types, widths, order).
+    bool Matches(const TableSchema& schema) const;
     bool Deleted(int row) const;
     // The field's bytes as stored (text fields with their padding).
     std::string_view FieldBytes(int row, int field) const;

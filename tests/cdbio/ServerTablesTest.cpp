@@ -237,6 +237,17 @@ TEST_F(ServerTables, InvalidCodeMissingDamagedAndCreatedPairs) {
     EXPECT_NE(suite_.ui.boxes[0].text.find("Server error opening "), std::string::npos);
     EXPECT_NE(suite_.ui.boxes[0].text.find("(000500).dbx in selBulkMarket(...)"), std::string::npos);
     EXPECT_EQ(suite_.suite.ReadFile("archives/C/N/(000500).dbx"), "not a table at all, not a table at all");
+
+    // A table of another kind's layout in a futures table's place is no table of this kind.
+    suite_.ui.boxes.clear();
+    WriteTables(suite_.suite, 2, 550, {PutCallRow(550, 20241202, 1, 2, 3, 4)});
+    suite_.suite.WriteFile("archives/C/N/(000600).dbx", suite_.suite.ReadFile("archives/C/PC/(000600).dbx"));
+    suite_.suite.WriteFile("archives/C/N/(000600).cdx", "");
+    db.selectBulkMarket(0, 550, 0, 0, rows, fields);
+    EXPECT_EQ(rows + fields, 0);
+    EXPECT_EQ(suite_.ui.boxes.size(), 1u);
+    db.getSeriesDateRange(0, 550, first, last);
+    EXPECT_EQ(first + last, 0);
 }
 
 TEST_F(ServerTables, TableStillBeingWrittenCountsItsCompleteRows) {

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -119,18 +121,39 @@ TEST(Tables, DamagedHeadersAreRefused) {
     }
 }
 
+// Sets a file's modification time back by seconds.
+void Age(const std::string& path, int seconds) {
+    struct timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= seconds;
+    times[1] = times[0];
+    ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
 TEST(Tables, OpenCachesByFileIdentity) {
     TempSuite suite;
     const std::string path = suite.Path("t.dbf");
     ASSERT_EQ(platform::ReplaceFileContent(path, tables::EncodeTable(Schema(), Rows(), 20241202)), 0);
     std::string error;
+    auto fresh = tables::DbfTable::Open(path, error);
+    ASSERT_TRUE(fresh) << error;
+    // A record changed in place within the same timestamp tick keeps size and time: a file this
+    // recent is read again at every open.
+    std::vector<Row> changed = Rows();
+    changed[0].cells[3] = "-251";
+    ASSERT_EQ(platform::ReplaceFileContent(path, tables::EncodeTable(Schema(), changed, 20241202)), 0);
+    auto again = tables::DbfTable::Open(path, error);
+    EXPECT_NE(fresh.get(), again.get());
+    EXPECT_EQ(again->FieldInt(0, 3), -251);
+
+    Age(path, 60);
     auto a = tables::DbfTable::Open(path, error);
     auto b = tables::DbfTable::Open(path, error);
-    ASSERT_TRUE(a);
-    EXPECT_EQ(a.get(), b.get()) << "an unchanged file is parsed once";
+    EXPECT_EQ(a.get(), b.get()) << "an unchanged, settled file is parsed once";
     std::vector<Row> more = Rows();
     more.push_back({false, {"17", "1", "20241204", "1"}});
     ASSERT_EQ(platform::ReplaceFileContent(path, tables::EncodeTable(Schema(), more, 20241202)), 0);
+    Age(path, 30);
     auto c = tables::DbfTable::Open(path, error);
     ASSERT_TRUE(c);
     EXPECT_EQ(c->RecordCount(), 6) << "a changed file is read again";
