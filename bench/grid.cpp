@@ -64,8 +64,10 @@ void BM_CellDrawingOnly(benchmark::State& state) {
     BigGrid big(100000);
     big.grid->SetTopMostRow(50000);
     big.grid->SetRowSelected(50010, true);
-    for (auto _ : state)
+    for (auto _ : state) {
+        TCanvas::Batch batch(big.grid->PaintBox->Canvas());
         big.grid->PaintBoxPaint(big.grid->PaintBox);
+    }
 }
 BENCHMARK(BM_CellDrawingOnly)->Unit(benchmark::kMillisecond);
 

@@ -90,6 +90,8 @@ void TLMVGridPaintBox::Paint() {
     Canvas().Brush().Style = TBrushStyle::bsSolid;
     painting_ = true;
     grid_detail::OnScopeExit done([this] { painting_ = false; });
+    // One painter for the whole paint instead of one per line, fill and text.
+    TCanvas::Batch batch(Canvas());
     if (OnPaint && !Dying()) OnPaint(this);
 }
 
