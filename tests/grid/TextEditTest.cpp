@@ -98,6 +98,10 @@ TEST_F(Editing, ClearingARowDropsTheEmptyTail) {
     for (int r = 9; r >= 4; --r)
         g.ClearRow(r, false);
     EXPECT_EQ(GridProbe::StoredTexts(g, 1), 3) << "it ends after its last text";
+    // A row outside the table stores nothing and clears nothing (the lists would give entry 0).
+    g.SetText(-1, 1, "stray", false);
+    g.ClearRow(-1, false);
+    EXPECT_EQ(g.GetText(0, 1), "t0");
     g.ClearText(true);
     EXPECT_EQ(GridProbe::StoredColumns(g), 0);
     EXPECT_EQ(g.GetText(0, 1), "");
