@@ -89,22 +89,28 @@ bool ExactWithBlank(const CString& text, const CString& term) {
     return EqualsNoCase((text + " ").str(), term.str());
 }
 
-bool TermMatches(CDbFact& db, const MarketIdType& id, const CString& searchBy, const CString& t,
-                 bool beginsWith) {
-    if (searchBy == "Name") return BeginsOrContains(Lower(db.GetName(id)), t, beginsWith);
+// The searched text of a market for a search-by column, in lower case; read once per market.
+CString SearchedText(CDbFact& db, const MarketIdType& id, const CString& searchBy) {
+    if (searchBy == "Name") return Lower(db.GetName(id));
+    if (searchBy == "Symbol") return Lower(Symbol(db, id));
+    if (searchBy == "Exchange") return Lower(db.GetExchange(id));
+    if (searchBy == "QRXNum") return LongToCString(id.number);
+    if (searchBy == "Sector") return Lower(SectorName(db, id));
+    return CString();
+}
+
+bool TermMatches(const CString& text, const CString& searchBy, const CString& t, bool beginsWith) {
+    if (searchBy == "Name" || searchBy == "QRXNum") return BeginsOrContains(text, t, beginsWith);
     if (searchBy == "Symbol") {
-        const CString text = Lower(Symbol(db, id));
         if (t.Find(' ') > 0) return ExactWithBlank(text, t);
         return BeginsOrContains(text, t, beginsWith);
     }
     if (searchBy == "Exchange") {
-        const CString text = Lower(db.GetExchange(id));
         const int blank = t.Find(' ');
         if (blank > 0 && blank == t.GetLength() - 1) return ExactWithBlank(text, t);
         return BeginsOrContains(text, t, beginsWith);
     }
-    if (searchBy == "QRXNum") return BeginsOrContains(LongToCString(id.number), t, beginsWith);
-    if (searchBy == "Sector") return Lower(SectorName(db, id)).Find(t.c_str()) >= 0;
+    if (searchBy == "Sector") return text.Find(t.c_str()) >= 0;
     return true;
 }
 
@@ -250,8 +256,9 @@ bool FactSheetListClass::Search(CDbFact::TMarketType marketType, const CString& 
             }
             if (anyKeyword) {
                 bool matched = terms.andMode;
+                const CString text = SearchedText(db, id, searchBy);
                 for (const CString& t : terms.items) {
-                    const bool m = TermMatches(db, id, searchBy, t, options.beginsWith);
+                    const bool m = TermMatches(text, searchBy, t, options.beginsWith);
                     if (terms.andMode && !m) {
                         matched = false;
                         break;

@@ -380,7 +380,7 @@ void TFactsheetPanel::MakeGrid() {
     DrawGrid->OnColumnMoved = Bind(this, &TFactsheetPanel::DrawGridColumnMoved);
     DrawGrid->Font().SetName("Verdana");
     ApplyFontRule();
-    DrawGrid->SetRowHeight(DrawGrid->PaintBox->Canvas().TextHeight("WWW") + 3);
+    DrawGrid->SetRowHeight(DrawGrid->Canvas().TextHeight("WWW") + 3);
     DrawGrid->SetRowCount(2);
     DrawGrid->SetColWidths(0, DrawGrid->DefaultRowHeight());
     DrawGrid->SetColWidths(1, 14);
@@ -392,7 +392,9 @@ void TFactsheetPanel::ApplyFontRule() {
     if (!name.IsEmpty()) DrawGrid->Font().SetName(name.str());
     const int n = LeadingInt(ini.ReadString("PortfolioManager", "FontSize", "8").c_str());
     if (n != 0) DrawGrid->Font().SetSize(n > 14 ? 8 : n);
-    DrawGrid->PaintBox->Canvas().Font() = DrawGrid->Font();
+    // The grid measures and draws its texts in its canvas's font.
+    DrawGrid->Canvas().Font().SetName(DrawGrid->Font().Name());
+    DrawGrid->Canvas().Font().SetSize(DrawGrid->Font().Size());
 }
 
 // --- set-up ----------------------------------------------------------------------------------
@@ -602,8 +604,12 @@ void TFactsheetPanel::ResetMarketList(int marketType) {
         for (int r = 0; r < 3; ++r) {
             rows[r]->SetTabIndex(-1);
             rows[r]->Tabs().Clear();
-            for (int type : types[r])
-                rows[r]->Tabs().Add(CDbFact::MarketTypeName(CDbFact::TMarketType(type)));
+            for (int type : types[r]) {
+                // The names double "&" for the class library's menus; a tab shows one.
+                CString caption = CDbFact::MarketTypeName(CDbFact::TMarketType(type));
+                ReplaceAll(caption, "&&", "&");
+                rows[r]->Tabs().Add(caption.str());
+            }
         }
         InTabsChange = was;
     }
@@ -653,7 +659,7 @@ void TFactsheetPanel::MarketTypeDDChange(TObject*) {
     RunSearch(SearchText);
     int side = stockSide ? 1 : 0;
     SetColumnTypes(side);
-    TCanvas& canvas = DrawGrid->PaintBox->Canvas();
+    TCanvas& canvas = DrawGrid->Canvas();
     Layout.MeasureWidths(*DbFact, stockSide, [&](const CString& s) { return canvas.TextWidth(s.str()); });
     Layout.ApplySavedLayout(kind);
 
@@ -1000,7 +1006,7 @@ void TFactsheetPanel::DrawGridDblClick(TObject*) {
     int col = 0, row = 0;
     DrawGrid->MouseToCell(LastPressX, LastPressY, col, row);
     if (row < 0 || row > DrawGrid->FixedRows() - 1) return;
-    TCanvas& c = DrawGrid->PaintBox->Canvas();
+    TCanvas& c = DrawGrid->Canvas();
     const int dot = c.TextWidth(".");
     int widest = 0;
     for (int r = DrawGrid->RowCount() - 1; r >= 0; --r)

@@ -1,8 +1,12 @@
 // The Contract Size Multiplier page.
 #include "ContractSizeF.h"
 
+#include <cstdio>
+
 #include "Conversions.h"
+#include "Factsheet/Factsheet2F.h"
 #include "KOVACoreDoc.h"
+#include "Util/ScopeGuards.h"
 #include "factsheetdb/DbFact.h"
 
 double ProposedWholePointValue(const TKOVACoreDoc& doc) {
@@ -43,9 +47,6 @@ TContractSizeForm::TContractSizeForm(TComponent* owner) : TWizardForm(owner) {
     FindButton->SetCaption("Find");
     FindButton->SetBounds(148, 186, 75, 25);
     FindButton->OnClick = Bind(this, &TContractSizeForm::FindButtonClick);
-    FindButton->SetEnabled(false);
-    FindButton->SetHint("Looking up a market's point value is not available in this version.");
-    FindButton->SetShowHint(true);
     SetActiveControl(MultiplierEdit);
 }
 
@@ -76,4 +77,13 @@ void TContractSizeForm::StorePage() {
     Doc->Slippage = Doc->WholePointValue * (Doc->Market.IsStock == 1 ? 0.1 : 0.2);
 }
 
-void TContractSizeForm::FindButtonClick(TObject*) {}
+void TContractSizeForm::FindButtonClick(TObject*) {
+    my_auto_ptr<TFactsheet2Form> dialog(new TFactsheet2Form(this));
+    if (dialog->ExecuteOneTime(true, CDbFact::AllFutures, false, false, nullptr, false) != 1) return;
+    const int count = dialog->ChosenMarkets.GetCount();
+    if (count == 0) RaiseAssertion(__FILE__, __LINE__, "Nothing was chosen!");
+    const MarketIdType id(int32_t(dialog->ChosenMarkets[count - 1]), dialog->IsStock, 0);
+    char text[64];
+    std::snprintf(text, sizeof text, "%lf", DbFact->GetWholePointValue(id));
+    MultiplierEdit->SetText(text);
+}

@@ -22,8 +22,7 @@ public:
     void StorePage();
 
     void NextButtonClick(TObject* sender);
-    // Looking a market up in the factsheet dialog is not available in this version: the button is
-    // disabled.
+    // Looks a market up in the factsheet dialog and shows its whole point value.
     void FindButtonClick(TObject* sender);
 };
 

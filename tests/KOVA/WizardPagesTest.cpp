@@ -54,7 +54,7 @@ TEST_P(ContractSizeDefaults, ProposalAndSlippage) {
     page.NextButtonClick(nullptr);
     page.StorePage();
     EXPECT_DOUBLE_EQ(doc.Slippage, c.slippage);
-    EXPECT_FALSE(page.FindButton->Enabled());
+    EXPECT_TRUE(page.FindButton->Enabled());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,0 +1,315 @@
+// The factsheet panel on the demo suite, shown in its dialog (not modally, so the tests drive it
+// between events): typing and its timer, title clicks, ticks by mouse, space bar and menu, the
+// mixed-side question, the column menu, the display options, kinds and tabs, footnotes, pictures.
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "BrowserFixture.h"
+#include "Factsheet/Factsheet2F.h"
+#include "Factsheet/FactsheetP.h"
+#include "Util/Settings.h"
+#include "factsheetdb/DemoSuite.h"
+#include "ui/testing/Input.h"
+#include "ui/testing/Render.h"
+#include "ui/testing/Responder.h"
+
+namespace {
+
+using ui::testing::RunUntil;
+using Clock = std::chrono::steady_clock;
+
+class Panel : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(WriteDemoSuite(suite.SuiteDir(), &error)) << error;
+        suite.StartSettings();
+        db.Load();
+    }
+    void TearDown() override {
+        dialog.reset();
+        DbFact = nullptr;
+    }
+    // Opens the dialog on a market type and waits for its rows.
+    TFactsheetPanel& Open(int type = CDbFact::AllFutures, bool selectMode = true) {
+        dialog = std::make_unique<TFactsheet2Form>(nullptr);
+        dialog->CreatePanel();
+        TFactsheetPanel& p = *dialog->Panel;
+        p.tSetup_OneTime(selectMode, !selectMode, CDbFact::TMarketType(type), false, false, nullptr, false,
+                         dialog->tCheckedUnCheckedIL, dialog->FootnoteMemo, dialog->OpenDialog1, false,
+                         false);
+        dialog->ShowForm();
+        Settle(p);
+        return p;
+    }
+    static void Settle(TFactsheetPanel& p) {
+        EXPECT_TRUE(RunUntil([&] { return !p.TabTimer->Enabled() && !p.LocatorTimer->Enabled(); }, 8000));
+    }
+    static int RowOf(TFactsheetPanel& p, int number) {
+        for (int i = 0; i < p.List.ShownCount(); ++i)
+            if (p.List.Shown(i)->Id.number == number) return i + 1;
+        return -1;
+    }
+    static void Click(TFactsheetPanel& p, int col, int row, TMouseButton button = mbLeft) {
+        if (row > 0) p.DrawGrid->MakeRowVisible(row);
+        if (col > 0) p.DrawGrid->MakeColumnVisible(col);
+        TRect r;
+        p.DrawGrid->GridtoXY(row, col, r);
+        ui::testing::MouseClick(*p.DrawGrid->PaintBox, (r.Left + r.Right) / 2, (r.Top + r.Bottom) / 2,
+                                button);
+    }
+    static int ColumnOf(TFactsheetPanel& p, int field) {
+        for (int c = 0; c < p.Layout.ColumnCount; ++c)
+            if (p.Layout.ColumnFields[c] == field) return c;
+        return -1;
+    }
+    static std::vector<int> Ticked(TFactsheetPanel& p) {
+        std::vector<int> v;
+        for (int i = 0; i < p.List.ShownCount(); ++i)
+            if (p.List.Shown(i)->Checked) v.push_back(p.List.Shown(i)->Id.number);
+        return v;
+    }
+    static std::vector<int> Kept(TFactsheetPanel& p) {
+        std::vector<int> v;
+        for (const BaseMarketIdType& m : p.CheckedMarkets)
+            v.push_back(m.number);
+        return v;
+    }
+    void Png(const char* name) {
+        ui::testing::RenderToPng(*dialog, ui::testing::PngPath(KOVA_BINARY_DIR, name));
+    }
+    std::string Results() const { return dialog->ResultsPanel->Caption(); }
+
+    TempSuite suite;
+    CDbFact db;
+    std::unique_ptr<TFactsheet2Form> dialog;
+};
+
+TEST_F(Panel, TypingSearchesOnce3250msAfterTheLastKeyAndEnterAfter20ms) {
+    TFactsheetPanel& p = Open();
+    ASSERT_EQ(p.List.ShownCount(), 49);
+    const auto start = Clock::now();
+    ui::testing::TypeText(*p.LocatorEdit, "gold");
+    EXPECT_TRUE(p.LocatorTimer->Enabled());
+    EXPECT_EQ(p.LocatorTimer->Interval(), 3250);
+    ASSERT_TRUE(RunUntil([&] { return p.List.ShownCount() != 49; }, 6000));
+    const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    EXPECT_GE(waited, 3200);
+    for (int i = 0; i < p.List.ShownCount(); ++i)
+        EXPECT_NE(p.GetText(ColumnOf(p, 4), i + 1).find("Gold"), std::string::npos);
+    EXPECT_EQ(p.List.Shown(0)->Id.number, 13);
+    EXPECT_EQ(p.SearchText, "gold");
+    EXPECT_EQ(Results(), std::to_string(p.List.ShownCount()) + " Symbols");
+    // The match in the Name cell is boxed in green, and the search box is green for a sub-search.
+    Png("factsheet-search-match");
+
+    ui::testing::TypeText(*p.LocatorEdit, "x");
+    ui::testing::PressKey(*p.LocatorEdit, vk::Return, 0, 13);
+    EXPECT_EQ(p.LocatorTimer->Interval(), 20);
+    const auto enter = Clock::now();
+    ASSERT_TRUE(RunUntil([&] { return !p.LocatorTimer->Enabled(); }, 2000));
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - enter).count(), 1000);
+    EXPECT_EQ(p.List.ShownCount(), 0); // "goldx" within the previous result
+    EXPECT_EQ(p.List.PriorNumbers.GetCount(), 0);
+    EXPECT_EQ(p.LocatorTimer->Interval(), 3250);
+}
+
+TEST_F(Panel, TitleClicksSortUpThenDownAndPercentChangeIsRefusedForFutures) {
+    TFactsheetPanel& p = Open();
+    const int name = ColumnOf(p, 4);
+    Click(p, name, 0);
+    EXPECT_EQ(p.List.SortColumn, 4);
+    const std::string first = p.GetText(name, 1);
+    Click(p, name, 0);
+    EXPECT_EQ(p.List.SortColumn, -4);
+    EXPECT_GT(p.GetText(name, 1), first);
+    EXPECT_EQ(GlobalSettings->GetDefaultFactsheetSortOrder(), 4);
+    // The last column sorts too.
+    const int last = p.Layout.ColumnCount - 1;
+    Click(p, last, 0);
+    EXPECT_EQ(p.List.SortColumn, p.Layout.ColumnFields[last]);
+    Png("factsheet-sorted-last-column");
+    // "% Change" cannot sort futures.
+    ui::testing::Responder r;
+    p.SortDD->SetItemIndex(ColumnOf(p, 79) - 1);
+    p.SortDDChangeVoid();
+    ASSERT_EQ(r.Messages().size(), 1u);
+    EXPECT_EQ(r.Messages()[0].text, "This column is currently not sortable for Commodities at this time.");
+    EXPECT_EQ(p.List.SortColumn, p.Layout.ColumnFields[last]);
+}
+
+TEST_F(Panel, FundamentalColumnsSortDownFirst) {
+    TFactsheetPanel& p = Open(CDbFact::AllStocks);
+    const int yield = ColumnOf(p, 44);
+    ASSERT_GT(yield, 0);
+    p.SortDD->SetItemIndex(yield - 1);
+    p.SortDDChangeVoid();
+    EXPECT_EQ(p.List.SortColumn, -44);
+    p.SortDDChangeVoid();
+    EXPECT_EQ(p.List.SortColumn, 44);
+    p.SortDDChangeVoid();
+    EXPECT_EQ(p.List.SortColumn, 44);
+}
+
+TEST_F(Panel, TicksByMouseSpaceAndMenuKeepTheKeptTicksInStep) {
+    TFactsheetPanel& p = Open();
+    const int row17 = RowOf(p, 17);
+    Click(p, 0, row17);
+    EXPECT_EQ(Ticked(p), std::vector<int>{17});
+    EXPECT_EQ(Kept(p), std::vector<int>{17});
+    EXPECT_EQ(Results(), "49 Symbols ( 1 Selected )");
+    // A click below the last row ticks nothing.
+    p.DrawGrid->SetRowCount(p.List.ShownCount() + 3);
+    Click(p, 0, p.List.ShownCount() + 1);
+    EXPECT_EQ(Ticked(p), std::vector<int>{17});
+    p.DrawGrid->SetRowCount(p.List.ShownCount() + 1);
+    // Space on the selected row unticks it; the menu's invert ticks it again.
+    Click(p, 3, row17);
+    ui::testing::PressKey(*p.DrawGrid, vk::Space, 0, ' ');
+    EXPECT_EQ(Ticked(p), std::vector<int>{});
+    EXPECT_EQ(Kept(p), std::vector<int>{});
+    p.SelectAll1Click(p.InvertChecksItem);
+    EXPECT_EQ(Kept(p), std::vector<int>{17});
+    // Tick-all by the check column's title: every row flips.
+    Click(p, 0, 0);
+    EXPECT_EQ(Ticked(p).size(), 48u);
+    EXPECT_EQ(Kept(p).size(), 48u);
+    EXPECT_EQ(Results(), "49 Symbols ( 48 Selected )");
+    p.SelectAll1Click(p.UnselectAllItem);
+    EXPECT_TRUE(Kept(p).empty());
+    p.SelectAll1Click(p.SelectAllItem);
+    EXPECT_EQ(Kept(p).size(), 49u);
+    Png("factsheet-all-ticked");
+}
+
+TEST_F(Panel, TickingAStockWhileFuturesAreKeptAsks) {
+    TFactsheetPanel& p = Open();
+    Click(p, 0, RowOf(p, 17));
+    p.StocksButton->Click();
+    Settle(p);
+    ASSERT_GT(p.List.ShownCount(), 50);
+    EXPECT_TRUE(p.List.Shown(0)->Id.IsStock == 1);
+    ui::testing::Responder r;
+    r.AnswerIf("Selecting Futures and Stocks together causes problems.", MsgResult::No);
+    Click(p, 0, 1);
+    EXPECT_EQ(Ticked(p), std::vector<int>{});
+    EXPECT_EQ(Kept(p), std::vector<int>{17});
+    r.AnswerIf("remove the items previously", MsgResult::Yes);
+    Click(p, 0, 1);
+    EXPECT_EQ(Ticked(p).size(), 1u);
+    EXPECT_EQ(Kept(p), Ticked(p));
+    ASSERT_EQ(r.Messages().size(), 2u);
+    EXPECT_EQ(r.Messages()[0].caption, "Notice, when Selecting Markets ...");
+}
+
+TEST_F(Panel, IncludeInactiveWritesTheKeyOfTheKindShown) {
+    TFactsheetPanel& p = Open();
+    EXPECT_EQ(p.List.ShownCount(), 49);
+    p.ShowInactives->SetChecked(true);
+    Settle(p);
+    EXPECT_EQ(suite.ReadFile("tarnwick.ini").find("IncludeInactiveStocks=1"), std::string::npos);
+    EXPECT_EQ(GlobalSettings->GetIncludeInactiveFutures(), 1);
+    EXPECT_EQ(p.List.ShownCount(), 50);
+    EXPECT_EQ(db.ExcludeInactiveFutures, 0);
+    p.StocksButton->Click();
+    Settle(p);
+    p.ShowInactives->SetChecked(true);
+    EXPECT_EQ(GlobalSettings->GetIncludeInactiveStocks(), 1);
+}
+
+TEST_F(Panel, DelistedTabSetsIncludeInactiveUntilTheNextTabOrTheClose) {
+    TFactsheetPanel& p = Open(CDbFact::AllStocks);
+    ASSERT_EQ(GlobalSettings->GetIncludeInactiveStocks(), 0);
+    p.Tabs3->SetTabIndex(2); // "All Delisted Stocks"
+    Settle(p);
+    EXPECT_EQ(p.CurrentMarketType, 29);
+    EXPECT_EQ(GlobalSettings->GetIncludeInactiveStocks(), 1);
+    EXPECT_GT(p.List.ShownCount(), 0);
+    p.Tabs1->SetTabIndex(1);
+    Settle(p);
+    EXPECT_EQ(GlobalSettings->GetIncludeInactiveStocks(), 0);
+    p.Tabs3->SetTabIndex(2);
+    Settle(p);
+    p.RestoreIncludeInactive(); // what the dialog does when it closes
+    EXPECT_EQ(GlobalSettings->GetIncludeInactiveStocks(), 0);
+}
+
+TEST_F(Panel, KindsTabsAndCategories) {
+    TFactsheetPanel& p = Open();
+    EXPECT_EQ(p.Tabs1->Tabs().Count(), 4);
+    EXPECT_EQ(p.Tabs1->TabIndex(), 0);
+    EXPECT_EQ(p.CategoryDD->Items()[0], "All Commodity Types");
+    p.StocksButton->Click();
+    Settle(p);
+    EXPECT_TRUE(p.StocksButton->Down());
+    EXPECT_EQ(p.CategoryDD->Items()[0], "All Security Types");
+    EXPECT_EQ(p.Tabs3->Tabs()[2], "All Delisted Stocks");
+    const int stocks = p.List.ShownCount();
+    // A category of the stock kind narrows the rows.
+    ui::testing::ChooseItem(*p.CategoryDD, p.CategoryDD->Items().IndexOf("Exchange Traded Fund"));
+    Settle(p);
+    EXPECT_GT(p.List.ShownCount(), 0);
+    EXPECT_LT(p.List.ShownCount(), stocks);
+    for (int i = 0; i < p.List.ShownCount(); ++i)
+        EXPECT_EQ(p.GetText(ColumnOf(p, 86), i + 1), "Exchange Traded Fund");
+    Png("factsheet-stocks");
+    p.OthersButton->Click();
+    Settle(p);
+    EXPECT_EQ(p.Tabs1->Tabs()[0], "All Fundamental Series");
+    EXPECT_EQ(p.CategoryDD->Items()[0], "All Other Types");
+    Png("factsheet-others");
+    // Search-by buttons: the hint follows, and with no search text nothing is searched.
+    const int others = p.List.ShownCount();
+    ui::testing::MouseClick(*p.SearchBySymbol, 5, 5);
+    EXPECT_EQ(p.SearchHintLabel->Caption(), "Symbol ( Add a Space to Match )");
+    EXPECT_EQ(p.List.ShownCount(), others);
+    EXPECT_TRUE(p.SearchBySymbol->Font().Bold());
+}
+
+TEST_F(Panel, ColumnMenuHidesAndShowsAColumn) {
+    TFactsheetPanel& p = Open();
+    const int count = p.Layout.ColumnCount;
+    ui::testing::Responder r;
+    r.PickMenu("Exchange");
+    Click(p, 2, 0, mbRight);
+    EXPECT_EQ(r.Pending(), 0u);
+    for (auto& u : r.Unexpected())
+        ADD_FAILURE() << u;
+    EXPECT_EQ(p.Layout.ColumnCount, count - 1);
+    EXPECT_EQ(ColumnOf(p, 3), -1);
+    EXPECT_EQ(p.DrawGrid->ColCount(), count - 1);
+    for (int i = 0; i < p.SortDD->Items().Count(); ++i)
+        EXPECT_NE(p.SortDD->Items()[i], "Exchange");
+    EXPECT_EQ(p.SortDD->ItemIndex(), 0); // still the QRX# sort
+    r.PickMenu("Exchange");
+    Click(p, 2, 0, mbRight);
+    EXPECT_EQ(p.Layout.ColumnCount, count);
+    EXPECT_EQ(ColumnOf(p, 3), 4);
+}
+
+TEST_F(Panel, FootnotesOfTheSelectedMarketASecondLater) {
+    TFactsheetPanel& p = Open();
+    Click(p, 3, RowOf(p, 17));
+    EXPECT_TRUE(p.FootnoteTimer->Enabled());
+    ASSERT_TRUE(RunUntil([&] { return !p.FootnoteTimer->Enabled(); }, 3000));
+    EXPECT_NE(dialog->FootnoteMemo->Text().find("Trades nearly around the clock on CME Globex."),
+              std::string::npos);
+    Png("factsheet-footnotes");
+    // A market without footnotes shows the help text.
+    Click(p, 3, RowOf(p, 33));
+    ASSERT_TRUE(RunUntil([&] { return !p.FootnoteTimer->Enabled(); }, 3000));
+    EXPECT_EQ(dialog->FootnoteMemo->Text().rfind("Footnotes will appear here", 0), 0u);
+}
+
+TEST_F(Panel, BrowseModeShowsGreyBoxesAndNoTicks) {
+    TFactsheetPanel& p = Open(CDbFact::AllFutures, false);
+    EXPECT_FALSE(p.SelectMode);
+    EXPECT_EQ(p.GetText(0, 0), " ");
+    Click(p, 0, 1);
+    EXPECT_TRUE(Ticked(p).empty());
+    EXPECT_FALSE(p.SelectAllItem->Visible());
+    Png("factsheet-browse");
+}
+
+} // namespace

@@ -1,0 +1,85 @@
+// The Contract Size page's Find button: the factsheet dialog picks a futures market on the demo
+// suite and the page shows its whole point value.
+#include <gtest/gtest.h>
+
+#include "Factsheet/Factsheet2F.h"
+#include "Factsheet/FactsheetP.h"
+#include "KOVA/KOVACoreDoc.h"
+#include "KOVA/KOVAMainF.h"
+#include "KOVA/WizardPages.h"
+#include "TempSuite.h"
+#include "factsheetdb/DemoSuite.h"
+#include "ui/testing/Input.h"
+#include "ui/testing/Responder.h"
+
+namespace {
+
+class ContractSizeFind : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(WriteDemoSuite(suite.SuiteDir(), &error)) << error;
+        suite.StartSettings();
+        db.Load();
+        CreateWizardPages(doc, nullptr);
+        page().InitPage();
+        page().PreparePage();
+    }
+    void TearDown() override {
+        DeleteWizardPages(doc);
+        DbFact = nullptr;
+    }
+    TContractSizeForm& page() { return *doc.ContractSizeForm; }
+
+    // Waits for the dialog's rows, then ticks the row of a market with the mouse.
+    static void Tick(int number) {
+        TFactsheetPanel& p = *Factsheet2Form->Panel;
+        ASSERT_TRUE(
+            ui::testing::RunUntil([&] { return !p.TabTimer->Enabled() && p.List.ShownCount() > 0; }, 5000));
+        EXPECT_EQ(p.List.ShownCount(), 49);
+        for (int i = 0; i < p.List.ShownCount(); ++i)
+            if (p.List.Shown(i)->Id.number == number) {
+                p.DrawGrid->MakeRowVisible(i + 1);
+                TRect r;
+                p.DrawGrid->GridtoXY(i + 1, 0, r);
+                ui::testing::MouseClick(*p.DrawGrid->PaintBox, (r.Left + r.Right) / 2,
+                                        (r.Top + r.Bottom) / 2);
+            }
+    }
+
+    TempSuite suite;
+    CDbFact db;
+    TKOVACoreDoc doc;
+};
+
+TEST_F(ContractSizeFind, OkShowsThePointValueAndNextStoresIt) {
+    EXPECT_TRUE(page().FindButton->Enabled());
+    EXPECT_EQ(page().FindButton->Hint(), "");
+    ui::testing::Responder r;
+    r.NextModal().Expect("Select the Market(s) to include").Do([](TForm&) { Tick(17); }).Press("OKButton");
+    page().FindButton->Click();
+    EXPECT_EQ(page().MultiplierEdit->Text(), "50.000000");
+    EXPECT_EQ(Factsheet2Form, nullptr); // the dialog is gone with the click
+    page().NextButtonClick(nullptr);
+    page().StorePage();
+    EXPECT_DOUBLE_EQ(doc.WholePointValue, 50.0);
+    EXPECT_DOUBLE_EQ(doc.Slippage, 10.0);
+    EXPECT_TRUE(r.Unexpected().empty());
+}
+
+TEST_F(ContractSizeFind, CancelEscapeAndTheCloseBoxLeaveTheFieldAlone) {
+    for (int way = 0; way < 3; ++way) {
+        ui::testing::Responder r;
+        auto& script = r.NextModal().Do([](TForm&) { Tick(17); });
+        if (way == 0) script.Press("Cancel Selection");
+        if (way == 1)
+            script.Do([](TForm&) {
+                ui::testing::PressKey(*Factsheet2Form->Panel->LocatorEdit, vk::Escape, 0, 27);
+            });
+        if (way == 2) script.Close(mrCancel);
+        page().FindButton->Click();
+        EXPECT_EQ(page().MultiplierEdit->Text(), "1") << way;
+    }
+}
+
+} // namespace
