@@ -217,6 +217,17 @@ TEST_F(Interop, DbfreadSeesOurFieldsRowsDeletedFlagsAndCodePage) {
                    "QRX C 6\nSTRIKE C 8\nDATE C 8\nCLOSE I 4\n"
                    "17 5100 20241203 -250\n17 950 20241202 7\n9 -20 20241202 123456\n17 5100 20241202 0\n"
                    "deleted 17 5000 20241201 99\n");
+
+    // A created (empty) table.
+    const std::string empty = suite_.Path("e.dbx");
+    ASSERT_EQ(tables::WriteTablePair(empty, suite_.Path("e.cdx"), Schema(), {}), 0);
+    const std::string created = RunTool({"/usr/bin/python3", "-c", script, empty}, status);
+    ASSERT_EQ(status, 0) << created;
+    EXPECT_EQ(created, "cp1252 0 0\nQRX C 6\nSTRIKE C 8\nDATE C 8\nCLOSE I 4\n");
+    const std::string tags =
+        RunTool({"/usr/bin/index_dump", "--type=char", suite_.Path("e.cdx"), "BY_DATE"}, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(tags, "");
 }
 
 TEST_F(Interop, IndexDumpListsEveryTagsKeysInOurOrder) {
