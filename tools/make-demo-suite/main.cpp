@@ -33,6 +33,17 @@ bool IsOurs(const std::filesystem::path& dir) {
     return std::filesystem::is_empty(dir, ec) && !ec;
 }
 
+// The kova program built beside this tool (the build folder's kova), else the bare name.
+std::string KovaProgram() {
+    std::error_code ec;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) return "kova";
+    for (const std::filesystem::path& candidate :
+         {self.parent_path() / "kova", self.parent_path().parent_path() / "kova"})
+        if (std::filesystem::is_regular_file(candidate, ec)) return candidate.string();
+    return "kova";
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -71,13 +82,15 @@ int main(int argc, char** argv) {
     }
     const std::string suite = (dir / "suite").string() + "/";
     const std::string windows = (dir / "windows").string() + "/";
-    if (platform::CreateDirectories(windows) != 0 || !WriteDemoSuite(suite, &error) || !WriteDemoPrices(suite, &error) ||
+    if (platform::CreateDirectories(windows) != 0 || !WriteDemoSuite(suite, &error) ||
+        !WriteDemoPrices(suite, &error) ||
         !WriteBytes(windows + "rq.ini", "[Program]\r\nDirectory=" + suite + "\r\n", &error)) {
         std::fprintf(stderr, "make-demo-suite: %s\n",
                      error.empty() ? "cannot write the demo suite" : error.c_str());
         return 1;
     }
     if (handover && !WriteDemoHandoverFile(suite)) return 1;
-    std::printf("Demo suite written to %s\nRun: TARNWICK_WINDIR=%s kova\n", suite.c_str(), windows.c_str());
+    std::printf("Demo suite written to %s\nRun: TARNWICK_WINDIR=%s %s\n", suite.c_str(), windows.c_str(),
+                KovaProgram().c_str());
     return 0;
 }
