@@ -147,6 +147,23 @@ void TLumoAndVesk2Grid::PaintBoxMouseDown(TObject*, TMouseButton Button, TShiftS
         }
     };
 
+    // Shift on a header: from the selected run [lo, hi] (-1 when none) to at; a press between the
+    // ends fills the inside, a gap elsewhere stays as it was.
+    auto extendRun = [](int lo, int hi, int at, const auto& select) {
+        auto range = [&](int from, int to) {
+            for (int i = std::max(from, 0); i <= to; ++i)
+                select(i);
+        };
+        if (lo < 0)
+            range(at, at);
+        else if (at <= lo)
+            range(at, lo - 1);
+        else if (at >= hi)
+            range(hi + 1, at);
+        else
+            range(lo + 1, hi - 1);
+    };
+
     if (X > GridWidthP_ || Y > GridHeightP_ || FCellSweepAnchorRow >= 0) {
         // Outside the drawing area, or a sweep that never ended: only the event.
     } else if (Shift & ssCtrl) {
@@ -173,33 +190,13 @@ void TLumoAndVesk2Grid::PaintBoxMouseDown(TObject*, TMouseButton Button, TShiftS
                     if (lo < 0) lo = c;
                     hi = c;
                 }
-            auto setCols = [&](int from, int to) {
-                for (int c = std::max(from, 0); c <= to && c < FSelectedCols.GetCount(); ++c)
-                    FSelectedCols[c] = true;
-            };
-            if (lo < 0)
-                setCols(col, col);
-            else if (col <= lo)
-                setCols(col, lo - 1);
-            else if (col >= hi)
-                setCols(hi + 1, col);
-            else
-                setCols(lo + 1, hi - 1);
+            extendRun(lo, hi, col, [&](int c) {
+                if (c < FSelectedCols.GetCount()) FSelectedCols[c] = true;
+            });
         } else if (col < FixedCols_) {
             ClearSelections(true, false, true);
-            int lo = FSelectedRows.LowestFrom(0), hi = FSelectedRows.Highest();
-            auto setRows = [&](int from, int to) {
-                for (int r = std::max(from, 0); r <= to; ++r)
-                    FSelectedRows.Set(r, true);
-            };
-            if (lo < 0)
-                setRows(row, row);
-            else if (row <= lo)
-                setRows(row, lo - 1);
-            else if (row >= hi)
-                setRows(hi + 1, row);
-            else
-                setRows(lo + 1, hi - 1);
+            extendRun(FSelectedRows.LowestFrom(0), FSelectedRows.Highest(), row,
+                      [&](int r) { FSelectedRows.Set(r, true); });
         } else {
             ClearSelections(false, true, true);
             growRect(row, col);
