@@ -184,10 +184,9 @@ int TFactsheet2Form::Execute(bool reuse, bool selectMode, CDbFact::TMarketType m
     if (DbFact) DbFact->SaveCommodityFacts();
     MarketType = Panel->List.MarketType;
     IsStock = CDbFact::GetMarketTypeGroup(MarketType) == 0 ? 1 : 0;
-    if (reuse) ChosenMarkets.Clear();
-    if (Cancelled || !selectMode) {
-        ChosenMarkets.Clear();
-    } else {
+    // Every showing answers afresh: a second showing does not keep the markets of the first.
+    ChosenMarkets.Clear();
+    if (!Cancelled && selectMode) {
         for (int i = 0; i < Panel->List.ShownCount(); ++i)
             if (Panel->List.Shown(i)->Checked) ChosenMarkets.Add(Panel->List.Shown(i)->Id.number);
         if (reuse) {

@@ -8,7 +8,9 @@
 #include "BrowserFixture.h"
 #include "Factsheet/Factsheet2F.h"
 #include "Factsheet/FactsheetP.h"
+#include "Raised.h"
 #include "Util/Settings.h"
+#include "Util/TextFields.h"
 #include "factsheetdb/DemoSuite.h"
 #include "ui/testing/Input.h"
 #include "ui/testing/Render.h"
@@ -310,6 +312,65 @@ TEST_F(Panel, BrowseModeShowsGreyBoxesAndNoTicks) {
     EXPECT_TRUE(Ticked(p).empty());
     EXPECT_FALSE(p.SelectAllItem->Visible());
     Png("factsheet-browse");
+}
+
+TEST_F(Panel, ResetMarketListOverEveryType) {
+    TFactsheetPanel& p = Open();
+    for (int t = 0; t < 37; ++t) {
+        if (t == 10) {
+            EXPECT_EQ(RaisedText([&] { p.ResetMarketList(t); }), "Unknown MarketType");
+            EXPECT_FALSE(p.ResettingMarketList); // cleared also when it raises
+            continue;
+        }
+        p.ResetMarketList(t);
+        EXPECT_FALSE(p.ResettingMarketList);
+        EXPECT_EQ(p.CurrentMarketType, t);
+        const int group = CDbFact::GetMarketTypeGroup(CDbFact::TMarketType(t));
+        const bool stocks = group == 0;
+        EXPECT_EQ(p.StocksButton->Down(), stocks) << t;
+        EXPECT_TRUE(p.StocksButton->Down() || p.FuturesButton->Down() || p.OthersButton->Down());
+        // The selected tab names the type, or the type's stand-in of the same kind.
+        TTabSet* rows[3] = {p.Tabs1, p.Tabs2, p.Tabs3};
+        int selected = 0;
+        std::string caption;
+        for (TTabSet* row : rows)
+            if (row->TabIndex() >= 0) {
+                ++selected;
+                caption = row->Tabs()[row->TabIndex()];
+            }
+        EXPECT_EQ(selected, 1) << t;
+        CString name = CDbFact::MarketTypeName(CDbFact::TMarketType(t));
+        ReplaceAll(name, "&&", "&");
+        if (t != 5 && t != 13 && t != 23 && t != 24 && t != 25 && t != 26)
+            EXPECT_EQ(caption, name.str()) << t;
+    }
+    p.ResetMarketList(27);
+    EXPECT_TRUE(p.OthersButton->Down());
+    EXPECT_EQ(p.Tabs2->Tabs().Count(), 2);
+    EXPECT_EQ(p.Tabs3->Tabs()[0], "QRX Stock Industry and Sector Indices");
+    EXPECT_EQ(p.Tabs3->TabIndex(), 0);
+    p.ResetMarketList(23);
+    EXPECT_EQ(p.Tabs3->Tabs()[p.Tabs3->TabIndex()], "Futures With Cash");
+    EXPECT_EQ(RaisedText([&] { p.ResetMarketList(37); }), "Unknown market type");
+    EXPECT_FALSE(p.ResettingMarketList);
+}
+
+TEST_F(Panel, EveryShowingAnswersAfreshAndStoresTheSortOrder) {
+    dialog = std::make_unique<TFactsheet2Form>(nullptr);
+    ui::testing::Responder r;
+    for (int market : {17, 13}) {
+        r.NextModal()
+            .Do([&, market](TForm&) {
+                TFactsheetPanel& p = *dialog->Panel;
+                Settle(p);
+                Click(p, 0, RowOf(p, market));
+            })
+            .Press("OKButton");
+        EXPECT_EQ(dialog->ExecuteOneTime(true, CDbFact::AllFutures, false, false, nullptr, false), 1);
+        ASSERT_EQ(dialog->ChosenMarkets.GetCount(), 1);
+        EXPECT_EQ(dialog->ChosenMarkets[0], market);
+        EXPECT_EQ(GlobalSettings->GetDefaultFactsheetSortOrder(), 1); // a fresh dialog's sort, not 0
+    }
 }
 
 } // namespace
