@@ -16,19 +16,6 @@
 
 namespace {
 
-std::string RecordOf(const FactsheetSuite& fs, int number) {
-    return fs.suite.ReadFile("archives/sdbfact2.adm")
-        .substr(static_cast<size_t>(number - 999) * kStockRecordSize, kStockRecordSize);
-}
-
-void PokeRecord(const FactsheetSuite& fs, int number, int offset, const std::string& bytes) {
-    std::FILE* f = std::fopen(fs.Path("archives/sdbfact2.adm").c_str(), "r+b");
-    ASSERT_NE(f, nullptr);
-    std::fseek(f, (number - 999) * kStockRecordSize + offset, SEEK_SET);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
 StockRecordSpec Etf(const char* symbol, const char* name, const char* code = "", char status = 'A') {
     StockRecordSpec s;
     s.status = status;
@@ -239,7 +226,7 @@ protected:
                        "Money Market", "Real Estate", "Sector", "Volatility", "Other"});
     }
     ~EtfSectorNames() override { KnownEtfSectorTable::Reset(); }
-    std::string Field32(int number) { return RecordOf(fs, number).substr(50, 2); }
+    std::string Field32(int number) { return fs.StockRecordBytes(number).substr(50, 2); }
     FactsheetSuite fs;
 };
 
@@ -259,14 +246,14 @@ TEST_F(EtfSectorNames, GuessedOnceStoredAndReadBack) {
         EXPECT_EQ(db.GetEtfSectorName(c.number), c.name);
         EXPECT_EQ(Field32(c.number), c.stored);
         // Read back without a second guess or write: a change behind the factsheet's back stays.
-        PokeRecord(fs, c.number, 10, "P");
+        fs.PokeStockRecord(c.number, 10, "P");
         EXPECT_EQ(db.GetEtfSectorName(c.number), c.name);
-        EXPECT_EQ(RecordOf(fs, c.number).substr(10, 1), "P");
+        EXPECT_EQ(fs.StockRecordBytes(c.number).substr(10, 1), "P");
     }
     // An ordinary stock is no ETF: 0, and its record is untouched.
-    const std::string plain = RecordOf(fs, 1003);
+    const std::string plain = fs.StockRecordBytes(1003);
     EXPECT_EQ(db.GuessEtfSectorCode(1003), 0);
-    EXPECT_EQ(RecordOf(fs, 1003), plain);
+    EXPECT_EQ(fs.StockRecordBytes(1003), plain);
     // The empty guard: below 1000, past the end, free, inactive while inactive stocks are excluded.
     EXPECT_EQ(db.GuessEtfSectorCode(999), 0);
     EXPECT_EQ(db.GuessEtfSectorCode(60000), 0);
@@ -289,9 +276,9 @@ TEST_F(EtfSectorNames, ShortNameTableStoresTheGuessOnce) {
     ASSERT_TRUE(db.Load());
     EXPECT_EQ(db.GetEtfSectorName(1000), "Unclassified"); // code 11 reads the first name
     EXPECT_EQ(Field32(1000), "11");
-    PokeRecord(fs, 1000, 10, "P");
+    fs.PokeStockRecord(1000, 10, "P");
     EXPECT_EQ(db.GetEtfSectorName(1000), "Unclassified");
-    EXPECT_EQ(RecordOf(fs, 1000).substr(10, 1), "P");
+    EXPECT_EQ(fs.StockRecordBytes(1000).substr(10, 1), "P");
 }
 
 TEST_F(EtfSectorNames, WriteProtectedFileAnswersWithoutStoring) {

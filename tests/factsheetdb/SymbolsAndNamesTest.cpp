@@ -12,21 +12,6 @@
 
 namespace {
 
-std::string RecordOf(const FactsheetSuite& fs, int number) {
-    return fs.suite.ReadFile("archives/sdbfact2.adm")
-        .substr(static_cast<size_t>(number - 999) * kStockRecordSize, kStockRecordSize);
-}
-
-// Changes bytes of a record on disk behind the factsheet's back: a later write of the record from
-// what the factsheet holds would undo the change.
-void PokeRecord(const FactsheetSuite& fs, int number, int offset, const std::string& bytes) {
-    std::FILE* f = std::fopen(fs.Path("archives/sdbfact2.adm").c_str(), "r+b");
-    ASSERT_NE(f, nullptr);
-    std::fseek(f, (number - 999) * kStockRecordSize + offset, SEEK_SET);
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
 TEST(GetSymbol, StockSymbolsAndWhatIsStored) {
     struct Case {
         const char* symbol;
@@ -65,9 +50,9 @@ TEST(GetSymbol, StockSymbolsAndWhatIsStored) {
         ASSERT_TRUE(db.Load());
         db.UseIndexSymbolQualifiers = c.qualifiers;
         db.AppendApostropheToDelistedSymbol = c.apostrophe;
-        const std::string before = RecordOf(fs, 1000);
+        const std::string before = fs.StockRecordBytes(1000);
         EXPECT_EQ(db.GetSymbol({1000, 1, 0}), c.answer);
-        const std::string after = RecordOf(fs, 1000);
+        const std::string after = fs.StockRecordBytes(1000);
         std::string stored = after.substr(66, 20);
         stored.erase(stored.find_last_not_of(' ') + 1);
         EXPECT_EQ(stored, c.stored);
@@ -78,9 +63,9 @@ TEST(GetSymbol, StockSymbolsAndWhatIsStored) {
             EXPECT_EQ(after, before); // nothing written
         }
         // A second call answers the same and writes nothing more.
-        PokeRecord(fs, 1000, 10, "POKED");
+        fs.PokeStockRecord(1000, 10, "POKED");
         EXPECT_EQ(db.GetSymbol({1000, 1, 0}), c.answer);
-        EXPECT_EQ(RecordOf(fs, 1000).substr(10, 5), "POKED");
+        EXPECT_EQ(fs.StockRecordBytes(1000).substr(10, 5), "POKED");
     }
 }
 
@@ -91,14 +76,14 @@ TEST(GetSymbol, WriteProtectedFileAnswersWithoutStoring) {
     fs.WriteStocks();
     ::chmod(fs.Path("archives/sdbfact2.adm").c_str(), 0444);
     ::chmod(fs.suite.Root().c_str(), 0755);
-    const std::string before = RecordOf(fs, 1000);
+    const std::string before = fs.StockRecordBytes(1000);
     EXPECT_TRUE(RunAsUnprivilegedUser([&] {
         CDbFact db;
         if (!db.Load()) return false;
         bool ok = db.GetSymbol({1000, 1, 0}) == "SPX-I" && db.GetSymbol({1000, 1, 0}) == "SPX-I";
         return ok && db.FindSymbol("SPX", 1, false) == 1000;
     }));
-    EXPECT_EQ(RecordOf(fs, 1000), before);
+    EXPECT_EQ(fs.StockRecordBytes(1000), before);
 }
 
 TEST(GetSymbol, CommoditySymbolsAndTheApostrophe) {
@@ -238,7 +223,7 @@ TEST(StoreStockClose, StoresIntoTheRecordAndNeverGrowsTheFile) {
     ASSERT_TRUE(db.Load());
     db.StoreStockClose(1000, 12345, false);
     db.StoreStockClose(1000, -7, true);
-    const std::string r = RecordOf(fs, 1000);
+    const std::string r = fs.StockRecordBytes(1000);
     EXPECT_EQ(r.substr(234, 4), std::string("\x39\x30\x00\x00", 4));
     EXPECT_EQ(r.substr(238, 4), std::string("\xf9\xff\xff\xff", 4));
     const std::string file = fs.suite.ReadFile("archives/sdbfact2.adm");

@@ -1,5 +1,6 @@
 #include "FactsheetFixture.h"
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -104,4 +105,19 @@ void FactsheetSuite::WriteAll() const {
     WriteTable("ExchangeDetail.adm", {"NQ,x,NASDAQ,y"});
     WriteTable("securitytypes.adm", {"CS,Common Stock"});
     WriteTable("currconv.adm", {"Version 101", "Declare,USD,\"US Dollar\",1", "Declare,EUR,\"Euro\",2"});
+}
+
+std::string FactsheetSuite::StockRecordBytes(int number) const {
+    return suite.ReadFile("archives/sdbfact2.adm")
+        .substr(static_cast<size_t>(number - 999) * kStockRecordSize, kStockRecordSize);
+}
+
+void FactsheetSuite::PokeStockRecord(int number, int offset, const std::string& bytes) const {
+    std::FILE* f = std::fopen(Path("archives/sdbfact2.adm").c_str(), "r+b");
+    if (!f) throw std::runtime_error("Can't open the stock file");
+    const bool ok =
+        std::fseek(f, static_cast<long>(number - 999) * kStockRecordSize + offset, SEEK_SET) == 0 &&
+        std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    std::fclose(f);
+    if (!ok) throw std::runtime_error("Can't write the stock file");
 }

@@ -64,4 +64,9 @@ public:
     // Writes archives/<name> as CRLF lines.
     void WriteTable(const std::string& name, const std::vector<std::string>& lines) const;
     void WriteAll() const;
+    // The 260 bytes of stock market number as they are in the stock file now.
+    std::string StockRecordBytes(int number) const;
+    // Overwrites bytes of a stock record in place, behind a loaded factsheet's back: a later write
+    // of the record from what the factsheet holds would undo the change.
+    void PokeStockRecord(int number, int offset, const std::string& bytes) const;
 };
