@@ -27,10 +27,12 @@ namespace answer = workbook::answer;
 
 #ifdef KOVA_READER_ASAN
 // AddressSanitizer reserves far more address space than the limit allows, so in a sanitised build
-// its allocator enforces the memory limit instead; what FreeXL leaves allocated when it refuses a
-// file goes with the process.
+// its allocator enforces a memory limit instead: allocations beyond 512 MB fail, and the reader
+// stops when 512 MB are resident (half the unsanitised limit, as the sanitiser's bookkeeping makes
+// every allocation slow and the CPU limit would otherwise be reached first). What FreeXL leaves
+// allocated when it refuses a file goes with the process.
 extern "C" const char* __asan_default_options() {
-    return "max_allocation_size_mb=1024:allocator_may_return_null=1:hard_rss_limit_mb=1024:detect_leaks=0";
+    return "max_allocation_size_mb=512:allocator_may_return_null=1:hard_rss_limit_mb=512:detect_leaks=0";
 }
 #endif
 
