@@ -9,7 +9,7 @@ using namespace pricefixture;
 namespace {
 
 struct Switches {
-    const char* name;
+    std::string name;
     PriceFileOptions options;
 };
 
@@ -22,10 +22,8 @@ std::vector<Switches> AllSwitches() {
                 s.options.daysBehindTail = behind;
                 s.options.relativeBehindTail = relative;
                 if (extra) s.options.absoluteAt = [](int i) { return i % 7 == 3; };
-                static std::vector<std::string> names;
-                names.push_back(std::to_string(behind) + " behind" + (relative ? ", relative" : "") +
-                                (extra ? ", extra absolute" : ""));
-                s.name = names.back().c_str();
+                s.name = std::to_string(behind) + " behind" + (relative ? ", relative" : "") +
+                         (extra ? ", extra absolute" : "");
                 all.push_back(s);
             }
     return all;
@@ -66,8 +64,8 @@ TEST_F(RoundTrip, EverySwitchReadsBackForwardFromEveryDateAndByScan) {
                               {{5100, 1, 0}, block}};
     for (const Switches& s : AllSwitches())
         for (const Market& m : markets) {
-            const std::string what = std::string(s.name) + ", market " + std::to_string(m.id.number) + "/" +
-                                     std::to_string(m.id.IsOption);
+            const std::string what =
+                s.name + ", market " + std::to_string(m.id.number) + "/" + std::to_string(m.id.IsOption);
             WritePriceFile(suite_, m.id, m.days, s.options);
             TCompressedDBFile file;
             file.SetMarketFile(m.id, 0);
