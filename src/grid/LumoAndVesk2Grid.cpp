@@ -181,6 +181,16 @@ void TLumoAndVesk2Grid::SetColor(TColor c) {
     }
 }
 
+void TLumoAndVesk2Grid::Invalidate() {
+    TCustomControl::Invalidate();
+    if (PaintBox) PaintBox->Invalidate();
+}
+
+void TLumoAndVesk2Grid::Repaint() {
+    TCustomControl::Repaint();
+    if (PaintBox) PaintBox->Repaint();
+}
+
 void TLumoAndVesk2Grid::Resized() {
     TCustomControl::Resized();
     if (!PaintBox) return;

@@ -123,6 +123,10 @@ public:
     explicit TLumoAndVesk2Grid(TWinControl* parent);
     ~TLumoAndVesk2Grid() override;
 
+    // The cells are drawn on the paint box: marking or repainting the grid marks or repaints it too.
+    void Invalidate() override;
+    void Repaint() override;
+
     // --- properties ---
     TColor LMVGColor() const { return LMVGColor_; }
     void SetColor(TColor c) override;

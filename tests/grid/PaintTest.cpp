@@ -208,3 +208,14 @@ TEST_F(Paint, TheOwnersDrawingGetsTheLogicalColumnAndTheCanvasComesBack) {
     EXPECT_TRUE(sawFixed);
     ui::testing::RenderToPng(f.Form(), ui::testing::PngPath(KOVA_BINARY_DIR, "grid-owner-drawn"));
 }
+
+TEST_F(Paint, MarkingOrRepaintingTheGridRedrawsItsCells) {
+    // An owner that changed what it draws asks the grid, not its paint box, to show it again.
+    GridOnForm::Settle();
+    int paints = g.PaintBox->PaintCount();
+    g.Invalidate();
+    GridOnForm::Settle();
+    EXPECT_EQ(g.PaintBox->PaintCount(), paints + 1);
+    g.Repaint();
+    EXPECT_EQ(g.PaintBox->PaintCount(), paints + 2) << "at once";
+}
