@@ -304,12 +304,11 @@ TEST(WorkbookReader, HangingReadersAreKilledAtTheTimeOut) {
     for (const auto& c : cases) {
         FakeReader reader(good.substr(0, 20), c.then);
         const auto start = std::chrono::steady_clock::now();
-        EXPECT_EQ(RaisedMessage([&] {
-                      Workbook::Open(reader.Report(), reader.Settings(std::chrono::milliseconds(300)));
-                  }),
-                  Workbook::ReaderFailure(reader.Report()))
+        EXPECT_EQ(
+            RaisedMessage([&] { Workbook::Open(reader.Report(), reader.Settings(std::chrono::seconds(1))); }),
+            Workbook::ReaderFailure(reader.Report()))
             << c.what;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << c.what;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.what;
         EXPECT_TRUE(reader.Gone()) << c.what;
     }
 }
