@@ -276,3 +276,23 @@ TEST(GridNeverLaidOut, PaintsNothing) {
     g->PaintBoxPaint(g->PaintBox);
     EXPECT_EQ(drawn, 0);
 }
+
+TEST_F(Mouse, WithRangeSelectionASweepHoldsTheMouseUntilTheReleaseOrAFocusLoss) {
+    g.SetOptions(goRangeSelect);
+    MouseDown(box, 100, 70);
+    EXPECT_TRUE(box.MouseCapture());
+    MouseUp(box, 100, 70);
+    EXPECT_FALSE(box.MouseCapture());
+    // A focus loss in the middle stops the capture and the auto-scroll; the sweep ends at the release.
+    auto* other = new TEdit(&f.Form());
+    other->SetBounds(0, 0, 10, 10);
+    MouseDown(box, 100, 70);
+    MouseMove(box, 100, 290);
+    ASSERT_TRUE(g.SelectionScrollTimer->Enabled());
+    other->SetFocus();
+    EXPECT_FALSE(box.MouseCapture());
+    EXPECT_FALSE(g.SelectionScrollTimer->Enabled());
+    EXPECT_GE(GridProbe::CellSweepAnchorRow(g), 0) << "still sweeping";
+    MouseUp(box, 100, 290);
+    EXPECT_EQ(GridProbe::CellSweepAnchorRow(g), -1);
+}
