@@ -105,6 +105,9 @@ void TLumoAndVesk2Grid::ShowHintText(int X, int Y) {
     if (Application) Application->SetHintText(text);
     ui::HideHint();
     SetHint(text);
+    // The paint box is what the pointer is over: when the window system asks it for its hint
+    // later, it gives the same text.
+    PaintBox->SetHint(text);
     if (!text.empty()) ui::ShowHintAt(this, text, X, Y);
 }
 

@@ -214,6 +214,7 @@ TEST_F(Mouse, CellsUnderAPointAndHints) {
     MouseMove(box, 210, 90);
     EXPECT_EQ(asked, (std::vector<int>{5, 4})) << "the display column";
     EXPECT_EQ(g.Hint(), "market 4");
+    EXPECT_EQ(box.Hint(), "market 4") << "what the pointer is over asks for the same";
     EXPECT_EQ(Application->HintText(), "market 4");
 }
 
