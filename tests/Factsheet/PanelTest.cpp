@@ -355,6 +355,31 @@ TEST_F(Panel, ResetMarketListOverEveryType) {
     EXPECT_FALSE(p.ResettingMarketList);
 }
 
+TEST_F(Panel, PreselectedMarketsAreTickedAndCentred) {
+    dialog = std::make_unique<TFactsheet2Form>(nullptr);
+    dialog->CreatePanel();
+    TFactsheetPanel& p = *dialog->Panel;
+    dialog->ShowForm();
+    // A short list: the centring keeps the first data row at the top.
+    for (const std::vector<long>& wanted : {std::vector<long>{3}, std::vector<long>{3, 40}}) {
+        ScalingList<long> preselected;
+        for (long n : wanted)
+            preselected.Add(n);
+        p.tSetup_OneTime(true, false, CDbFact::AllFutures, false, false, &preselected, false,
+                         dialog->tCheckedUnCheckedIL, dialog->FootnoteMemo, dialog->OpenDialog1, false,
+                         false);
+        Settle(p);
+        p.tSetup_OneTime(true, false, CDbFact::AllFutures, false, false, &preselected, false,
+                         dialog->tCheckedUnCheckedIL, dialog->FootnoteMemo, dialog->OpenDialog1, false,
+                         false);
+        std::vector<int> expected(wanted.begin(), wanted.end());
+        EXPECT_EQ(Ticked(p), expected);
+        EXPECT_EQ(Kept(p), expected);
+        EXPECT_GE(p.DrawGrid->TopRow(), 1);
+        EXPECT_EQ(p.DrawGrid->GetRowSelected(RowOf(p, 3)), wanted.size() >= 1);
+    }
+}
+
 TEST_F(Panel, EveryShowingAnswersAfreshAndStoresTheSortOrder) {
     dialog = std::make_unique<TFactsheet2Form>(nullptr);
     ui::testing::Responder r;
