@@ -133,6 +133,26 @@ TEST_F(Combined, SeekOnOrAfterThePartitionLeavesTheCompressedFileAlone) {
     EXPECT_EQ(got.back(), "20241205:t");
 }
 
+TEST_F(Combined, StoppedBeforeTheFirstDayDeliversNothing) {
+    WritePriceFile(Suite(), {17, 0, 0}, CompressedDays(20241125, 20241204));
+    WriteTables(Suite(), 0, 17, TableRows(20241125, 20241205));
+    Partitioned partition(Suite(), kP);
+    TDBFile stream;
+    stream.SetMarket({17, 0, 0});
+    stream.Stop();
+    EXPECT_FALSE(stream.FetchNextDay());
+    EXPECT_FALSE(stream.Compressed->StopFlag) << "both sources are reset";
+    stream.SetMarket({17, 0, 0});
+    ASSERT_TRUE(stream.FetchNextDay());
+    stream.Stop();
+    std::vector<std::string> after;
+    while (stream.FetchNextDay())
+        after.push_back(Source(stream.CurrentDay()));
+    // The compressed day already read comes, then the file is read no further; the tables go on.
+    EXPECT_EQ(after, (std::vector<std::string>{"20241126:c", "20241202:t", "20241203:t", "20241204:t",
+                                               "20241205:t"}));
+}
+
 TEST_F(Combined, ManifestsMergeBySeries) {
     WritePriceFile(Suite(), {17, 0, 0}, CompressedDays(20241125, 20241204));
     std::vector<tables::Row> rows = TableRows(20241202, 20241210);
