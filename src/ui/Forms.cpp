@@ -337,9 +337,13 @@ void TForm::ShowForm() {
 }
 
 void TForm::BringToFront() {
+    Raise();
+    widget_->activateWindow();
+}
+
+void TForm::Raise() {
     // The headless platform has no stacking order to change.
     if (QGuiApplication::platformName() != QLatin1String("offscreen")) widget_->raise();
-    widget_->activateWindow();
     if (raiseHook) raiseHook(*this);
 }
 
@@ -521,9 +525,15 @@ void TApplication::BringToFront() {
     // The main form first, then the modal forms in the order they opened, so that the active one
     // ends on top and has the keyboard. Without a window manager nothing keeps a dialog above the
     // main form; raising the main form alone would cover the form the user works in.
-    if (mainForm_ && mainForm_->Widget()->isVisible()) mainForm_->BringToFront();
-    for (TForm* f : std::vector<TForm*>(modalStack))
-        if (f != mainForm_ && f->Widget()->isVisible()) f->BringToFront();
+    // Only the top one is activated: activating the others on the way would deactivate the top
+    // form, whose activation handler may well bring the application to the front again.
+    std::vector<TForm*> forms;
+    if (mainForm_ && mainForm_->Widget()->isVisible()) forms.push_back(mainForm_);
+    for (TForm* f : modalStack)
+        if (f != mainForm_ && f->Widget()->isVisible()) forms.push_back(f);
+    for (size_t i = 0; i + 1 < forms.size(); ++i)
+        forms[i]->Raise();
+    if (!forms.empty()) forms.back()->BringToFront();
 }
 
 void TApplication::ShowException(const std::exception& e) {

@@ -71,6 +71,8 @@ public:
     int ModalResult() const { return modalResult_; }
     void SetModalResult(int result);
     void BringToFront();
+    // Puts the window above the others without activating it.
+    void Raise();
     // The window is active (has the keyboard).
     bool Active() const;
 
@@ -216,7 +218,7 @@ using ModalHook = std::function<void(TForm& form)>;
 void SetModalHook(ModalHook hook);
 const ModalHook& GetModalHook();
 
-// Test hook: called after a form was raised and activated (TForm::BringToFront), so tests can
+// Test hook: called after a form was raised (TForm::Raise, TForm::BringToFront), so tests can
 // follow the stacking order that a headless platform does not keep.
 using RaiseHook = std::function<void(TForm& form)>;
 void SetRaiseHook(RaiseHook hook);

@@ -383,10 +383,14 @@ TEST_F(CapitalAnalysisPage, RenderingsToPng) {
         int width, height;
         bool zoom;
         const char* name;
+        double goal = 5000;
     } shots[] = {{917, 611, false, "capital-analysis-917x611"},
                  {640, 440, false, "capital-analysis-640x440"},
-                 {917, 611, true, "capital-analysis-zoom"}};
+                 {917, 611, true, "capital-analysis-zoom"},
+                 // A goal whose bold one-line title is wider than the page: two lines.
+                 {917, 611, false, "capital-analysis-long-goal", 123456789012345.0}};
     for (const Shot& shot : shots) {
+        doc.ProfitTarget = shot.goal;
         page = std::make_unique<TShowCapitalAnalysisForm>(nullptr);
         page->Doc = &doc;
         page->SetBounds(0, 0, shot.width, shot.height);

@@ -3,6 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QGuiApplication>
+#include <QPixmap>
+#include <QScreen>
+
+#include <algorithm>
+
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -11,6 +17,7 @@
 
 #include "FactsheetFixture.h"
 #include "Util/DebugStream.h"
+#include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"
 
 namespace {
@@ -123,6 +130,37 @@ TEST_F(MainForm, ShutdownWritesItsTwoLinesLast) {
     EXPECT_EQ(MainFormCore, nullptr);
     delete DebugStream;
     DebugStream = nullptr;
+}
+
+TEST_F(MainForm, WithoutAHandOverTheWelcomePageStaysAboveTheMainForm) {
+    // Without a window manager the order of raising is what the user sees: the main form must
+    // never be raised last while a page is open.
+    TForm* savedMain = Application->MainForm();
+    Application->SetMainForm(form.get());
+    form->ShowForm();
+    std::vector<std::string> raised;
+    ui::SetRaiseHook([&](TForm& f) { raised.push_back(f.Name()); });
+    std::string lastRaisedWhileShown;
+    responder.NextModal()
+        .Expect("WelcomeForm")
+        .Do([&](TForm& page) {
+            page.OnActivate(&page); // the page becoming active brings the application to the front
+            Application->ProcessMessages();
+            lastRaisedWhileShown = raised.empty() ? "" : raised.back();
+            // On a real display, the screen as the user sees it.
+            if (QGuiApplication::platformName() != QLatin1String("offscreen"))
+                QGuiApplication::primaryScreen()
+                    ->grabWindow(0, 0, 0, 800, 600)
+                    .save(QString::fromStdString(
+                        ui::testing::PngPath(KOVA_BINARY_DIR, "welcome-over-main-form")));
+        })
+        .Press("CancelButton");
+    form->StartupTimerTimer(nullptr);
+    ui::SetRaiseHook(nullptr);
+    EXPECT_EQ(responder.ModalForms(), std::vector<std::string>{"WelcomeForm"});
+    EXPECT_EQ(lastRaisedWhileShown, "WelcomeForm");
+    EXPECT_NE(std::find(raised.begin(), raised.end(), "KOVAMainForm"), raised.end());
+    Application->SetMainForm(savedMain);
 }
 
 } // namespace
