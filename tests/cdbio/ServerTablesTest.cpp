@@ -3,6 +3,8 @@
 // table stream's days.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "FactsheetFixture.h"
 #include "PriceFixtures.h"
 #include "cdbio/UnCompDBFile.h"
@@ -248,6 +250,26 @@ TEST_F(ServerTables, InvalidCodeMissingDamagedAndCreatedPairs) {
     EXPECT_EQ(suite_.ui.boxes.size(), 1u);
     db.getSeriesDateRange(0, 550, first, last);
     EXPECT_EQ(first + last, 0);
+}
+
+TEST_F(ServerTables, ExistingFilesAreFoundWithoutRegardToCase) {
+    const std::string data = suite_.suite.ReadFile("archives/C/N/(000100).dbx");
+    const std::string index = suite_.suite.ReadFile("archives/C/N/(000100).cdx");
+    suite_.suite.RemoveFile("archives/C/N/(000100).dbx");
+    suite_.suite.RemoveFile("archives/C/N/(000100).cdx");
+    suite_.suite.WriteFile("archives/C/N/(000100).DBX", data);
+    suite_.suite.WriteFile("archives/C/N/(000100).CDX", index);
+    UncompressedDBObject db;
+    int rows = 0, fields = 0;
+    db.selectBulkMarket(0, 17, 0, 0, rows, fields);
+    EXPECT_EQ(rows, 5);
+    int entries = 0;
+    for ([[maybe_unused]] const auto& e :
+         std::filesystem::directory_iterator(suite_.suite.Path("archives/C/N")))
+        ++entries;
+    EXPECT_EQ(entries, 2) << "no empty pair is made beside the existing one";
+    EXPECT_EQ(suite_.suite.ReadFile("archives/C/N/(000100).DBX"), data);
+    EXPECT_TRUE(suite_.ui.boxes.empty());
 }
 
 TEST_F(ServerTables, TableStillBeingWrittenCountsItsCompleteRows) {
