@@ -81,6 +81,35 @@ public:
             if (records[i].firstKey == firstKey && records[i].secondKey == secondKey) return i;
         return -1;
     }
+    // The record with these keys, added in key order (initialised as missing, date -1) when the day
+    // has none. For days of converted prices.
+    T& FindOrAddContract(int32_t firstKey, int32_t secondKey) {
+        int place = count;
+        while (place > 0 && (records[place - 1].firstKey > firstKey ||
+                             (records[place - 1].firstKey == firstKey && records[place - 1].secondKey > secondKey)))
+            --place;
+        if (place > 0 && records[place - 1].firstKey == firstKey && records[place - 1].secondKey == secondKey)
+            return records[place - 1];
+        if (count >= capacity) Reserve(count + 1, false);
+        for (int i = count; i > place; --i)
+            records[i] = records[i - 1];
+        ++count;
+        InitSingleContractDataDayFloatCore(records[place]);
+        records[place].date = -1;
+        records[place].firstKey = firstKey;
+        records[place].secondKey = secondKey;
+        return records[place];
+    }
+    // Keeps the records dated above 0, in their order.
+    void RemoveDroppedContracts() {
+        int kept = 0;
+        for (int i = 0; i < count; ++i)
+            if (records[i].date > 0) {
+                if (kept != i) records[kept] = records[i];
+                ++kept;
+            }
+        count = kept;
+    }
     // Gives the records' storage back; the day is empty.
     void FreeStorage() {
         delete[] records;

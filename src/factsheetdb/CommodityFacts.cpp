@@ -49,7 +49,7 @@ void Guarded(CDbFact& db, const char* file, const char* message, Reader read, Cl
     db.LoadFailed = 1;
     CString text(message);
     if (!detail.IsEmpty()) text += CString("\n") + detail;
-    throw Adjuster::ECorruptOrMissingMetaFileError(file, text);
+    throw ECorruptOrMissingMetaFileError(file, text);
 }
 
 // The characters a loaded commodity line keeps: printable ASCII, plus 0xE9 and 0xFC.

@@ -26,7 +26,7 @@ void SetTerminatedField(char* field, int size, const char* text) {
 namespace {
 
 [[noreturn]] void Fail(const char* message) {
-    throw Adjuster::ECorruptOrMissingMetaFileError("currconv.adm", message);
+    throw ECorruptOrMissingMetaFileError("currconv.adm", message);
 }
 
 } // namespace

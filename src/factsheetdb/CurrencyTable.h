@@ -50,7 +50,7 @@ public:
     virtual ~TCurrencyConverter();
 
     // read true: reads the suite folder's archives\currconv.adm (a missing file keeps the lists);
-    // a corrupt file raises Adjuster::ECorruptOrMissingMetaFileError (file name "currconv.adm").
+    // a corrupt file raises ECorruptOrMissingMetaFileError (file name "currconv.adm").
     // read false: replaces currconv.adm with the lists as a whole (durably; a failed write raises
     // and leaves the old file).
     void ReadOrWrite(bool read);

@@ -25,7 +25,7 @@ bool CDbFact::Load() {
     ResetLookups();
     try {
         LoadMetaFiles(archives.c_str());
-    } catch (const Adjuster::ECorruptOrMissingMetaFileError& e) {
+    } catch (const ECorruptOrMissingMetaFileError& e) {
         // A bad stock factsheet header also stops the commodity tables from loading: that load
         // failed too, and what was (not) read must never be written back.
         LoadFailed = 1;

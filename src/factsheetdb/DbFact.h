@@ -100,7 +100,7 @@ public:
 
     // --- commodity factsheet and meta files -----------------------------------------------
     // Loads cdbfacts.adm and its companion tables from archivesPath (ends in "archives\").
-    // Raises Adjuster::ECorruptOrMissingMetaFileError naming the failing file.
+    // Raises ECorruptOrMissingMetaFileError naming the failing file.
     bool LoadMetaFiles(const char* archivesPath);
     // Writes the commodity lines back to cdbfacts.adm (replaced as a whole, durably) when any changed,
     // then reloads the factsheet files.

@@ -19,7 +19,7 @@ const char* const kVersion =
 const char* const kCorrupt = "Your exchlist.adm file is corrupt.\nRQ can download a new one.";
 
 [[noreturn]] void Fail(const char* message) {
-    throw Adjuster::ECorruptOrMissingMetaFileError("exchlist.adm", message);
+    throw ECorruptOrMissingMetaFileError("exchlist.adm", message);
 }
 
 // Sequential reader over the file's bytes; every short read is a corrupt file.
@@ -130,7 +130,7 @@ void ExchangeListType::ReadOrWrite(bool reading) {
         if (!in.TryWord(check) || check != exchlist::CheckWord(n)) Fail(kCorrupt);
         loaded_ = true;
         loadedList = this;
-    } catch (const Adjuster::ECorruptOrMissingMetaFileError& e) {
+    } catch (const ECorruptOrMissingMetaFileError& e) {
         SetSize(0, ExchangeListElement{});
         factsheet_env::ShowExceptionBox(e.Message());
     } catch (...) {

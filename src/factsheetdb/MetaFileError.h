@@ -1,9 +1,8 @@
 #pragma once
 // The error of a suite meta file (one of the .adm files) that is corrupt, missing or of a newer
-// version: an EErrort whose text is the message, with the file's name held beside it.
+// version: an EErrort whose text is the message, with the file's name held beside it. The price
+// adjuster names it Adjuster::ECorruptOrMissingMetaFileError.
 #include "Util/Errors.h"
-
-namespace Adjuster {
 
 class ECorruptOrMissingMetaFileError : public EErrort {
 public:
@@ -11,5 +10,3 @@ public:
         : EErrort(message), FileName(fileName) {}
     CString FileName;
 };
-
-} // namespace Adjuster

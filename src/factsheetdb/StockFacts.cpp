@@ -22,7 +22,7 @@ namespace {
 int64_t KnownStockFileEnd = -1;
 
 [[noreturn]] void HeaderFailure(const char* message) {
-    throw Adjuster::ECorruptOrMissingMetaFileError("sdbfact2.adm", message);
+    throw ECorruptOrMissingMetaFileError("sdbfact2.adm", message);
 }
 
 [[noreturn]] void FileFailure(const char* what, const CString& path) {

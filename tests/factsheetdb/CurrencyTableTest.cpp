@@ -39,7 +39,7 @@ TEST_F(CurrencyTable, Errors) {
         try {
             table.ReadOrWrite(true);
             ADD_FAILURE() << "no error for " << c.message;
-        } catch (const Adjuster::ECorruptOrMissingMetaFileError& e) {
+        } catch (const ECorruptOrMissingMetaFileError& e) {
             EXPECT_EQ(e.Message(), c.message);
             EXPECT_EQ(e.FileName, "currconv.adm");
         }
