@@ -1,0 +1,324 @@
+#include "UserEditList.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "Util/Dates.h"
+#include "Util/Errors.h"
+#include "Util/FileUtil.h"
+#include "Util/Settings.h"
+#include "Util/TextFields.h"
+#include "factsheetdb/MetaFileError.h"
+
+namespace {
+
+bool IsPlainStock(const MarketIdType& id) {
+    return id.IsStock == 1 && id.IsOption == 0;
+}
+
+int32_t Field(const ScalingList<CString>& fields, int i) {
+    return i < fields.GetCount() ? static_cast<int32_t>(std::atol(fields[i].c_str())) : 0;
+}
+
+void SetFlags(SingleContractDataDayCore& stored, int listKind) {
+    stored.flags = 0;
+    if (listKind == 1) stored.flags |= 1;
+    if (listKind == 3) stored.flags |= 2;
+}
+
+bool InDates(int32_t date, int32_t firstDate, int32_t lastDate) {
+    return !(firstDate > 0 && date < firstDate) && !(lastDate > 0 && date > lastDate);
+}
+
+} // namespace
+
+CString UserEditFileName(int isStock, int listKind) {
+    static const char* const names[3][4] = {
+        {"error.adm", "edit.adm", "reason.adm", "snapquot.adm"},
+        {"cdberror.adm", "cdbedit.adm", "creason.adm", "cquote.adm"},
+        {"sdberror.adm", "sdbedit.adm", "sreason.adm", "squote.adm"},
+    };
+    if (isStock < -1 || isStock > 1) RaiseError(CString("unknown IsStock value: ") + LongToCString(isStock));
+    if (listKind < 0 || listKind > 3) RaiseError(CString("unknown list type ") + LongToCString(listKind));
+    return names[isStock + 1][listKind];
+}
+
+CString UserEditFilePath(int isStock, int listKind) {
+    return GetTarnwickDirectory() + "archives/" + UserEditFileName(isStock, listKind);
+}
+
+int MCDDUserEditList::CompareKeys(const MCDDUserEditListRec* a, const MCDDUserEditListRec* b) {
+    if (a->id.IsStock != b->id.IsStock) return a->id.IsStock - b->id.IsStock;
+    if (a->id.IsOption != b->id.IsOption) return a->id.IsOption - b->id.IsOption;
+    const bool stock = IsPlainStock(a->id);
+    const int32_t ma = stock ? a->id.number - a->id.number % 50 : a->id.number;
+    const int32_t mb = stock ? b->id.number - b->id.number % 50 : b->id.number;
+    if (ma != mb) return ma < mb ? -1 : 1;
+    if (a->stored.date != b->stored.date) return a->stored.date < b->stored.date ? -1 : 1;
+    if (a->stored.firstKey != b->stored.firstKey) return a->stored.firstKey < b->stored.firstKey ? -1 : 1;
+    if (a->stored.secondKey != b->stored.secondKey) return a->stored.secondKey < b->stored.secondKey ? -1 : 1;
+    return 0;
+}
+
+int MCDDUserEditList::Compare(const MCDDUserEditListRec* a, const MCDDUserEditListRec* b) {
+    const int keys = CompareKeys(a, b);
+    if (keys != 0) return keys;
+    return a->sequence - b->sequence;
+}
+
+void MCDDUserEditList::Empty() {
+    Entries.clear();
+    Records.clear();
+}
+
+void MCDDUserEditList::SortAndRemoveDuplicates() {
+    const size_t n = Records.size();
+    Entries.resize(n);
+    for (size_t i = n; i-- > 0;) {
+        Records[i].sequence = static_cast<int32_t>(i);
+        Entries[i] = &Records[i];
+    }
+    if (n >= 2)
+        std::stable_sort(
+            Entries.begin(), Entries.end(),
+            [](const MCDDUserEditListRec* a, const MCDDUserEditListRec* b) { return Compare(a, b) < 0; });
+    if (n == 0) return;
+    size_t i = 0;
+    for (size_t j = 1; j < n; ++j) {
+        if (CompareKeys(Entries[i], Entries[j]) != 0) ++i;
+        Entries[i] = Entries[j]; // of equal keys the later record stays
+    }
+    Entries.resize(i + 1);
+}
+
+void MCDDUserEditList::Corrupt(const char* text) const {
+    const CString name = UserEditFileName(-1, ListKind);
+    throw ECorruptOrMissingMetaFileError(name, CString("Your ") + name + text);
+}
+
+void MCDDUserEditList::Load(int listKind, bool unsorted) {
+    ReadCombined(listKind, unsorted, nullptr);
+}
+
+void MCDDUserEditList::LoadMarket(const MarketIdType& market, int32_t firstDate, int32_t lastDate,
+                                  int wholeBlock, int listKind, bool unsorted) {
+    ReadCombined(listKind, unsorted, [&](const MCDDUserEditListRec& r) {
+        const bool ofMarket = wholeBlock ? r.id.number / 50 == market.number / 50 : r.id == market;
+        return ofMarket && InDates(r.stored.date, firstDate, lastDate);
+    });
+}
+
+void MCDDUserEditList::ReadCombined(int listKind, bool unsorted, const Filter& keep) {
+    ListKind = listKind;
+    Empty();
+    const CString path = UserEditFilePath(-1, listKind);
+    bool converted = false;
+    if (!DoesFileExist(path)) {
+        if (!ConvertOldFormat()) {
+            // The per-side files stopped at a bad line: nothing was written, and what was read serves
+            // this run.
+            if (keep)
+                Records.erase(std::remove_if(Records.begin(), Records.end(),
+                                             [&](const MCDDUserEditListRec& r) { return !keep(r); }),
+                              Records.end());
+            SortAndRemoveDuplicates();
+            return;
+        }
+        if (!DoesFileExist(path)) {
+            Empty();
+            return;
+        }
+        converted = true;
+        Empty();
+    }
+    CustomFile file;
+    if (!file.Open(path.c_str(), 0x88040))
+        throw ECorruptOrMissingMetaFileError(UserEditFileName(-1, listKind),
+                                             CString("unable to open file ") + path + " for reading");
+    Records.reserve(static_cast<size_t>(std::max<int64_t>(file.GetSize(), 0) / 60));
+    CString line;
+    ScalingList<CString> fields;
+    for (int lineNumber = 0; ReadTextLine(line, file) > 0; ++lineNumber) {
+        TrimTrailingWhiteSpace(line);
+        if (line.IsEmpty()) continue;
+        if (lineNumber == 0) {
+            const long version = StartsWith(line.c_str(), "Version ") ? std::atol(line.c_str() + 8) : -1;
+            if (version < kVersion || version > kVersion)
+                Corrupt(" file is either corrupt or from a newer version.\nRQ can replace/empty it.");
+            continue;
+        }
+        fields.Clear();
+        SplitByChar(line, ',', fields, false);
+        // A line must hold 15 or 16 fields; a short one would give records of made-up values.
+        if (fields.GetCount() > 16 || fields.GetCount() < 15)
+            Corrupt(" file seems to be corrupt.\nPlease allow RQ to replace/empty this file.");
+        MCDDUserEditListRec r;
+        r.marked = fields.GetCount() == 16 ? Field(fields, 15) : 0;
+        if (r.marked != 0 && !AcceptMarked) continue;
+        r.id = MarketIdType(Field(fields, 0), Field(fields, 1), Field(fields, 2));
+        SingleContractDataDayCore& s = r.stored;
+        s.date = Field(fields, 3);
+        s.firstKey = Field(fields, 4);
+        s.secondKey = Field(fields, 5);
+        s.open = Field(fields, 6);
+        s.high = Field(fields, 7);
+        s.low = Field(fields, 8);
+        s.close = Field(fields, 9);
+        s.further1 = Field(fields, 10);
+        s.further2 = Field(fields, 11);
+        s.volume = Field(fields, 12);
+        s.openInterest = Field(fields, 13);
+        r.deleteFlag = Field(fields, 14);
+        if (r.id.number <= 0 || s.date <= 0 || s.firstKey < 0 || r.id.IsStock < 0 || r.id.IsStock > 1 ||
+            r.id.IsOption < 0 || r.id.IsOption > 2)
+            Corrupt(" file seems to be corrupt\nPlease allow RQ to correct this.");
+        SetFlags(s, listKind);
+        if (IsPlainStock(r.id)) s.firstKey = r.id.number % 50;
+        if (keep && !keep(r)) continue;
+        Records.push_back(r);
+    }
+    file.Close();
+    if (converted || !unsorted) SortAndRemoveDuplicates();
+    if (converted) {
+        for (int side = 0; side <= 1; ++side) {
+            const CString old = UserEditFilePath(side, listKind);
+            const CString backup = CutAtLastDelimiter(old.c_str(), ".") + ".old";
+            ForceDeleteFile(backup);
+            if (DoesFileExist(old)) RetryRename(old, backup);
+        }
+    }
+}
+
+void MCDDUserEditList::LoadAll(const MarketIdType& market, int32_t firstDate, int32_t lastDate,
+                               int wholeBlock, int listKind) {
+    if (market.number < 1) RaiseAssertion(__FILE__, __LINE__, "Incorrect LoadAll parameter passed");
+    if (listKind == 0)
+        LoadMarket(market, firstDate, lastDate, wholeBlock, 0, false);
+    else
+        Load(listKind, false);
+    if (lastDate > 19200101 && lastDate < 21000101) {
+        NDateTime d;
+        d.SetByYearMnDy(lastDate);
+        NDateTime::AddWeekdays(d, 64);
+        lastDate = d.GetYearMnDy();
+    }
+    Records.erase(std::remove_if(Records.begin(), Records.end(),
+                                 [&](const MCDDUserEditListRec& r) {
+                                     const bool ofMarket = wholeBlock
+                                                               ? r.id.number / 50 == market.number / 50 &&
+                                                                     r.id.IsStock == market.IsStock &&
+                                                                     r.id.IsOption == market.IsOption
+                                                               : r.id == market;
+                                     return !(ofMarket && InDates(r.stored.date, firstDate, lastDate));
+                                 }),
+                  Records.end());
+    SortAndRemoveDuplicates();
+}
+
+void MCDDUserEditList::Save() {
+    const CString path = UserEditFilePath(-1, ListKind);
+    const CString temporary = path + "t";
+    unsigned flags = 1 | 0x1000;
+    if (GlobalSettings && GlobalSettings->GetAvoidLazyCacheWrites()) flags |= 0x20000;
+    {
+        CustomFile file;
+        if (!file.Open(temporary.c_str(), flags)) RaiseError(CString("Can't write ") + temporary);
+        const CString head = CString("Version ") + LongToCString(kVersion) + "\r\n";
+        file.Write(head.c_str(), head.GetLength());
+        char buffer[200];
+        for (const MCDDUserEditListRec* r : Entries) {
+            const SingleContractDataDayCore& s = r->stored;
+            const int marked = ListKind == 1 && r->marked != 0 ? 1 : 0;
+            const int n = std::snprintf(
+                buffer, sizeof buffer, "%ld,%d,%d,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%d,%d\r\n",
+                static_cast<long>(r->id.number), r->id.IsStock, r->id.IsOption, static_cast<long>(s.date),
+                static_cast<long>(s.firstKey), static_cast<long>(s.secondKey), static_cast<long>(s.open),
+                static_cast<long>(s.high), static_cast<long>(s.low), static_cast<long>(s.close),
+                static_cast<long>(s.further1), static_cast<long>(s.further2), static_cast<long>(s.volume),
+                static_cast<long>(s.openInterest), r->deleteFlag != 0 ? 1 : 0, marked);
+            if (n < 0 || n >= static_cast<int>(sizeof buffer)) RaiseError("Can't write data to buffer");
+            file.Write(buffer, n);
+        }
+        if (!(GlobalSettings && GlobalSettings->GetDontBotherFlushing())) file.Flush();
+        file.Close();
+    }
+    RetryRename(temporary, path);
+    if (GlobalSettings && GlobalSettings->GetForceFSFlushBetweenUpdates() && path.GetLength() > 0)
+        FlushVolume(path.c_str()[0]);
+}
+
+bool MCDDUserEditList::ConvertOldFormat() {
+    Empty();
+    bool complete = true;
+    CString line;
+    ScalingList<CString> fields;
+    for (int side = 0; side <= 1; ++side) {
+        const CString path = UserEditFilePath(side, ListKind);
+        if (!DoesFileExist(path)) continue;
+        FILE* stream = nullptr;
+        if (fopen_ss(&stream, path.c_str(), "rt") != 0) continue;
+        TSelfClosingFile file(stream);
+        int version = 101;
+        for (int lineNumber = 0; ReadTextLine(line, file) > 0; ++lineNumber) {
+            TrimTrailingWhiteSpace(line);
+            if (line.IsEmpty()) continue;
+            if (lineNumber == 0) {
+                version = StartsWith(line.c_str(), "Version ") ? static_cast<int>(std::atol(line.c_str() + 8))
+                                                               : 101;
+                if (version < 101 || version > 102)
+                    throw ECorruptOrMissingMetaFileError(UserEditFileName(-1, ListKind),
+                                                         CString("Invalid file version number for ") + path);
+                continue;
+            }
+            if (!std::strchr(line.c_str(), ',')) {
+                GenMessageBox("A User Edit/correction line without a comma");
+                complete = false;
+                break;
+            }
+            fields.Clear();
+            SplitByChar(line, ',', fields, false);
+            MCDDUserEditListRec r;
+            SingleContractDataDayCore& s = r.stored;
+            const int32_t number = Field(fields, 0);
+            s.date = Field(fields, 1);
+            if (number == 0 || s.date == 0) {
+                GenMessageBox("Invalid values in User Edit line (3)");
+                complete = false;
+                break;
+            }
+            s.firstKey = Field(fields, 2);
+            if (version == 102) {
+                s.secondKey = Field(fields, 3);
+                s.open = Field(fields, 4);
+                s.high = Field(fields, 5);
+                s.low = Field(fields, 6);
+                s.close = Field(fields, 7);
+                s.further1 = Field(fields, 8);
+                s.further2 = Field(fields, 9);
+                s.volume = Field(fields, 10);
+                s.openInterest = Field(fields, 11);
+            } else {
+                s.open = Field(fields, 3);
+                s.high = Field(fields, 4);
+                s.low = Field(fields, 5);
+                s.close = Field(fields, 6);
+                s.volume = Field(fields, 7);
+                s.openInterest = Field(fields, 8);
+                s.secondKey = Field(fields, 9);
+                s.further1 = Field(fields, 10);
+                s.further2 = Field(fields, 11);
+            }
+            r.deleteFlag = Field(fields, 12);
+            SetFlags(s, ListKind);
+            r.id = MarketIdType(number, side, 0);
+            if (s.secondKey != 0) r.id.IsOption = 1;
+            if (side == 1 && s.secondKey == 0) s.firstKey = number % 50;
+            if (fields.GetCount() < 13) r.deleteFlag = s.open == -2 && s.close == -2 ? 1 : 0;
+            Records.push_back(r);
+        }
+    }
+    SortAndRemoveDuplicates();
+    if (complete) Save();
+    return complete;
+}

@@ -1,0 +1,202 @@
+// The user-edit lists: file names, the combined file's checks and order, the range kept by LoadAll,
+// and the one-time conversion of the per-side files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "FactsheetFixture.h"
+#include "Raised.h"
+#include "cdbio/Adjuster.h"
+#include "cdbio/UserEditList.h"
+
+namespace {
+
+class UserEdits : public testing::Test {
+protected:
+    void Write(const std::string& name, const std::string& text) {
+        fs_.suite.WriteFile("archives/" + name, text);
+    }
+    bool Exists(const std::string& name) const { return fs_.suite.FileExists("archives/" + name); }
+    std::string Read(const std::string& name) const { return fs_.suite.ReadFile("archives/" + name); }
+
+    FactsheetSuite fs_;
+};
+
+TEST_F(UserEdits, FileNames) {
+    EXPECT_EQ(UserEditFileName(-1, 0), "error.adm");
+    EXPECT_EQ(UserEditFileName(-1, 3), "snapquot.adm");
+    EXPECT_EQ(UserEditFileName(0, 1), "cdbedit.adm");
+    EXPECT_EQ(UserEditFileName(1, 2), "sreason.adm");
+    EXPECT_EQ(UserEditFileName(1, 3), "squote.adm");
+    EXPECT_EQ(RaisedMessage([] { UserEditFileName(2, 0); }), "unknown IsStock value: 2");
+    EXPECT_EQ(RaisedMessage([] { UserEditFileName(0, 4); }), "unknown list type 4");
+    EXPECT_EQ(UserEditFilePath(-1, 1), CString(fs_.suite.SuiteDir()) + "archives/edit.adm");
+}
+
+TEST_F(UserEdits, CombinedFileChecks) {
+    const std::string newer =
+        "Your error.adm file is either corrupt or from a newer version.\nRQ can replace/empty it.";
+    const std::string fields =
+        "Your error.adm file seems to be corrupt.\nPlease allow RQ to replace/empty this file.";
+    const std::string values = "Your error.adm file seems to be corrupt\nPlease allow RQ to correct this.";
+    const std::string good = "17,0,0,20040105,200403,0,100,110,90,105,0,0,7,8,0,0";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string error; // empty: read
+        int count;
+    };
+    const Case cases[] = {
+        {"version 103", "Version 103\r\n" + good + "\r\n", "", 1},
+        {"LF lines", "Version 103\n" + good + "\n\n" + good + "\n", "", 1},
+        {"empty first line", "\r\n" + good + "\r\n", "", 1},
+        {"version 104", "Version 104\r\n" + good + "\r\n", newer, 0},
+        {"version 102", "Version 102\r\n" + good + "\r\n", newer, 0},
+        {"a record as the first line", good + "\r\n", newer, 0},
+        {"17 fields", "Version 103\r\n" + good + ",0\r\n", fields, 0},
+        {"15 fields", "Version 103\r\n17,0,0,20040105,200403,0,100,110,90,105,0,0,7,8,0\r\n", "", 1},
+        {"14 fields", "Version 103\r\n17,0,0,20040105,200403,0,100,110,90,105,0,0,7,8\r\n", fields, 0},
+        {"IsOption 3", "Version 103\r\n17,0,3,20040105,200403,0,100,110,90,105,0,0,7,8,0,0\r\n", values, 0},
+        {"date 0", "Version 103\r\n17,0,0,0,200403,0,100,110,90,105,0,0,7,8,0,0\r\n", values, 0},
+        {"negative first key", "Version 103\r\n17,0,0,20040105,-1,0,100,110,90,105,0,0,7,8,0,0\r\n", values,
+         0},
+    };
+    for (const Case& c : cases) {
+        Write("error.adm", c.text);
+        MCDDUserEditList list;
+        const std::string raised = RaisedMessage([&] { list.Load(0, false); });
+        EXPECT_EQ(raised, c.error.empty() ? "<nothing raised>" : c.error) << c.what;
+        EXPECT_EQ(list.GetCount(), c.count) << c.what;
+    }
+    // The error is the meta-file error, naming the file.
+    Write("error.adm", "Version 104\r\n");
+    MCDDUserEditList list;
+    try {
+        list.Load(0, false);
+        FAIL();
+    } catch (const Adjuster::ECorruptOrMissingMetaFileError& e) {
+        EXPECT_EQ(e.FileName, "error.adm");
+    }
+}
+
+TEST_F(UserEdits, RecordsOrderDuplicatesAndMarkedLines) {
+    Write("EDIT.ADM", "Version 103\r\n"
+                      "4203,1,0,20040106,0,0,1,1,1,1,0,0,0,0,0,0\r\n"
+                      "4210,1,0,20040105,0,0,2,2,2,2,0,0,0,0,0,0\r\n"
+                      "4217,1,0,20040107,0,0,3,3,3,3,0,0,0,0,0,1\r\n"
+                      "17,0,0,20040105,200403,0,4,4,4,4,0,0,0,0,0,0\r\n"
+                      "17,0,0,20040105,200403,0,5,5,5,5,0,0,0,0,1,0\r\n");
+    MCDDUserEditList list;
+    list.Load(1, false);
+    ASSERT_EQ(list.GetCount(), 4);
+    EXPECT_EQ(list[0].id.number, 17);
+    EXPECT_EQ(list[0].stored.close, 5) << "the later line of equal keys is kept";
+    EXPECT_EQ(list[0].deleteFlag, 1);
+    EXPECT_EQ(list[0].stored.flags, 1) << "edit-list records carry bit 0";
+    EXPECT_EQ(list[1].id.number, 4210) << "by date within the block 4200";
+    EXPECT_EQ(list[1].stored.firstKey, 10);
+    EXPECT_EQ(list[2].id.number, 4203);
+    EXPECT_EQ(list[3].id.number, 4217);
+    EXPECT_EQ(list[3].stored.firstKey, 17) << "a stock's first key is its group member";
+    EXPECT_EQ(list[3].marked, 1);
+
+    MCDDUserEditList unmarked;
+    unmarked.AcceptMarked = false;
+    unmarked.Load(1, false);
+    EXPECT_EQ(unmarked.GetCount(), 3);
+}
+
+TEST_F(UserEdits, LoadAllKeepsSixtyFourWeekdaysForTheLaterLists) {
+    std::string text = "Version 103\r\n";
+    for (int32_t date : {20031231, 20040102, 20040105, 20040401, 20040402})
+        text += "17,0,0," + std::to_string(date) + ",200406,0,1,1,1,1,0,0,0,0,0,0\r\n";
+    text += "33,0,0,20040102,200406,0,1,1,1,1,0,0,0,0,0,0\r\n";
+    for (const char* name : {"error.adm", "edit.adm", "reason.adm", "snapquot.adm"})
+        Write(name, text);
+    struct Case {
+        int kind;
+        std::vector<int32_t> dates;
+    };
+    const Case cases[] = {{0, {20040102}},
+                          {1, {20040102, 20040105, 20040401}},
+                          {2, {20040102, 20040105, 20040401}},
+                          {3, {20040102, 20040105, 20040401}}};
+    for (const Case& c : cases) {
+        MCDDUserEditList list;
+        list.LoadAll(MarketIdType(17, 0, 0), 20040101, 20040102, 0, c.kind);
+        std::vector<int32_t> dates;
+        for (int i = 0; i < list.GetCount(); ++i)
+            dates.push_back(list[i].stored.date);
+        EXPECT_EQ(dates, c.dates) << c.kind;
+    }
+    MCDDUserEditList list;
+    EXPECT_EQ(RaisedText([&] { list.LoadAll(MarketIdType(0, 0, 0), -1, -1, 0, 1); }),
+              "Incorrect LoadAll parameter passed");
+}
+
+TEST_F(UserEdits, PerSideFilesAreConvertedOnce) {
+    Write("cdberror.adm", "Version 101\r\n"
+                          "1,20040105,200403,100,110,90,105,7,8,0,0,0\r\n"
+                          "2,20040106,200403,-2,0,0,-2\r\n"); // no delete field: open and close -2
+    Write("sdberror.adm", "Version 102\r\n4217,20040105,0,0,10,11,9,10,0,0,5,6,0\r\n");
+    Write("error.admt", "stale");
+    MCDDUserEditList list;
+    list.Load(0, false);
+    ASSERT_EQ(list.GetCount(), 3);
+    const MCDDUserEditListRec& a = list[0];
+    EXPECT_EQ(a.id, MarketIdType(1, 0, 0));
+    EXPECT_EQ(a.stored.date, 20040105);
+    EXPECT_EQ(a.stored.firstKey, 200403);
+    EXPECT_EQ(a.stored.open, 100);
+    EXPECT_EQ(a.stored.high, 110);
+    EXPECT_EQ(a.stored.low, 90);
+    EXPECT_EQ(a.stored.close, 105);
+    EXPECT_EQ(a.stored.volume, 7);
+    EXPECT_EQ(a.stored.openInterest, 8);
+    EXPECT_EQ(a.stored.secondKey, 0);
+    EXPECT_EQ(a.deleteFlag, 0);
+    EXPECT_EQ(list[1].deleteFlag, 1);
+    EXPECT_EQ(list[2].id, MarketIdType(4217, 1, 0));
+    EXPECT_EQ(list[2].stored.firstKey, 17);
+    EXPECT_EQ(list[2].stored.volume, 5);
+
+    EXPECT_EQ(Read("error.adm"), "Version 103\r\n"
+                                 "1,0,0,20040105,200403,0,100,110,90,105,0,0,7,8,0,0\r\n"
+                                 "2,0,0,20040106,200403,0,-2,0,0,-2,0,0,0,0,1,0\r\n"
+                                 "4217,1,0,20040105,17,0,10,11,9,10,0,0,5,6,0,0\r\n");
+    EXPECT_FALSE(Exists("error.admt")) << "written under the temporary name, then renamed";
+    EXPECT_FALSE(Exists("cdberror.adm"));
+    EXPECT_TRUE(Exists("cdberror.old"));
+    EXPECT_TRUE(Exists("sdberror.old"));
+
+    // The combined file is read from now on.
+    MCDDUserEditList again;
+    again.Load(0, false);
+    EXPECT_EQ(again.GetCount(), 3);
+}
+
+TEST_F(UserEdits, AStoppedConversionWritesAndRenamesNothing) {
+    Write(
+        "cdbedit.adm",
+        "the first line is never a record\r\n1,20040105,200403,100,110,90,105,7,8,0,0,0\r\nno comma here\r\n"
+        "3,20040107,200403,100,110,90,105,7,8,0,0,0\r\n");
+    Write("sdbedit.adm", "Version 101\r\n4217,20040105,0,10,11,9,10,5,6,0,0,0,0\r\n0,20040105,0,1,1,1,1\r\n");
+    MCDDUserEditList list;
+    list.Load(1, false);
+    EXPECT_EQ(list.GetCount(), 2) << "the records before the bad lines serve this run";
+    ASSERT_EQ(fs_.ui.boxes.size(), 2u);
+    EXPECT_EQ(fs_.ui.boxes[0].text, "A User Edit/correction line without a comma");
+    EXPECT_EQ(fs_.ui.boxes[1].text, "Invalid values in User Edit line (3)");
+    EXPECT_FALSE(Exists("edit.adm"));
+    EXPECT_TRUE(Exists("cdbedit.adm"));
+    EXPECT_TRUE(Exists("sdbedit.adm"));
+    EXPECT_FALSE(Exists("cdbedit.old"));
+
+    Write("creason.adm", "Version 105\r\n1,20040105,200403,1,1,1,1\r\n");
+    MCDDUserEditList reasons;
+    EXPECT_EQ(RaisedMessage([&] { reasons.Load(2, false); }),
+              "Invalid file version number for " + fs_.suite.SuiteDir() + "archives/creason.adm");
+    EXPECT_FALSE(Exists("reason.adm"));
+}
+
+} // namespace
