@@ -67,6 +67,7 @@ bool TDBFile::Exists() {
 
 void TDBFile::ReadManifest() {
     Manifest.Reserve(0);
+    if (!HasSources()) return;
     Compressed->ReadManifest();
     Uncompressed->ReadManifest();
     // Both manifests sorted by (delivery key, strike key); runs of one series fold into their
@@ -128,6 +129,7 @@ bool TDBFile::ScanFirstAndLastDay(int32_t& first, int32_t& last, StoredDay& last
     first = last = -1;
     lastDay.MakeEmpty();
     prevDay.MakeEmpty();
+    if (!HasSources()) return false;
     int32_t cFirst = -1, cLast = -1, uFirst = -1, uLast = -1;
     StoredDay cLastDay, cPrevDay, uLastDay, uPrevDay;
     const bool cOk =
@@ -186,6 +188,7 @@ bool TDBFile::ScanFirstAndLastDay(int32_t& first, int32_t& last, StoredDay& last
 
 void TDBFile::SeekToDate(int32_t startDate, int32_t endDate, int) {
     SeekDate = startDate;
+    if (!HasSources()) return;
     const int32_t p = PartitionDate();
     if (p > 0) {
         Uncompressed->SeekToDate(startDate, endDate);
@@ -195,6 +198,11 @@ void TDBFile::SeekToDate(int32_t startDate, int32_t endDate, int) {
 }
 
 bool TDBFile::FetchNextDay() {
+    // Without a market (SetMarket) there is nothing to read.
+    if (!HasSources()) {
+        State = 2;
+        return false;
+    }
     const int32_t p = PartitionDate();
     if (State == 0) {
         State = 1;

@@ -85,8 +85,9 @@ public:
     // has none. For days of converted prices.
     T& FindOrAddContract(int32_t firstKey, int32_t secondKey) {
         int place = count;
-        while (place > 0 && (records[place - 1].firstKey > firstKey ||
-                             (records[place - 1].firstKey == firstKey && records[place - 1].secondKey > secondKey)))
+        while (place > 0 &&
+               (records[place - 1].firstKey > firstKey ||
+                (records[place - 1].firstKey == firstKey && records[place - 1].secondKey > secondKey)))
             --place;
         if (place > 0 && records[place - 1].firstKey == firstKey && records[place - 1].secondKey == secondKey)
             return records[place - 1];
@@ -322,6 +323,8 @@ public:
     const StoredDay& CurrentDay() const { return Days[0]; }
     // yyyymmdd, or -1 when the database is not partitioned.
     static int32_t PartitionDate();
+
+    bool HasSources() const { return Compressed.get() && Uncompressed.get(); }
 
     TRecyclerAutoPtr<TCompressedDBFile> Compressed;
     int32_t CompressedInUse = -1;

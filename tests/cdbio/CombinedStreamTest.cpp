@@ -153,6 +153,18 @@ TEST_F(Combined, StoppedBeforeTheFirstDayDeliversNothing) {
                                                "20241205:t"}));
 }
 
+TEST_F(Combined, WithoutAMarketThereIsNothingToRead) {
+    TDBFile stream;
+    int32_t first = 0, last = 0;
+    StoredDay a, b;
+    EXPECT_FALSE(stream.ScanFirstAndLastDay(first, last, a, b));
+    stream.SeekToDate(20240101, 0);
+    stream.ReadManifest();
+    EXPECT_EQ(stream.Manifest.GetCount(), 0);
+    EXPECT_FALSE(stream.FetchNextDay());
+    EXPECT_FALSE(stream.Exists());
+}
+
 TEST_F(Combined, ManifestsMergeBySeries) {
     WritePriceFile(Suite(), {17, 0, 0}, CompressedDays(20241125, 20241204));
     std::vector<tables::Row> rows = TableRows(20241202, 20241210);
