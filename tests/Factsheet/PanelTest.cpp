@@ -220,6 +220,27 @@ TEST_F(Panel, IncludeInactiveWritesTheKeyOfTheKindShown) {
     EXPECT_EQ(GlobalSettings->GetIncludeInactiveStocks(), 1);
 }
 
+TEST_F(Panel, LatestPricingWidensThePriceColumnsAndClearOnAnEmptyBoxSearchesNothing) {
+    TFactsheetPanel& p = Open();
+    const int close = ColumnOf(p, 80);
+    ASSERT_GT(close, 0);
+    EXPECT_EQ(p.DrawGrid->GetColWidths(close), 0);
+    p.ShowLastPriceInfo->SetChecked(true);
+    Settle(p);
+    EXPECT_EQ(GlobalSettings->GetIncludeLastPrice(), 1);
+    EXPECT_EQ(p.DrawGrid->GetColWidths(ColumnOf(p, 80)), 60);
+    EXPECT_EQ(p.DrawGrid->GetColWidths(ColumnOf(p, 79)), 60);
+    p.ShowLastPriceInfo->SetChecked(false);
+    Settle(p);
+    EXPECT_EQ(GlobalSettings->GetIncludeLastPrice(), 0);
+    EXPECT_EQ(p.DrawGrid->GetColWidths(ColumnOf(p, 80)), 0);
+    // "Clear" on an empty search box: no search is started.
+    p.LocatorEdit->SetColor(0x00FF00);
+    p.ClearButtonClick(nullptr);
+    EXPECT_EQ(p.LocatorEdit->Color(), 0xFFFFFFu);
+    EXPECT_FALSE(p.LocatorTimer->Enabled());
+}
+
 TEST_F(Panel, DelistedTabSetsIncludeInactiveUntilTheNextTabOrTheClose) {
     TFactsheetPanel& p = Open(CDbFact::AllStocks);
     ASSERT_EQ(GlobalSettings->GetIncludeInactiveStocks(), 0);
