@@ -56,7 +56,7 @@ void TBitReader::SkipBits(int n) {
 }
 
 void TBitReader::SeekTo(int64_t offset) {
+    // Plain reads position the handle themselves when they refill their window.
     pos_ = offset;
     left_ = 0;
-    if (!data_) file_.Seek(offset, 0);
 }
