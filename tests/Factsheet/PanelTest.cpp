@@ -141,6 +141,22 @@ TEST_F(Panel, TitleClicksSortUpThenDownAndPercentChangeIsRefusedForFutures) {
     EXPECT_EQ(p.List.SortColumn, p.Layout.ColumnFields[last]);
 }
 
+TEST_F(Panel, ASearchByChangeShowsTheSortColumn) {
+    TFactsheetPanel& p = Open();
+    const int last = p.Layout.ColumnCount - 1;
+    Click(p, last, 0);
+    ASSERT_EQ(p.List.SortColumn, p.Layout.ColumnFields[last]);
+    p.DrawGrid->SetLeftMostCol(1);
+    ui::testing::TypeText(*p.LocatorEdit, "e");
+    ui::testing::PressKey(*p.LocatorEdit, vk::Return, 0, 13);
+    Settle(p);
+    ui::testing::MouseClick(*p.SearchByExchange, 5, 5);
+    const int left = p.DrawGrid->LeftCol();
+    EXPECT_LE(left, last);
+    EXPECT_GE(left + p.DrawGrid->VisibleColCount(), last + 1);
+    EXPECT_EQ(p.List.SortColumn, p.Layout.ColumnFields[last]);
+}
+
 TEST_F(Panel, FundamentalColumnsSortDownFirst) {
     TFactsheetPanel& p = Open(CDbFact::AllStocks);
     const int yield = ColumnOf(p, 44);
