@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
             std::printf("%d seeds written to %s\n", sink.Count(), folder);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "writing the seeds failed: %s\n", e.what());
-            std::_Exit(1);
+            std::exit(1);
         }
         std::exit(0);
     }
