@@ -1,0 +1,117 @@
+// Fuzzes the adjuster's text files on the demo suite. The first byte picks the file: the commodity
+// adjustment file read for market 17, one of the four combined user-edit files, or one of the older
+// per-side files, which a load converts. Errors must be the readers' own (EErrort), never a crash.
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "FuzzSupport.h"
+#include "Util/Errors.h"
+#include "Util/PortfolioDescription.h"
+#include "Util/Settings.h"
+#include "cdbio/Adjuster.h"
+#include "cdbio/UserEditList.h"
+#include "factsheetdb/DbFact.h"
+
+namespace {
+
+struct Services {
+    Services() {
+        fuzz::Suite::Get(); // the suite and the Windows folder that names it, before the settings
+        settings.Initialize();
+        db.Load();
+        choices.ApplyCommodityAdjustments = 1;
+        choices.ForceToTick = 1;
+        choices.DefaultAdjustment = 1;
+    }
+    TSettings settings;
+    CDbFact db;
+    PortfolioDescription choices;
+};
+
+Services& Get() {
+    static Services s;
+    return s;
+}
+
+template <typename F> void Guarded(F&& f) {
+    try {
+        f();
+    } catch (const EErrort&) {
+    }
+}
+
+// Removes every user-edit file of a kind, so each input starts from the same suite.
+void ClearUserEdits(const fuzz::Suite& suite, int kind) {
+    for (int side = -1; side <= 1; ++side) {
+        const std::string name = UserEditFileName(side, kind).str();
+        std::remove(suite.Path("archives/" + name).c_str());
+        std::remove(suite.Path("archives/" + name + "t").c_str());
+        std::remove(suite.Path("archives/" + name.substr(0, name.size() - 4) + ".old").c_str());
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    Services& services = Get();
+    const fuzz::Suite& suite = fuzz::Suite::Get();
+    const std::string_view text = fuzz::Bytes(data + 1, size - 1);
+    const int pick = data[0] % 9;
+    if (pick == 0) {
+        suite.Write("archives/cdbadjst.adm", text);
+        Guarded([&] {
+            Adjuster adjuster;
+            adjuster.Open(MarketIdType(17, 0, 0), -1, -1, 0, suite.Dir().c_str(), 0, &services.choices);
+            Adjuster::FloatDay day;
+            adjuster.ConvertDay(day, StoredDay());
+            adjuster.DoAdjustmentsAndTickRounding(day);
+        });
+        suite.Restore("archives/cdbadjst.adm");
+        return 0;
+    }
+    const int kind = (pick - 1) % 4;
+    ClearUserEdits(suite, kind);
+    const int side = pick <= 4 ? -1 : (data[0] / 9) % 2;
+    suite.Write("archives/" + UserEditFileName(side, kind).str(), text);
+    Guarded([&] {
+        MCDDUserEditList list;
+        list.AcceptMarked = (data[0] & 0x80) == 0;
+        list.LoadAll(MarketIdType(17, 0, 0), -1, 20041231, 0, kind);
+    });
+    ClearUserEdits(suite, kind);
+    return 0;
+}
+
+void KovaFuzzSeeds(fuzz::SeedSink& sink) {
+    Get();
+    const fuzz::Suite& suite = fuzz::Suite::Get();
+    sink.Add("cdbadjst", std::string(1, '\0') +
+                             "Version 101\r\n17,P,20040101,20041231,200403,200412,N,1.5,B,0,0,0,0,A,0.25\r\n"
+                             "17,20040101,0,0,0,A,2\r\n33,T,0,0,0,0,A,3\r\n");
+    // A combined file as the list writes it.
+    ClearUserEdits(suite, 1);
+    MCDDUserEditList list;
+    list.ListKind = 1;
+    for (int i = 0; i < 3; ++i) {
+        MCDDUserEditListRec r;
+        r.id = i == 2 ? MarketIdType(5110, 1, 0) : MarketIdType(17, 0, 0);
+        r.stored.date = 20040105 + i;
+        r.stored.firstKey = i == 2 ? 10 : 200403;
+        r.stored.open = r.stored.high = r.stored.low = r.stored.close = 1000 + i;
+        r.stored.volume = 7;
+        r.deleteFlag = i == 1;
+        r.marked = i == 0;
+        list.Records.push_back(r);
+    }
+    list.SortAndRemoveDuplicates();
+    list.Save();
+    sink.Add("combined-edit", std::string(1, '\2') + fuzz::ReadFile(suite.Path("archives/edit.adm")));
+    ClearUserEdits(suite, 1);
+    sink.Add("side-error-101", std::string(1, '\5') +
+                                   "Version 101\r\n17,20040105,200403,100,110,90,105,7,8,0,0,0\r\n"
+                                   "17,20040106,200403,-2,0,0,-2\r\n");
+    sink.Add("side-error-102", std::string(1, static_cast<char>(14)) +
+                                   "Version 102\r\n5110,20040105,0,0,10,11,9,10,0,0,5,6,0\r\n");
+}
