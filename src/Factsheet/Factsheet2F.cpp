@@ -48,9 +48,8 @@ TFactsheet2Form::TFactsheet2Form(TComponent* owner) : TForm(owner) {
     Save1 = File1->Add("Save Table Results To File");
     ResetColumns1 = MainMenu1->Items().Add("Columns");
     Reset1 = ResetColumns1->Add("Reset");
-    // Saving the table and resetting the columns are not available yet.
-    for (TMenuItem* m : {File1, Save1, ResetColumns1, Reset1})
-        m->SetEnabled(false);
+    Save1->OnClick = Bind(this, &TFactsheet2Form::Save1Click);
+    Reset1->OnClick = Bind(this, &TFactsheet2Form::Reset1Click);
     SetMenu(MainMenu1);
 
     Panel2 = new TPanel(this);
@@ -216,6 +215,14 @@ void TFactsheet2Form::OKButtonClick(TObject*) {
     }
     Cancelled = false;
     SetModalResult(mrOk);
+}
+
+void TFactsheet2Form::Save1Click(TObject*) {
+    if (Panel) Panel->SaveGrid1Click(this);
+}
+
+void TFactsheet2Form::Reset1Click(TObject*) {
+    if (Panel) Panel->ResetCl1Click(this);
 }
 
 void TFactsheet2Form::CancelButtonClick(TObject*) {

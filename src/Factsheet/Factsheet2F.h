@@ -22,6 +22,8 @@ public:
 
     void OKButtonClick(TObject* Sender);
     void CancelButtonClick(TObject* Sender);
+    void Save1Click(TObject* Sender);
+    void Reset1Click(TObject* Sender);
     void Button1Click(TObject* Sender);
     void FormResize(TObject* Sender);
     void FormClose(TObject* Sender, TCloseAction& Action);

@@ -8,7 +8,9 @@
 
 #include "FactLookups.h"
 #include "Factsheet2F.h"
+#include "ListsInOut.h"
 #include "MarketKinds.h"
+#include "Util/FileUtil.h"
 #include "Util/RandomRound.h"
 #include "Util/ScopeGuards.h"
 #include "Util/Settings.h"
@@ -159,19 +161,16 @@ void TFactsheetPanel::Init(bool showSortControls, bool showLocator, bool showMar
         auto selectAll = Bind(this, &TFactsheetPanel::SelectAll1Click);
         SelectAllItem = item("Select All In List", selectAll);
         UnselectAllItem = item("Unselect All In List", selectAll);
-        SelectFromListItem = item("Select From List", {});
+        SelectFromListItem = item("Select From List", Bind(this, &TFactsheetPanel::SelectFromList1Click));
         InvertSelectionItem = item("Invert Selection", selectAll);
         ChecksSeparator = item("-", {});
         CheckSelectionItem = item("Check Selection", selectAll);
         UncheckSelectionItem = item("Uncheck Selection", selectAll);
         InvertChecksItem = item("Invert Checks In Selection", selectAll);
         ColumnsSeparator = item("-", {});
-        ResetColumnsItem = item("Reset Columns", {});
-        CopyTableItem = item("Copy Table Results", {});
-        SaveTableItem = item("Save Table Results To File ", {});
-        // Lists in and out are not available yet.
-        for (TMenuItem* m : {SelectFromListItem, ResetColumnsItem, CopyTableItem, SaveTableItem})
-            m->SetEnabled(false);
+        ResetColumnsItem = item("Reset Columns", Bind(this, &TFactsheetPanel::ResetCl1Click));
+        CopyTableItem = item("Copy Table Results", Bind(this, &TFactsheetPanel::CopyGrid1Click));
+        SaveTableItem = item("Save Table Results To File ", Bind(this, &TFactsheetPanel::SaveGrid1Click));
     }
     DrawGrid->SetPopupMenu(PopupMenu);
 
@@ -1451,4 +1450,87 @@ void TFactsheetPanel::RestoreIncludeInactive() {
 
 void TFactsheetPanel::DisplayCurrentStockLastPricePercentChange() {
     // The latest price and change cells come from the cell texts; nothing more to do here.
+}
+
+// --- lists in and out ----------------------------------------------------------------------
+
+void TFactsheetPanel::SelectFromList1Click(TObject*) {
+    if (!OpenDialog || !OpenDialog->Execute()) return;
+    const std::string name = OpenDialog->FileName;
+    const int isStock = StockSide() ? 1 : 0;
+    const bool activeOnly = (isStock ? DbFact->ExcludeInactiveStocks : DbFact->ExcludeInactiveFutures) != 0;
+    // The stream is closed on every way out, also when a line raises.
+    TSelfClosingFile file;
+    file.Open(name.c_str(), "rt");
+    CString line;
+    while (ReadTextLine(line, file) > 0) {
+        const std::string token = factsheet_browser::SymbolListToken(line.str());
+        if (token.empty()) continue;
+        int number = factsheet_browser::MarketNumberOfToken(token);
+        if (number == 0) {
+            number = DbFact->FindSymbol(token.c_str(), isStock, activeOnly);
+            if (number < 0)
+                RaiseAssertion(__FILE__, __LINE__,
+                               CString("Can't find market ") + token.c_str() +
+                                   " is the MarketType set correctly?");
+        }
+        FactSheetEntry* found = nullptr;
+        for (int i = List.ShownCount() - 1; i >= 0 && !found; --i)
+            if (List.Shown(i)->Id.number == number) found = List.Shown(i);
+        if (!found)
+            RaiseAssertion(__FILE__, __LINE__,
+                           CString("Can't find symbol ") + token.c_str() + " in the list");
+        // Ticked as a click ticks: the kept ticks follow, and mixing sides asks first.
+        if (!found->Checked) SetRowChecked(found, true, true);
+        DrawGrid->Invalidate();
+    }
+    file.Close();
+    WriteSelectedCountText();
+    DrawGrid->Repaint();
+}
+
+void TFactsheetPanel::ResetCl1Click(TObject*) {
+    for (int f = 0; f < kColumnSlots; ++f)
+        Layout.FieldAllowed[f] = true;
+    int stockSide = 0;
+    SetColumnTypes(stockSide);
+    TCanvas& canvas = DrawGrid->Canvas();
+    Layout.MeasureWidths(*DbFact, stockSide == 1,
+                         [&](const CString& s) { return canvas.TextWidth(s.str()); });
+    DrawGrid->SetColCount(std::max<int>(Layout.ColumnCount, 1));
+    for (int k = 0; k < Layout.ColumnCount; ++k)
+        DrawGrid->SetColWidths(k, Layout.ColumnWidths[k]);
+    RefillSortDD();
+    SetSortDDToSortColumn();
+    DrawGrid->Invalidate();
+}
+
+std::string TFactsheetPanel::TableResultsText() {
+    TWaitCursor wait;
+    // The shown columns as they stand; the grid is not widened for the export.
+    const int rows = DrawGrid->RowCount(), cols = std::min<int>(DrawGrid->ColCount(), Layout.ColumnCount);
+    return factsheet_browser::ExportTableText(
+        rows, cols, [&](int col, int row) { return GetText(col, row); },
+        [&](int row) {
+            if (rows > 500 && row % 50 == 0) ProcessMessages();
+            return true;
+        });
+}
+
+void TFactsheetPanel::CopyGrid1Click(TObject*) {
+    Clipboard::SetText(TableResultsText());
+}
+
+void TFactsheetPanel::SaveGrid1Click(TObject*) {
+    std::unique_ptr<TSaveDialog> dialog(new TSaveDialog(nullptr));
+    dialog->Filter = "Text files (*.csv)|*.CSV";
+    if (!dialog->Execute()) return;
+    const std::string name = factsheet_browser::CsvFileName(dialog->FileName);
+    if (DoesFileExist(name.c_str()) &&
+        MessageBox("Confirm Save As", name + " already exists.\nDo you want to replace it?",
+                   MsgButtons::YesNo, MsgIcon::Warning) != MsgResult::Yes)
+        return;
+    // Written under a temporary name and renamed over the file: a failure leaves an earlier file whole.
+    ReplaceWholeFile(name.c_str(), TableResultsText(), "The table was not saved.");
+    MessageBox("Success", "File has been saved.", MsgButtons::OK, MsgIcon::Information);
 }

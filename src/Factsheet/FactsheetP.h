@@ -76,6 +76,14 @@ public:
     void ShowInactivesClick(TObject* Sender);
     void AddRemoveMenuItemsClick(TObject* Sender);
     void DisplayCurrentStockLastPricePercentChange();
+    // --- lists in and out ---
+    void SelectFromList1Click(TObject* Sender);
+    void ResetCl1Click(TObject* Sender);
+    void CopyGrid1Click(TObject* Sender);
+    void SaveGrid1Click(TObject* Sender);
+    // The table as the exports write it: the shown columns from 1 on, the titles and every row.
+    std::string TableResultsText();
+
     // Puts back IncludeInactiveStocks when the "All Delisted Stocks" tab set it (the dialog closes).
     void RestoreIncludeInactive();
 

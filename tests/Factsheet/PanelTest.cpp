@@ -3,7 +3,12 @@
 // mixed-side question, the column menu, the display options, kinds and tabs, footnotes, pictures.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
+#include <csignal>
+#include <cstring>
 
 #include "BrowserFixture.h"
 #include "Factsheet/Factsheet2F.h"
@@ -433,6 +438,139 @@ TEST_F(Panel, EveryShowingAnswersAfreshAndStoresTheSortOrder) {
         EXPECT_EQ(dialog->ChosenMarkets[0], market);
         EXPECT_EQ(GlobalSettings->GetDefaultFactsheetSortOrder(), 1); // a fresh dialog's sort, not 0
     }
+}
+
+} // namespace
+
+namespace {
+
+// Writes a text file under the suite's folder; its path.
+std::string ListFile(TempSuite& suite, const char* name, const char* text) {
+    return suite.WriteFile(name, text);
+}
+
+TEST_F(Panel, SelectFromListTicksTheNamedMarketsAndStopsAtTheFirstBadLine) {
+    TFactsheetPanel& p = Open();
+    ui::testing::Responder r;
+    auto select = [&](const char* text) {
+        r.ChooseFile(ListFile(suite, "list.txt", text));
+        return RaisedText([&] { p.SelectFromList1Click(nullptr); });
+    };
+    // A number, a symbol with a description, an empty line.
+    EXPECT_EQ(select("9\n\nGC,Gold futures\n"), "<nothing raised>");
+    EXPECT_EQ(Kept(p), (std::vector<int>{9, 13}));
+    EXPECT_EQ(Results(), "49 Symbols ( 2 Selected )");
+    struct Case {
+        const char* list;
+        const char* error;
+    } cases[] = {
+        {"17\n3M\n6\n", "Can't find market 3M is the MarketType set correctly?"},
+        {"ZZQQ\n", "Can't find market ZZQQ is the MarketType set correctly?"},
+        {"5110\n", "Can't find symbol 5110 in the list"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(select(c.list), c.error) << c.list;
+    // The lines before an error stay ticked, earlier ticks are kept, "3M" did not tick market 3.
+    EXPECT_EQ(Kept(p), (std::vector<int>{9, 13, 17}));
+    EXPECT_EQ(Ticked(p).size(), 3u);
+    const std::string missing = suite.Path("no-such-list.txt");
+    r.ChooseFile(missing);
+    EXPECT_EQ(RaisedText([&] { p.SelectFromList1Click(nullptr); }), "Can't open file " + missing);
+    // Cancelling the dialog does nothing.
+    r.ChooseFile("");
+    EXPECT_EQ(RaisedText([&] { p.SelectFromList1Click(nullptr); }), "<nothing raised>");
+    EXPECT_EQ(Kept(p).size(), 3u);
+}
+
+TEST_F(Panel, TheTableGoesToTheClipboardAndToACsvFileAsShown) {
+    TFactsheetPanel& p = Open();
+    // One column hidden: the export has the shown columns only and leaves the grid as it was.
+    const int units = ColumnOf(p, 9);
+    ASSERT_GT(units, 0);
+    p.Layout.FieldAllowed[9] = false;
+    int side = 0;
+    p.SetColumnTypes(side);
+    const int cols = p.DrawGrid->ColCount();
+    p.CopyGrid1Click(nullptr);
+    const std::string text = Clipboard::GetText();
+    EXPECT_EQ(p.DrawGrid->ColCount(), cols);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find("\r\n", at);
+        ASSERT_NE(end, std::string::npos);
+        lines.push_back(text.substr(at, end - at));
+        at = end + 2;
+    }
+    ASSERT_EQ(lines.size(), size_t(p.List.ShownCount() + 1));
+    for (const std::string& l : lines)
+        EXPECT_EQ(std::count(l.begin(), l.end(), ','), cols - 1) << l;
+    EXPECT_EQ(lines[0].rfind(p.GetText(1, 0) + "," + p.GetText(2, 0) + ",", 0), 0u);
+    // Market 9's row: "1,000 bbl" would have shifted the columns.
+    const std::string row9 = lines[RowOf(p, 9)];
+    EXPECT_EQ(row9.find("Units"), std::string::npos);
+    EXPECT_EQ(row9.rfind(p.GetText(1, RowOf(p, 9)) + ",", 0), 0u);
+
+    // The file: ".csv" added, the same bytes, a success message.
+    ui::testing::Responder r;
+    const std::string base = suite.Path("export");
+    r.ChooseFile(base);
+    p.SaveGrid1Click(nullptr);
+    EXPECT_EQ(suite.ReadFile("export.csv"), text);
+    ASSERT_EQ(r.Messages().size(), 1u);
+    EXPECT_EQ(r.Messages()[0].text, "File has been saved.");
+    // An existing file is replaced only after Yes.
+    suite.WriteFile("export.csv", "earlier");
+    r.ChooseFile(base).Answer(MsgResult::No);
+    p.SaveGrid1Click(nullptr);
+    EXPECT_EQ(suite.ReadFile("export.csv"), "earlier");
+    EXPECT_NE(r.Messages().back().text.find("already exists"), std::string::npos);
+    r.ChooseFile(base + ".csv").Answer(MsgResult::Yes);
+    p.SaveGrid1Click(nullptr);
+    EXPECT_EQ(suite.ReadFile("export.csv"), text);
+    EXPECT_EQ(r.Messages().back().text, "File has been saved.");
+}
+
+TEST_F(Panel, AFailedSaveSaysSoAndLeavesTheEarlierFileWhole) {
+    TFactsheetPanel& p = Open();
+    ui::testing::Responder r;
+    suite.WriteFile("kept.csv", "earlier");
+    // A full disk, as a file-size limit makes it: writes past 64 bytes fail with EFBIG.
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    auto oldSignal = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = old;
+    small.rlim_cur = 64;
+    setrlimit(RLIMIT_FSIZE, &small);
+    r.ChooseFile(suite.Path("kept.csv")).Answer(MsgResult::Yes);
+    const std::string raised = RaisedText([&] { p.SaveGrid1Click(nullptr); });
+    setrlimit(RLIMIT_FSIZE, &old);
+    signal(SIGXFSZ, oldSignal);
+    EXPECT_EQ(raised.rfind("The table was not saved.: ", 0), 0u) << raised;
+    EXPECT_GT(raised.size(), strlen("The table was not saved.: "));
+    EXPECT_EQ(suite.ReadFile("kept.csv"), "earlier");
+    for (const auto& m : r.Messages())
+        EXPECT_NE(m.text, "File has been saved.");
+    // A folder that does not exist.
+    r.ChooseFile(suite.Path("no-folder/table"));
+    EXPECT_EQ(RaisedText([&] { p.SaveGrid1Click(nullptr); }).rfind("The table was not saved.: ", 0), 0u);
+}
+
+TEST_F(Panel, ResetColumnsShowsEveryColumnWithMeasuredWidths) {
+    TFactsheetPanel& p = Open(CDbFact::AllStocks);
+    const int hidden = p.Layout.ColumnFields[p.Layout.ColumnCount - 1];
+    ASSERT_NE(hidden, 4);
+    p.Layout.FieldAllowed[hidden] = false;
+    int side = 0;
+    p.SetColumnTypes(side);
+    ASSERT_LT(ColumnOf(p, hidden), 0);
+    const int name = ColumnOf(p, 4);
+    ASSERT_GT(name, 0);
+    p.DrawGrid->SetColWidths(name, 33);
+    dialog->Reset1Click(nullptr);
+    EXPECT_GT(ColumnOf(p, hidden), 0);
+    TCanvas& c = p.DrawGrid->Canvas();
+    EXPECT_EQ(p.DrawGrid->GetColWidths(ColumnOf(p, 4)),
+              c.TextWidth("Lantern Equipment, Incorporated ( NASDAQGS ) ") + 10);
 }
 
 } // namespace
