@@ -6,9 +6,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "KOVA/CapitalAnalysisSimulation.h"
 #include "KOVA/KOVACoreDoc.h"
 #include "KOVA/ShowCapitalAnalysisF.h"
+#include "KOVA/model/CapitalAnalysisSimulation.h"
 #include "ui/ui.h"
 
 namespace {

@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "Conversions.h"
+#include "KOVA/model/Conversions.h"
 #include "KOVACoreDoc.h"
 
 namespace {

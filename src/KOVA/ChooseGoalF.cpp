@@ -3,8 +3,8 @@
 
 #include <span>
 
-#include "Conversions.h"
-#include "GoalProposal.h"
+#include "KOVA/model/Conversions.h"
+#include "KOVA/model/GoalProposal.h"
 #include "KOVACoreDoc.h"
 
 TChooseGoalForm::TChooseGoalForm(TComponent* owner) : TWizardForm(owner) {

@@ -3,8 +3,8 @@
 
 #include <cstdio>
 
-#include "Conversions.h"
 #include "Factsheet/Factsheet2F.h"
+#include "KOVA/model/Conversions.h"
 #include "KOVACoreDoc.h"
 #include "Util/ScopeGuards.h"
 #include "factsheetdb/DbFact.h"

@@ -1,7 +1,7 @@
 // The Correct For Sample Size and Parameter Count page.
 #include "CorrectSampleF.h"
 
-#include "Conversions.h"
+#include "KOVA/model/Conversions.h"
 #include "KOVACoreDoc.h"
 #include "Util/Errors.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 // The Correct For Sample Size and Parameter Count page: the correction factor the capital analysis
 // divides profits by and multiplies losses with.
+#include "KOVA/model/SampleCorrection.h"
 #include "MainForm/WizardForm.h"
-#include "SampleCorrection.h"
 
 class TKOVACoreDoc;
 

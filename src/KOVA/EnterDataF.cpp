@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <exception>
 
-#include "KOVA/Conversions.h"
-#include "KOVA/PLTextFile.h"
+#include "KOVA/model/Conversions.h"
+#include "KOVA/model/PLTextFile.h"
 #include "Studying/TradeStatistics.h"
 #include "Util/Errors.h"
 

@@ -5,8 +5,8 @@
 
 #include "KOVA/EnterDataF.h"
 #include "KOVA/KOVACoreDoc.h"
-#include "KOVA/PLTextFile.h"
 #include "KOVA/ReportImportF.h"
+#include "KOVA/model/PLTextFile.h"
 
 TImportTradesForm::TImportTradesForm(TComponent* owner) : TWizardForm(owner) {
     SetName("ImportTradesForm");

@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "KOVA/KOVACoreDoc.h"
-#include "KOVA/ReportImport.h"
+#include "KOVA/model/ReportImport.h"
 #include "MainForm/PleaseWaitF.h"
 #include "workbook/Workbook.h"
 

@@ -4,8 +4,8 @@
 // the starting capital, shows a read-out under the mouse and prints the chart.
 #include <cstdint>
 
-#include "KOVA/CapitalAnalysisChart.h"
-#include "KOVA/CapitalAnalysisSimulation.h"
+#include "KOVA/model/CapitalAnalysisChart.h"
+#include "KOVA/model/CapitalAnalysisSimulation.h"
 #include "MainForm/WizardForm.h"
 
 class TKOVACoreDoc;

@@ -2,8 +2,8 @@
 // The View Profit/Loss Distribution Chart page: three frequency curves over round-dollar bins (the
 // dollar P/L, the corrected P/L and the corrected P/L after costs), with a choice of the number of
 // bins, percent or count labels, and printing.
+#include "KOVA/model/PLHistogram.h"
 #include "MainForm/WizardForm.h"
-#include "PLHistogram.h"
 
 class TKOVACoreDoc;
 

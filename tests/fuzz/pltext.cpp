@@ -6,7 +6,7 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "KOVA/PLTextFile.h"
+#include "KOVA/model/PLTextFile.h"
 #include "Util/Errors.h"
 
 void KovaFuzzSeeds(fuzz::SeedSink& sink) {

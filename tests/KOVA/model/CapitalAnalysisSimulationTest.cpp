@@ -1,6 +1,6 @@
 // The capital analysis engine against a second, independent implementation of its arithmetic:
 // a plain loop over the runs with its own generator and per-run bin updates.
-#include "KOVA/CapitalAnalysisSimulation.h"
+#include "KOVA/model/CapitalAnalysisSimulation.h"
 
 #include "Util/Errors.h"
 #include "Util/RandomRound.h"

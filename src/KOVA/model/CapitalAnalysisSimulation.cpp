@@ -1,5 +1,5 @@
 // The Monte Carlo capital analysis engine (see CapitalAnalysisSimulation.h).
-#include "KOVA/CapitalAnalysisSimulation.h"
+#include "KOVA/model/CapitalAnalysisSimulation.h"
 
 #include "Util/Assert.h"
 #include "Util/Errors.h"

@@ -3,7 +3,7 @@
 // from $10^0 to $10^7, with the avoid-bankruptcy, preserve-capital and reach-goal curves, and the
 // read-out of the three probabilities under the mouse. No Qt: it draws on a ChartCanvas, which the
 // page adapts to the screen's or the printer's canvas and tests replace with a recording fake.
-#include "KOVA/CapitalAnalysisSimulation.h"
+#include "KOVA/model/CapitalAnalysisSimulation.h"
 #include "Util/UiHooks.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
 // The profit/loss histogram's scale, bin step and counts.
-#include "KOVA/PLHistogram.h"
+#include "KOVA/model/PLHistogram.h"
 
 #include <gtest/gtest.h>
 

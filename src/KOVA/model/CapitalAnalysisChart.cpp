@@ -1,5 +1,5 @@
 // The capital-analysis chart and its read-out (see CapitalAnalysisChart.h).
-#include "KOVA/CapitalAnalysisChart.h"
+#include "KOVA/model/CapitalAnalysisChart.h"
 
 #include "Util/RandomRound.h"
 

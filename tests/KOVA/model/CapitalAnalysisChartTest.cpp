@@ -1,5 +1,5 @@
 // The capital-analysis chart on a recording canvas with fixed text metrics, and its read-out.
-#include "KOVA/CapitalAnalysisChart.h"
+#include "KOVA/model/CapitalAnalysisChart.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // The Choose Goal page's proposal of a profit target and a time target.
-#include "KOVA/GoalProposal.h"
+#include "KOVA/model/GoalProposal.h"
 
 #include <gtest/gtest.h>
 

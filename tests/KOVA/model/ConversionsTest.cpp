@@ -1,5 +1,5 @@
 // The edits' text-to-number conversions: what they take and the errors they raise.
-#include "KOVA/Conversions.h"
+#include "KOVA/model/Conversions.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Reading system reports: each layout from its .xls fixture, the symbol rules and the errors.
 #include <gtest/gtest.h>
 
-#include "KOVA/ReportImport.h"
+#include "KOVA/model/ReportImport.h"
 #include "Util/Errors.h"
 #include "workbook/Workbook.h"
 

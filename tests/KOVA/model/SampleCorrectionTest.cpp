@@ -1,5 +1,5 @@
 // The six correction factors of the Correct For Sample Size page.
-#include "KOVA/SampleCorrection.h"
+#include "KOVA/model/SampleCorrection.h"
 
 #include <gtest/gtest.h>
 

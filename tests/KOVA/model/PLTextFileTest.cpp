@@ -7,7 +7,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "KOVA/PLTextFile.h"
+#include "KOVA/model/PLTextFile.h"
 #include "Util/Errors.h"
 #include "platform/Files.h"
 
