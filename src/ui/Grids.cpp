@@ -5,9 +5,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
+#include <QToolTip>
 #include <algorithm>
 
 #include "ui/Internal.h"
@@ -80,6 +82,26 @@ private:
         refused = false;
     }
 };
+// Shows the hint of the cell under the mouse when the grid has a cell-hint handler.
+class CellHintFilter : public QObject {
+public:
+    CellHintFilter(TStringGrid* grid, QObject* parent) : QObject(parent), grid_(grid) {}
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() != QEvent::ToolTip || !grid_->OnGridHint || grid_->Destroying()) return false;
+        auto* he = static_cast<QHelpEvent*>(e);
+        auto* vp = static_cast<QWidget*>(watched);
+        const QPoint at = grid_->Widget()->mapFrom(vp, he->pos());
+        const std::string hint = grid_->ShowHint() ? grid_->CellHint(at.x(), at.y()) : std::string();
+        if (hint.empty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(he->globalPos(), ToQ(hint), vp);
+        return true;
+    }
+
+private:
+    TStringGrid* grid_;
+};
 } // namespace
 
 TStringGrid::TStringGrid(TWinControl* parent) : TWinControl(parent, new GridWidget(parent->ClientWidget())) {
@@ -93,6 +115,8 @@ TStringGrid::TStringGrid(TWinControl* parent) : TWinControl(parent, new GridWidg
     g->horizontalHeader()->setMinimumSectionSize(1);
     g->verticalHeader()->setMinimumSectionSize(1);
     UseNativeInput({g->viewport()});
+    // Cell hints: installed after the layer's own filter, so it sees the tool-tip request first.
+    g->viewport()->installEventFilter(new CellHintFilter(this, g));
     SetParentColor(false);
     SetColor(clWindow);
     QObject::connect(g, &QTableWidget::itemChanged, [this](QTableWidgetItem* it) {
@@ -299,12 +323,14 @@ void TStringGrid::SetSelection(const TGridRect& r) {
 
 int TStringGrid::TopRow() const {
     auto* g = static_cast<GridWidget*>(widget_);
+    if (!g->isVisible()) return std::clamp(topRow_, 0, rowCount_ - 1);
     int r = g->rowAt(0);
     return r < 0 ? 0 : r;
 }
 
 void TStringGrid::SetTopRow(int row) {
     auto* g = static_cast<GridWidget*>(widget_);
+    if (row >= 0 && row < rowCount_) topRow_ = row;
     if (row >= 0 && row < rowCount_)
         g->scrollTo(g->model()->index(row, std::max(0, g->columnAt(0))), QAbstractItemView::PositionAtTop);
 }
@@ -368,4 +394,80 @@ void TStringGrid::ApplyColor() {
     QPalette pal = widget_->palette();
     pal.setColor(QPalette::Base, ToQColor(Color()));
     widget_->setPalette(pal);
+}
+
+int TStringGrid::ClientWidth() const {
+    auto* g = static_cast<GridWidget*>(widget_);
+    int w = Width() - 2 * g->frameWidth();
+    if (g->verticalScrollBar()->isVisibleTo(g)) w -= g->verticalScrollBar()->sizeHint().width();
+    return std::max(0, w);
+}
+
+TCanvas& TStringGrid::Canvas() {
+    if (!measure_) measure_ = std::make_unique<TBitmap>(1, 1);
+    measure_->Canvas().Font() = Font();
+    return measure_->Canvas();
+}
+
+int TStringGrid::GridLineWidth() const {
+    return (options_ & (goVertLine | goHorzLine | goFixedVertLine | goFixedHorzLine)) ? 1 : 0;
+}
+
+std::string TStringGrid::CellHint(int x, int y) {
+    int col = -1, row = -1;
+    MouseToCell(x, y, col, row);
+    std::string hint;
+    if (col >= 0 && row >= 0 && OnGridHint) OnGridHint(this, row, col, hint);
+    return hint;
+}
+
+void TStringGrid::PaintTo(TCanvas& canvas, int x, int y) {
+    const int w = Width(), h = Height(), line = GridLineWidth();
+    const TFont savedFont = canvas.Font();
+    const TPen savedPen = canvas.Pen();
+    const TBrush savedBrush = canvas.Brush();
+    canvas.SetClipRect({x, y, x + w, y + h});
+    canvas.Brush().Color = Color();
+    canvas.Brush().Style = bsSolid;
+    canvas.FillRect({x, y, x + w, y + h});
+    canvas.Font() = Font();
+    canvas.Pen().Color = clSilver;
+    canvas.Pen().Width = std::max(1, line);
+    const int textHeight = canvas.TextHeight("W");
+    std::vector<int> rows;
+    for (int r = 0; r < fixedRows_; ++r)
+        rows.push_back(r);
+    int top = 0;
+    for (int r : rows)
+        top += RowHeight(r);
+    for (int r = std::max(TopRow(), fixedRows_); r < rowCount_ && top < h; ++r) {
+        rows.push_back(r);
+        top += RowHeight(r);
+    }
+    int cy = y;
+    for (int r : rows) {
+        const int rh = RowHeight(r);
+        int cx = x;
+        for (int c = 0; c < colCount_ && cx < x + w; ++c) {
+            const int cw = ColWidth(c);
+            const bool fixed = r < fixedRows_ || c < fixedCols_;
+            const TRect cell{cx, cy, cx + cw, cy + rh};
+            canvas.Brush().Color = fixed ? clBtnFace : Color();
+            canvas.TextRect(cell, cx + 2, cy + std::max(0, (rh - textHeight) / 2),
+                            cells_[size_t(r)][size_t(c)]);
+            if (line > 0) {
+                canvas.MoveTo(cx + cw - 1, cy);
+                canvas.LineTo(cx + cw - 1, cy + rh);
+                canvas.MoveTo(cx, cy + rh - 1);
+                canvas.LineTo(cx + cw, cy + rh - 1);
+            }
+            cx += cw;
+        }
+        cy += rh;
+        if (cy >= y + h) break;
+    }
+    canvas.ClearClip();
+    canvas.Font() = savedFont;
+    canvas.Pen() = savedPen;
+    canvas.Brush() = savedBrush;
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A grid of texts: fixed (grey, not selectable) rows and columns at the top and left, cells that can
 // be edited in place, a current cell whose change OnSelectCell may refuse.
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct TGridRect {
 
 using TSetEditEvent = std::function<void(TObject* sender, int col, int row, const std::string& value)>;
 using TGridCellEvent = std::function<void(TObject* sender, int col, int row)>;
+// Asks for the hint of the cell under the mouse (row first); the handler sets hint.
+using TGridHintEvent = std::function<void(TObject* sender, int row, int col, std::string& hint)>;
 
 class TStringGrid : public TWinControl {
 public:
@@ -74,6 +77,21 @@ public:
     // The width column col needs to show its widest text (every row) without cutting it.
     int ContentWidth(int col) const;
 
+    // The width inside the frame and the vertical scroll bar (when it shows): what the cells have.
+    int ClientWidth() const override;
+    // A canvas in the grid's font, for measuring texts as the cells show them.
+    TCanvas& Canvas();
+    // The width of the lines between cells (0 when the grid shows none).
+    int GridLineWidth() const;
+    // Draws the grid as it stands (its size, column widths, row height, colour, font, the fixed
+    // rows and the rows from TopRow) onto canvas with its top-left corner at (x, y). Works while
+    // the grid is hidden, so a printout can lay it out page by page without showing it.
+    void PaintTo(TCanvas& canvas, int x, int y);
+    // The hint of the cell under the client point (x, y): what OnGridHint makes of it, "" when
+    // the point is on no cell or no handler is set. Hovering shows it when ShowHint is on.
+    std::string CellHint(int x, int y);
+    TGridHintEvent OnGridHint;
+
     // Asked before the current cell moves (by the user or MoveTo); a text being edited is in its
     // cell by then. A refusal keeps the current cell and its selection.
     TSelectCellEvent OnSelectCell;
@@ -99,5 +117,8 @@ private:
     int defaultColWidth_ = 64, defaultRowHeight_ = 24;
     TGridOptions options_ = goFixedVertLine | goFixedHorzLine | goVertLine | goHorzLine | goRangeSelect;
     int col_ = 1, row_ = 1;
+    // The top row last set; the top row while the grid is hidden.
+    int topRow_ = 1;
     bool syncing_ = false;
+    std::unique_ptr<TBitmap> measure_;
 };
