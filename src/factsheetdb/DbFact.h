@@ -152,6 +152,9 @@ public:
     // The group type (0 stock side, 1 futures, 2 fundamental series) of a market type.
     static int GetMarketTypeGroup(TMarketType type);
     static const char* MarketTypeName(TMarketType type);
+    // The short code of a market type ("All", "Fut", "Cash", ...): its text form in the
+    // data-series wizard's filters.
+    static const char* MarketTypeShortCode(TMarketType type);
 
     // --- exchange details and security types ---------------------------------------------------
     void LoadExchangeDetails();

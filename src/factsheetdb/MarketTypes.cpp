@@ -100,6 +100,51 @@ const char* CDbFact::MarketTypeName(TMarketType type) {
     return kTypes[type].name;
 }
 
+namespace {
+const char* const kShortCodes[CDbFact::MarketTypeCount] = {"All",
+                                                           "Fut",
+                                                           "Cash",
+                                                           "USS",
+                                                           "NUSS",
+                                                           "WSM",
+                                                           "MUTUAL",
+                                                           "NAF",
+                                                           "FF",
+                                                           "DSIF",
+                                                           "FSIF",
+                                                           "DSI",
+                                                           "FSI",
+                                                           "WSI",
+                                                           "SNAS",
+                                                           "LFM",
+                                                           "FER",
+                                                           "FX",
+                                                           "IR",
+                                                           "COT",
+                                                           "ECON",
+                                                           "SWO",
+                                                           "FWO",
+                                                           "SSF",
+                                                           "GCASH",
+                                                           "NBI",
+                                                           "ETF",
+                                                           "QISI",
+                                                           "EM",
+                                                           "DS",
+                                                           "IF",
+                                                           "SF",
+                                                           "DETF",
+                                                           "FETF",
+                                                           "Crypto-Futures",
+                                                           "Crypto-Crossrates",
+                                                           "FWC"};
+} // namespace
+
+const char* CDbFact::MarketTypeShortCode(TMarketType type) {
+    if (type < 0 || type >= MarketTypeCount) RaiseAssertion(__FILE__, __LINE__, "Unknown market type");
+    return kShortCodes[type];
+}
+
 int CDbFact::GetMarketTypeGroup(TMarketType type) {
     if (type < 0 || type >= MarketTypeCount) RaiseAssertion(__FILE__, __LINE__, "Unknown market type");
     return kTypes[type].group;
