@@ -257,3 +257,23 @@ TEST_F(Editing, WithoutEditingTheViewerShowsTheWholeTextReadOnly) {
         EXPECT_FALSE(v.Visible());
     }
 }
+
+TEST_F(Editing, ATestHandlerThatRaisesKeepsEnterFromTheFormsDefaultButton) {
+    Responder responder;
+    responder.Answer(MsgResult::OK);
+    auto* ok = new TButton(&f.Form());
+    ok->SetBounds(0, 0, 10, 10);
+    ok->SetDefault(true);
+    int clicks = 0;
+    ok->OnClick = [&](TObject*) { ++clicks; };
+    g.OnTestEditText = [](TObject*, int, int, const AnsiString) -> bool { throw EErrort("not a price"); };
+    OpenOn(3, 2);
+    Type('x');
+    RunUntil([&] { return !g.EditOpenTimer->Enabled(); }, 1000);
+    PressKey(*g.EditEdit, vk::Return);
+    ASSERT_EQ(responder.Messages().size(), 1u);
+    EXPECT_EQ(responder.Messages()[0].text, "not a price");
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(g.EditEdit->Visible()) << "nothing stored, the box stays";
+    EXPECT_EQ(g.GetText(3, 2), "");
+}
