@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "CellEdits.h"
 #include "FactLookups.h"
 #include "Factsheet2F.h"
 #include "ListsInOut.h"
@@ -377,6 +378,9 @@ void TFactsheetPanel::MakeGrid() {
     DrawGrid->OnCanSelect = Bind(this, &TFactsheetPanel::DrawGridSelectCell);
     DrawGrid->OnKeyPress = Bind(this, &TFactsheetPanel::DrawGridKeyPress);
     DrawGrid->OnColumnMoved = Bind(this, &TFactsheetPanel::DrawGridColumnMoved);
+    DrawGrid->OnGetEditText = Bind(this, &TFactsheetPanel::DrawGridGetEditText);
+    DrawGrid->OnTestEditText = Bind(this, &TFactsheetPanel::DrawGridTestEditText);
+    DrawGrid->OnSetEditText = Bind(this, &TFactsheetPanel::DrawGridSetEditText);
     DrawGrid->Font().SetName("Verdana");
     ApplyFontRule();
     DrawGrid->SetRowHeight(DrawGrid->Canvas().TextHeight("WWW") + 3);
@@ -400,7 +404,8 @@ void TFactsheetPanel::ApplyFontRule() {
 
 void TFactsheetPanel::SelectModeSwitch(bool selectMode) {
     TGridOptions o = DrawGrid->Options();
-    o = selectMode ? ((o | goRowSelect) & ~goEditing) : (o & ~goRowSelect);
+    // A picker selects rows until the user types or presses beyond the first columns; browsing edits.
+    o = selectMode ? ((o | goRowSelect) & ~goEditing) : ((o & ~goRowSelect) | goEditing);
     DrawGrid->SetOptions(o);
     for (TMenuItem* m :
          {SelectAllItem, UnselectAllItem, SelectFromListItem, InvertSelectionItem, ColumnsSeparator,
@@ -865,9 +870,37 @@ void TFactsheetPanel::DrawGridDrawCell(TObject*, int Col, int Row, const TRect& 
 // --- mouse -----------------------------------------------------------------------------------
 
 void TFactsheetPanel::DrawGridMouseDown(TObject*, TMouseButton, TShiftState, int X, int Y) {
-    // The grid stays in row selection: switching to cell editing comes with the cell edits.
     LastPressX = X;
     LastPressY = Y;
+    if (!SelectMode) return;
+    int col = -1, row = -1;
+    DrawGrid->MouseToCell(X, Y, col, row);
+    if (col > 6 && row > 0) {
+        SwitchToCellEditing();
+        DrawGrid->ClearSelectionB(true);
+    } else if (row > 0) {
+        SwitchToRowSelection();
+    }
+}
+
+void TFactsheetPanel::SwitchToCellEditing() {
+    DrawGrid->SetOptions((DrawGrid->Options() | goEditing) & ~goRowSelect);
+}
+
+void TFactsheetPanel::SwitchToRowSelection() {
+    // Only a grid that is editing cells goes back; a row selection already made stays as it is.
+    if (!(DrawGrid->Options() & goEditing)) return;
+    DrawGrid->SetOptions((DrawGrid->Options() | goRowSelect) & ~goEditing);
+    int first = 0;
+    for (int i = 0; i < List.ShownCount(); ++i)
+        if (List.Shown(i)->Checked) {
+            first = i;
+            break;
+        }
+    const int row = DrawGrid->FixedRows() + first;
+    DrawGrid->SetRowSelected(row, true);
+    DrawGrid->Repaint();
+    DrawGrid->SetRowSelected(row, true);
 }
 
 bool TFactsheetPanel::ConfirmMixedSides(int isStock) {
@@ -1335,6 +1368,13 @@ void TFactsheetPanel::DrawGridKeyPress(TObject*, char& Key) {
         LocatorEdit->SetText(t);
     }
     WriteSelectedCountText();
+    // A printable character starts a cell edit; any other key goes back to selecting rows.
+    const unsigned char k = static_cast<unsigned char>(Key);
+    if (k >= 33 && k <= 126)
+        SwitchToCellEditing();
+    else
+        SwitchToRowSelection();
+    DrawGrid->Invalidate();
 }
 
 bool TFactsheetPanel::DrawGridSelectCell(TObject*) {
@@ -1533,4 +1573,51 @@ void TFactsheetPanel::SaveGrid1Click(TObject*) {
     // Written under a temporary name and renamed over the file: a failure leaves an earlier file whole.
     ReplaceWholeFile(name.c_str(), TableResultsText(), "The table was not saved.");
     MessageBox("Success", "File has been saved.", MsgButtons::OK, MsgIcon::Information);
+}
+
+// --- cell edits ----------------------------------------------------------------------------
+
+void TFactsheetPanel::DrawGridGetEditText(TObject*, int col, int row, AnsiString& value) {
+    value = GetText(col, row);
+}
+
+bool TFactsheetPanel::DrawGridTestEditText(TObject*, int col, int row, AnsiString value) {
+    (void)row;
+    const int field = col >= 0 && col < Layout.ColumnCount ? Layout.ColumnFields[col] : 0;
+    const std::string refusal = factsheet_browser::EditRefusal(value, field);
+    if (!refusal.empty()) RaiseAssertion(__FILE__, __LINE__, refusal.c_str());
+    if (MessageBox("Warning", "Do you wish to change this setting to " + value + "?", MsgButtons::YesNoCancel,
+                   MsgIcon::Warning) != MsgResult::Yes)
+        return false;
+    ++EditCount;
+    if (SelectMode) DrawGrid->SetOptions((DrawGrid->Options() | goRowSelect) & ~goEditing);
+    return true;
+}
+
+void TFactsheetPanel::DrawGridSetEditText(TObject*, int col, int row, AnsiString value) {
+    SetText(col, row, value);
+}
+
+void TFactsheetPanel::SetText(int col, int row, AnsiString text) {
+    if (row <= 0 || col <= 0 || row - 1 >= List.ShownCount() || col >= Layout.ColumnCount) return;
+    const int field = Layout.ColumnFields[col];
+    if (!factsheet_browser::IsEditableField(field)) return;
+    const FactSheetEntry* e = List.Shown(row - 1);
+    const MarketIdType id(e->Id.number, e->Id.IsStock, 0);
+    if (field != 2) {
+        DbFact->SetFact(id, field, text.c_str());
+        return;
+    }
+    CString path = GetTarnwickDirectory();
+    AddBackslash(path);
+    path += "archives\\SymbolExchange.adm";
+    bool exists = false;
+    const std::string failure = factsheet_browser::WriteSymbolOverride(
+        path.str(), e->Id.IsStock == 1, e->Id.number, DbFact->GetFact(id, 2).str(), text, &exists);
+    // Without the file the symbol goes to the factsheet itself, as the suite's programs do.
+    if (!exists) DbFact->SetFact(id, 2, text.c_str());
+    if (!failure.empty())
+        RaiseAssertion(__FILE__, __LINE__,
+                       CString(failure.c_str()) +
+                           (exists ? "" : "\nThe symbol was stored in the factsheet instead."));
 }

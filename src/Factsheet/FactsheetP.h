@@ -76,6 +76,13 @@ public:
     void ShowInactivesClick(TObject* Sender);
     void AddRemoveMenuItemsClick(TObject* Sender);
     void DisplayCurrentStockLastPricePercentChange();
+    // --- cell edits (column first) ---
+    // Stores an edited cell: a symbol as the user's override, other editable fields in the factsheet.
+    void SetText(int col, int row, AnsiString text);
+    void DrawGridGetEditText(TObject* Sender, int col, int row, AnsiString& value);
+    bool DrawGridTestEditText(TObject* Sender, int col, int row, AnsiString value);
+    void DrawGridSetEditText(TObject* Sender, int col, int row, AnsiString value);
+
     // --- lists in and out ---
     void SelectFromList1Click(TObject* Sender);
     void ResetCl1Click(TObject* Sender);
@@ -157,6 +164,9 @@ private:
     void MakeGrid();
     void ApplyFontRule();
     void SelectModeSwitch(bool selectMode);
+    // Cell editing on (row selection off), or row selection back with the first ticked row selected.
+    void SwitchToCellEditing();
+    void SwitchToRowSelection();
     void CenterOnRow(int row);
     void CheckPreselected(ScalingList<long>* preselected, bool restrictToPreselected);
     void RunSearch(const CString& text);

@@ -5,6 +5,7 @@
 #include "BrowserFixture.h"
 #include "Factsheet/Factsheet2F.h"
 #include "Factsheet/FactsheetP.h"
+#include "Raised.h"
 #include "Util/Settings.h"
 #include "factsheetdb/DemoSuite.h"
 #include "ui/testing/Input.h"
@@ -135,6 +136,88 @@ TEST(FactsheetDialog, EveryOtherWayOutIsACancel) {
         EXPECT_EQ(dialog.ExecuteOneTime(true, CDbFact::AllFutures, false, false, nullptr, false), 2) << way;
         EXPECT_EQ(dialog.ChosenMarkets.GetCount(), 0) << way;
     }
+}
+
+} // namespace
+
+namespace {
+
+int ColumnOfField(TFactsheetPanel& p, int field) {
+    for (int c = 1; c < p.Layout.ColumnCount; ++c)
+        if (p.Layout.ColumnFields[c] == field) return c;
+    return -1;
+}
+
+// Edits as the grid hands them over: refusals raise before any question, the question's answers,
+// the count, and where each edit is stored. Browse mode: the commodity line reaches cdbfacts.adm
+// when the dialog closes; the Cancel notice is not shown.
+TEST(FactsheetDialog, EditsAreTestedAskedCountedAndStored) {
+    DemoFacts demo;
+    Responder r;
+    TFactsheet2Form dialog(nullptr);
+    r.NextModal()
+        .Expect("Factsheet2Form")
+        .Do([&](TForm&) {
+            TFactsheetPanel& p = *dialog.Panel;
+            ASSERT_TRUE(WaitForRows(p));
+            const int row = RowOf(p, 17), name = ColumnOfField(p, 4), qrx = ColumnOfField(p, 1);
+            ASSERT_GT(row, 0);
+            ASSERT_GT(name, 0);
+            auto test = [&](int col, const char* value) {
+                return RaisedText([&] { p.DrawGridTestEditText(p.DrawGrid, col, row, value); });
+            };
+            EXPECT_EQ(test(name, "S&P, mini"), "Entry may not contain a comma.");
+            EXPECT_EQ(test(name, "two\nlines"), "Entry may not contain a control character.");
+            EXPECT_EQ(test(name, "  "), "Entry may not be blank.");
+            if (qrx > 0) EXPECT_EQ(test(qrx, "18"), "That field is not editable.");
+            EXPECT_TRUE(r.Messages().empty());
+            r.Answer(MsgResult::No);
+            EXPECT_FALSE(p.DrawGridTestEditText(p.DrawGrid, name, row, "Mini"));
+            r.Answer(MsgResult::Cancel);
+            EXPECT_FALSE(p.DrawGridTestEditText(p.DrawGrid, name, row, "Mini"));
+            EXPECT_EQ(p.EditCount, 0);
+            r.Answer(MsgResult::Yes);
+            ASSERT_TRUE(p.DrawGridTestEditText(p.DrawGrid, name, row, "E-mini Index"));
+            EXPECT_EQ(r.Messages().back().text, "Do you wish to change this setting to E-mini Index?");
+            EXPECT_EQ(p.EditCount, 1);
+            p.DrawGridSetEditText(p.DrawGrid, name, row, "E-mini Index");
+            EXPECT_EQ(p.GetText(name, row), "E-mini Index");
+            // Out-of-range cells and the title row store nothing.
+            p.SetText(name, 0, "x");
+            p.SetText(0, row, "x");
+            p.SetText(name, p.List.ShownCount() + 1, "x");
+        })
+        .Press("CancelButton");
+    dialog.ExecuteOneTime(false, CDbFact::AllFutures, false, false, nullptr, false);
+    EXPECT_NE(demo.suite.ReadFile("archives/cdbfacts.adm").find("E-mini Index"), std::string::npos);
+    for (const auto& m : r.Messages())
+        EXPECT_EQ(m.text.find("will not be cancelled"), std::string::npos);
+}
+
+// A symbol edit is an override in SymbolExchange.adm; the factsheet's own symbol stays. In selection
+// mode an accepted edit gives the Cancel notice.
+TEST(FactsheetDialog, ASymbolEditIsAnOverrideAndCancelTellsOfEdits) {
+    DemoFacts demo;
+    Responder r;
+    TFactsheet2Form dialog(nullptr);
+    r.NextModal()
+        .Expect("Factsheet2Form")
+        .Do([&](TForm&) {
+            TFactsheetPanel& p = *dialog.Panel;
+            ASSERT_TRUE(WaitForRows(p));
+            const int row = RowOf(p, 17), symbol = ColumnOfField(p, 2);
+            ASSERT_GT(symbol, 0);
+            r.Answer(MsgResult::Yes);
+            ASSERT_TRUE(p.DrawGridTestEditText(p.DrawGrid, symbol, row, "ESM"));
+            p.DrawGridSetEditText(p.DrawGrid, symbol, row, "ESM");
+            EXPECT_EQ(demo.db.GetFact(MarketIdType(17, 0, 0), 2), "ES");
+        })
+        .Press("CancelButton");
+    EXPECT_EQ(dialog.ExecuteOneTime(true, CDbFact::AllFutures, false, false, nullptr, false), 2);
+    EXPECT_EQ(demo.suite.ReadFile("archives/SymbolExchange.adm"), "[Futures]\r\n17=ES,ESM\r\n[Stocks]\r\n");
+    ASSERT_FALSE(r.Messages().empty());
+    EXPECT_EQ(r.Messages().back().text,
+              "The Spec change(s) you've made will not be cancelled.\n\nPress OK to continue");
 }
 
 } // namespace

@@ -574,3 +574,35 @@ TEST_F(Panel, ResetColumnsShowsEveryColumnWithMeasuredWidths) {
 }
 
 } // namespace
+
+namespace {
+
+// In a picker the grid selects rows; a press beyond the first seven columns or a typed letter
+// switches to cell editing, and another key or a press in the first columns switches back with the
+// first ticked row selected.
+TEST_F(Panel, APickerSwitchesBetweenRowSelectionAndCellEditing) {
+    TFactsheetPanel& p = Open();
+    ASSERT_GT(p.Layout.ColumnCount, 8);
+    const int row17 = RowOf(p, 17);
+    Click(p, 0, row17);
+    ASSERT_EQ(Ticked(p), std::vector<int>{17});
+    auto editing = [&] { return (p.DrawGrid->Options() & goEditing) != 0; };
+    auto rowSelect = [&] { return (p.DrawGrid->Options() & goRowSelect) != 0; };
+    EXPECT_FALSE(editing());
+    Click(p, 7, 1);
+    EXPECT_TRUE(editing());
+    EXPECT_FALSE(rowSelect());
+    char esc = 27;
+    p.DrawGridKeyPress(p.DrawGrid, esc);
+    EXPECT_FALSE(editing());
+    EXPECT_TRUE(rowSelect());
+    EXPECT_TRUE(p.DrawGrid->GetRowSelected(row17));
+    char letter = 'G';
+    p.DrawGridKeyPress(p.DrawGrid, letter);
+    EXPECT_TRUE(editing());
+    Click(p, 3, 2);
+    EXPECT_FALSE(editing());
+    EXPECT_TRUE(rowSelect());
+}
+
+} // namespace
