@@ -1,0 +1,177 @@
+// The data-series wizard's driver and page base.
+#include "DataSeriesWizardMain.h"
+
+#include "Factsheet/MarketFilter.h"
+#include "Util/Errors.h"
+#include "Util/ScopeGuards.h"
+#include "Util/Settings.h"
+#include "factsheetdb/DbFact.h"
+
+TDataSeriesWizardMainForm* DataSeriesWizardMainForm = nullptr;
+TDataSeriesWizardForm* DataSeriesWizardForm1 = nullptr;
+TDataSeriesWizardForm* DataSeriesWizardForm2 = nullptr;
+TDataSeriesWizardForm* DataSeriesWizardForm15 = nullptr;
+TDataSeriesWizardForm* DataSeriesWizardForm29 = nullptr;
+TDataSeriesWizardForm* DataSeriesWizardForm30 = nullptr;
+TDataSeriesWizardForm* DataSeriesWizardForm33 = nullptr;
+TDataSeriesWizardForm* DataSeriesWizardForm34 = nullptr;
+TDataSeriesWizardForm* DataSeriesWizardForm35 = nullptr;
+TDataSeriesWizardForm* DataSeriesWizardForm36 = nullptr;
+
+const int TDataSeriesWizardMainForm::NextStep[50] = {
+    -1, 29, 33, 6, 20, 28, 5,  8,  19, 10, 11, 13, 21, 27, -2, 2,  -2, 3,  17, 9,  18, 25, 26, -2, 22,
+    24, 31, 12, 7, 15, 4,  -1, -3, 34, 35, 36, 30, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -11};
+
+TDataSeriesWizardForm::TDataSeriesWizardForm(TComponent* owner) : TWizardForm(owner) {
+    SetColor(clWhite);
+    SetPosition(poMainFormCenter);
+    // The pages keep their designed size: the base's smaller page size would cut off the Help
+    // button.
+    OnResize = nullptr;
+    SetClientSize(485, 320);
+    Panel1->SetColor(clWhite);
+    const int lefts[4] = {152, 232, 312, 390};
+    TButton* buttons[4] = {BackButton, NextButton, CancelButton, HelpButton};
+    for (int i = 0; i < 4; ++i)
+        buttons[i]->SetLeft(lefts[i]);
+    PanelImage = new TPanel(this);
+    PanelImage->SetName("PanelImage");
+    PanelImage->SetAlign(alLeft);
+    PanelImage->SetWidth(73);
+    PanelImage->SetBevelOuter(bvNone);
+    Image1 = new TImage(PanelImage);
+    Image1->SetName("Image1");
+    Image1->SetAlign(alLeft);
+}
+
+void TDataSeriesWizardForm::EnterPage(bool, bool&, bool&) {}
+
+TDataSeriesWizardMainForm::TDataSeriesWizardMainForm(TComponent* owner) : TForm(owner) {
+    SetName("DataSeriesWizardMainForm");
+    SetCaption("DataSeriesWizardMainForm");
+    SetClientSize(443, 203);
+    CheckedUnCheckedIL = new TImageList(this);
+    OpenDialog1 = new TOpenDialog(this);
+    DataSeriesWizardMainForm = this;
+    MarketType = CDbFact::GetMarketTypeGroup(CDbFact::TMarketType(GlobalSettings->GetDefaultMarketType()));
+}
+
+TDataSeriesWizardMainForm::~TDataSeriesWizardMainForm() {
+    if (DataSeriesWizardMainForm == this) DataSeriesWizardMainForm = nullptr;
+}
+
+namespace {
+TDataSeriesWizardForm* PageOfStep(int step) {
+    switch (step) {
+    case 1:
+        return DataSeriesWizardForm1;
+    case 2:
+        return DataSeriesWizardForm2;
+    case 15:
+        return DataSeriesWizardForm15;
+    case 29:
+        return DataSeriesWizardForm29;
+    case 30:
+        return DataSeriesWizardForm30;
+    case 33:
+        return DataSeriesWizardForm33;
+    case 34:
+        return DataSeriesWizardForm34;
+    case 35:
+        return DataSeriesWizardForm35;
+    case 36:
+        return DataSeriesWizardForm36;
+    default:
+        return nullptr;
+    }
+}
+} // namespace
+
+bool TDataSeriesWizardMainForm::Run() {
+    MarketType = GlobalSettings->GetDefaultMarketType();
+    Pages.Clear();
+    for (int s = 0; s < kPageSteps; ++s)
+        Pages.Add(PageOfStep(s));
+    int n = 0;
+    while (n < 50 && NextStep[n] != -11)
+        ++n;
+    int step = 1;
+    bool movingForward = true;
+    while (step >= 1) {
+        bool back = false;
+        if (step >= n) {
+            GenMessageBox(CString("Invalid next step ") + CString(std::to_string(step)) +
+                          " in TDataSeriesWizardMainForm::Timer1Timer");
+            back = true;
+        } else {
+            TDataSeriesWizardForm* page = step < Pages.GetCount() ? Pages[step] : Pages[0];
+            if (!page) return true;
+            BackStack.Add(step);
+            page->Back = false;
+            page->Next = false;
+            page->Cancel = true;
+            bool skip = false, goBack = false;
+            {
+                TWaitCursor wait;
+                page->EnterPage(movingForward, skip, goBack);
+            }
+            if (goBack) {
+                page->Cancel = false;
+                page->Next = false;
+                page->Back = true;
+            } else if (skip) {
+                page->Cancel = false;
+                (movingForward ? page->Next : page->Back) = true;
+            } else {
+                page->ShowModal();
+            }
+            if (page->Cancel) return false;
+            if (page->Next) {
+                if (step == 30 && FromFactsheet) return true;
+                step = NextStep[step];
+                movingForward = true;
+                continue;
+            }
+            if (!page->Back) continue;
+            back = true;
+        }
+        if (back) {
+            // The first pop removes the page's own step, the second gives the step before it; on
+            // the first page the page itself comes again.
+            movingForward = false;
+            for (int pop = 0; pop < 2 && BackStack.GetCount() > 0; ++pop) {
+                step = BackStack[BackStack.GetCount() - 1];
+                BackStack.SetSize(BackStack.GetCount() - 1, 0);
+            }
+        }
+    }
+    return true;
+}
+
+void TDataSeriesWizardMainForm::FindMatchingSeries() {
+    ResultList.Clear();
+    CDbFact& db = *DbFact;
+    const int group = CDbFact::GetMarketTypeGroup(CDbFact::TMarketType(MarketType));
+    if (group == 0) {
+        const int count = db.NumberOfStocks();
+        for (int number = 1000; number <= 999 + count; ++number)
+            if (!db.IsEmpty(MarketIdType(number, 1, 0), db.ExcludeInactiveStocks != 0))
+                ResultList.Add(number);
+    } else {
+        const int lines = db.CommodityLineCount();
+        for (int number = 1; number < lines; ++number)
+            if (!db.IsEmpty(MarketIdType(number, 0, 0), db.ExcludeInactiveFutures != 0))
+                ResultList.Add(number);
+    }
+    FilterList filter;
+    filter.SectorText = SectorFilter;
+    filter.IndustryText = IndustryFilter;
+    filter.ExchangeText = ExchangeFilter;
+    filter.MarketTypeText = MarketTypeFilter;
+    filter.FuturesGroupText = FuturesGroupFilter;
+    filter.MarketGroup = group;
+    filter.Apply(ResultList, IsStock, IsOption);
+    if (ResultList.GetCount() == 0)
+        RaiseError(
+            "Unfortunately there are no series matching your selection.\nPlease review your selections.");
+}
