@@ -11,6 +11,7 @@
 #include "Factsheet2F.h"
 #include "ListsInOut.h"
 #include "MarketKinds.h"
+#include "Util/Dates.h"
 #include "Util/FileUtil.h"
 #include "Util/RandomRound.h"
 #include "Util/ScopeGuards.h"
@@ -1620,4 +1621,94 @@ void TFactsheetPanel::SetText(int col, int row, AnsiString text) {
         RaiseAssertion(__FILE__, __LINE__,
                        CString(failure.c_str()) +
                            (exists ? "" : "\nThe symbol was stored in the factsheet instead."));
+}
+
+// --- table printing ------------------------------------------------------------------------
+
+bool TFactsheetPanel::IsRightJustified(CDbFact::FieldNumber) const {
+    return false;
+}
+
+void TFactsheetPanel::RefigureLinesPerPage() {
+    TPrinter& printer = *Printer();
+    printer.SetOrientation(TPrinterOrientation::poLandscape);
+    const int lh = std::max(1, printer.Canvas().TextHeight("W"));
+    PrintLinesPerPage = (printer.PageHeight() - (8 * lh + 14)) / lh;
+    // The table's lines are the rows and two empty ruled lines after them; a page that holds them
+    // exactly is the last one.
+    const int lines = List.ShownCount() + 2;
+    PrintPageCount =
+        PrintLinesPerPage <= 0 ? 1 : std::max(1, (lines + PrintLinesPerPage - 1) / PrintLinesPerPage);
+}
+
+void TFactsheetPanel::PrintFactsheet() {
+    TPrinter& printer = *Printer();
+    try {
+        RefigureLinesPerPage();
+        printer.SetOrientation(TPrinterOrientation::poLandscape);
+        printer.SetTitle("Market Fact Sheet");
+        // One job for all pages, so every page reaches the printer or the PDF.
+        printer.BeginDoc();
+        for (PrintPage = 0; PrintPage < PrintPageCount; ++PrintPage) {
+            if (PrintPage > 0) printer.NewPage();
+            PaintToPrinterCanvas(&printer.Canvas(), printer.PageWidth(), printer.PageHeight());
+        }
+        printer.EndDoc();
+    } catch (...) {
+        if (printer.Printing()) printer.Abort();
+        throw;
+    }
+}
+
+void TFactsheetPanel::PaintToPrinterCanvas(TCanvas* canvas, int pageWidth, int) {
+    TCanvas& c = *canvas;
+    const int fontSize = c.Font().Size();
+    const int lh = std::max(1, c.TextHeight("W"));
+    std::vector<int> edges{40};
+    double total = 40;
+    for (int k = 1; k < Layout.ColumnCount; ++k)
+        total += Layout.ColumnWidths[k];
+    const double scale = (pageWidth - 20) / total;
+    for (int k = 1; k < Layout.ColumnCount; ++k)
+        edges.push_back(edges.back() + static_cast<int>(Layout.ColumnWidths[k] * scale));
+    const int right = edges.back();
+    int y = 10;
+    const std::string title = "Market Fact Sheet " + std::to_string(NDateTime::Today().GetYearMnDy() / 10000);
+    c.TextOut(right - c.TextWidth(title), y, title);
+    y += 3 * lh + 20;
+    c.Brush().Color = 0xC0C0C0;
+    c.Rectangle(40, y, right + 1, y + lh + 2);
+    const int rows = List.ShownCount();
+    const int n = std::min(rows + 3, PrintLinesPerPage);
+    const int bottom = y + lh + n * lh + 21;
+    for (int x : edges) {
+        c.MoveTo(x, y);
+        c.LineTo(x, bottom);
+    }
+    c.MoveTo(40, bottom);
+    c.LineTo(right, bottom);
+    c.Font().SetBold(true);
+    for (size_t k = 0; k + 1 < edges.size(); ++k) {
+        const int field = Layout.ColumnFields[k + 1];
+        c.TextRect(TRect(edges[k] + 2, y, edges[k + 1] - 2, y + lh + 1), edges[k] + 2, y + 1,
+                   CDbFact::FieldTitle(field));
+    }
+    y += lh + 2;
+    c.Font().SetSize(fontSize);
+    c.Brush().Color = 0xFFFFFF;
+    c.Font().SetStyle(0);
+    // The footer goes below the table's closing rule, never over its rows.
+    const std::string footer =
+        "Page " + std::to_string(PrintPage + 1) + " of " + std::to_string(PrintPageCount);
+    c.TextOut((pageWidth - 20 - c.TextWidth(footer)) / 2 + 20, bottom + lh, footer);
+    const int first = PrintPage * PrintLinesPerPage;
+    for (int j = 0; j < PrintLinesPerPage && first + j < rows + 2; ++j) {
+        for (size_t k = 0; k + 1 < edges.size(); ++k) {
+            AnsiString text;
+            DrawGridGetEditText(DrawGrid, int(k + 1), first + j + 1, text);
+            c.TextRect(TRect(edges[k] + 2, y, edges[k + 1] - 2, y + lh), edges[k] + 2, y, text);
+        }
+        y += lh;
+        if (y > bottom) break;
+    }
 }

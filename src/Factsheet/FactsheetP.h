@@ -83,6 +83,17 @@ public:
     bool DrawGridTestEditText(TObject* Sender, int col, int row, AnsiString value);
     void DrawGridSetEditText(TObject* Sender, int col, int row, AnsiString value);
 
+    // --- table printing (landscape, on the default printer or KOVA_PRINT_TO) ---
+    // Prints every page of the table in one job; a failure aborts the job and passes on.
+    void PrintFactsheet();
+    // Draws page PrintPage: title and year, the shaded title band, the ruled rows, the footer below.
+    void PaintToPrinterCanvas(TCanvas* canvas, int pageWidth, int pageHeight);
+    void RefigureLinesPerPage();
+    bool IsRightJustified(CDbFact::FieldNumber field) const;
+    int32_t PrintLinesPerPage = 0;
+    int32_t PrintPageCount = 0;
+    int32_t PrintPage = 0;
+
     // --- lists in and out ---
     void SelectFromList1Click(TObject* Sender);
     void ResetCl1Click(TObject* Sender);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -603,6 +604,50 @@ TEST_F(Panel, APickerSwitchesBetweenRowSelectionAndCellEditing) {
     Click(p, 3, 2);
     EXPECT_FALSE(editing());
     EXPECT_TRUE(rowSelect());
+}
+
+} // namespace
+
+namespace {
+
+// Printing to a PDF: every page in one job, as many pages as the rows and two ruled lines need.
+TEST_F(Panel, PrintingPutsEveryPageInOneJob) {
+    ASSERT_EQ(access("/usr/bin/pdftoppm", X_OK), 0) << "pdftoppm (poppler-utils, scripts/setup) is needed";
+    TFactsheetPanel& p = Open();
+    const std::string dir = suite.Path("print");
+    ASSERT_EQ(system(("mkdir -p '" + dir + "'").c_str()), 0);
+    setenv("KOVA_PRINT_TO", (dir + "/table.pdf").c_str(), 1);
+    Printer()->Canvas().Font().SetSize(14);
+    p.PrintFactsheet();
+    unsetenv("KOVA_PRINT_TO");
+    ASSERT_GT(p.PrintLinesPerPage, 0);
+    const int lines = p.List.ShownCount() + 2;
+    EXPECT_EQ(p.PrintPageCount, (lines + p.PrintLinesPerPage - 1) / p.PrintLinesPerPage);
+    ASSERT_EQ(system(("pdftoppm -png -r 50 '" + dir + "/table.pdf' '" + dir + "/page'").c_str()), 0);
+    int pages = 0;
+    for (int i = 1; i <= 20; ++i) {
+        char name[64];
+        for (const char* form : {"%s/page-%d.png", "%s/page-%02d.png"}) {
+            snprintf(name, sizeof name, form, "", i);
+            if (suite.FileExists("print" + std::string(name))) {
+                ++pages;
+                if (i == 1) {
+                    TBitmap page;
+                    ASSERT_TRUE(page.LoadFromFile(dir + name));
+                    page.SaveToPng(ui::testing::PngPath(KOVA_BINARY_DIR, "factsheet-printed-page"));
+                }
+                break;
+            }
+        }
+    }
+    EXPECT_EQ(pages, p.PrintPageCount);
+    // An empty list prints one page.
+    ui::testing::TypeText(*p.LocatorEdit, "zzqqxx");
+    ui::testing::PressKey(*p.LocatorEdit, vk::Return, 0, 13);
+    Settle(p);
+    p.RefigureLinesPerPage();
+    EXPECT_EQ(p.List.ShownCount(), 0);
+    EXPECT_EQ(p.PrintPageCount, 1);
 }
 
 } // namespace
