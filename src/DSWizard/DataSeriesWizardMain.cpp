@@ -2,6 +2,7 @@
 #include "DataSeriesWizardMain.h"
 
 #include "Factsheet/MarketFilter.h"
+#include "MarketKindPages.h"
 #include "Util/Errors.h"
 #include "Util/ScopeGuards.h"
 #include "Util/Settings.h"
@@ -61,7 +62,23 @@ TDataSeriesWizardMainForm::~TDataSeriesWizardMainForm() {
 }
 
 namespace {
+// The page of a step, made on first use (owned by the application's main form); null for a step
+// without a page.
 TDataSeriesWizardForm* PageOfStep(int step) {
+    TComponent* owner = Application ? Application->MainForm() : nullptr;
+    switch (step) {
+    case 1:
+        if (!DataSeriesWizardForm1) DataSeriesWizardForm1 = new TDataSeriesWizardForm1(owner);
+        break;
+    case 29:
+        if (!DataSeriesWizardForm29) DataSeriesWizardForm29 = new TDataSeriesWizardForm29(owner);
+        break;
+    case 15:
+        if (!DataSeriesWizardForm15) DataSeriesWizardForm15 = new TDataSeriesWizardForm15(owner);
+        break;
+    default:
+        break;
+    }
     switch (step) {
     case 1:
         return DataSeriesWizardForm1;

@@ -150,8 +150,8 @@ TEST_F(Driver, AnErrorOnEnteringAPageReachesTheCaller) {
 }
 
 TEST_F(Driver, AStepWithoutAPageFinishes) {
-    DataSeriesWizardForm29 = nullptr;
-    Shows({{1, "NextButton"}});
+    DataSeriesWizardForm33 = nullptr;
+    Shows({{1, "NextButton"}, {29, "NextButton"}, {15, "NextButton"}, {2, "NextButton"}});
     TDataSeriesWizardMainForm driver(nullptr);
     EXPECT_TRUE(driver.Run());
 }

@@ -1,0 +1,116 @@
+// The wizard's market-kind pages, run through the driver up to the first page not built here.
+#include <gtest/gtest.h>
+
+#include "DSWizard/MarketKindPages.h"
+#include "TempSuite.h"
+#include "Util/Settings.h"
+#include "ui/testing/Render.h"
+#include "ui/testing/Responder.h"
+
+namespace {
+
+class MarketKind : public testing::Test {
+protected:
+    void SetUp() override {
+        suite.StartSettings();
+        for (TDataSeriesWizardForm** p :
+             {&DataSeriesWizardForm2, &DataSeriesWizardForm30, &DataSeriesWizardForm33,
+              &DataSeriesWizardForm34, &DataSeriesWizardForm35, &DataSeriesWizardForm36})
+            *p = nullptr;
+    }
+    void TearDown() override {
+        for (TDataSeriesWizardForm** p :
+             {&DataSeriesWizardForm1, &DataSeriesWizardForm29, &DataSeriesWizardForm15}) {
+            delete *p;
+            *p = nullptr;
+        }
+    }
+    TempSuite suite;
+    ui::testing::Responder r;
+};
+
+struct KindCase {
+    const char* name;
+    const char* page1;
+    const char* page29; // "" when the page is not shown
+    const char* page15;
+    int marketType, isStock, isOption;
+};
+void PrintTo(const KindCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class MarketKindPaths : public MarketKind, public testing::WithParamInterface<KindCase> {};
+
+TEST_P(MarketKindPaths, SetTheSideTypeAndOption) {
+    const KindCase& c = GetParam();
+    r.NextModal().Expect("DataSeriesWizardForm1").SetChecked(c.page1, true).Press("NextButton");
+    if (*c.page29)
+        r.NextModal().Expect("DataSeriesWizardForm29").SetChecked(c.page29, true).Press("NextButton");
+    if (*c.page15)
+        r.NextModal().Expect("DataSeriesWizardForm15").SetChecked(c.page15, true).Press("NextButton");
+    TDataSeriesWizardMainForm d(nullptr);
+    EXPECT_TRUE(d.Run());
+    EXPECT_EQ(d.MarketType, c.marketType);
+    EXPECT_EQ(d.IsStock, c.isStock);
+    EXPECT_EQ(d.IsOption, c.isOption);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, MarketKindPaths,
+    testing::Values(KindCase{"Futures", "FuturesRB", "", "", 1, 0, 0},
+                    KindCase{"ForwardMarkets", "CashRB", "", "", 2, 0, 0},
+                    KindCase{"Stock", "StockRB", "StockRB", "", 5, 1, 0},
+                    KindCase{"MutualFund", "StockRB", "MutualsRB", "", 6, 1, 0},
+                    KindCase{"Statistics", "StockRB", "StatisticsRB", "", 14, 1, 0},
+                    KindCase{"Index", "StockRB", "IndexRB", "StockRB", 13, 1, 0},
+                    KindCase{"IndexOptions", "StockRB", "IndexRB", "OptionsRB", 21, 1, 1},
+                    KindCase{"OptionTotals", "StockRB", "IndexRB", "PutCallRB", 21, 1, 2},
+                    KindCase{"MysteryIndex", "StockRB", "IndexRB", "MysteryIndexRB", 21, 1, 2}),
+    [](const testing::TestParamInfo<KindCase>& i) { return std::string(i.param.name); });
+
+TEST_F(MarketKind, TheIndexPageRemembersItsChoiceAcrossRuns) {
+    r.NextModal().Expect("DataSeriesWizardForm1").SetChecked("StockRB", true).Press("NextButton");
+    r.NextModal().Expect("DataSeriesWizardForm29").SetChecked("IndexRB", true).Press("NextButton");
+    r.NextModal().Expect("DataSeriesWizardForm15").SetChecked("PutCallRB", true).Press("NextButton");
+    {
+        TDataSeriesWizardMainForm d(nullptr);
+        ASSERT_TRUE(d.Run());
+    }
+    EXPECT_EQ(GlobalSettings->IniFile->ReadInteger("DSW Settings", "ComputationMethod", 0), 5);
+    EXPECT_EQ(GlobalSettings->IniFile->ReadInteger("DSW Settings", "IsOption", 0), 2);
+    // Next run: a new page 15 (as after a restart) preselects the option totals from the settings.
+    delete DataSeriesWizardForm15;
+    DataSeriesWizardForm15 = nullptr;
+    bool preselected = false;
+    r.NextModal().Expect("DataSeriesWizardForm1").SetChecked("StockRB", true).Press("NextButton");
+    r.NextModal().Expect("DataSeriesWizardForm29").Press("NextButton"); // keeps "Index" from the last run
+    r.NextModal()
+        .Expect("DataSeriesWizardForm15")
+        .Do([&](TForm& f) {
+            preselected = static_cast<TDataSeriesWizardForm15&>(f).PutCallRB->Checked();
+            ui::testing::RenderToPng(f, ui::testing::PngPath(KOVA_BINARY_DIR, "dsw-page15"));
+        })
+        .Press("CancelButton");
+    TDataSeriesWizardMainForm d(nullptr);
+    EXPECT_FALSE(d.Run());
+    EXPECT_TRUE(preselected);
+}
+
+TEST_F(MarketKind, FirstPageChecksTheGroupOfTheDefaultTypeAndEnablesNext) {
+    bool futuresChecked = false, nextEnabled = false;
+    r.NextModal()
+        .Expect("DataSeriesWizardForm1")
+        .Do([&](TForm& f) {
+            auto& p = static_cast<TDataSeriesWizardForm1&>(f);
+            futuresChecked = p.FuturesRB->Checked();
+            nextEnabled = p.NextButton->Enabled();
+            ui::testing::RenderToPng(f, ui::testing::PngPath(KOVA_BINARY_DIR, "dsw-page1"));
+        })
+        .Press("CancelButton");
+    TDataSeriesWizardMainForm d(nullptr);
+    EXPECT_FALSE(d.Run());
+    EXPECT_TRUE(futuresChecked) << "DefaultMarketType is 1 when the settings do not say";
+    EXPECT_TRUE(nextEnabled);
+}
+
+} // namespace
