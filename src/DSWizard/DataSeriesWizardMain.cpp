@@ -3,6 +3,7 @@
 
 #include "Factsheet/MarketFilter.h"
 #include "MarketKindPages.h"
+#include "MarketTypePage.h"
 #include "Util/Errors.h"
 #include "Util/ScopeGuards.h"
 #include "Util/Settings.h"
@@ -75,6 +76,9 @@ TDataSeriesWizardForm* PageOfStep(int step) {
         break;
     case 15:
         if (!DataSeriesWizardForm15) DataSeriesWizardForm15 = new TDataSeriesWizardForm15(owner);
+        break;
+    case 35:
+        if (!DataSeriesWizardForm35) DataSeriesWizardForm35 = new TDataSeriesWizardForm35(owner);
         break;
     default:
         break;

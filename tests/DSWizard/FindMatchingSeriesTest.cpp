@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include "DSWizard/DataSeriesWizardMain.h"
+#include "DSWizard/MarketTypePage.h"
 #include "FactsheetFixture.h"
 #include "Raised.h"
 #include "factsheetdb/DbFact.h"
 #include "factsheetdb/FactsheetWriters.h"
+#include "ui/testing/Render.h"
 
 namespace {
 
@@ -70,6 +72,37 @@ TEST_F(FindSeries, NoMatchRaisesTheNoSeriesText) {
         testing::HasSubstr(
             "Unfortunately there are no series matching your selection.\nPlease review your selections."));
     EXPECT_EQ(d.ResultList.GetCount(), 0);
+}
+
+// The market-type page skips itself for the stock types, lists the candidates' types otherwise
+// and turns the selection into short codes.
+TEST_F(FindSeries, MarketTypePageListsTheCandidatesTypes) {
+    TDataSeriesWizardMainForm d(nullptr);
+    TDataSeriesWizardForm35 page(nullptr);
+    for (int type : {3, 4, 5, 6, 11, 12, 13, 14, 21, 22, 30, 31, 32}) {
+        d.MarketType = type;
+        bool skip = false, goBack = false;
+        page.EnterPage(true, skip, goBack);
+        EXPECT_TRUE(skip) << type;
+    }
+    d.MarketType = 1;
+    d.IsStock = 0;
+    bool skip = false, goBack = false;
+    page.EnterPage(true, skip, goBack);
+    ASSERT_FALSE(skip);
+    ASSERT_GE(page.Types.GetCount(), 2);
+    EXPECT_EQ(page.Types[0], CDbFact::AllFutures);
+    EXPECT_EQ(page.MarketTypeListBox->Items().Count(), page.Types.GetCount());
+    EXPECT_TRUE(page.MarketTypeListBox->Selected(0)) << "the first entry is selected";
+    EXPECT_EQ(d.ResultList.GetCount(), 3) << "the candidates were found on entry";
+    page.Show();
+    ui::testing::RenderToPng(page, ui::testing::PngPath(KOVA_BINARY_DIR, "dsw-page35"));
+    page.MarketTypeListBox->SetSelected(1, true);
+    page.NextButtonClick(nullptr);
+    EXPECT_EQ(d.MarketTypeFilter.str(), std::string(CDbFact::MarketTypeShortCode(page.Types[1])) + ",Fut");
+    page.BackButtonClick(nullptr);
+    EXPECT_EQ(d.MarketTypeFilter.str(), "");
+    EXPECT_EQ(d.ResultList.GetCount(), 0) << "Back forgets the candidates";
 }
 
 } // namespace
