@@ -1644,11 +1644,12 @@ void TFactsheetPanel::RefigureLinesPerPage() {
 void TFactsheetPanel::PrintFactsheet() {
     TPrinter& printer = *Printer();
     try {
-        RefigureLinesPerPage();
         printer.SetOrientation(TPrinterOrientation::poLandscape);
         printer.SetTitle("Market Fact Sheet");
-        // One job for all pages, so every page reaches the printer or the PDF.
+        // One job for all pages, so every page reaches the printer or the PDF. The lines per page
+        // are measured inside the job, where the canvas has the printer's resolution.
         printer.BeginDoc();
+        RefigureLinesPerPage();
         for (PrintPage = 0; PrintPage < PrintPageCount; ++PrintPage) {
             if (PrintPage > 0) printer.NewPage();
             PaintToPrinterCanvas(&printer.Canvas(), printer.PageWidth(), printer.PageHeight());

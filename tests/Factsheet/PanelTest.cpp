@@ -631,10 +631,11 @@ TEST_F(Panel, PrintingPutsEveryPageInOneJob) {
             snprintf(name, sizeof name, form, "", i);
             if (suite.FileExists("print" + std::string(name))) {
                 ++pages;
-                if (i == 1) {
+                if (i == 1 || i == p.PrintPageCount) {
                     TBitmap page;
                     ASSERT_TRUE(page.LoadFromFile(dir + name));
-                    page.SaveToPng(ui::testing::PngPath(KOVA_BINARY_DIR, "factsheet-printed-page"));
+                    page.SaveToPng(ui::testing::PngPath(
+                        KOVA_BINARY_DIR, i == 1 ? "factsheet-printed-page" : "factsheet-printed-last-page"));
                 }
                 break;
             }
