@@ -1629,6 +1629,11 @@ bool TFactsheetPanel::IsRightJustified(CDbFact::FieldNumber) const {
     return false;
 }
 
+int TFactsheetPanel::PrintPagesFor(int rows, int linesPerPage) {
+    if (linesPerPage <= 0) return 1;
+    return std::max(1, (rows + 2 + linesPerPage - 1) / linesPerPage);
+}
+
 void TFactsheetPanel::RefigureLinesPerPage() {
     TPrinter& printer = *Printer();
     printer.SetOrientation(TPrinterOrientation::poLandscape);
@@ -1636,9 +1641,7 @@ void TFactsheetPanel::RefigureLinesPerPage() {
     PrintLinesPerPage = (printer.PageHeight() - (8 * lh + 14)) / lh;
     // The table's lines are the rows and two empty ruled lines after them; a page that holds them
     // exactly is the last one.
-    const int lines = List.ShownCount() + 2;
-    PrintPageCount =
-        PrintLinesPerPage <= 0 ? 1 : std::max(1, (lines + PrintLinesPerPage - 1) / PrintLinesPerPage);
+    PrintPageCount = PrintPagesFor(List.ShownCount(), PrintLinesPerPage);
 }
 
 void TFactsheetPanel::PrintFactsheet() {

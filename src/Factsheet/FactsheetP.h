@@ -90,6 +90,8 @@ public:
     void PaintToPrinterCanvas(TCanvas* canvas, int pageWidth, int pageHeight);
     void RefigureLinesPerPage();
     bool IsRightJustified(CDbFact::FieldNumber field) const;
+    // Pages for the rows and the two empty ruled lines after them; 1 when no line fits a page.
+    static int PrintPagesFor(int rows, int linesPerPage);
     int32_t PrintLinesPerPage = 0;
     int32_t PrintPageCount = 0;
     int32_t PrintPage = 0;

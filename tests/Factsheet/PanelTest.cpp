@@ -652,3 +652,10 @@ TEST_F(Panel, PrintingPutsEveryPageInOneJob) {
 }
 
 } // namespace
+
+TEST(FactsheetPrinting, PagesHoldTheRowsAndTwoRuledLinesWithNoEmptyLastPage) {
+    const int cases[][3] = {{10, 12, 1}, {11, 12, 2}, {22, 12, 2}, {23, 12, 3},
+                            {0, 12, 1},  {5, 0, 1},   {5, -3, 1}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TFactsheetPanel::PrintPagesFor(c[0], c[1]), c[2]) << c[0] << " rows, " << c[1] << " lines";
+}
