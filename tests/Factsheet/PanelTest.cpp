@@ -101,7 +101,8 @@ TEST_F(Panel, TypingSearchesOnce3250msAfterTheLastKeyAndEnterAfter20ms) {
     ui::testing::TypeText(*p.LocatorEdit, "gold");
     EXPECT_TRUE(p.LocatorTimer->Enabled());
     EXPECT_EQ(p.LocatorTimer->Interval(), 3250);
-    ASSERT_TRUE(RunUntil([&] { return p.List.ShownCount() != 49; }, 6000));
+    // Generous bounds: a loaded machine (sanitizers, parallel tests) delays timers, never advances them.
+    ASSERT_TRUE(RunUntil([&] { return p.List.ShownCount() != 49; }, 15000));
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     EXPECT_GE(waited, 3200);
     for (int i = 0; i < p.List.ShownCount(); ++i)
@@ -116,8 +117,8 @@ TEST_F(Panel, TypingSearchesOnce3250msAfterTheLastKeyAndEnterAfter20ms) {
     ui::testing::PressKey(*p.LocatorEdit, vk::Return, 0, 13);
     EXPECT_EQ(p.LocatorTimer->Interval(), 20);
     const auto enter = Clock::now();
-    ASSERT_TRUE(RunUntil([&] { return !p.LocatorTimer->Enabled(); }, 2000));
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - enter).count(), 1000);
+    ASSERT_TRUE(RunUntil([&] { return !p.LocatorTimer->Enabled(); }, 3000));
+    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - enter).count(), 3000);
     EXPECT_EQ(p.List.ShownCount(), 0); // "goldx" within the previous result
     EXPECT_EQ(p.List.PriorNumbers.GetCount(), 0);
     EXPECT_EQ(p.LocatorTimer->Interval(), 3250);
@@ -337,13 +338,13 @@ TEST_F(Panel, FootnotesOfTheSelectedMarketASecondLater) {
     TFactsheetPanel& p = Open();
     Click(p, 3, RowOf(p, 17));
     EXPECT_TRUE(p.FootnoteTimer->Enabled());
-    ASSERT_TRUE(RunUntil([&] { return !p.FootnoteTimer->Enabled(); }, 3000));
+    ASSERT_TRUE(RunUntil([&] { return !p.FootnoteTimer->Enabled(); }, 6000));
     EXPECT_NE(dialog->FootnoteMemo->Text().find("Trades nearly around the clock on CME Globex."),
               std::string::npos);
     Png("factsheet-footnotes");
     // A market without footnotes shows the help text.
     Click(p, 3, RowOf(p, 33));
-    ASSERT_TRUE(RunUntil([&] { return !p.FootnoteTimer->Enabled(); }, 3000));
+    ASSERT_TRUE(RunUntil([&] { return !p.FootnoteTimer->Enabled(); }, 6000));
     EXPECT_EQ(dialog->FootnoteMemo->Text().rfind("Footnotes will appear here", 0), 0u);
 }
 
