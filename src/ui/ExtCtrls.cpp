@@ -17,6 +17,9 @@ using namespace ui::detail;
 // ---------------------------------------------------------------------------------------------
 
 TTimer::TTimer(TComponent* owner) : TComponent(owner), timer_(new QTimer) {
+    // The program's timers (deferred searches, the capital analysis' slices) count on never firing
+    // before their interval; Qt's default coarse timers may fire up to 5% early.
+    timer_->setTimerType(Qt::PreciseTimer);
     QObject::connect(timer_, &QTimer::timeout, [this] {
         if (Destroying() || !enabled_) return;
         if (OnTimer) ui::Guard([this] { OnTimer(this); });

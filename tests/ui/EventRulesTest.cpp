@@ -1,4 +1,7 @@
 // When the controls' events fire, where the program's rules differ from Qt's own signals.
+#include <chrono>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "ui/testing/Input.h"
@@ -241,6 +244,23 @@ TEST_F(EventRules, ExceptionInATimerHandlerIsShownAndTimersGoOn) {
     timer.SetEnabled(false);
     ASSERT_GE(responder.Messages().size(), 1u);
     EXPECT_EQ(responder.Messages()[0].text, "timer failed");
+}
+
+TEST_F(EventRules, ATimerNeverFiresBeforeItsInterval) {
+    // A coarse timer may fire up to 5% (here 20 ms) early; the k-th tick of a precise one comes no
+    // sooner than k intervals after the start (a millisecond of rounding allowed).
+    TTimer timer(nullptr);
+    timer.SetEnabled(false);
+    timer.SetInterval(400);
+    std::vector<long long> ticks;
+    const auto start = std::chrono::steady_clock::now();
+    timer.SetEnabled(true);
+    timer.OnTimer = [&](TObject*) {
+        ticks.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    };
+    ASSERT_TRUE(RunUntil([&] { return ticks.size() >= 4; }, 20000));
+    timer.SetEnabled(false);
+    for (size_t k = 0; k < ticks.size(); ++k) EXPECT_GE(ticks[k], 400 * static_cast<long long>(k + 1) - 1) << "tick " << k;
 }
 
 TEST_F(EventRules, AlignedPanelsShareTheClientArea) {
