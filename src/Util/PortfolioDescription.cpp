@@ -114,7 +114,7 @@ const KeyField kKeyFields[] = {
     {&PD::RestrictSpecialStockColumns, "Settings", "RestrictSpecialStockColumns", 1, true},
     {&PD::UseStandardASCII, "Settings", "UseStandardASCII", 0, true},
     {&PD::UseStockInfoFile, "Settings", "UseStockInfoFile", 0, true},
-    {&PD::skipCashDyDmSpecification, "Settings", "skipCashDyDmSpecification", 0, true},
+    {&PD::skipCashDayMonthCheck, "Settings", kSkipCashDayMonthKey, 0, true},
     {&PD::UseUpperCaseExtension, "Settings", "UseUpperCaseExtension", 0, true},
     {&PD::QRX_QRXM_Metastock_HandleHolidayAs, "Settings", "QRX_QRXM_Metastock_HandleHolidayAs", 0, false},
     {&PD::SkipExcelCorrections, "Settings", "SkipExcelCorrections", 0, true},

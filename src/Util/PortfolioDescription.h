@@ -8,6 +8,10 @@
 #include "CString.h"
 #include "ScalingList.h"
 
+// The tarnwick.ini key of skipCashDayMonthCheck, spelled as the suite's other programs read and
+// write it (so the text of the key must stay as it is).
+inline constexpr const char* kSkipCashDayMonthKey = "skipCashDyDmSpecification";
+
 class PortfolioDescription {
 public:
     PortfolioDescription() = default;
@@ -61,7 +65,7 @@ public:
     int32_t RestrictSpecialStockColumns = 0;
     int32_t UseStandardASCII = 0;
     int32_t UseStockInfoFile = 0;
-    int32_t skipCashDyDmSpecification = 0;
+    int32_t skipCashDayMonthCheck = 0; // read from kSkipCashDayMonthKey
     int32_t UseUpperCaseExtension = 0;
     CString Text3;                  // not set by the loader
     CString Text4;                  // not set by the loader

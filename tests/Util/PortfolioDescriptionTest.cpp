@@ -66,7 +66,7 @@ TEST_F(PortfolioTest, WithoutSettingsEveryFieldHoldsItsDefault) {
         {"RestrictSpecialStockColumns", p.RestrictSpecialStockColumns, 1},
         {"UseStandardASCII", p.UseStandardASCII, 0},
         {"UseStockInfoFile", p.UseStockInfoFile, 0},
-        {"skipCashDyDmSpecification", p.skipCashDyDmSpecification, 0},
+        {kSkipCashDayMonthKey, p.skipCashDayMonthCheck, 0},
         {"UseUpperCaseExtension", p.UseUpperCaseExtension, 0},
         {"DefaultAdjustment", p.DefaultAdjustment, 0},
         {"ForceToTick", p.ForceToTick, 0},
