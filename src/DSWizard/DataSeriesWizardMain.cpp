@@ -4,6 +4,7 @@
 #include "Factsheet/MarketFilter.h"
 #include "MarketKindPages.h"
 #include "MarketTypePage.h"
+#include "WizardPages.h"
 #include "Util/Errors.h"
 #include "Util/ScopeGuards.h"
 #include "Util/Settings.h"
@@ -79,6 +80,21 @@ TDataSeriesWizardForm* PageOfStep(int step) {
         break;
     case 35:
         if (!DataSeriesWizardForm35) DataSeriesWizardForm35 = new TDataSeriesWizardForm35(owner);
+        break;
+    case 2:
+        if (!DataSeriesWizardForm2) DataSeriesWizardForm2 = MakeDataSeriesWizardForm2(owner);
+        break;
+    case 30:
+        if (!DataSeriesWizardForm30) DataSeriesWizardForm30 = MakeDataSeriesWizardForm30(owner);
+        break;
+    case 33:
+        if (!DataSeriesWizardForm33) DataSeriesWizardForm33 = MakeDataSeriesWizardForm33(owner);
+        break;
+    case 34:
+        if (!DataSeriesWizardForm34) DataSeriesWizardForm34 = MakeDataSeriesWizardForm34(owner);
+        break;
+    case 36:
+        if (!DataSeriesWizardForm36) DataSeriesWizardForm36 = MakeDataSeriesWizardForm36(owner);
         break;
     default:
         break;

@@ -70,6 +70,11 @@ public:
     // The row list index of a grid row, -1 outside the list.
     int FindFileListIndexFromRow(int row) const;
 
+    // --- keyword search ---
+    // Asks for keywords and exchanges, lets the user pick among the ranked hits among the current
+    // rows, then selects and checks the picked rows.
+    void AdvancedSearchButtonClick(TObject* Sender);
+
     // --- display options ---
     void ShowLastPriceInfoClick(TObject* Sender);
     void ShowFundamentalDataClick(TObject* Sender);
