@@ -549,12 +549,21 @@ void TApplication::ShowExceptionText(const std::string& text) {
 
 void TApplication::HelpContext(int context) {
     lastHelpContext_ = context;
+    lastHelpRequest_ = HelpRequest::Context;
     char line[64];
     std::snprintf(line, sizeof line, "%d", context);
     ui::LogLine("Help requested: file \"" + helpFile_ + "\", context " + line);
     ::MessageBox(title_,
                  "Help topic " + std::string(line) + " of \"" + helpFile_ +
                      "\" cannot be shown: no help viewer is installed.",
+                 MsgButtons::OK, MsgIcon::Information);
+}
+
+void TApplication::HelpContents() {
+    lastHelpRequest_ = HelpRequest::Contents;
+    ui::LogLine("Help requested: file \"" + helpFile_ + "\", contents");
+    ::MessageBox(title_,
+                 "The contents of \"" + helpFile_ + "\" cannot be shown: no help viewer is installed.",
                  MsgButtons::OK, MsgIcon::Information);
 }
 

@@ -162,8 +162,13 @@ public:
     // No help viewer exists here: the request is written to the debug stream and a notice names
     // the topic.
     void HelpContext(int context);
+    // Asks for the contents of the help file, handled the same way.
+    void HelpContents();
     // The help context asked for last (0 when none).
     int LastHelpContext() const { return lastHelpContext_; }
+    // What the last help request asked for.
+    enum class HelpRequest { None, Context, Contents };
+    HelpRequest LastHelpRequest() const { return lastHelpRequest_; }
 
     // Hint state: the current hint text and the pause before a shown hint hides (ms).
     const std::string& HintText() const { return hint_; }
@@ -179,6 +184,7 @@ private:
     bool terminated_ = false;
     bool running_ = false;
     int lastHelpContext_ = 0;
+    HelpRequest lastHelpRequest_ = HelpRequest::None;
     int hintHidePause_ = 2500;
 };
 

@@ -19,6 +19,17 @@ using namespace ui::detail;
 namespace {
 const std::string kEmpty;
 
+// The key-ups of the cell editor reach the grid's OnKeyUp (after the form's, with KeyPreview), as
+// a key-up on the grid itself does; the editor still handles every key.
+class EditorKeyUps : public ControlFilter {
+public:
+    EditorKeyUps(TControl* grid, QObject* editor) : ControlFilter(grid, false) { setParent(editor); }
+    bool eventFilter(QObject* watched, QEvent* e) override {
+        if (e->type() == QEvent::KeyRelease) ControlFilter::eventFilter(watched, e);
+        return false;
+    }
+};
+
 // The cell editor's delegate; it remembers the editor it made, so that a pending edit can be
 // written to its cell before the current cell moves.
 class GridDelegate : public QStyledItemDelegate {
@@ -27,9 +38,11 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override {
         QWidget* e = QStyledItemDelegate::createEditor(parent, option, index);
+        if (e && grid) e->installEventFilter(new EditorKeyUps(grid, e));
         editor = e;
         return e;
     }
+    TStringGrid* grid = nullptr;
     mutable QPointer<QWidget> editor;
 };
 
@@ -107,6 +120,7 @@ private:
 TStringGrid::TStringGrid(TWinControl* parent) : TWinControl(parent, new GridWidget(parent->ClientWidget())) {
     auto* g = static_cast<GridWidget*>(widget_);
     g->grid = this;
+    g->delegate->grid = this;
     g->horizontalHeader()->hide();
     g->verticalHeader()->hide();
     g->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -144,6 +158,7 @@ TStringGrid::TStringGrid(TWinControl* parent) : TWinControl(parent, new GridWidg
 
 TStringGrid::~TStringGrid() {
     static_cast<GridWidget*>(widget_)->grid = nullptr;
+    static_cast<GridWidget*>(widget_)->delegate->grid = nullptr;
 }
 
 void TStringGrid::Resize() {

@@ -99,6 +99,7 @@ public:
     TSetEditEvent OnSetEditText;
     // After the user ended an edit with Enter: the cell holds the text, the editor is closed.
     TGridCellEvent OnEditCommit;
+    // (OnKeyUp, the control's, also gets the key-ups of the cell editor while a cell is edited.)
 
     // Internal: the adapter asks before the current cell moves, and reports edits.
     bool AskSelect(int col, int row);

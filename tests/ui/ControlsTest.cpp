@@ -208,6 +208,35 @@ TEST_F(Controls, StringGridEditsReachTheCellBeforeAMoveAndEnterCommitsThem) {
                                                 "select 2 with row 2=", "select 3 with row 2=-7"}));
 }
 
+TEST_F(Controls, StringGridKeyUpsReachOnKeyUpOnceWhetherTheCellIsEditedOrNot) {
+    TStringGrid* grid = ValueGrid(*form);
+    std::vector<std::string> ups;
+    form->SetKeyPreview(true);
+    form->OnKeyUp = [&](TObject*, uint16_t& key, TShiftState) {
+        ups.push_back("form " + std::to_string(key));
+    };
+    std::vector<bool> editing;
+    grid->OnKeyUp = [&](TObject*, uint16_t& key, TShiftState) {
+        ups.push_back("grid " + std::to_string(key));
+        editing.push_back(grid->EditorMode());
+    };
+    Click(*grid, 1);
+    PressKey(*grid, vk::Down);
+    ASSERT_FALSE(grid->EditorMode());
+    TypeText(*grid, "ab");
+    ASSERT_TRUE(grid->EditorMode()) << "the first key opened the cell editor";
+    PressKey(*grid, vk::Back);
+    PressKey(*grid, vk::Return, 0, '\r');
+    RunUntil([&] { return !grid->EditorMode(); });
+    EXPECT_EQ(grid->Cell(0, 2), "a");
+    EXPECT_EQ(ups, (std::vector<std::string>{"form 40", "grid 40", "form 65", "grid 65", "form 66", "grid 66",
+                                             "form 8", "grid 8", "form 13", "grid 13"}));
+    ASSERT_EQ(editing.size(), 5u);
+    EXPECT_EQ(editing[0], false);
+    EXPECT_EQ((std::vector<bool>{editing[1], editing[2], editing[3]}), (std::vector<bool>(3, true)))
+        << "typed into the cell editor";
+}
+
 TEST_F(Controls, StringGridSelectsRangesOfRowsAndARefusedMoveSelectsNothingNew) {
     TStringGrid* grid = ValueGrid(*form);
     // Rows chosen by the user: a click and a shift-click.

@@ -219,6 +219,24 @@ TEST_F(EventRules, F1AsksForTheFocusedControlsHelpContext) {
     EXPECT_NE(responder.Messages()[1].text.find("newrq.hlp"), std::string::npos);
 }
 
+TEST_F(EventRules, AHelpButtonAsksForTheContentsNotATopic) {
+    auto* b = new TButton(form.get());
+    b->SetCaption("Help");
+    b->OnClick = [](TObject*) { Application->HelpContents(); };
+    Application->SetHelpFile("/suite/newrq.hlp");
+    PressKey(*new TEdit(form.get()), vk::F1);
+    ASSERT_EQ(Application->LastHelpRequest(), TApplication::HelpRequest::Context);
+    const int context = Application->LastHelpContext();
+    responder.AnswerIf("contents", MsgResult::OK);
+    MouseClick(*b, 5, 5);
+    EXPECT_EQ(Application->LastHelpRequest(), TApplication::HelpRequest::Contents);
+    EXPECT_EQ(Application->LastHelpContext(), context) << "no topic was asked for";
+    ASSERT_EQ(responder.Messages().size(), 2u);
+    EXPECT_EQ(responder.Messages()[1].text,
+              "The contents of \"/suite/newrq.hlp\" cannot be shown: no help viewer is installed.");
+    EXPECT_EQ(responder.Pending(), 0u);
+}
+
 TEST_F(EventRules, KeyPreviewLetsTheFormSeeKeysFirst) {
     auto* e = new TEdit(form.get());
     std::string order;
