@@ -149,11 +149,17 @@ TEST_F(Driver, AnErrorOnEnteringAPageReachesTheCaller) {
     EXPECT_THAT(RaisedMessage([&] { driver.Run(); }), testing::HasSubstr("no series here"));
 }
 
+// Next on the selection page leads to step 4, which has no page: the run ends there, finished.
 TEST_F(Driver, AStepWithoutAPageFinishes) {
-    DataSeriesWizardForm33 = nullptr;
-    Shows({{1, "NextButton"}, {29, "NextButton"}, {15, "NextButton"}, {2, "NextButton"}});
+    script.skip = {{29, true}, {15, true}, {2, true}, {33, true}, {34, true}, {35, true}, {36, true}};
+    Shows({{1, "NextButton"}, {30, "NextButton"}});
     TDataSeriesWizardMainForm driver(nullptr);
     EXPECT_TRUE(driver.Run());
+    EXPECT_EQ(TDataSeriesWizardMainForm::NextStep[30], 4);
+    ASSERT_GT(driver.Pages.GetCount(), 4);
+    EXPECT_EQ(driver.Pages[4], nullptr);
+    EXPECT_EQ(script.log.back(), "30>");
+    EXPECT_EQ(driver.BackStack[driver.BackStack.GetCount() - 1], 30);
 }
 
 TEST(DriverTable, FollowsThePathOfThePages) {
