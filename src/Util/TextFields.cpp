@@ -17,25 +17,23 @@ int Upper(char c) {
     RaiseAssertion(__FILE__, __LINE__, "Comparing strings for zero characters");
 }
 
-// The common walk of SplitByChar and SplitByDelimiters.
-template <typename IsSeparator>
-void SplitBy(const CString& text, IsSeparator isSeparator, ScalingList<CString>& out, bool mergeRepeats) {
-    out.Reserve(0);
-    const std::string& s = text.str();
+// The common walk of the splits: hands each piece to add, in order.
+template <typename IsSeparator, typename Add>
+void SplitBy(std::string_view s, IsSeparator isSeparator, bool mergeRepeats, Add add) {
     const size_t length = s.size();
     size_t start = 0;
     while (start < length) {
         size_t stop = start;
         while (stop < length && !isSeparator(s[stop]))
             ++stop;
-        out.Add(CString(s.substr(start, stop - start)));
+        add(s.substr(start, stop - start));
         start = stop + 1;
         if (mergeRepeats) {
             while (start < length && isSeparator(s[start]))
                 ++start;
         }
     }
-    if (length > 0 && isSeparator(s[length - 1])) out.Add(CString());
+    if (length > 0 && isSeparator(s[length - 1])) add(std::string_view());
 }
 
 } // namespace
@@ -63,16 +61,28 @@ CString JoinWithSeparator(char sep, const ScalingList<char*>& parts) {
 }
 
 void SplitByChar(const CString& text, char sep, ScalingList<CString>& out, bool mergeRepeats) {
+    out.Reserve(0);
     SplitBy(
-        text, [sep](char c) { return c == sep; }, out, mergeRepeats);
+        text.str(), [sep](char c) { return c == sep; }, mergeRepeats,
+        [&out](std::string_view piece) { out.Add(CString(piece)); });
+}
+
+void SplitViewsByChar(std::string_view text, char sep, std::vector<std::string_view>& out,
+                      bool mergeRepeats) {
+    out.clear();
+    SplitBy(
+        text, [sep](char c) { return c == sep; }, mergeRepeats,
+        [&out](std::string_view piece) { out.push_back(piece); });
 }
 
 void SplitByDelimiters(const CString& text, const char* delimiters, ScalingList<CString>& out,
                        bool mergeRepeats) {
     if (!delimiters || !*delimiters) RaiseAssertion(__FILE__, __LINE__, "parsing by no delimiters!");
     const std::string set(delimiters);
+    out.Reserve(0);
     SplitBy(
-        text, [&set](char c) { return c != '\0' && set.find(c) != std::string::npos; }, out, mergeRepeats);
+        text.str(), [&set](char c) { return c != '\0' && set.find(c) != std::string::npos; }, mergeRepeats,
+        [&out](std::string_view piece) { out.Add(CString(piece)); });
 }
 
 void SplitCommaSeparated(const CString& line, ScalingList<CString>& out) {

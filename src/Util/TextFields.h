@@ -4,12 +4,17 @@
 #include "CString.h"
 #include "ScalingList.h"
 
+#include <string_view>
+#include <vector>
+
 // Cuts a writable text in place: every separator becomes NUL and parts points at each piece. With
 // skipEmpty a piece that begins with a separator is left out (the piece after a trailing one is not).
 void SplitInPlace(char* text, char sep, ScalingList<char*>& parts, bool skipEmpty);
 CString JoinWithSeparator(char sep, const ScalingList<char*>& parts);
 // The pieces between separators; a trailing separator gives a last empty piece.
 void SplitByChar(const CString& text, char sep, ScalingList<CString>& out, bool mergeRepeats);
+// The same pieces as views into text, for callers that only look at them.
+void SplitViewsByChar(std::string_view text, char sep, std::vector<std::string_view>& out, bool mergeRepeats);
 // The same with every character of delimiters acting as a separator; an empty set raises.
 void SplitByDelimiters(const CString& text, const char* delimiters, ScalingList<CString>& out,
                        bool mergeRepeats);

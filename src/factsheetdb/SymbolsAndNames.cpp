@@ -1,7 +1,12 @@
 // The texts a market is shown by: its symbol with index qualifiers and the inactive apostrophe,
 // its exchange and place in the exchange list, its name with the case repaired word by word; and
 // the close price stored into a stock record.
+#include <array>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <string_view>
+#include <vector>
 
 #include "DbFact.h"
 #include "ExchangeList.h"
@@ -29,7 +34,7 @@ void PutBlankPadded(char* p, int width, const CString& text) {
     std::memcpy(p, text.c_str(), static_cast<size_t>(n));
 }
 
-bool Is(const CString& text, const char* word) {
+bool Is(const CString& text, std::string_view word) {
     return EqualsNoCase(text.str(), word);
 }
 
@@ -44,7 +49,7 @@ int FindFrom(const CString& text, const char* sub, int from) {
 // --- the name's case repair -----------------------------------------------------------------------
 
 struct WordRule {
-    const char* word;
+    std::string_view word;
     const char* becomes;
     bool lastOnly;
 };
@@ -155,6 +160,50 @@ const Replacement kReplacements[] = {
     {When::Anywhere, nullptr, "Msci", "MSCI"},
 };
 
+// The pairs of neighbouring bytes a text holds, as a small hash set of bits. A text that lacks the
+// first or the last pair of a pattern cannot hold the pattern, so most replacements are ruled out
+// without a search; the search decides the rest.
+class BytePairs {
+public:
+    struct Key {
+        uint16_t first = 0, last = 0;
+        bool any = true; // a pattern under two bytes is never ruled out
+    };
+    static Key KeyOf(const char* pattern) {
+        const size_t n = std::strlen(pattern);
+        if (n < 2) return Key{};
+        return Key{Slot(pattern[0], pattern[1]), Slot(pattern[n - 2], pattern[n - 1]), false};
+    }
+    void Take(const std::string& s) {
+        bits_.fill(0);
+        for (size_t i = 1; i < s.size(); ++i) {
+            const uint16_t slot = Slot(s[i - 1], s[i]);
+            bits_[slot / 64] |= uint64_t(1) << (slot % 64);
+        }
+    }
+    bool MayHold(const Key& k) const { return k.any || (Has(k.first) && Has(k.last)); }
+
+private:
+    static uint16_t Slot(char a, char b) {
+        return static_cast<uint16_t>(((static_cast<unsigned char>(a) << 4) ^ static_cast<unsigned char>(b)) &
+                                     (kSlots - 1));
+    }
+    bool Has(uint16_t slot) const { return (bits_[slot / 64] >> (slot % 64)) & 1; }
+    static constexpr unsigned kSlots = 4096;
+    std::array<uint64_t, kSlots / 64> bits_{};
+};
+
+// For each replacement, the pairs of the text it tests for.
+const std::array<BytePairs::Key, std::size(kReplacements)>& ReplacementKeys() {
+    static const auto keys = [] {
+        std::array<BytePairs::Key, std::size(kReplacements)> k;
+        for (size_t i = 0; i < k.size(); ++i)
+            k[i] = BytePairs::KeyOf(kReplacements[i].test ? kReplacements[i].test : kReplacements[i].find);
+        return k;
+    }();
+    return keys;
+}
+
 bool ReplacementApplies(const CString& text, const Replacement& r) {
     const char* test = r.test ? r.test : r.find;
     switch (r.when) {
@@ -168,26 +217,33 @@ bool ReplacementApplies(const CString& text, const Replacement& r) {
     return false;
 }
 
-// The word with its first letter, the letter after a "-" and after an apostrophe upper-case and
-// every other letter lower-case. Only ASCII letters change; 8-bit bytes stay as they are.
-CString MixedCase(const CString& word) {
-    std::string s = word.str();
-    for (size_t i = 0; i < s.size(); ++i) {
-        const bool upper = i == 0 || s[i - 1] == '-' || s[i - 1] == '\'';
-        s[i] = upper ? UpperChar(s[i]) : FoldChar(s[i]);
+// Appends the word with its first letter, the letter after a "-" and after an apostrophe upper-case
+// and every other letter lower-case. Only ASCII letters change; 8-bit bytes stay as they are.
+void AppendMixedCase(std::string& out, std::string_view word) {
+    for (size_t i = 0; i < word.size(); ++i) {
+        const bool upper = i == 0 || word[i - 1] == '-' || word[i - 1] == '\'';
+        out += upper ? UpperChar(word[i]) : FoldChar(word[i]);
     }
-    return CString(std::move(s));
 }
 
-CString RepairedWord(const CString& w, int position, int lastPosition) {
+// Appends the word as the name shows it: a word of the table becomes its row's text; a word with
+// "&" or "." after its first letter, a short first word, a word that begins with a digit and a word
+// of three letters or fewer stay as stored; any other word is mixed case.
+void AppendRepairedWord(std::string& out, std::string_view w, int position, int lastPosition) {
     for (const WordRule& rule : kWordTable)
-        if (Is(w, rule.word) && (!rule.lastOnly || position == lastPosition)) return CString(rule.becomes);
-    const int length = w.GetLength();
-    const bool markInside = FindFrom(w, "&", 1) >= 0 || FindFrom(w, ".", 1) >= 0;
+        if (EqualsNoCase(w, rule.word) && (!rule.lastOnly || position == lastPosition)) {
+            out += rule.becomes;
+            return;
+        }
+    const size_t length = w.size();
+    const bool markInside =
+        w.find('&', 1) != std::string_view::npos || w.find('.', 1) != std::string_view::npos;
     const bool shortFirst = position == 0 && length < 5;
     const bool digitFirst = length > 0 && w[0] >= '0' && w[0] <= '9';
-    if (markInside || shortFirst || digitFirst || length <= 3) return w;
-    return MixedCase(w);
+    if (markInside || shortFirst || digitFirst || length <= 3)
+        out += w;
+    else
+        AppendMixedCase(out, w);
 }
 
 } // namespace
@@ -254,23 +310,36 @@ int CDbFact::GetExchangeListIndex(const MarketIdType& id) {
 CString CDbFact::GetName(const MarketIdType& id) {
     if (id.IsStock == 0) return GetFact(id, 4);
     const CString n = GetFact(id, 4);
-    ScalingList<CString> pieces;
-    SplitByChar(n, ' ', pieces, true);
-    const int last = pieces.GetCount() - 1;
+    std::vector<std::string_view> pieces;
+    pieces.reserve(8);
+    SplitViewsByChar(n.str(), ' ', pieces, true);
+    const int last = static_cast<int>(pieces.size()) - 1;
     const bool upperFirst =
         FindFrom(n, " - DJ ", 1) >= 0 || FindFrom(n, " - S&P ", 1) >= 0 || FindFrom(n, "Nasd", 1) >= 0;
     std::string result;
-    for (int i = 0; i < pieces.GetCount(); ++i) {
-        if (pieces[i].IsEmpty()) continue;
-        CString w = RepairedWord(pieces[i], i, last);
-        if (i == 0 && upperFirst) w.MakeUpper();
-        result += w.str();
+    result.reserve(n.str().size() + 16);
+    for (int i = 0; i <= last; ++i) {
+        if (pieces[i].empty()) continue;
+        const size_t wordStart = result.size();
+        AppendRepairedWord(result, pieces[i], i, last);
+        if (i == 0 && upperFirst)
+            for (size_t j = wordStart; j < result.size(); ++j)
+                result[j] = UpperChar(result[j]);
         result += ' ';
     }
     CString text(std::move(result));
     TrimTrailingWhiteSpace(text);
-    for (const Replacement& r : kReplacements)
-        if (ReplacementApplies(text, r)) ReplaceAll(text, r.find, r.replace);
+    // The replacements are made in order, each on the text the ones before it left; the byte pairs
+    // are taken again after each change.
+    const auto& keys = ReplacementKeys();
+    BytePairs pairs;
+    pairs.Take(text.str());
+    for (size_t i = 0; i < keys.size(); ++i) {
+        const Replacement& r = kReplacements[i];
+        if (!pairs.MayHold(keys[i]) || !ReplacementApplies(text, r)) continue;
+        ReplaceAll(text, r.find, r.replace);
+        pairs.Take(text.str());
+    }
     return text;
 }
 

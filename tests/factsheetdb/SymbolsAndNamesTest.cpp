@@ -5,6 +5,9 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "FactsheetFixture.h"
 #include "factsheetdb/DbFact.h"
@@ -117,6 +120,41 @@ TEST(GetSymbol, CommoditySymbolsAndTheApostrophe) {
     EXPECT_EQ(db.GetSymbol({17, 0, 0}), "SP");
 }
 
+// Names reaching every word rule and replacement, in many cases and combinations, with the names
+// they are shown by (tests/factsheetdb/data/name-repair.txt: stored name, a tab, shown name). The
+// file pins what every name shows: a faster repair must show each of them the same.
+TEST(GetName, ACorpusOfNamesShowsAsRecorded) {
+    const std::string path = std::string(KOVA_SOURCE_DIR) + "/tests/factsheetdb/data/name-repair.txt";
+    FILE* f = std::fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr) << path;
+    std::vector<std::pair<std::string, std::string>> names;
+    char line[256];
+    while (std::fgets(line, sizeof line, f)) {
+        std::string text(line);
+        if (!text.empty() && text.back() == '\n') text.pop_back();
+        const size_t tab = text.find('\t');
+        ASSERT_NE(tab, std::string::npos) << text;
+        names.emplace_back(text.substr(0, tab), text.substr(tab + 1));
+    }
+    std::fclose(f);
+    ASSERT_GE(names.size(), 1000u);
+    FactsheetSuite fs;
+    fs.stocks.clear();
+    for (size_t i = 0; i < names.size(); ++i) {
+        StockRecordSpec s;
+        s.symbol = "N" + std::to_string(i);
+        s.name = names[i].first;
+        s.startDate = "19900102";
+        fs.stocks[1000 + static_cast<int>(i)] = s;
+    }
+    fs.WriteStocks();
+    CDbFact db;
+    ASSERT_TRUE(db.Load());
+    for (size_t i = 0; i < names.size(); ++i)
+        EXPECT_EQ(db.GetName({1000 + static_cast<int>(i), 1, 0}).str(), names[i].second)
+            << "stored as \"" << names[i].first << "\"";
+}
+
 TEST(GetName, CaseRepair) {
     struct Case {
         const char* stored;
@@ -174,6 +212,12 @@ TEST(GetName, CaseRepair) {
         {"ETFMAX FUND", "Etfmax Fund"},
         {"SPDR S&P 500 ETF TRUST", "SPDR S&P 500 ETF Trust"},
         {"FEDEX CORP", "FedEx Corp"},
+        // a replacement that makes the text a later one looks for
+        {"MCDONALD'S CORP", "McDonald's Corp"},
+        {"ALPHA BJ'S CLUB", "Alpha BJ's Club"},
+        {"ISHARES Nasdaq BIOTECH", "ISHARES NASDAQ Biotech"},
+        // a leading blank leaves the first word at the second place
+        {" ACME INC", "Acme Inc"},
     };
     FactsheetSuite fs;
     fs.stocks.clear();
