@@ -302,13 +302,19 @@ constexpr int kFirstPricedStock = 5100, kLastPricedStock = 5149;
 constexpr const char* kPricedLastDate = "20241231";
 constexpr const char* kSyntheticPricesNote = "Demo price history: synthetic values, not market data.";
 
-ExchangeListElement Exchange(const char* name, const char* code, const char* longName, const char* currency) {
+// What an exchange lists, by its first three flag words.
+enum Lists : unsigned { Futures = 1, Stocks = 2, Options = 4 };
+
+ExchangeListElement Exchange(const char* name, const char* code, const char* longName, const char* currency,
+                             unsigned lists) {
     ExchangeListElement e;
     std::strncpy(e.Name, name, sizeof e.Name - 1);
     std::strncpy(e.Code, code, sizeof e.Code - 1);
     std::strncpy(e.LongName, longName, sizeof e.LongName - 1);
     std::strncpy(e.Currency, currency, sizeof e.Currency - 1);
-    e.Flag1 = 1;
+    e.Flag1 = (lists & Futures) != 0;
+    e.Flag2 = (lists & Stocks) != 0;
+    e.Flag3 = (lists & Options) != 0;
     e.Value1 = 0;
     e.Value2 = -2400;
     e.Value3 = -1;
@@ -366,25 +372,30 @@ bool WriteDemoSuite(const std::string& suiteDir, std::string* error) {
     if (stocks.rbegin()->first < kHighestStockNumber) stocks[kHighestStockNumber] = last;
 
     const std::vector<ExchangeListElement> exchanges = {
-        Exchange("NYSE", "N", "New York Stock Exchange", "USD"),
-        Exchange("NASDAQ", "Q", "Nasdaq Stock Market", "USD"),
-        Exchange("ARCA", "P", "NYSE Arca", "USD"),
-        Exchange("AMEX", "A", "NYSE American", "USD"),
-        Exchange("MUTUAL", "M", "Mutual Funds", "USD"),
-        Exchange("INDEX", "I", "North American Indexes", "USD"),
-        Exchange("FINDEX", "J", "World Indexes", ""),
-        Exchange("TSX", "T", "Toronto Stock Exchange", "CAD"),
-        Exchange("LSE", "L", "London Stock Exchange", "GBP"),
-        Exchange("XETRA", "X", "Deutsche Boerse Xetra", "EUR"),
-        Exchange("CME", "C", "Chicago Mercantile Exchange", "USD"),
-        Exchange("CBOT", "B", "Chicago Board of Trade", "USD"),
-        Exchange("NYMEX", "Y", "New York Mercantile Exchange", "USD"),
-        Exchange("COMEX", "O", "Commodity Exchange Inc.", "USD"),
-        Exchange("ICEUS", "U", "ICE Futures U.S.", "USD"),
-        Exchange("ICEEU", "E", "ICE Futures Europe", "GBP"),
-        Exchange("EUREX", "Z", "Eurex Deutschland", "EUR"),
-        Exchange("CFE", "F", "Cboe Futures Exchange", "USD"),
-        Exchange("CASH", "S", "Cash and Spot Markets", "USD"),
+        // Stock exchanges; the operators of Nasdaq, NYSE Arca and NYSE American also run options
+        // markets. MUTUAL, INDEX and FINDEX hold the stock side's funds and indexes, which have
+        // listed index options.
+        Exchange("NYSE", "N", "New York Stock Exchange", "USD", Stocks),
+        Exchange("NASDAQ", "Q", "Nasdaq Stock Market", "USD", Stocks | Options),
+        Exchange("ARCA", "P", "NYSE Arca", "USD", Stocks | Options),
+        Exchange("AMEX", "A", "NYSE American", "USD", Stocks | Options),
+        Exchange("MUTUAL", "M", "Mutual Funds", "USD", Stocks),
+        Exchange("INDEX", "I", "North American Indexes", "USD", Stocks | Options),
+        Exchange("FINDEX", "J", "World Indexes", "", Stocks | Options),
+        Exchange("TSX", "T", "Toronto Stock Exchange", "CAD", Stocks),
+        Exchange("LSE", "L", "London Stock Exchange", "GBP", Stocks),
+        Exchange("XETRA", "X", "Deutsche Boerse Xetra", "EUR", Stocks),
+        // Futures exchanges, all but the Cboe futures exchange with options on their futures; cash
+        // and spot markets are on the futures side.
+        Exchange("CME", "C", "Chicago Mercantile Exchange", "USD", Futures | Options),
+        Exchange("CBOT", "B", "Chicago Board of Trade", "USD", Futures | Options),
+        Exchange("NYMEX", "Y", "New York Mercantile Exchange", "USD", Futures | Options),
+        Exchange("COMEX", "O", "Commodity Exchange Inc.", "USD", Futures | Options),
+        Exchange("ICEUS", "U", "ICE Futures U.S.", "USD", Futures | Options),
+        Exchange("ICEEU", "E", "ICE Futures Europe", "GBP", Futures | Options),
+        Exchange("EUREX", "Z", "Eurex Deutschland", "EUR", Futures | Options),
+        Exchange("CFE", "F", "Cboe Futures Exchange", "USD", Futures),
+        Exchange("CASH", "S", "Cash and Spot Markets", "USD", Futures),
     };
 
     TCurrencyConverter currencies;
@@ -438,26 +449,38 @@ bool WriteDemoSuite(const std::string& suiteDir, std::string* error) {
                   "025,\"Consumer Discretionary\"", "030,\"Consumer Staples\"", "035,\"Health Care\"",
                   "040,\"Financials\"", "045,\"Information Technology\"", "050,\"Communication Services\"",
                   "055,\"Utilities\"", "060,\"Real Estate\""}) &&
-           lines("Indgroup.adm", {"10,10,\"Energy\"",
+           // Each sector (industry code 00) before its industry groups.
+           lines("Indgroup.adm", {"10,00,\"Energy\"",
+                                  "10,10,\"Energy\"",
+                                  "15,00,\"Materials\"",
                                   "15,10,\"Materials\"",
+                                  "20,00,\"Industrials\"",
                                   "20,10,\"Capital Goods\"",
+                                  "25,00,\"Consumer Discretionary\"",
                                   "25,10,\"Automobiles & Components\"",
                                   "25,20,\"Consumer Durables & Apparel\"",
                                   "25,30,\"Consumer Services\"",
                                   "25,50,\"Consumer Discretionary Distribution & Retail\"",
+                                  "30,00,\"Consumer Staples\"",
                                   "30,10,\"Consumer Staples Distribution & Retail\"",
                                   "30,20,\"Food, Beverage & Tobacco\"",
                                   "30,30,\"Household & Personal Products\"",
+                                  "35,00,\"Health Care\"",
                                   "35,10,\"Health Care Equipment & Services\"",
                                   "35,20,\"Pharmaceuticals, Biotechnology & Life Sciences\"",
+                                  "40,00,\"Financials\"",
                                   "40,10,\"Banks\"",
                                   "40,20,\"Financial Services\"",
+                                  "45,00,\"Information Technology\"",
                                   "45,10,\"Software & Services\"",
                                   "45,20,\"Technology Hardware & Equipment\"",
                                   "45,30,\"Semiconductors & Semiconductor Equipment\"",
+                                  "50,00,\"Communication Services\"",
                                   "50,10,\"Telecommunication Services\"",
                                   "50,20,\"Media & Entertainment\"",
+                                  "55,00,\"Utilities\"",
                                   "55,10,\"Utilities\"",
+                                  "60,00,\"Real Estate\"",
                                   "60,10,\"Equity Real Estate Investment Trusts (REITs)\""}) &&
            lines("indgroupnew.adm", {"010,010,\"Energy\"",
                                      "015,010,\"Materials\"",
