@@ -4,10 +4,11 @@
 #include "Factsheet/MarketFilter.h"
 #include "MarketKindPages.h"
 #include "MarketTypePage.h"
-#include "WizardPages.h"
+#include "SymbolPages.h"
 #include "Util/Errors.h"
 #include "Util/ScopeGuards.h"
 #include "Util/Settings.h"
+#include "WizardPages.h"
 #include "factsheetdb/DbFact.h"
 
 TDataSeriesWizardMainForm* DataSeriesWizardMainForm = nullptr;
@@ -45,21 +46,42 @@ TDataSeriesWizardForm::TDataSeriesWizardForm(TComponent* owner) : TWizardForm(ow
     Image1 = new TImage(PanelImage);
     Image1->SetName("Image1");
     Image1->SetAlign(alLeft);
+    HelpButton->OnClick = Bind(this, &TDataSeriesWizardForm::HelpButtonClick);
+}
+
+TDataSeriesWizardForm::~TDataSeriesWizardForm() {
+    for (TDataSeriesWizardForm** p :
+         {&DataSeriesWizardForm1, &DataSeriesWizardForm2, &DataSeriesWizardForm15, &DataSeriesWizardForm29,
+          &DataSeriesWizardForm30, &DataSeriesWizardForm33, &DataSeriesWizardForm34, &DataSeriesWizardForm35,
+          &DataSeriesWizardForm36})
+        if (*p == this) *p = nullptr;
 }
 
 void TDataSeriesWizardForm::EnterPage(bool, bool&, bool&) {}
+
+void TDataSeriesWizardForm::HelpButtonClick(TObject*) {
+    if (Application) Application->HelpContents();
+}
+
+TDataSeriesWizardMainForm& WizardDriver() {
+    if (!DataSeriesWizardMainForm) RaiseAssertion(__FILE__, __LINE__, "no data-series wizard running");
+    return *DataSeriesWizardMainForm;
+}
 
 TDataSeriesWizardMainForm::TDataSeriesWizardMainForm(TComponent* owner) : TForm(owner) {
     SetName("DataSeriesWizardMainForm");
     SetCaption("DataSeriesWizardMainForm");
     SetClientSize(443, 203);
-    CheckedUnCheckedIL = new TImageList(this);
+    CheckedUnCheckedIL = new TImageList(this, 13, 13);
     OpenDialog1 = new TOpenDialog(this);
     DataSeriesWizardMainForm = this;
     MarketType = CDbFact::GetMarketTypeGroup(CDbFact::TMarketType(GlobalSettings->GetDefaultMarketType()));
 }
 
 TDataSeriesWizardMainForm::~TDataSeriesWizardMainForm() {
+    // The market-selection page outlives the driver: its panel must not keep what was lent to it.
+    if (auto* page30 = dynamic_cast<TDataSeriesWizardForm30*>(DataSeriesWizardForm30))
+        page30->DriverGone(*this);
     if (DataSeriesWizardMainForm == this) DataSeriesWizardMainForm = nullptr;
 }
 

@@ -11,11 +11,15 @@
 class TDataSeriesWizardForm : public TWizardForm {
 public:
     explicit TDataSeriesWizardForm(TComponent* owner);
+    // A deleted page clears its global pointer, so the driver makes it again when next needed.
+    ~TDataSeriesWizardForm() override;
     TPanel* PanelImage = nullptr;
     TImage* Image1 = nullptr;
     // Called before every showing. movingForward: the wizard comes from the page before; skip: pass
     // this page over in the direction of travel; goBack: act as if Back had been pressed.
     virtual void EnterPage(bool movingForward, bool& skip, bool& goBack);
+    // Asks the application for the contents of its help file.
+    void HelpButtonClick(TObject* sender);
 };
 
 class TDataSeriesWizardMainForm : public TForm {
@@ -49,6 +53,9 @@ public:
 };
 
 extern TDataSeriesWizardMainForm* DataSeriesWizardMainForm;
+
+// The running driver, for the pages; raises an assertion when no wizard runs.
+TDataSeriesWizardMainForm& WizardDriver();
 
 // The pages, by step; null until a page is first needed. Run creates a missing page through its
 // maker (set by the page's own code); a step with neither ends the wizard.

@@ -24,10 +24,6 @@ TRadioButton* MakeRadio(TDataSeriesWizardForm* page, const char* name, const cha
     return rb;
 }
 
-TDataSeriesWizardMainForm& Driver() {
-    if (!DataSeriesWizardMainForm) RaiseAssertion(__FILE__, __LINE__, "no data-series wizard running");
-    return *DataSeriesWizardMainForm;
-}
 } // namespace
 
 TDataSeriesWizardForm1::TDataSeriesWizardForm1(TComponent* owner) : TDataSeriesWizardForm(owner) {
@@ -45,7 +41,7 @@ TDataSeriesWizardForm1::TDataSeriesWizardForm1(TComponent* owner) : TDataSeriesW
 
 void TDataSeriesWizardForm1::EnterPage(bool movingForward, bool&, bool&) {
     if (!movingForward) return;
-    switch (CDbFact::GetMarketTypeGroup(CDbFact::TMarketType(Driver().MarketType))) {
+    switch (CDbFact::GetMarketTypeGroup(CDbFact::TMarketType(WizardDriver().MarketType))) {
     case 0:
         StockRB->SetChecked(true);
         break;
@@ -63,7 +59,7 @@ void TDataSeriesWizardForm1::StockRBClick(TObject*) {
 }
 
 void TDataSeriesWizardForm1::NextButtonClick(TObject* sender) {
-    TDataSeriesWizardMainForm& d = Driver();
+    TDataSeriesWizardMainForm& d = WizardDriver();
     if (StockRB->Checked()) {
         d.MarketType = 0;
         d.IsStock = 1;
@@ -93,11 +89,11 @@ TDataSeriesWizardForm29::TDataSeriesWizardForm29(TComponent* owner) : TDataSerie
 }
 
 void TDataSeriesWizardForm29::EnterPage(bool, bool& skip, bool&) {
-    if (Driver().IsStock == 0) skip = true;
+    if (WizardDriver().IsStock == 0) skip = true;
 }
 
 void TDataSeriesWizardForm29::NextButtonClick(TObject* sender) {
-    TDataSeriesWizardMainForm& d = Driver();
+    TDataSeriesWizardMainForm& d = WizardDriver();
     if (StockRB->Checked())
         d.MarketType = 5;
     else if (MutualsRB->Checked())
@@ -121,7 +117,7 @@ TDataSeriesWizardForm15::TDataSeriesWizardForm15(TComponent* owner) : TDataSerie
 }
 
 void TDataSeriesWizardForm15::EnterPage(bool movingForward, bool& skip, bool&) {
-    TDataSeriesWizardMainForm& d = Driver();
+    TDataSeriesWizardMainForm& d = WizardDriver();
     if (d.IsStock == 0) {
         skip = true;
         return;
@@ -146,7 +142,7 @@ void TDataSeriesWizardForm15::EnterPage(bool movingForward, bool& skip, bool&) {
 }
 
 void TDataSeriesWizardForm15::NextButtonClick(TObject* sender) {
-    TDataSeriesWizardMainForm& d = Driver();
+    TDataSeriesWizardMainForm& d = WizardDriver();
     int method = -3, isOption = 0;
     if (StockRB->Checked()) {
     } else if (OptionsRB->Checked()) {

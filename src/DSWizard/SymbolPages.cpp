@@ -1,10 +1,182 @@
 // The wizard's symbol-entry page (step 2) and market-selection page (step 30).
-#include "WizardPages.h"
+#include "SymbolPages.h"
 
-TDataSeriesWizardForm* MakeDataSeriesWizardForm2(TComponent*) {
-    return nullptr;
+#include <memory>
+
+#include "Factsheet/FactsheetP.h"
+#include "Factsheet/MarketTypeSwitch.h"
+#include "NonMatchingSymbolsF.h"
+#include "Util/Errors.h"
+#include "Util/TextFields.h"
+#include "WizardPages.h"
+#include "factsheetdb/DbFact.h"
+
+TDataSeriesWizardForm* MakeDataSeriesWizardForm2(TComponent* owner) {
+    return new TDataSeriesWizardForm2(owner);
 }
 
-TDataSeriesWizardForm* MakeDataSeriesWizardForm30(TComponent*) {
-    return nullptr;
+TDataSeriesWizardForm* MakeDataSeriesWizardForm30(TComponent* owner) {
+    return new TDataSeriesWizardForm30(owner);
+}
+
+// --- page 2: Choosing Markets ----------------------------------------------------------------
+
+TDataSeriesWizardForm2::TDataSeriesWizardForm2(TComponent* owner) : TDataSeriesWizardForm(owner) {
+    SetName("DataSeriesWizardForm2");
+    SetCaption("Choosing Markets");
+    BySymbolRB = new TRadioButton(this);
+    BySymbolRB->SetName("BySymbolRB");
+    BySymbolRB->SetCaption("I know the symbol that I am interested in:");
+    BySymbolRB->SetBounds(112, 40, 340, 17);
+    MarketDD = new TEdit(this);
+    MarketDD->SetName("MarketDD");
+    MarketDD->SetBounds(136, 66, 300, 21);
+    MarketDD->OnChange = Bind(this, &TDataSeriesWizardForm2::MarketDDChange);
+    FromListRB = new TRadioButton(this);
+    FromListRB->SetName("FromListRB");
+    FromListRB->SetCaption("I would like to see a list to choose from");
+    FromListRB->SetBounds(112, 112, 340, 17);
+    FromListRB->SetChecked(true);
+    Timer1 = new TTimer(this);
+    Timer1->SetInterval(100);
+    Timer1->SetEnabled(false);
+    Timer1->OnTimer = Bind(this, &TDataSeriesWizardForm2::Timer1Timer);
+    OnActivate = Bind(this, &TDataSeriesWizardForm2::FormActivate);
+    NextButton->OnClick = Bind(this, &TDataSeriesWizardForm2::NextButtonClick);
+    SetActiveControl(MarketDD);
+}
+
+void TDataSeriesWizardForm2::EnterPage(bool movingForward, bool& skip, bool&) {
+    const TDataSeriesWizardMainForm& d = WizardDriver();
+    if (d.MarketType == 14 || d.FromFactsheet) {
+        skip = true;
+        return;
+    }
+    if (!movingForward) return;
+    MarketDD->SetText("");
+    FromListRB->SetChecked(true);
+}
+
+void TDataSeriesWizardForm2::MarketDDChange(TObject*) {
+    (MarketDD->Text().empty() ? FromListRB : BySymbolRB)->SetChecked(true);
+}
+
+void TDataSeriesWizardForm2::FormActivate(TObject*) {
+    Timer1->SetEnabled(true);
+}
+
+void TDataSeriesWizardForm2::Timer1Timer(TObject*) {
+    Timer1->SetEnabled(false);
+    SetActiveControl(MarketDD);
+}
+
+void TDataSeriesWizardForm2::NextButtonClick(TObject* sender) {
+    TDataSeriesWizardMainForm& d = WizardDriver();
+    d.ResultList.Clear();
+    ScalingList<CString> symbols;
+    // Pasted lists may break lines with carriage returns as well.
+    SplitByDelimiters(CString(MarketDD->Text()), "\t, \n\r", symbols, true);
+    bool any = false;
+    for (int i = 0; i < symbols.GetCount() && !any; ++i)
+        any = !symbols[i].IsEmpty();
+    // An edit without a symbol asks for the list, whichever button is checked.
+    d.BySymbol = BySymbolRB->Checked() && any;
+    if (!d.BySymbol) {
+        TWizardForm::NextButtonClick(sender);
+        return;
+    }
+    std::unique_ptr<TNonMatchingSymbolsForm> dialog(new TNonMatchingSymbolsForm(this));
+    dialog->ListUnresolved = false;
+    ScalingList<long> found;
+    if (!dialog->ResolveSymbols(d.IsStock, symbols, false, &found)) {
+        d.BySymbol = false;
+        return;
+    }
+    // Each entry's market is the one it was found as: a second look-up of its text could miss it
+    // (an inactive market, or an entry found through a variant of what was typed).
+    for (int i = 0; i < found.GetCount(); ++i) {
+        if (found[i] < 1) RaiseError("NonMatchingSymbol returned invalid symbol");
+        d.ResultList.Add(found[i]);
+    }
+    TWizardForm::NextButtonClick(sender);
+}
+
+// --- page 30: Market Selection ---------------------------------------------------------------
+
+TDataSeriesWizardForm30::TDataSeriesWizardForm30(TComponent* owner) : TDataSeriesWizardForm(owner) {
+    SetName("DataSeriesWizardForm30");
+    SetCaption("Market Preferences: Market Selection");
+    SetClientSize(485, 330);
+    Panel2 = new TPanel(this);
+    Panel2->SetName("Panel2");
+    Panel2->SetBevelOuter(bvNone);
+    Panel2->SetAlign(alTop);
+    Panel2->SetHeight(41);
+    Panel2->SetColor(clWhite);
+    Label1 = new TLabel(Panel2);
+    Label1->SetName("Label1");
+    Label1->SetAutoSize(false);
+    Label1->SetWordWrap(true);
+    Label1->SetBounds(8, 6, 397, 32);
+    Label1->SetCaption(
+        "Please check the box for each market you wish to select.  Use range selection and the "
+        "space bar for multiple selection.");
+    AdvancedSearchButton = new TButton(Panel1);
+    AdvancedSearchButton->SetName("AdvancedSearchButton");
+    AdvancedSearchButton->SetCaption("Search");
+    AdvancedSearchButton->SetBounds(8, 8, 81, 25);
+    AdvancedSearchButton->OnClick = Bind(this, &TDataSeriesWizardForm30::AdvancedSearchButtonClick);
+    FactsheetPanel = new TFactsheetPanel(this);
+    FactsheetPanel->SetName("FactsheetPanel");
+    FactsheetPanel->SetAlign(alClient);
+    FactsheetPanel->Init(false, false, false);
+    NextButton->OnClick = Bind(this, &TDataSeriesWizardForm30::NextButtonClick);
+    BackButton->OnClick = Bind(this, &TDataSeriesWizardForm30::BackButtonClick);
+}
+
+void TDataSeriesWizardForm30::EnterPage(bool movingForward, bool& skip, bool&) {
+    TDataSeriesWizardMainForm& d = WizardDriver();
+    if (d.BySymbol) {
+        skip = true;
+        return;
+    }
+    if (!movingForward) return;
+    if (d.ResultList.GetCount() == 0) d.FindMatchingSeries();
+    const bool restrict = d.ResultList.GetCount() > 0;
+    const CDbFact::TMarketType type = CDbFact::TMarketType(d.MarketType);
+    // The rows of the new type are built now, so the set-up restricts and checks them, not the
+    // rows of the type shown before; the set-up's own switch would leave the rebuild to the tab
+    // timer, which would then undo the restriction and the checks.
+    ShowMarketTypeRowsAtOnce(*FactsheetPanel, type);
+    FactsheetPanel->tSetup_OneTime(true, false, type, false, false, restrict ? &d.ResultList : nullptr, false,
+                                   d.CheckedUnCheckedIL, nullptr, d.OpenDialog1, true, restrict);
+    FactsheetPanel->TabTimer->SetEnabled(false);
+}
+
+void TDataSeriesWizardForm30::NextButtonClick(TObject* sender) {
+    TDataSeriesWizardMainForm& d = WizardDriver();
+    if (!d.BySymbol) d.ResultList.Clear();
+    const FactSheetListClass& list = FactsheetPanel->List;
+    for (int i = 0; i < list.ShownCount(); ++i)
+        if (list.Shown(i)->Checked) d.ResultList.Add(list.Shown(i)->Id.number);
+    SortList(d.ResultList, 1);
+    if (d.ResultList.GetCount() == 0)
+        RaiseError(
+            "Please make your selection, by clicking on the appropriate check box in the first column.");
+    TWizardForm::NextButtonClick(sender);
+}
+
+void TDataSeriesWizardForm30::BackButtonClick(TObject* sender) {
+    TDataSeriesWizardMainForm& d = WizardDriver();
+    if (!d.BySymbol) d.ResultList.Clear();
+    TWizardForm::BackButtonClick(sender);
+}
+
+void TDataSeriesWizardForm30::AdvancedSearchButtonClick(TObject* sender) {
+    FactsheetPanel->AdvancedSearchButtonClick(sender);
+}
+
+void TDataSeriesWizardForm30::DriverGone(const TDataSeriesWizardMainForm& driver) {
+    if (FactsheetPanel->CheckImages == driver.CheckedUnCheckedIL) FactsheetPanel->CheckImages = nullptr;
+    if (FactsheetPanel->OpenDialog == driver.OpenDialog1) FactsheetPanel->OpenDialog = nullptr;
 }

@@ -1,5 +1,8 @@
-// The wizard's market-kind pages, run through the driver up to the first page not built here.
+// The wizard's market-kind pages, run through the driver; the later pages are passed over.
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
 
 #include "DSWizard/MarketKindPages.h"
 #include "TempSuite.h"
@@ -9,6 +12,14 @@
 
 namespace {
 
+// Stands in for the pages after the market-kind pages: always passed over, so a run that gets
+// past the market-kind pages finishes.
+class PassedOver : public TDataSeriesWizardForm {
+public:
+    PassedOver() : TDataSeriesWizardForm(nullptr) {}
+    void EnterPage(bool, bool& skip, bool&) override { skip = true; }
+};
+
 class MarketKind : public testing::Test {
 protected:
     void SetUp() override {
@@ -16,17 +27,17 @@ protected:
         for (TDataSeriesWizardForm** p :
              {&DataSeriesWizardForm2, &DataSeriesWizardForm30, &DataSeriesWizardForm33,
               &DataSeriesWizardForm34, &DataSeriesWizardForm35, &DataSeriesWizardForm36})
-            *p = nullptr;
+            *p = later.emplace_back(std::make_unique<PassedOver>()).get();
     }
     void TearDown() override {
         for (TDataSeriesWizardForm** p :
-             {&DataSeriesWizardForm1, &DataSeriesWizardForm29, &DataSeriesWizardForm15}) {
+             {&DataSeriesWizardForm1, &DataSeriesWizardForm29, &DataSeriesWizardForm15})
             delete *p;
-            *p = nullptr;
-        }
+        later.clear();
     }
     TempSuite suite;
     ui::testing::Responder r;
+    std::vector<std::unique_ptr<PassedOver>> later;
 };
 
 struct KindCase {
@@ -80,7 +91,7 @@ TEST_F(MarketKind, TheIndexPageRemembersItsChoiceAcrossRuns) {
     EXPECT_EQ(GlobalSettings->IniFile->ReadInteger("DSW Settings", "IsOption", 0), 2);
     // Next run: a new page 15 (as after a restart) preselects the option totals from the settings.
     delete DataSeriesWizardForm15;
-    DataSeriesWizardForm15 = nullptr;
+    EXPECT_EQ(DataSeriesWizardForm15, nullptr) << "a deleted page clears its pointer";
     bool preselected = false;
     r.NextModal().Expect("DataSeriesWizardForm1").SetChecked("StockRB", true).Press("NextButton");
     r.NextModal().Expect("DataSeriesWizardForm29").Press("NextButton"); // keeps "Index" from the last run

@@ -1,0 +1,381 @@
+// The symbol-entry page (typed symbols, their splitting and the notice), the market-selection page
+// (exactly the candidates shown and checked, the chosen markets sorted, the empty-check message,
+// Back), the market-type switch they rely on, and whole wizard runs over the real pages.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "DSWizard/MarketKindPages.h"
+#include "DSWizard/SymbolPages.h"
+#include "DSWizard/WizardPages.h"
+#include "Factsheet/FactsheetP.h"
+#include "Factsheet/MarketTypeSwitch.h"
+#include "SymbolMarkets.h"
+#include "factsheetdb/DemoSuite.h"
+#include "ui/testing/Render.h"
+#include "ui/testing/Responder.h"
+
+namespace {
+
+std::vector<long> Shown(const TFactsheetPanel& panel) {
+    std::vector<long> v;
+    for (int i = 0; i < panel.List.ShownCount(); ++i)
+        v.push_back(panel.List.Shown(i)->Id.number);
+    return v;
+}
+
+std::vector<long> Sorted(std::vector<long> v) {
+    std::sort(v.begin(), v.end());
+    return v;
+}
+
+bool AllChecked(const TFactsheetPanel& panel) {
+    for (int i = 0; i < panel.List.ShownCount(); ++i)
+        if (!panel.List.Shown(i)->Checked) return false;
+    return true;
+}
+
+// Longer than the panel's tab timer, so anything it left pending has happened.
+void LetTimersRun() {
+    ui::testing::RunUntil([] { return false; }, 400);
+}
+
+ScalingList<long> ListOf(std::vector<long> v) {
+    ScalingList<long> list;
+    for (long n : v)
+        list.Add(n);
+    return list;
+}
+
+// --- the market-type switch ----------------------------------------------------------------------
+
+TEST(MarketTypeSwitch, BuildsTheRowsOfTheNewTypeAtOnceAndLeavesNothingPending) {
+    SymbolMarkets markets;
+    TForm host(nullptr);
+    host.SetClientSize(600, 400);
+    auto* panel = new TFactsheetPanel(&host);
+    panel->SetAlign(alClient);
+    panel->Init(false, false, false);
+    for (const auto& [type, rows] : std::vector<std::pair<int, std::vector<long>>>{
+             {1, {1, 2, 3, 4}}, {0, {1000, 1001, 1002, 1004, 1005, 1006, 1007, 1008}}, {1, {1, 2, 3, 4}}}) {
+        SCOPED_TRACE(type);
+        ShowMarketTypeRowsAtOnce(*panel, type);
+        EXPECT_EQ(panel->CurrentMarketType, type);
+        EXPECT_EQ(Sorted(Shown(*panel)), rows);
+        EXPECT_FALSE(panel->TabTimer->Enabled());
+        EXPECT_FALSE(panel->LocatorTimer->Enabled());
+        // A restriction made now stays: nothing rebuilds the rows later.
+        panel->List.list.SetSize(1, nullptr);
+        LetTimersRun();
+        EXPECT_EQ(panel->List.ShownCount(), 1);
+    }
+}
+
+// --- page 2 ------------------------------------------------------------------------------------
+
+class SymbolPage : public testing::Test {
+protected:
+    void SetUp() override {
+        d.IsStock = 1;
+        d.MarketType = 5;
+    }
+    // Types text on the page and presses Next; then does after (if given) and cancels.
+    void TypeAndNext(const std::string& text, std::function<void(TForm&)> after = {}) {
+        bool skip = false, goBack = false;
+        page.EnterPage(true, skip, goBack);
+        ASSERT_FALSE(skip);
+        auto& script =
+            r.NextModal().Expect("DataSeriesWizardForm2").SetText("MarketDD", text).Press("NextButton");
+        if (after) script.Do(after).Press("CancelButton");
+        page.ShowModal();
+    }
+    SymbolMarkets markets;
+    ui::testing::Responder r;
+    TDataSeriesWizardMainForm d{nullptr};
+    TDataSeriesWizardForm2 page{nullptr};
+};
+
+struct SplitCase {
+    const char* name;
+    int isStock;
+    const char* typed;
+    std::vector<long> result;
+};
+void PrintTo(const SplitCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class SymbolPageSplits : public SymbolPage, public testing::WithParamInterface<SplitCase> {};
+
+TEST_P(SymbolPageSplits, GivesTheMarketsOfTheTypedSymbols) {
+    const SplitCase& c = GetParam();
+    d.IsStock = c.isStock;
+    d.MarketType = c.isStock ? 5 : 1;
+    TypeAndNext(c.typed);
+    EXPECT_TRUE(page.Next);
+    EXPECT_TRUE(d.BySymbol);
+    EXPECT_EQ(Items(d.ResultList), c.result);
+    EXPECT_TRUE(r.Messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SymbolPageSplits,
+    testing::Values(
+        // In the order of the sorted symbols: AAPL, IBM, XOM.
+        SplitCase{"CommasAndBlanks", 1, "xom, ibm aapl", {1001, 1000, 1002}},
+        SplitCase{"DoubledSeparatorsAndTabs", 1, ",,xom,,  ibm\t\taapl,", {1001, 1000, 1002}},
+        SplitCase{"LineFeedsAndCarriageReturns", 1, "xom\r\nibm\n\naapl\r", {1001, 1000, 1002}},
+        SplitCase{"ARepeatedSymbolOnce", 1, "ibm IBM ibm", {1000}},
+        // Found as the dialog found them, though a second look-up of the text would miss them.
+        SplitCase{"ADelistedStock", 1, "old", {1003}},
+        SplitCase{"AParenthesisedForm", 1, "ibm(nyse)", {1000}},
+        SplitCase{"ATrailingApostrophe", 0, "es'", {1}}, SplitCase{"AnInactiveFuture", 0, "oa", {5}}),
+    [](const testing::TestParamInfo<SplitCase>& i) { return std::string(i.param.name); });
+
+TEST_F(SymbolPage, AnUnknownSymbolIsNamedAndThePageStays) {
+    bool open = false;
+    TypeAndNext("ibm nope zzz", [&](TForm& f) { open = f.Visible(); });
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(page.Cancel);
+    EXPECT_FALSE(d.BySymbol);
+    EXPECT_EQ(d.ResultList.GetCount(), 0);
+    ASSERT_EQ(r.Messages().size(), 1u);
+    EXPECT_EQ(r.Messages()[0].caption, "Notice");
+    EXPECT_EQ(r.Messages()[0].text, "NOPE - Unable to locate this symbol in this context, try again.");
+}
+
+TEST_F(SymbolPage, AnEmptyEditAsksForTheList) {
+    for (const char* typed : {"", " ,\r\n"}) {
+        SCOPED_TRACE(typed);
+        d.ResultList.Add(1000);
+        TypeAndNext(typed);
+        EXPECT_TRUE(page.Next);
+        EXPECT_FALSE(d.BySymbol);
+        EXPECT_EQ(d.ResultList.GetCount(), 0);
+    }
+}
+
+TEST_F(SymbolPage, FollowsTheEditAndIsSkippedForExchangeStatsAndFromTheFactsheet) {
+    page.MarketDD->SetText("IBM");
+    EXPECT_TRUE(page.BySymbolRB->Checked());
+    page.MarketDD->SetText("");
+    EXPECT_TRUE(page.FromListRB->Checked());
+    bool skip = false, goBack = false;
+    d.MarketType = 14;
+    page.EnterPage(true, skip, goBack);
+    EXPECT_TRUE(skip);
+    d.MarketType = 5;
+    d.FromFactsheet = true;
+    skip = false;
+    page.EnterPage(true, skip, goBack);
+    EXPECT_TRUE(skip);
+}
+
+TEST_F(SymbolPage, HelpAsksForTheContents) {
+    r.NextModal().Expect("DataSeriesWizardForm2").Press("HelpButton").Press("CancelButton");
+    page.ShowModal();
+    EXPECT_EQ(Application->LastHelpRequest(), TApplication::HelpRequest::Contents);
+}
+
+// --- page 30 -----------------------------------------------------------------------------------
+
+class SelectionPage : public testing::Test {
+protected:
+    // Enters the page moving forward with these candidates of a market type, and lets the timers run.
+    void Enter(int marketType, std::vector<long> candidates) {
+        d.MarketType = marketType;
+        d.IsStock = marketType == 0 ? 1 : 0;
+        d.ResultList = ListOf(candidates);
+        bool skip = false, goBack = false;
+        page->EnterPage(true, skip, goBack);
+        ASSERT_FALSE(skip);
+        LetTimersRun();
+    }
+    SymbolMarkets markets;
+    ui::testing::Responder r;
+    TDataSeriesWizardMainForm d{nullptr};
+    std::unique_ptr<TDataSeriesWizardForm30> page = std::make_unique<TDataSeriesWizardForm30>(nullptr);
+};
+
+TEST_F(SelectionPage, ShowsExactlyTheCandidatesCheckedRunAfterRun) {
+    struct Step {
+        int type;
+        std::vector<long> candidates;
+    };
+    for (const Step& s : {Step{1, {1, 3}}, Step{0, {1000, 1002}}, Step{0, {1001}}, Step{1, {2, 3, 4}}}) {
+        SCOPED_TRACE(s.type);
+        Enter(s.type, s.candidates);
+        EXPECT_EQ(Sorted(Shown(*page->FactsheetPanel)), s.candidates);
+        EXPECT_TRUE(AllChecked(*page->FactsheetPanel));
+    }
+}
+
+TEST_F(SelectionPage, WithoutCandidatesShowsTheMatchingSeriesOfTheType) {
+    Enter(1, {});
+    EXPECT_EQ(Items(d.ResultList), (std::vector<long>{1, 2, 3, 4}));
+    EXPECT_EQ(Sorted(Shown(*page->FactsheetPanel)), (std::vector<long>{1, 2, 3, 4}));
+}
+
+TEST_F(SelectionPage, NextGivesTheCheckedMarketsSorted) {
+    markets.fs.suite.SetIni("Settings", "DefaultFactsheetSortOrder", "2");
+    Enter(0, {1000, 1001, 1002, 1008});
+    const TFactsheetPanel& panel = *page->FactsheetPanel;
+    ASSERT_EQ(Shown(panel), (std::vector<long>{1002, 1000, 1001, 1008})) << "rows by symbol, not by number";
+    panel.List.Shown(1)->Checked = 0;
+    r.NextModal().Expect("DataSeriesWizardForm30").Press("NextButton");
+    page->ShowModal();
+    EXPECT_TRUE(page->Next);
+    EXPECT_EQ(Items(d.ResultList), (std::vector<long>{1001, 1002, 1008}));
+}
+
+TEST_F(SelectionPage, NothingCheckedKeepsThePageWithTheMessage) {
+    Enter(1, {1, 3});
+    for (int i = 0; i < page->FactsheetPanel->List.ShownCount(); ++i)
+        page->FactsheetPanel->List.Shown(i)->Checked = 0;
+    bool open = false;
+    r.NextModal()
+        .Expect("DataSeriesWizardForm30")
+        .Press("NextButton")
+        .Do([&](TForm& f) { open = f.Visible(); })
+        .Press("CancelButton");
+    page->ShowModal();
+    EXPECT_TRUE(open);
+    EXPECT_TRUE(page->Cancel);
+    ASSERT_EQ(r.Messages().size(), 1u);
+    EXPECT_EQ(r.Messages()[0].text,
+              "Please make your selection, by clicking on the appropriate check box in the first column.");
+}
+
+TEST_F(SelectionPage, BackEmptiesTheCandidatesAndMovingBackwardKeepsTheRows) {
+    Enter(1, {1, 3});
+    r.NextModal().Expect("DataSeriesWizardForm30").Press("BackButton");
+    page->ShowModal();
+    EXPECT_TRUE(page->Back);
+    EXPECT_EQ(d.ResultList.GetCount(), 0);
+    bool skip = false, goBack = false;
+    page->EnterPage(false, skip, goBack);
+    EXPECT_EQ(Sorted(Shown(*page->FactsheetPanel)), (std::vector<long>{1, 3}));
+    // Typed symbols are the result: the page is passed over and Back keeps them.
+    d.BySymbol = true;
+    page->EnterPage(true, skip, goBack);
+    EXPECT_TRUE(skip);
+}
+
+// --- whole runs over the real pages --------------------------------------------------------------
+
+class PassedOver : public TDataSeriesWizardForm {
+public:
+    explicit PassedOver(TComponent* owner) : TDataSeriesWizardForm(owner) {}
+    void EnterPage(bool, bool& skip, bool&) override { skip = true; }
+};
+
+class WizardRuns : public testing::Test {
+protected:
+    void SetUp() override {
+        // The pages belong to the application's main form, as in the program.
+        main = new TForm(nullptr);
+        Application->SetMainForm(main);
+        // The sector, exchange and futures-group pages where they exist; else pages passed over.
+        for (auto [slot, make] : {std::pair{&DataSeriesWizardForm33, &MakeDataSeriesWizardForm33},
+                                  std::pair{&DataSeriesWizardForm34, &MakeDataSeriesWizardForm34},
+                                  std::pair{&DataSeriesWizardForm36, &MakeDataSeriesWizardForm36}}) {
+            *slot = make(main);
+            if (!*slot) *slot = new PassedOver(main);
+        }
+    }
+    void TearDown() override {
+        // The program's end: the main form goes, and its pages with it.
+        delete main;
+        Application->SetMainForm(nullptr);
+        for (TDataSeriesWizardForm* p :
+             {DataSeriesWizardForm1, DataSeriesWizardForm2, DataSeriesWizardForm15, DataSeriesWizardForm29,
+              DataSeriesWizardForm30, DataSeriesWizardForm33, DataSeriesWizardForm34, DataSeriesWizardForm35,
+              DataSeriesWizardForm36})
+            EXPECT_EQ(p, nullptr);
+    }
+    TDataSeriesWizardForm30& Page30() {
+        return *static_cast<TDataSeriesWizardForm30*>(DataSeriesWizardForm30);
+    }
+    SymbolMarkets markets;
+    ui::testing::Responder r;
+    TForm* main = nullptr;
+};
+
+TEST_F(WizardRuns, TypedStockSymbolsFinishAfterTheSymbolPage) {
+    r.NextModal().Expect("DataSeriesWizardForm1").SetChecked("StockRB", true).Press("NextButton");
+    r.NextModal().Expect("DataSeriesWizardForm29").SetChecked("StockRB", true).Press("NextButton");
+    r.NextModal().Expect("DataSeriesWizardForm2").SetText("MarketDD", "xom ibm").Press("NextButton");
+    auto driver = std::make_unique<TDataSeriesWizardMainForm>(main);
+    EXPECT_TRUE(driver->Run());
+    EXPECT_EQ(driver->MarketType, 5);
+    EXPECT_EQ(driver->IsStock, 1);
+    EXPECT_TRUE(driver->BySymbol);
+    EXPECT_EQ(Items(driver->ResultList), (std::vector<long>{1000, 1002}));
+    EXPECT_EQ(r.ModalForms().size(), 3u);
+}
+
+// Two runs from the factsheet, each with its own driver deleted afterwards, while the selection
+// page and its panel live on; then the program ends.
+TEST_F(WizardRuns, FromTheFactsheetTwiceThePanelKeepsNothingOfAGoneDriver) {
+    for (const std::vector<long>& keep : {std::vector<long>{1, 3}, std::vector<long>{2}}) {
+        r.NextModal().Expect("DataSeriesWizardForm1").SetChecked("FuturesRB", true).Press("NextButton");
+        // The futures are of more than one market type; the first, "All Futures", is preselected.
+        r.NextModal().Expect("DataSeriesWizardForm35").Press("NextButton");
+        r.NextModal()
+            .Expect("DataSeriesWizardForm30")
+            .Do([&](TForm&) {
+                TFactsheetPanel& panel = *Page30().FactsheetPanel;
+                EXPECT_EQ(Sorted(Shown(panel)), (std::vector<long>{1, 2, 3, 4}));
+                for (int i = 0; i < panel.List.ShownCount(); ++i) {
+                    FactSheetEntry* e = panel.List.Shown(i);
+                    e->Checked = std::count(keep.begin(), keep.end(), e->Id.number) ? 1 : 0;
+                }
+                EXPECT_NE(panel.CheckImages, nullptr);
+            })
+            .Press("NextButton");
+        auto driver = std::make_unique<TDataSeriesWizardMainForm>(main);
+        driver->FromFactsheet = true;
+        EXPECT_TRUE(driver->Run());
+        EXPECT_EQ(driver->MarketType, 1);
+        EXPECT_EQ(Items(driver->ResultList), keep);
+        driver.reset();
+        EXPECT_EQ(Page30().FactsheetPanel->CheckImages, nullptr);
+        EXPECT_EQ(Page30().FactsheetPanel->OpenDialog, nullptr);
+        LetTimersRun();
+    }
+}
+
+// --- pictures on the demo suite --------------------------------------------------------------------
+
+TEST(SymbolPagesOnTheDemoSuite, RenderAsAUserSeesThem) {
+    TempSuite suite;
+    suite.StartSettings();
+    std::string error;
+    ASSERT_TRUE(WriteDemoSuite(suite.SuiteDir(), &error)) << error;
+    CDbFact db;
+    db.Load();
+    ui::testing::Responder r;
+    TDataSeriesWizardMainForm d(nullptr);
+    d.IsStock = 0;
+    d.MarketType = 1;
+    bool skip = false, goBack = false;
+
+    TDataSeriesWizardForm2 page2(nullptr);
+    page2.EnterPage(true, skip, goBack);
+    page2.MarketDD->SetText("ES, NQ CL");
+    page2.Show();
+    ui::testing::RenderToPng(page2, ui::testing::PngPath(KOVA_BINARY_DIR, "dsw-page2"));
+    page2.Hide();
+
+    TDataSeriesWizardForm30 page30(nullptr);
+    page30.EnterPage(true, skip, goBack);
+    page30.Show();
+    LetTimersRun();
+    EXPECT_GT(page30.FactsheetPanel->List.ShownCount(), 3);
+    EXPECT_TRUE(AllChecked(*page30.FactsheetPanel));
+    ui::testing::RenderToPng(page30, ui::testing::PngPath(KOVA_BINARY_DIR, "dsw-page30"));
+    page30.Hide();
+    DbFact = nullptr;
+}
+
+} // namespace
