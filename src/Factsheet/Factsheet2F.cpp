@@ -3,11 +3,17 @@
 
 #include "FactsheetP.h"
 #include "MarketKinds.h"
+#include "MarketTypeSwitch.h"
 #include "Util/Settings.h"
 
 TFactsheet2Form* Factsheet2Form = nullptr;
 
 namespace {
+
+FactsheetWizardRunner& WizardRunner() {
+    static FactsheetWizardRunner runner;
+    return runner;
+}
 
 // The check marks of the table's first column: 0 unticked, 1 ticked, 2 the browse-mode box.
 void AddCheckImages(TImageList& list) {
@@ -81,6 +87,7 @@ TFactsheet2Form::TFactsheet2Form(TComponent* owner) : TForm(owner) {
     AdvancedSearchButton->SetCaption("Keyword Search");
     AdvancedSearchButton->SetBounds(400, 6, 110, 25);
     AdvancedSearchButton->SetVisible(false);
+    AdvancedSearchButton->OnClick = Bind(this, &TFactsheet2Form::AdvancedSearchButtonClick);
 
     WizardButton = new TButton(Panel2);
     WizardButton->SetName("WizardButton");
@@ -88,6 +95,7 @@ TFactsheet2Form::TFactsheet2Form(TComponent* owner) : TForm(owner) {
     WizardButton->SetBounds(520, 6, 120, 25);
     WizardButton->Font().SetColor(0x800000);
     WizardButton->SetVisible(false);
+    WizardButton->OnClick = Bind(this, &TFactsheet2Form::WizardButtonClick);
 
     Button1 = new TButton(Panel2);
     Button1->SetName("Button1");
@@ -215,6 +223,40 @@ void TFactsheet2Form::OKButtonClick(TObject*) {
     }
     Cancelled = false;
     SetModalResult(mrOk);
+}
+
+void TFactsheet2Form::AdvancedSearchButtonClick(TObject*) {
+    if (Panel) Panel->AdvancedSearchButtonClick(this);
+}
+
+void SetFactsheetWizardRunner(FactsheetWizardRunner runner) {
+    WizardRunner() = std::move(runner);
+}
+
+void TFactsheet2Form::WizardButtonClick(TObject*) {
+    if (!Panel || !WizardRunner()) return;
+    FactsheetWizardChoice choice;
+    if (!WizardRunner()(choice)) return;
+    MarketType = CDbFact::TMarketType(choice.MarketType);
+    IsStock = choice.IsStock;
+    // The rows of the wizard's market type are built now, so the ticks below land on them and not
+    // on the rows of the type shown before.
+    ShowMarketTypeRowsAtOnce(*Panel, choice.MarketType);
+    const ScalingList<long>& chosen = choice.ResultList;
+    ScalingList<BaseMarketIdType>& kept = Panel->CheckedMarkets;
+    for (int i = 0; i < Panel->List.ShownCount(); ++i) {
+        FactSheetEntry* e = Panel->List.Shown(i);
+        const int at = factsheet_browser::BinarySearch(true, chosen, long(e->Id.number));
+        e->Checked = at >= 0 && at < chosen.GetCount() && chosen[at] == e->Id.number ? 1 : 0;
+        // The ticks kept across searches follow the rows.
+        int found = -1;
+        for (int k = kept.GetCount() - 1; k >= 0 && found < 0; --k)
+            if (kept[k] == e->Id) found = k;
+        if (found >= 0 && !e->Checked) kept.Delete(found);
+        if (found < 0 && e->Checked) kept.Add(e->Id);
+    }
+    Panel->DrawGrid->Invalidate();
+    if (SelectMode) OKButtonClick(this);
 }
 
 void TFactsheet2Form::Save1Click(TObject*) {

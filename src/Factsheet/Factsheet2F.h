@@ -2,6 +2,8 @@
 // TFactsheet2Form: the modal "Market Fact Sheet" dialog. It hosts one factsheet panel over a bottom
 // bar with its buttons and result counts and a footnote memo. In selection mode it is a market
 // picker: OK returns 1 with the ticked market numbers in row order and the IsStock flag.
+#include <functional>
+
 #include "Util/ScalingList.h"
 #include "factsheetdb/DbFact.h"
 #include "ui/ui.h"
@@ -22,6 +24,12 @@ public:
 
     void OKButtonClick(TObject* Sender);
     void CancelButtonClick(TObject* Sender);
+    // The panel's keyword search.
+    void AdvancedSearchButtonClick(TObject* Sender);
+    // Runs the data-series wizard (through the installed runner); when the user finished it, the
+    // panel shows the wizard's market type with exactly its chosen markets ticked, and in selection
+    // mode the dialog then closes as with OK.
+    void WizardButtonClick(TObject* Sender);
     void Save1Click(TObject* Sender);
     void Reset1Click(TObject* Sender);
     void Button1Click(TObject* Sender);
@@ -61,3 +69,16 @@ private:
 
 // The most recently made factsheet dialog; cleared by its destructor.
 extern TFactsheet2Form* Factsheet2Form;
+
+// What the data-series wizard hands back to the dialog's "Data Series Wizard" button.
+struct FactsheetWizardChoice {
+    int32_t MarketType = 0;
+    int32_t IsStock = 0;
+    ScalingList<long> ResultList; // ascending
+};
+// Runs the wizard started from the factsheet; true when the user finished it (choice then holds
+// the result), false when the user cancelled. The wizard lives in a library above this one, which
+// installs its runner at the program's start; without one the button does nothing.
+using FactsheetWizardRunner = std::function<bool(FactsheetWizardChoice& choice)>;
+// Installs the runner (an empty one uninstalls).
+void SetFactsheetWizardRunner(FactsheetWizardRunner runner);

@@ -221,3 +221,142 @@ TEST(FactsheetDialog, ASymbolEditIsAnOverrideAndCancelTellsOfEdits) {
 }
 
 } // namespace
+
+namespace {
+
+// The dialog's hidden buttons: Keyword Search runs the panel's keyword search; Data Series Wizard
+// runs the installed wizard runner (stubbed here) and ticks its markets among the rows of the
+// market type it chose, built at once.
+class WizardButton : public testing::Test {
+protected:
+    void SetUp() override {
+        SetFactsheetWizardRunner([this](FactsheetWizardChoice& choice) {
+            ++runs;
+            rowsWhenRun = dialog.Panel ? dialog.Panel->List.ShownCount() : -1;
+            choice.MarketType = answer.MarketType;
+            choice.IsStock = answer.IsStock;
+            choice.ResultList = answer.ResultList;
+            return finished;
+        });
+    }
+    void TearDown() override { SetFactsheetWizardRunner(nullptr); }
+    void Answer(bool done, int marketType, int isStock, std::vector<long> markets) {
+        finished = done;
+        answer.MarketType = marketType;
+        answer.IsStock = isStock;
+        answer.ResultList.Clear();
+        for (long m : markets)
+            answer.ResultList.Add(m);
+    }
+    std::vector<long> TickedRows() {
+        std::vector<long> v;
+        for (int i = 0; i < dialog.Panel->List.ShownCount(); ++i)
+            if (dialog.Panel->List.Shown(i)->Checked) v.push_back(dialog.Panel->List.Shown(i)->Id.number);
+        return v;
+    }
+
+    DemoFacts demo;
+    Responder r;
+    TFactsheet2Form dialog{nullptr};
+    FactsheetWizardChoice answer;
+    bool finished = true;
+    int runs = 0, rowsWhenRun = 0;
+};
+
+TEST_F(WizardButton, ButtonsStayHiddenAndRunTheirHandlers) {
+    EXPECT_FALSE(dialog.AdvancedSearchButton->Visible());
+    EXPECT_FALSE(dialog.WizardButton->Visible());
+    Answer(false, CDbFact::AllStocks, 1, {});
+    r.NextModal()
+        .Expect("Factsheet2Form")
+        .Do([&](TForm&) {
+            ASSERT_TRUE(WaitForRows(*dialog.Panel));
+            dialog.WizardButton->Click();
+            dialog.AdvancedSearchButton->Click();
+        })
+        .Press("CancelButton");
+    r.NextModal().Expect("Searching by Keyword").Press("Cancel");
+    EXPECT_EQ(dialog.ExecuteOneTime(true, CDbFact::AllFutures, false, false, nullptr, false), 2);
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(r.Unexpected().empty());
+    EXPECT_EQ(r.Pending(), 0u);
+}
+
+// A stock pick from a dialog showing futures, with a futures row ticked before: the stock rows
+// are there the moment the wizard returns (no tab timer left), exactly the wizard's markets are
+// ticked, and the dialog closes as with OK.
+TEST_F(WizardButton, FinishedWizardTicksItsMarketsOfTheNewTypeAndTakesThem) {
+    Answer(true, CDbFact::AllStocks, 1, {5200, 5205, 99999});
+    int typeAfter = -1, futuresRows = 0;
+    bool timerPending = true;
+    std::vector<long> ticked, kept;
+    r.NextModal().Expect("Factsheet2Form").Do([&](TForm&) {
+        TFactsheetPanel& p = *dialog.Panel;
+        ASSERT_TRUE(WaitForRows(p));
+        futuresRows = p.List.ShownCount();
+        ClickCell(p, 0, RowOf(p, 17));
+        dialog.WizardButtonClick(dialog.WizardButton);
+        typeAfter = p.List.MarketType;
+        timerPending = p.TabTimer->Enabled();
+        ticked = TickedRows();
+        for (const BaseMarketIdType& m : p.CheckedMarkets)
+            if (m.IsStock == 1) kept.push_back(m.number);
+    });
+    EXPECT_EQ(dialog.ExecuteOneTime(true, CDbFact::AllFutures, false, false, nullptr, false), 1);
+    EXPECT_EQ(rowsWhenRun, futuresRows);
+    EXPECT_EQ(typeAfter, CDbFact::AllStocks);
+    EXPECT_FALSE(timerPending);
+    EXPECT_EQ(ticked, (std::vector<long>{5200, 5205}));
+    EXPECT_EQ(kept, (std::vector<long>{5200, 5205}));
+    EXPECT_EQ(Numbers(dialog.ChosenMarkets), (std::vector<long>{5200, 5205}));
+    EXPECT_EQ(dialog.IsStock, 1);
+    EXPECT_EQ(dialog.MarketType, CDbFact::AllStocks);
+    EXPECT_TRUE(r.Unexpected().empty());
+}
+
+// What does not close the dialog: a cancelled wizard changes nothing; browse mode only ticks; a
+// pick with none of its markets among the rows gives the OK button's notice.
+TEST_F(WizardButton, CancelBrowseModeAndNoRowLeaveTheDialogOpen) {
+    struct Case {
+        const char* name;
+        bool finished, selectMode;
+        std::vector<long> markets;
+        int typeAfter;
+        std::vector<long> ticked;
+        bool notice;
+    };
+    const Case cases[] = {
+        {"cancelled", false, true, {5200}, CDbFact::AllFutures, {}, false},
+        {"browse mode", true, false, {5200}, CDbFact::AllStocks, {5200}, false},
+        {"no row of the pick", true, true, {99999}, CDbFact::AllStocks, {}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t boxesBefore = r.Messages().size();
+        Answer(c.finished, CDbFact::AllStocks, 1, c.markets);
+        int typeAfter = -1;
+        bool open = false;
+        std::vector<long> ticked;
+        r.NextModal()
+            .Do([&](TForm& f) {
+                ASSERT_TRUE(WaitForRows(*dialog.Panel));
+                dialog.WizardButtonClick(dialog.WizardButton);
+                ui::testing::RunUntil([] { return false; }, 20);
+                typeAfter = dialog.Panel->List.MarketType;
+                ticked = TickedRows();
+                open = f.Visible() && f.ModalResult() == mrNone;
+            })
+            .Press("CancelButton");
+        EXPECT_EQ(dialog.ExecuteOneTime(c.selectMode, CDbFact::AllFutures, false, false, nullptr, false), 2);
+        EXPECT_EQ(typeAfter, c.typeAfter);
+        EXPECT_EQ(ticked, c.ticked);
+        EXPECT_TRUE(open);
+        bool notice = false;
+        for (size_t i = boxesBefore; i < r.Messages().size(); ++i)
+            notice = notice || r.Messages()[i].text.find("No markets have been checked.") == 0;
+        EXPECT_EQ(notice, c.notice);
+        EXPECT_TRUE(r.Unexpected().empty());
+    }
+}
+
+} // namespace
