@@ -7,6 +7,7 @@
 #include "ChooseGoalF.h"
 #include "ContractSizeF.h"
 #include "CorrectSampleF.h"
+#include "DSWizard/FactsheetWizardButton.h"
 #include "Util/DebugStream.h"
 #include "ViewPLHistF.h"
 #include "WelcomeF.h"
@@ -24,6 +25,7 @@ TKOVAMainForm::TKOVAMainForm(TComponent* owner) : TMainFormCoreForm(owner) {
     StartupTimer->SetInterval(100);
     StartupTimer->OnTimer = Bind(this, &TKOVAMainForm::StartupTimerTimer);
     StartupTimer->SetEnabled(true);
+    InstallFactsheetWizardButton(); // the factsheet dialog's wizard button runs the wizard
 }
 
 TKOVAMainForm::~TKOVAMainForm() {
