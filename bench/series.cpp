@@ -1,6 +1,7 @@
 // The data-series wizard at full size, 100,000 stocks and 20,000 futures: the series search with and
 // without filters, and the narrowing pages entered with every market of their side as candidates
-// (the exchange page on both sides, the market-type page and the futures-group page).
+// (the exchange page on both sides, the market-type page and the futures-group page); and the keyword
+// search's ranking of 50,000 hits.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include "DSWizard/ExchangePage.h"
 #include "DSWizard/GroupPages.h"
 #include "DSWizard/MarketTypePage.h"
+#include "Factsheet/KeywordRanking.h"
 #include "FactsheetFixture.h"
 #include "WizardMarkets.h"
 #include "factsheetdb/DbFact.h"
@@ -170,6 +172,27 @@ void BM_EnterFuturesGroupPage(benchmark::State& state) {
     state.counters["nodes"] = Get().page36->Keys.GetCount();
 }
 BENCHMARK(BM_EnterFuturesGroupPage)->Unit(benchmark::kMillisecond);
+
+// The keyword search's ranking of 50,000 hits by how many keywords each name holds: counts 1 to 3, so
+// most hits tie with many others.
+void BM_RankKeywordHits(benchmark::State& state) {
+    constexpr int kHits = 50000;
+    ScalingList<long> numbers;
+    ScalingList<int32_t> counts;
+    uint32_t seed = 12345;
+    for (int i = 0; i < kHits; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        numbers.Add(1000 + i);
+        counts.Add(int32_t(1 + (seed >> 16) % 3));
+    }
+    for (auto _ : state) {
+        ScalingList<long> n = numbers;
+        ScalingList<int32_t> c = counts;
+        RankKeywordHits(n, c);
+        benchmark::DoNotOptimize(n[0]);
+    }
+}
+BENCHMARK(BM_RankKeywordHits)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
