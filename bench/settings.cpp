@@ -1,5 +1,6 @@
 // Settings reads on a suite-sized tarnwick.ini: one accessor read 20,000 times (a setting read per
-// row), one durable write, and filling the data-preparation choices.
+// row), one durable write, a run of column settings one by one and as one batch, and filling the
+// data-preparation choices.
 #include "Util/Settings.h"
 #include "Util/PortfolioDescription.h"
 #include "platform/IniFile.h"
@@ -7,6 +8,7 @@
 
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -76,6 +78,30 @@ void BM_SettingWrite(benchmark::State& state) {
         benchmark::DoNotOptimize(ini.WriteInteger("Settings", "AggregateVolAs", n++ % 3));
 }
 BENCHMARK(BM_SettingWrite)->Unit(benchmark::kMillisecond);
+
+// The market browser's column settings as its dialog closes: the sort order, the market type and
+// a column count with a type and a width for each of 24 columns (51 keys), written one by one
+// (batched 0) or as one batch (batched 1). The widths change each time, so every run writes.
+void BM_ColumnSettingsWrite(benchmark::State& state) {
+    Fixture f;
+    TIniFile& ini = *f.settings->IniFile;
+    const bool batched = state.range(0) != 0;
+    int32_t width = 0;
+    for (auto _ : state) {
+        std::optional<TIniWriteBatch> batch;
+        if (batched) batch.emplace(ini);
+        f.settings->SetDefaultFactsheetSortOrder(4);
+        f.settings->SetDefaultMarketType(1);
+        ini.WriteInteger("Factsheet", "StockColumnCount", 25);
+        for (int i = 1; i < 25; ++i) {
+            ini.WriteInteger("Factsheet", "StockColumn" + std::to_string(i) + "Type", i);
+            ini.WriteInteger("Factsheet", "StockColumn" + std::to_string(i) + "Size", 40 + (width + i) % 50);
+        }
+        ++width;
+    }
+    state.counters["keys"] = 51;
+}
+BENCHMARK(BM_ColumnSettingsWrite)->Arg(0)->Arg(1)->ArgNames({"batched"})->Unit(benchmark::kMillisecond);
 
 void BM_LoadPortfolioDefaults(benchmark::State& state) {
     Fixture f;

@@ -1,5 +1,6 @@
 #include "Settings.h"
 
+#include "DebugStream.h"
 #include "Errors.h"
 #include "FileUtil.h"
 #include "platform/Files.h"
@@ -7,6 +8,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <exception>
 
 TSettings* GlobalSettings = nullptr;
 
@@ -46,6 +48,27 @@ void TIniFile::WriteInteger(std::string_view section, std::string_view key, int3
 
 void TIniFile::WriteBool(std::string_view section, std::string_view key, bool value) {
     WriteString(section, key, value ? "1" : "0");
+}
+
+TIniWriteBatch::TIniWriteBatch(const TIniFile& file)
+    : path_(file.Path()), batch_(file), exceptionsAtStart_(std::uncaught_exceptions()) {}
+
+TIniWriteBatch::~TIniWriteBatch() noexcept(false) {
+    if (done_) return;
+    if (std::uncaught_exceptions() > exceptionsAtStart_) {
+        // Another exception is on its way out of the scope: a second one cannot be raised.
+        done_ = true;
+        if (int err = batch_.Commit(); err != 0 && DebugStream)
+            DebugStream->WriteLine("Unable to write to " + path_ + ": " + platform::ErrorText(err));
+        return;
+    }
+    Commit();
+}
+
+void TIniWriteBatch::Commit() {
+    if (done_) return;
+    done_ = true;
+    if (batch_.Commit() != 0) RaiseError("Unable to write to " + CString(path_));
 }
 
 // ---- the suite folder -------------------------------------------------------------------------------

@@ -28,6 +28,29 @@ public:
     void WriteBool(std::string_view section, std::string_view key, bool value);
 };
 
+// Makes the writes of a scope to one ini file (through any TIniFile of it, the settings accessors'
+// writes too) reach the file together, under one lock with one durable replacement, when the scope
+// ends: a run of dozens of keys then costs about what one write costs. See platform::IniWriteBatch.
+// Ending the scope raises "Unable to write to " and the file's path when the file could not be
+// written; the file is then as it was. When the scope ends by another exception, the writes made
+// before it still reach the file, and a failure to write them goes to the debug stream.
+class TIniWriteBatch {
+public:
+    explicit TIniWriteBatch(const TIniFile& file);
+    ~TIniWriteBatch() noexcept(false);
+    TIniWriteBatch(const TIniWriteBatch&) = delete;
+    TIniWriteBatch& operator=(const TIniWriteBatch&) = delete;
+
+    // Writes now, raising as the end of the scope would; later writes go to the file at once.
+    void Commit();
+
+private:
+    std::string path_;
+    platform::IniWriteBatch batch_;
+    int exceptionsAtStart_;
+    bool done_ = false;
+};
+
 // The settings accessors: (accessor name, section, key, default, width). Width 16 keeps the low 16
 // bits of the value as a signed number.
 #define KOVA_SETTINGS_INT_ACCESSORS(X)                                                                       \

@@ -44,10 +44,14 @@ struct Parsed {
     bool endsWithBreak = true; // the content is empty or ends in a line break
 };
 
+char FoldChar(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
 std::string Fold(std::string_view s) {
     std::string out(s);
     for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        c = FoldChar(c);
     return out;
 }
 
@@ -69,40 +73,125 @@ std::string Unquote(std::string_view v) {
     return std::string(v);
 }
 
-std::shared_ptr<const Parsed> Parse(const std::string& text) {
-    auto p = std::make_shared<Parsed>();
+// The line break a file's new lines get: that of its first line, CRLF for a file without one.
+const char* EolOf(std::string_view text) {
     size_t firstLf = text.find('\n');
-    if (firstLf != std::string::npos) p->eol = (firstLf > 0 && text[firstLf - 1] == '\r') ? "\r\n" : "\n";
-    p->endsWithBreak = text.empty() || text.back() == '\n';
-    Section* cur = nullptr;
+    if (firstLf == std::string_view::npos) return "\r\n";
+    return firstLf > 0 && text[firstLf - 1] == '\r' ? "\r\n" : "\n";
+}
+
+// The walk over a file's lines that the parse and the look-up of one key share. onHeader(name,
+// pos, next) gets each "[name]" line; onLine(line, pos, end, next) each other non-blank line (line
+// trimmed; pos its start, end just past its text before the line break, next the following
+// line). Either returns false to end the walk.
+template <typename OnHeader, typename OnLine>
+void WalkLines(std::string_view text, OnHeader onHeader, OnLine onLine) {
     size_t pos = 0;
     while (pos < text.size()) {
         size_t lf = text.find('\n', pos);
-        size_t next = lf == std::string::npos ? text.size() : lf + 1;
-        size_t end = lf == std::string::npos ? text.size() : lf;
+        size_t next = lf == std::string_view::npos ? text.size() : lf + 1;
+        size_t end = lf == std::string_view::npos ? text.size() : lf;
         if (end > pos && text[end - 1] == '\r') --end;
-        std::string_view line = Trim(std::string_view(text).substr(pos, end - pos));
+        std::string_view line = Trim(text.substr(pos, end - pos));
         if (!line.empty() && line.front() == '[') {
-            if (cur) cur->end = pos;
             size_t close = line.find(']');
-            std::string_view name =
-                Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1));
-            p->sections.push_back(Section{Fold(name), std::string(name), pos, next, text.size(), {}, {}});
-            cur = &p->sections.back();
-            p->sectionIndex.emplace(cur->folded, p->sections.size() - 1);
-        } else if (cur && !line.empty()) {
-            cur->insertAt = next;
-            size_t eq = line.find('=');
-            if (line.front() != ';' && eq != std::string_view::npos) {
-                std::string_view k = Trim(line.substr(0, eq));
-                std::string_view v = Trim(line.substr(eq + 1));
-                cur->keys.push_back(KeyLine{Fold(k), std::string(k), Unquote(v), pos, end, next});
-                cur->keyIndex.emplace(cur->keys.back().folded, cur->keys.size() - 1);
-            }
+            if (!onHeader(Trim(line.substr(1, close == std::string_view::npos ? line.npos : close - 1)), pos,
+                          next))
+                return;
+        } else if (!line.empty()) {
+            if (!onLine(line, pos, end, next)) return;
         }
         pos = next;
     }
+}
+
+// A "key=value" line's key and value, trimmed; false for a comment or a line without '='.
+bool SplitKeyLine(std::string_view line, std::string_view& key, std::string_view& value) {
+    size_t eq = line.find('=');
+    if (line.front() == ';' || eq == std::string_view::npos) return false;
+    key = Trim(line.substr(0, eq));
+    value = Trim(line.substr(eq + 1));
+    return true;
+}
+
+std::shared_ptr<const Parsed> Parse(const std::string& text) {
+    auto p = std::make_shared<Parsed>();
+    p->eol = EolOf(text);
+    p->endsWithBreak = text.empty() || text.back() == '\n';
+    Section* cur = nullptr;
+    WalkLines(
+        text,
+        [&](std::string_view name, size_t pos, size_t next) {
+            if (cur) cur->end = pos;
+            p->sections.push_back(Section{Fold(name), std::string(name), pos, next, text.size(), {}, {}});
+            cur = &p->sections.back();
+            p->sectionIndex.emplace(cur->folded, p->sections.size() - 1);
+            return true;
+        },
+        [&](std::string_view line, size_t pos, size_t end, size_t next) {
+            if (!cur) return true;
+            cur->insertAt = next;
+            std::string_view k, v;
+            if (SplitKeyLine(line, k, v)) {
+                cur->keys.push_back(KeyLine{Fold(k), std::string(k), Unquote(v), pos, end, next});
+                cur->keyIndex.emplace(cur->keys.back().folded, cur->keys.size() - 1);
+            }
+            return true;
+        });
     return p;
+}
+
+bool EqualFolded(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (FoldChar(a[i]) != FoldChar(b[i])) return false;
+    return true;
+}
+
+// Where one section and one of its keys stand in a file's text: what Parse, FindSection and
+// FindKey would give for them, found in one walk that stops at the section's end.
+struct Located {
+    bool section = false;
+    size_t headerStart = 0, insertAt = 0, end = 0;
+    bool key = false;
+    std::string_view name; // the key as written
+    size_t lineStart = 0, lineEnd = 0, nextLine = 0;
+};
+
+Located Locate(std::string_view text, std::string_view section, std::string_view key) {
+    Located at;
+    section = Trim(section);
+    key = Trim(key);
+    bool inside = false;
+    WalkLines(
+        text,
+        [&](std::string_view name, size_t pos, size_t next) {
+            if (inside) {
+                at.end = pos;
+                return false;
+            }
+            if (EqualFolded(name, section)) {
+                inside = at.section = true;
+                at.headerStart = pos;
+                at.insertAt = next;
+                at.end = text.size();
+            }
+            return true;
+        },
+        [&](std::string_view line, size_t pos, size_t end, size_t next) {
+            if (!inside) return true;
+            at.insertAt = next;
+            std::string_view k, v;
+            if (!at.key && SplitKeyLine(line, k, v) && EqualFolded(k, key)) {
+                at.key = true;
+                at.name = k;
+                at.lineStart = pos;
+                at.lineEnd = end;
+                at.nextLine = next;
+            }
+            return true;
+        });
+    return at;
 }
 
 const Section* FindSection(const Parsed& p, std::string_view section) {
@@ -184,10 +273,15 @@ bool ReadWellAfterChange(const Identity& id, int64_t readAtNs) {
     return readAtNs - latest >= window;
 }
 
+// This thread's open batch on the file (null when there is none), and what reads see through it.
+IniWriteBatch::State* BatchOf(const std::string& path);
+std::shared_ptr<const Parsed> BatchView(IniWriteBatch::State& batch);
+
 // The parse of the file as it is now; an empty parse for a missing or unreadable file.
 // path has '/' separators already.
 std::shared_ptr<const Parsed> Load(const std::string& path) {
     static const std::shared_ptr<const Parsed> empty = Parse("");
+    if (IniWriteBatch::State* batch = BatchOf(path)) return BatchView(*batch);
     // The path as spelled is tried first (one stat); only a miss resolves it without regard to case.
     struct stat st;
     std::string resolvedStore;
@@ -274,7 +368,149 @@ int LockForWrite(FileLock& lock, const std::string& path) {
     return lock.Acquire(ReplacementTarget(path) + ".lock");
 }
 
+// ---- edits --------------------------------------------------------------------------------------
+
+struct Edit {
+    enum class Kind { Write, DeleteKey, EraseSection };
+    Kind kind;
+    std::string section, key, value;
+};
+
+// Makes one edit on the file's content; false when the edit finds nothing to change (a removal of
+// a key or section that is not there).
+bool Apply(std::string& content, const Edit& e) {
+    const Located at = Locate(content, e.section, e.key);
+    switch (e.kind) {
+    case Edit::Kind::Write: {
+        const std::string eol = EolOf(content);
+        if (at.key) {
+            // Replace the key's own line, keeping the key as written and the line's ending.
+            std::string line = std::string(at.name) + "=" + e.value;
+            content.replace(at.lineStart, at.lineEnd - at.lineStart, line);
+        } else if (at.section) {
+            std::string add;
+            if (at.insertAt > 0 && content[at.insertAt - 1] != '\n') add = eol;
+            add += e.key + "=" + e.value + eol;
+            content.insert(at.insertAt, add);
+        } else {
+            if (!content.empty() && content.back() != '\n') content += eol;
+            content += "[" + e.section + "]" + eol + e.key + "=" + e.value + eol;
+        }
+        return true;
+    }
+    case Edit::Kind::DeleteKey:
+        if (!at.key) return false;
+        content.erase(at.lineStart, at.nextLine - at.lineStart);
+        return true;
+    case Edit::Kind::EraseSection:
+        if (!at.section) return false;
+        content.erase(at.headerStart, at.end - at.headerStart);
+        return true;
+    }
+    return false;
+}
+
+bool OnlyRemovals(const std::vector<Edit>& edits) {
+    for (const Edit& e : edits)
+        if (e.kind == Edit::Kind::Write) return false;
+    return true;
+}
+
+// Makes the edits, in order, on the file as it is now, under the writers' lock, with one durable
+// replacement; 0 or the error number. Removals from a file that is not there succeed. Without
+// replaceUnchanged, edits that leave the bytes as they were replace nothing.
+int MakeEdits(const std::string& path, const std::vector<Edit>& edits, bool replaceUnchanged) {
+    if (edits.empty()) return 0;
+    FileLock lock;
+    if (int lockErr = LockForWrite(lock, path)) {
+        // No folder, so no file: nothing to remove.
+        return lockErr == ENOENT && OnlyRemovals(edits) ? 0 : lockErr;
+    }
+    std::string content;
+    int err = ReadWholeFile(path, content);
+    if (err != 0 && err != ENOENT) return err;
+    const bool existed = err == 0;
+    std::string out = content;
+    bool changed = false;
+    for (const Edit& e : edits)
+        changed = Apply(out, e) || changed;
+    if (!changed || (!replaceUnchanged && existed && out == content)) return 0;
+    err = ReplaceFileContent(path, out);
+    Forget(path);
+    return err;
+}
+
 } // namespace
+
+// ---- batches ------------------------------------------------------------------------------------
+
+struct IniWriteBatch::State {
+    std::string path;   // the file as the batch's first IniFile names it, '/' separators
+    std::string target; // the file a replacement writes, which identifies it
+    std::vector<Edit> edits;
+    // What reads in the batch's thread see: the file's bytes with the edits made on them.
+    std::string viewBase;
+    size_t viewEdits = 0;
+    std::shared_ptr<const Parsed> view;
+};
+
+namespace {
+
+thread_local std::vector<IniWriteBatch::State*> openBatches;
+
+// The open batch of this thread on the file, or null.
+IniWriteBatch::State* BatchOf(const std::string& path) {
+    if (openBatches.empty()) return nullptr;
+    const std::string target = ReplacementTarget(path);
+    for (IniWriteBatch::State* b : openBatches)
+        if (b->target == target) return b;
+    return nullptr;
+}
+
+std::shared_ptr<const Parsed> BatchView(IniWriteBatch::State& b) {
+    std::string content;
+    if (ReadWholeFile(b.path, content) != 0) content.clear();
+    if (!b.view || b.viewEdits != b.edits.size() || content != b.viewBase) {
+        std::string out = content;
+        for (const Edit& e : b.edits)
+            Apply(out, e);
+        b.view = Parse(out);
+        b.viewBase = std::move(content);
+        b.viewEdits = b.edits.size();
+    }
+    return b.view;
+}
+
+// Gathers the edit into this thread's open batch on the file, if there is one; else makes it now.
+int EditFile(const std::string& path, Edit e, bool replaceUnchanged) {
+    if (IniWriteBatch::State* b = BatchOf(path)) {
+        b->edits.push_back(std::move(e));
+        return 0;
+    }
+    return MakeEdits(path, {std::move(e)}, replaceUnchanged);
+}
+
+} // namespace
+
+IniWriteBatch::IniWriteBatch(const IniFile& file) {
+    const std::string path = NormalizeSeparators(file.Path());
+    if (BatchOf(path)) return; // joins the batch already open on the file
+    state_ = std::make_unique<State>();
+    state_->path = path;
+    state_->target = ReplacementTarget(path);
+    openBatches.push_back(state_.get());
+}
+
+IniWriteBatch::~IniWriteBatch() {
+    Commit();
+}
+
+int IniWriteBatch::Commit() {
+    if (!state_) return 0;
+    std::erase(openBatches, state_.get());
+    const std::unique_ptr<State> state = std::move(state_);
+    return MakeEdits(state->path, state->edits, false);
+}
 
 void SetIniCacheHooks(IniStatFunction stat, IniClockFunction clock) {
     statHook = stat;
@@ -341,41 +577,9 @@ bool IniFile::WriteString(std::string_view section, std::string_view key, std::s
         error_ = EINVAL;
         return false;
     }
-    FileLock lock;
-    if (int lockErr = LockForWrite(lock, path_)) {
-        error_ = lockErr;
-        return false;
-    }
-    std::string content;
-    int err = ReadWholeFile(path_, content);
-    if (err != 0 && err != ENOENT) {
-        error_ = err;
-        return false;
-    }
-    auto p = Parse(content);
-    const std::string& eol = p->eol;
-    std::string out;
-    if (const Section* s = FindSection(*p, sec)) {
-        if (const KeyLine* kl = FindKey(*s, k)) {
-            // Replace the key's own line, keeping the key as written and the line's ending.
-            out = content.substr(0, kl->lineStart) + kl->name + "=" + std::string(value) +
-                  content.substr(kl->lineEnd);
-        } else {
-            size_t at = s->insertAt;
-            std::string add;
-            if (at > 0 && content[at - 1] != '\n') add = eol;
-            add += std::string(k) + "=" + std::string(value) + eol;
-            out = content.substr(0, at) + add + content.substr(at);
-        }
-    } else {
-        out = content;
-        if (!p->endsWithBreak) out += eol;
-        out += "[" + std::string(sec) + "]" + eol + std::string(k) + "=" + std::string(value) + eol;
-    }
-    err = ReplaceFileContent(path_, out);
-    Forget(path_);
-    error_ = err;
-    return err == 0;
+    // A single write replaces the file even when its line already reads so, as it always has.
+    error_ = EditFile(path_, {Edit::Kind::Write, std::string(sec), std::string(k), std::string(value)}, true);
+    return error_ == 0;
 }
 
 bool IniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
@@ -387,50 +591,13 @@ bool IniFile::WriteBool(std::string_view section, std::string_view key, bool val
 }
 
 bool IniFile::DeleteKey(std::string_view section, std::string_view key) {
-    FileLock lock;
-    if (int lockErr = LockForWrite(lock, path_)) {
-        if (lockErr == ENOENT) return true; // no folder, so no file: nothing to remove
-        error_ = lockErr;
-        return false;
-    }
-    std::string content;
-    int err = ReadWholeFile(path_, content);
-    if (err == ENOENT) return true;
-    if (err) {
-        error_ = err;
-        return false;
-    }
-    auto p = Parse(content);
-    const Section* s = FindSection(*p, section);
-    const KeyLine* kl = s ? FindKey(*s, key) : nullptr;
-    if (!kl) return true;
-    err = ReplaceFileContent(path_, content.substr(0, kl->lineStart) + content.substr(kl->nextLine));
-    Forget(path_);
-    error_ = err;
-    return err == 0;
+    error_ = EditFile(path_, {Edit::Kind::DeleteKey, std::string(section), std::string(key), {}}, true);
+    return error_ == 0;
 }
 
 bool IniFile::EraseSection(std::string_view section) {
-    FileLock lock;
-    if (int lockErr = LockForWrite(lock, path_)) {
-        if (lockErr == ENOENT) return true; // no folder, so no file: nothing to remove
-        error_ = lockErr;
-        return false;
-    }
-    std::string content;
-    int err = ReadWholeFile(path_, content);
-    if (err == ENOENT) return true;
-    if (err) {
-        error_ = err;
-        return false;
-    }
-    auto p = Parse(content);
-    const Section* s = FindSection(*p, section);
-    if (!s) return true;
-    err = ReplaceFileContent(path_, content.substr(0, s->headerStart) + content.substr(s->end));
-    Forget(path_);
-    error_ = err;
-    return err == 0;
+    error_ = EditFile(path_, {Edit::Kind::EraseSection, std::string(section), {}, {}}, true);
+    return error_ == 0;
 }
 
 } // namespace platform

@@ -2,7 +2,8 @@
 // Windows-style ini files ("[Section]" headers and "key=value" lines), read and written the way the
 // suite's programs expect of a private profile file:
 // - section and key names match without regard to case; the first matching section and key count;
-// - every read sees the file as it is on disk now, every write reaches the file before it returns;
+// - every read sees the file as it is on disk now, every write reaches the file before it returns
+//   (unless an IniWriteBatch, below, gathers it);
 // - a write changes only its own line (or adds one), keeping every other line, their order and the
 //   file's line endings (CRLF or LF); a new file gets CRLF;
 // - keys may contain any character but '=' (':' included); values are trimmed of blanks and of one
@@ -15,6 +16,7 @@
 // file, so writers in several programs at once lose no key; reads take no lock (the file is
 // replaced in one step, so a reader sees the old or the new file).
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +61,33 @@ private:
     std::string path_;
     std::string normalized_; // path_ with '/' separators
     int error_ = 0;
+};
+
+// Gathers the writes this thread makes to one ini file while the batch is open (through any
+// IniFile of that file: WriteString and the other writes, DeleteKey, EraseSection) and makes them
+// together: under the writers' lock, in the order they were made, on the file as it is then (so
+// what other programs wrote meanwhile stays), with one durable replacement. Writes that leave the
+// file's bytes as they were replace nothing. Until then the file is unchanged; reads in this thread
+// see the gathered writes, other threads and programs see the file.
+// A write gathered reports success at once (a write that would break the file is still refused at
+// once); whether the file could be written is reported by Commit. A second batch on the same file
+// in the same thread joins the open one: its Commit does nothing, the first batch writes for both.
+class IniWriteBatch {
+public:
+    explicit IniWriteBatch(const IniFile& file);
+    // Commits a batch not committed yet (its error is then lost: call Commit to learn it).
+    ~IniWriteBatch();
+    IniWriteBatch(const IniWriteBatch&) = delete;
+    IniWriteBatch& operator=(const IniWriteBatch&) = delete;
+
+    // Makes the gathered writes and ends the batch: later writes go to the file at once again.
+    // 0 or the error number; on failure the file is left as it was and the writes are dropped.
+    int Commit();
+
+    struct State; // defined by the engine
+
+private:
+    std::unique_ptr<State> state_; // null for a batch that joined another, and after Commit
 };
 
 // Forgets every cached parse (tests use it to measure cold reads).

@@ -274,6 +274,53 @@ TEST_F(SettingsTest, WriteAccessorsWriteAtOnceAndKeepOtherLines) {
     EXPECT_EQ(settings_->GetCollectDate(), 20240105);
 }
 
+TEST_F(SettingsTest, TheWritesOfABatchReachTheFileTogetherAtTheEndOfItsScope) {
+    const std::string start = "[Settings]\r\nIncludeSundays=0\r\n";
+    suite.WriteIni(start);
+    TIniFile& ini = *settings_->IniFile;
+    {
+        TIniWriteBatch batch(ini);
+        settings_->SetDefaultMarketType(2);
+        settings_->SetDefaultFactsheetSortOrder(-3);
+        ini.WriteInteger("Factsheet", "Columns", 5);
+        EXPECT_EQ(suite.ReadFile("tarnwick.ini"), start);
+        EXPECT_EQ(settings_->GetDefaultMarketType(), 2);
+    }
+    const std::string written = "[Settings]\r\nIncludeSundays=0\r\nDefaultMarketType=2\r\n"
+                                "DefaultFactsheetSortOrder=-3\r\n[Factsheet]\r\nColumns=5\r\n";
+    EXPECT_EQ(suite.ReadFile("tarnwick.ini"), written);
+
+    // A failed replacement: the end of the scope raises, the file stays as it was.
+    const std::string unable = "Unable to write to " + settings_->IniPath.str();
+    platform::SetReplaceFault({platform::ReplaceStage::Sync, EIO, 0});
+    EXPECT_EQ(RaisedMessage([&] {
+                  TIniWriteBatch batch(ini);
+                  ini.WriteInteger("Factsheet", "Columns", 6);
+              }),
+              unable);
+    platform::SetReplaceFault({});
+    EXPECT_EQ(suite.ReadFile("tarnwick.ini"), written);
+
+    // A scope left by an exception: the writes before it still reach the file, and the exception is
+    // the one that arrives, also when the batch then cannot be written.
+    EXPECT_EQ(RaisedMessage([&] {
+                  TIniWriteBatch batch(ini);
+                  ini.WriteInteger("Factsheet", "Columns", 7);
+                  ini.WriteString("Factsheet", "Bad", "two\nlines");
+              }),
+              unable);
+    EXPECT_EQ(ini.ReadInteger("Factsheet", "Columns", 0), 7);
+    platform::SetReplaceFault({platform::ReplaceStage::Write, ENOSPC, 0});
+    EXPECT_EQ(RaisedMessage([&] {
+                  TIniWriteBatch batch(ini);
+                  ini.WriteInteger("Factsheet", "Columns", 8);
+                  RaiseError("the column widths are not known");
+              }),
+              "the column widths are not known");
+    platform::SetReplaceFault({});
+    EXPECT_EQ(ini.ReadInteger("Factsheet", "Columns", 0), 7);
+}
+
 TEST_F(SettingsTest, AChangeByAnotherProgramIsSeenAtTheNextRead) {
     suite.SetIni("Settings", "IncludeSundays", "0");
     EXPECT_EQ(settings_->GetIncludeSundays(), 0);

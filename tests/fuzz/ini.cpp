@@ -1,5 +1,6 @@
 // Fuzzes the ini engine: the bytes are an ini file, read as the suite's programs read tarnwick.ini.
-// A write of one new key must keep every other section, key and value as they read before it.
+// A write of one new key must keep every other section, key and value as they read before it, and a
+// batch of edits must leave the bytes the same edits one by one leave.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "platform/Files.h"
 #include "platform/IniFile.h"
 
 namespace {
@@ -37,6 +39,51 @@ bool IsNewKey(const std::string& sectionAndKey) {
             std::tolower(static_cast<unsigned char>(kNewKey[i])))
             return false;
     return true;
+}
+
+// Edits of the file: a key of its first section changed, a new key, another key removed, its last
+// section erased and a section added.
+void EditFile(platform::IniFile& ini) {
+    const std::vector<std::string> sections = ini.ReadSections();
+    const std::string first = sections.empty() ? std::string("Settings") : sections.front();
+    const std::vector<std::string> keys = ini.ReadSection(first);
+    if (!keys.empty()) ini.WriteString(first, keys.front(), "batched");
+    ini.WriteString(first, kNewKey, "2");
+    if (keys.size() > 1) ini.DeleteKey(first, keys.back());
+    if (!sections.empty()) ini.EraseSection(sections.back());
+    ini.WriteInteger("Kova Fuzz Section", kNewKey, 3);
+}
+
+// The same edits made one by one and in one batch leave the same bytes; reads in the batch see what
+// the file reads afterwards.
+void CheckBatchAgainstSingleWrites(const std::string& path, platform::IniFile& ini) {
+    std::string original;
+    if (platform::ReadWholeFile(path, original) != 0) return;
+    const std::string single = fuzz::Suite::Get().Scratch() + "fuzzed-single.ini";
+    fuzz::WriteFile(single, original);
+    platform::IniFile one(single);
+    EditFile(one);
+    std::string expected;
+    platform::ReadWholeFile(single, expected);
+
+    Values during;
+    {
+        platform::IniWriteBatch batch(ini);
+        EditFile(ini);
+        during = ReadAll(ini);
+        if (batch.Commit() != 0) return;
+    }
+    std::string got;
+    platform::ReadWholeFile(path, got);
+    if (got != expected) {
+        std::fprintf(stderr, "a batch wrote other bytes than the same writes one by one\n");
+        std::abort();
+    }
+    platform::ClearIniCache();
+    if (ReadAll(ini) != during) {
+        std::fprintf(stderr, "reads in a batch differ from the file it wrote\n");
+        std::abort();
+    }
 }
 
 } // namespace
@@ -92,5 +139,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
     ini.DeleteKey(section, kNewKey);
+    CheckBatchAgainstSingleWrites(path, ini);
     return 0;
 }

@@ -112,6 +112,16 @@ TEST_F(IniTest, WritesChangeOnlyTheirLineAndKeepLineEndings) {
         {"comment and blank lines kept", "[S]\r\n;c=1\r\n\r\nA = 1 \r\n", "S", "a", "7",
          "[S]\r\n;c=1\r\n\r\nA=7\r\n"},
         {"empty section header at end of file", "[S]", "S", "A", "1", "[S]\r\nA=1\r\n"},
+        {"the first of two same-named sections", "[S]\r\nA=1\r\n[T]\r\nB=2\r\n[s]\r\nC=3\r\n", "S", "C", "9",
+         "[S]\r\nA=1\r\nC=9\r\n[T]\r\nB=2\r\n[s]\r\nC=3\r\n"},
+        {"the first of two same-named keys", "[S]\r\nA=1\r\na = 2\r\n", "S", "A", "5",
+         "[S]\r\nA=5\r\na = 2\r\n"},
+        {"lines before the first section are no keys", "A=1\r\n[S]\r\nB=2\r\n", "S", "A", "3",
+         "A=1\r\n[S]\r\nB=2\r\nA=3\r\n"},
+        {"a header without its bracket", "[S\r\nA=1\r\n", "s", "A", "2", "[S\r\nA=2\r\n"},
+        {"last line without a break", "[S]\r\nA=1\r\n[T]\r\nB=2", "T", "C", "3",
+         "[S]\r\nA=1\r\n[T]\r\nB=2\r\nC=3\r\n"},
+        {"a line of its own ending kept", "[S]\nA=1\r\nB=2\n", "S", "A", "7", "[S]\nA=7\r\nB=2\n"},
     };
     for (const Case& c : cases) {
         Put(c.before);
@@ -151,6 +161,12 @@ TEST_F(IniTest, DeleteKeyAndEraseSection) {
     EXPECT_EQ(Content(), "[A]\r\ny=2\r\n[B]\r\nz=3\r\n");
     EXPECT_TRUE(ini.EraseSection("a"));
     EXPECT_EQ(Content(), "[B]\r\nz=3\r\n");
+    // Only the first of same-named keys and sections goes.
+    Put("[A]\r\nx=1\r\nX=2\r\n[B]\r\nz=3\r\n[a]\r\nw=4\r\n");
+    EXPECT_TRUE(ini.DeleteKey("A", "x"));
+    EXPECT_EQ(Content(), "[A]\r\nX=2\r\n[B]\r\nz=3\r\n[a]\r\nw=4\r\n");
+    EXPECT_TRUE(ini.EraseSection("A"));
+    EXPECT_EQ(Content(), "[B]\r\nz=3\r\n[a]\r\nw=4\r\n");
 }
 
 TEST_F(IniTest, AnEditBehindTheReadersBackIsSeenAtOnce) {
@@ -275,3 +291,165 @@ TEST_F(IniTest, AFailedWriteLeavesTheFileAndSaysWhy) {
 }
 
 } // namespace
+
+// ---- batches of writes ----------------------------------------------------------------------------
+
+ino_t InodeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST_F(IniTest, ABatchWritesTheBytesTheWritesOneByOneWouldWrite) {
+    const std::string start =
+        "; top\r\n[Settings]\r\nIncludeSundays=1\r\nOther = 2\r\n\r\n[Columns]\r\nA=1\r\n"
+        "[Old]\r\nx=1\r\n";
+    // Every kind of write, a key written twice and in another case, a removal of what a write in
+    // the batch added, a section erased and made again.
+    auto edit = [](platform::IniFile& ini) {
+        EXPECT_TRUE(ini.WriteString("SETTINGS", "includesundays", "0"));
+        EXPECT_TRUE(ini.WriteInteger("Columns", "B", 2));
+        EXPECT_TRUE(ini.WriteInteger("columns", "b", 3));
+        EXPECT_TRUE(ini.WriteString("New section", "K", "v"));
+        EXPECT_TRUE(ini.WriteString("Columns", "Gone", "soon"));
+        EXPECT_TRUE(ini.DeleteKey("Columns", "gone"));
+        EXPECT_TRUE(ini.DeleteKey("Settings", "NotThere"));
+        EXPECT_TRUE(ini.EraseSection("old"));
+        EXPECT_TRUE(ini.WriteBool("Old", "y", true));
+        for (int i = 0; i < 40; ++i)
+            EXPECT_TRUE(ini.WriteInteger("Columns", "Column" + std::to_string(i) + "Size", 10 * i));
+    };
+    const std::string single = dir + "single.ini";
+    ASSERT_EQ(platform::ReplaceFileContent(single, start), 0);
+    platform::IniFile one(single);
+    edit(one);
+    std::string expected;
+    ASSERT_EQ(platform::ReadWholeFile(single, expected), 0);
+
+    Put(start);
+    const ino_t before = InodeOf(path);
+    platform::IniFile ini(path);
+    platform::IniFile reader(dir + "TARNWICK.INI");
+    {
+        platform::IniWriteBatch batch(ini);
+        edit(ini);
+        // Nothing reached the file yet; reads in this thread see the writes, through any object.
+        EXPECT_EQ(Content(), start);
+        EXPECT_EQ(InodeOf(path), before);
+        EXPECT_EQ(reader.ReadInteger("Columns", "b", -1), 3);
+        EXPECT_EQ(reader.ReadInteger("Columns", "Column39Size", -1), 390);
+        EXPECT_FALSE(reader.ValueExists("Columns", "Gone"));
+        EXPECT_EQ(reader.ReadSection("old"), std::vector<std::string>{"y"});
+        EXPECT_EQ(batch.Commit(), 0);
+    }
+    EXPECT_EQ(Content(), expected);
+    EXPECT_NE(InodeOf(path), before);
+    // The batch is over: a write goes to the file at once again.
+    ASSERT_TRUE(ini.WriteInteger("Columns", "A", 9));
+    EXPECT_NE(Content().find("\r\nA=9\r\n"), std::string::npos);
+}
+
+TEST_F(IniTest, ABatchKeepsWhatOthersWroteMeanwhileAndLosesNoKey) {
+    Put("[S]\r\nK=1\r\n");
+    platform::IniFile ini(path);
+    {
+        platform::IniWriteBatch batch(ini);
+        ASSERT_TRUE(ini.WriteInteger("S", "Mine", 1));
+        // Another program replaces the file while the batch is open.
+        Put("[S]\r\nK=1\r\nTheirs=2\r\n");
+        EXPECT_EQ(ini.ReadInteger("S", "Theirs", 0), 2); // reads see the file as it is now
+        EXPECT_EQ(ini.ReadInteger("S", "Mine", 0), 1);
+    } // the end of the scope commits
+    EXPECT_EQ(Content(), "[S]\r\nK=1\r\nTheirs=2\r\nMine=1\r\n");
+
+    // Two programs writing batches of keys at once.
+    constexpr int kBatches = 6, kKeys = 10;
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            platform::IniFile mine(path);
+            bool ok = true;
+            for (int b = 0; b < kBatches; ++b) {
+                platform::IniWriteBatch batch(mine);
+                for (int i = 0; i < kKeys; ++i)
+                    ok = mine.WriteInteger(
+                             "Keys", "w" + std::to_string(c) + "_" + std::to_string(b * kKeys + i), i) &&
+                         ok;
+                ok = batch.Commit() == 0 && ok;
+            }
+            _exit(ok ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    int missing = 0;
+    for (int c = 0; c < 2; ++c)
+        for (int k = 0; k < kBatches * kKeys; ++k)
+            if (ini.ReadInteger("Keys", "w" + std::to_string(c) + "_" + std::to_string(k), -1) != k % kKeys)
+                ++missing;
+    EXPECT_EQ(missing, 0);
+    EXPECT_EQ(ini.ReadInteger("S", "Theirs", 0), 2);
+}
+
+TEST_F(IniTest, AFailedBatchLeavesTheFileAndSaysWhy) {
+    Put("[S]\r\nK=1\r\n");
+    platform::IniFile ini(path);
+    platform::IniWriteBatch batch(ini);
+    ASSERT_TRUE(ini.WriteInteger("S", "K", 2));
+    ASSERT_TRUE(ini.WriteInteger("S", "L", 3));
+    platform::SetReplaceFault({platform::ReplaceStage::Write, ENOSPC, 4});
+    EXPECT_EQ(batch.Commit(), ENOSPC);
+    platform::SetReplaceFault({});
+    EXPECT_EQ(Content(), "[S]\r\nK=1\r\n");
+    EXPECT_EQ(ini.ReadInteger("S", "K", 0), 1);
+    EXPECT_FALSE(ini.ValueExists("S", "L"));
+    EXPECT_EQ(batch.Commit(), 0); // the batch is over; nothing is written twice
+}
+
+TEST_F(IniTest, BatchesJoinRefuseBadWritesAtOnceAndSkipWritesThatChangeNothing) {
+    Put("[S]\r\nK=1\r\n");
+    platform::IniFile ini(path);
+    {
+        platform::IniWriteBatch outer(ini);
+        ASSERT_TRUE(ini.WriteInteger("S", "A", 1));
+        {
+            // The same file by another spelling: the inner batch joins the outer one.
+            platform::IniFile other(dir + "Tarnwick.INI");
+            platform::IniWriteBatch inner(other);
+            ASSERT_TRUE(other.WriteInteger("s", "B", 2));
+            EXPECT_EQ(inner.Commit(), 0);
+        }
+        EXPECT_EQ(Content(), "[S]\r\nK=1\r\n");
+        EXPECT_FALSE(ini.WriteString("S", "C", "1\r\n[Program]\r\nDirectory=/evil"));
+        EXPECT_EQ(ini.LastError(), EINVAL);
+        EXPECT_EQ(outer.Commit(), 0);
+    }
+    EXPECT_EQ(Content(), "[S]\r\nK=1\r\nA=1\r\nB=2\r\n");
+
+    // Writes that leave every byte as it was do not replace the file.
+    const ino_t before = InodeOf(path);
+    {
+        platform::IniWriteBatch batch(ini);
+        ASSERT_TRUE(ini.WriteInteger("S", "A", 1));
+        ASSERT_TRUE(ini.WriteInteger("S", "B", 5));
+        ASSERT_TRUE(ini.WriteInteger("S", "B", 2));
+        EXPECT_EQ(batch.Commit(), 0);
+    }
+    EXPECT_EQ(InodeOf(path), before);
+
+    // A file in a folder that is not there: removals succeed, a write fails at the commit.
+    platform::IniFile nowhere(dir + "no/such/dir/x.ini");
+    {
+        platform::IniWriteBatch batch(nowhere);
+        EXPECT_TRUE(nowhere.DeleteKey("S", "K"));
+        EXPECT_TRUE(nowhere.EraseSection("S"));
+        EXPECT_EQ(batch.Commit(), 0);
+    }
+    platform::IniWriteBatch batch(nowhere);
+    EXPECT_TRUE(nowhere.WriteString("S", "K", "1"));
+    EXPECT_EQ(batch.Commit(), ENOENT);
+}
