@@ -15,7 +15,9 @@ FactsheetWizardRunner& WizardRunner() {
     return runner;
 }
 
-// The check marks of the table's first column: 0 unticked, 1 ticked, 2 the browse-mode box.
+} // namespace
+
+// Drawn, not loaded: the suite's bitmaps are not here.
 void AddCheckImages(TImageList& list) {
     for (int image = 0; image < 3; ++image) {
         TBitmap b(14, 14);
@@ -36,8 +38,6 @@ void AddCheckImages(TImageList& list) {
         list.Add(b);
     }
 }
-
-} // namespace
 
 TFactsheet2Form::TFactsheet2Form(TComponent* owner) : TForm(owner) {
     SetName("Factsheet2Form");

@@ -70,6 +70,10 @@ private:
 // The most recently made factsheet dialog; cleared by its destructor.
 extern TFactsheet2Form* Factsheet2Form;
 
+// Adds the check marks of the table's first column to an image list: 0 unticked, 1 ticked, 2 the
+// browse-mode box (14 x 14).
+void AddCheckImages(TImageList& list);
+
 // What the data-series wizard hands back to the dialog's "Data Series Wizard" button.
 struct FactsheetWizardChoice {
     int32_t MarketType = 0;
