@@ -1,81 +1,21 @@
-// The unresolved-symbol dialog and the symbol resolution behind it.
+// The unresolved-symbol dialog: the notice or the list of what typed symbols left unresolved.
 #include "NonMatchingSymbolsF.h"
 
 #include <memory>
 
 #include "Factsheet/Factsheet2F.h"
+#include "SymbolResolution.h"
 #include "Util/Errors.h"
 #include "factsheetdb/DbFact.h"
 
 namespace {
 
-const char kGridName[] = "Grid";
+using symbol_resolution::Entry;
 
-// A text of digits only whose value lies between 1 and 999: on the stock side such a text is never
-// looked up as typed (the factsheet would take it as a market number below the stocks' numbers).
-bool IsSmallNumber(const CString& text) {
-    if (text.IsEmpty()) return false;
-    long value = 0;
-    for (int i = 0; i < text.GetLength(); ++i) {
-        const char c = text[i];
-        if (c < '0' || c > '9') return false;
-        if (value < 1000) value = value * 10 + (c - '0');
-    }
-    return value >= 1 && value <= 999;
-}
+const char kGridName[] = "Grid";
 
 int Find(const CString& symbol, int isStock) {
     return DbFact->FindSymbol(symbol.c_str(), isStock, false);
-}
-
-// One entry of the list being resolved: its text and the market it was found as (0: not found).
-struct Entry {
-    CString text;
-    long number = 0;
-};
-
-// Finds an entry as typed or in one of its variants. The entry's text changes only where the
-// variant found is the symbol the factsheet shows (with an apostrophe or a qualifier).
-void Resolve(Entry& entry, int isStock) {
-    CString candidate = entry.text;
-    const int open = candidate.Find('('), close = candidate.Find(')');
-    if (open > 0 && close > 0) candidate = candidate.Left(open);
-    int number = isStock == 1 && IsSmallNumber(candidate) ? -1 : Find(candidate, isStock);
-    if (number < 1) {
-        const int apostrophe = candidate.Find('\'');
-        if (apostrophe >= 0 && apostrophe == candidate.GetLength() - 1) {
-            candidate = candidate.Left(apostrophe);
-            number = Find(candidate, isStock);
-        }
-        if (number < 1) {
-            const CString withApostrophe = candidate + "'";
-            number = Find(withApostrophe, isStock);
-            if (number >= 1) entry.text = withApostrophe;
-        }
-    }
-    if (number < 1 && isStock == 1)
-        for (const char* suffix : {"-I", "-L", "-F", "-V", "-T"}) {
-            const CString qualified = entry.text + suffix;
-            number = Find(qualified, isStock);
-            if (number >= 1) {
-                entry.text = qualified;
-                break;
-            }
-        }
-    entry.number = number >= 1 ? number : 0;
-}
-
-// Empty entries out, the others upper-cased, sorted ascending by text and each text once.
-ScalingList<CString> Normalised(const ScalingList<CString>& symbols) {
-    ScalingList<CString> list;
-    for (int i = 0; i < symbols.GetCount(); ++i) {
-        if (symbols[i].IsEmpty()) continue;
-        CString s = symbols[i];
-        s.MakeUpper();
-        list.Add(s);
-    }
-    SortList(list, 1);
-    return list;
 }
 
 CString TrimmedCell(const TStringGrid& grid, int col, int row) {
@@ -185,17 +125,10 @@ bool TNonMatchingSymbolsForm::ResolveSymbols(int isStock, ScalingList<CString>& 
                                              ScalingList<long>* found) {
     isStock_ = isStock;
     for (;;) {
-        std::vector<Entry> entries;
-        {
-            const ScalingList<CString> list = Normalised(symbols);
-            for (int i = 0; i < list.GetCount(); ++i)
-                entries.push_back({list[i], 0});
-        }
+        std::vector<Entry> entries = symbol_resolution::ResolveAll(*DbFact, symbols, isStock);
         std::vector<size_t> unresolved;
-        for (size_t i = 0; i < entries.size(); ++i) {
-            Resolve(entries[i], isStock);
+        for (size_t i = 0; i < entries.size(); ++i)
             if (entries[i].number == 0) unresolved.push_back(i);
-        }
         auto give = [&](const std::vector<Entry>& kept) {
             symbols.Clear();
             if (found) found->Clear();

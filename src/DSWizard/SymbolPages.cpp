@@ -6,8 +6,8 @@
 #include "Factsheet/FactsheetP.h"
 #include "Factsheet/MarketTypeSwitch.h"
 #include "NonMatchingSymbolsF.h"
+#include "SymbolResolution.h"
 #include "Util/Errors.h"
-#include "Util/TextFields.h"
 #include "WizardPages.h"
 #include "factsheetdb/DbFact.h"
 
@@ -73,9 +73,7 @@ void TDataSeriesWizardForm2::Timer1Timer(TObject*) {
 void TDataSeriesWizardForm2::NextButtonClick(TObject* sender) {
     TDataSeriesWizardMainForm& d = WizardDriver();
     d.ResultList.Clear();
-    ScalingList<CString> symbols;
-    // Pasted lists may break lines with carriage returns as well.
-    SplitByDelimiters(CString(MarketDD->Text()), "\t, \n\r", symbols, true);
+    ScalingList<CString> symbols = symbol_resolution::SplitTyped(CString(MarketDD->Text()));
     bool any = false;
     for (int i = 0; i < symbols.GetCount() && !any; ++i)
         any = !symbols[i].IsEmpty();

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "FactsheetFixture.h"
+#include "WizardMarkets.h"
 #include "factsheetdb/DbFact.h"
+#include "factsheetdb/ExchangeList.h"
 #include "factsheetdb/FactsheetWriters.h"
 
 namespace symbol_markets {
@@ -41,7 +43,8 @@ inline StockRecordSpec Stock(const std::string& symbol, const std::string& name,
 } // namespace symbol_markets
 
 // Markets by number: stocks 1000 IBM, 1001 AAPL, 1002 XOM, 1003 OLD (delisted), 1004 SPX-I,
-// 1005 NDX-L, 1006 NDX-F, 1007 "123", 1008 3M; futures 1 ES, 2 NQ, 3 YM, 4 GC-I, 5 OA' (inactive).
+// 1005 NDX-L, 1006 NDX-F, 1007 "123", 1008 3M, all on NYSE; futures 1 ES, 2 NQ, 3 YM, 4 GC-I,
+// 5 OA' (inactive), all on CME in one futures group.
 struct SymbolMarkets {
     SymbolMarkets() {
         using namespace symbol_markets;
@@ -58,7 +61,16 @@ struct SymbolMarkets {
         fs.stocks[1006] = Stock("NDX-F", "NASDAQ 100 FOREIGN");
         fs.stocks[1007] = Stock("123", "ONE TWO THREE INC");
         fs.stocks[1008] = Stock("3M", "3M CO");
+        // The list file holds at least five; only CME lists futures traded here.
+        using X = WizardMarkets;
+        fs.exchanges = {
+            X::Exchange("NYSE", "New York Stock Exchange", "USD", X::Stocks),
+            X::Exchange("NASDAQ", "Nasdaq Stock Market", "USD", X::Stocks),
+            X::Exchange("CME", "Chicago Mercantile Exchange", "USD", X::Futures),
+            X::Exchange("CBOT", "Chicago Board of Trade", "USD", X::Futures),
+            X::Exchange("LIFFE", "London International Financial Futures Exchange", "GBP", X::Futures)};
         fs.WriteAll();
+        exchanges.ReadOrWrite(true);
         fs.WriteTable("securitytypes.adm", {"ALL,All Security Types", "CS,Common Stock"});
         db = std::make_unique<CDbFact>();
         db->Load();
@@ -68,6 +80,7 @@ struct SymbolMarkets {
         DbFact = nullptr;
     }
     FactsheetSuite fs;
+    ExchangeListType exchanges;
     std::unique_ptr<CDbFact> db;
 };
 

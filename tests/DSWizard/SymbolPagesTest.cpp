@@ -261,6 +261,13 @@ TEST_F(SelectionPage, BackEmptiesTheCandidatesAndMovingBackwardKeepsTheRows) {
     EXPECT_TRUE(skip);
 }
 
+TEST_F(SelectionPage, TheSearchButtonRunsThePanelsKeywordSearch) {
+    Enter(1, {1, 3});
+    r.NextModal().Expect("LookingForSymbolForm").Press("CancelButton");
+    page->AdvancedSearchButton->Click();
+    EXPECT_EQ(r.ModalForms(), (std::vector<std::string>{"LookingForSymbolForm"}));
+}
+
 // --- whole runs over the real pages --------------------------------------------------------------
 
 class PassedOver : public TDataSeriesWizardForm {
@@ -319,8 +326,10 @@ TEST_F(WizardRuns, TypedStockSymbolsFinishAfterTheSymbolPage) {
 TEST_F(WizardRuns, FromTheFactsheetTwiceThePanelKeepsNothingOfAGoneDriver) {
     for (const std::vector<long>& keep : {std::vector<long>{1, 3}, std::vector<long>{2}}) {
         r.NextModal().Expect("DataSeriesWizardForm1").SetChecked("FuturesRB", true).Press("NextButton");
-        // The futures are of more than one market type; the first, "All Futures", is preselected.
+        // One exchange: no exchange page. The futures are of more than one market type (the first,
+        // "All Futures", is preselected) and form a group tree.
         r.NextModal().Expect("DataSeriesWizardForm35").Press("NextButton");
+        r.NextModal().Expect("DataSeriesWizardForm36").Press("NextButton");
         r.NextModal()
             .Expect("DataSeriesWizardForm30")
             .Do([&](TForm&) {
