@@ -49,9 +49,4 @@ public:
     void EnterPage(bool movingForward, bool& skip, bool& goBack) override;
     void NextButtonClick(TObject* sender) override;
     void ResetFilter() override;
-
-    // The futures group keys of the tree, in tree order: the root's empty key first, then the
-    // given keys with each missing ancestor group added, every group once (without regard to case)
-    // and each directly after its parent's earlier children.
-    static ScalingList<CString> TreeKeys(const ScalingList<CString>& groupKeys);
 };

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "DSWizard/FuturesGroupTree.h"
 #include "DSWizard/GroupPages.h"
 #include "Raised.h"
 #include "WizardMarkets.h"
@@ -72,7 +73,7 @@ TEST_P(TreeKeys, AddMissingGroupsOnceEachInTreeOrder) {
     ScalingList<CString> given;
     for (const std::string& k : GetParam().given)
         given.Add(k.c_str());
-    const ScalingList<CString> keys = TDataSeriesWizardForm36::TreeKeys(given);
+    const ScalingList<CString> keys = FuturesGroupTreeKeys(given);
     std::vector<std::string> got;
     for (int i = 0; i < keys.GetCount(); ++i)
         got.push_back(keys[i].str());
@@ -91,7 +92,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeysCase{"SubgroupBeforeTheNextSibling", {"IXB", "IX|US", "IX"}, {"", "IX", "IX|US", "IXB"}},
         KeysCase{"DeepKeyAlone", {"A|B|C|D"}, {"", "A", "A|B", "A|B|C", "A|B|C|D"}},
         KeysCase{"MarketsWithoutAGroupJoinTheRoot", {"", "EN", ""}, {"", "EN"}},
-        KeysCase{"NoMarkets", {}, {""}}),
+        // An empty first level is the root's: the group hangs below the root, nothing is added.
+        KeysCase{"EmptyFirstLevel", {"|X", "|X|Y"}, {"", "|X", "|X|Y"}}, KeysCase{"NoMarkets", {}, {""}}),
     [](const testing::TestParamInfo<KeysCase>& i) { return std::string(i.param.name); });
 
 TEST_F(GroupPages, FuturesGroupTreeOfTheCandidates) {
