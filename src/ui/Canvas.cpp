@@ -1,17 +1,119 @@
 // The canvas over a QImage or a printer page, and the in-memory bitmap.
 #include "ui/Canvas.h"
 
+#include <QCoreApplication>
 #include <QFontMetrics>
+#include <QGlyphRun>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <optional>
+#include <string_view>
+#include <unordered_map>
 
 #include "ui/Internal.h"
 
 using namespace ui::detail;
+
+namespace {
+
+// Texts laid out in one font on one kind of surface: their glyphs and glyph positions, with the
+// baseline at the layout's ascent. Shaping a text (itemising, font matching, HarfBuzz) costs far
+// more than drawing its glyphs, and a grid draws the same texts on every repaint.
+struct LaidOutTexts {
+    struct Text {
+        QList<QGlyphRun> runs;
+        qreal ascent = 0;
+        // The glyphs' outlines, relative to the layout's top-left corner (empty: no ink).
+        QRectF ink;
+    };
+    std::unordered_map<std::string, Text> texts;
+};
+
+// The texts of every font, bounded: a full table starts again empty (a canvas keeps the table of
+// its current font while it uses it).
+class LayoutCache {
+public:
+    std::shared_ptr<LaidOutTexts> ForFont(const QFont& font, const QPaintDevice* device) {
+        QString key = font.key();
+        key += QLatin1Char('@') + QString::number(device ? device->logicalDpiX() : 0) + QLatin1Char('x') +
+               QString::number(device ? device->logicalDpiY() : 0);
+        auto it = fonts_.find(key);
+        if (it != fonts_.end()) return it->second;
+        if (fonts_.size() >= kMaxFonts) fonts_.clear();
+        auto table = std::make_shared<LaidOutTexts>();
+        fonts_.emplace(key, table);
+        return table;
+    }
+    // Drops every layout (their fonts must go while the application's font system still exists);
+    // canvases that keep a table find it empty.
+    void Clear() {
+        for (auto& [key, table] : fonts_)
+            table->texts.clear();
+        fonts_.clear();
+    }
+    static constexpr size_t kMaxFonts = 64;
+    static constexpr size_t kMaxTextsPerFont = 8192;
+
+private:
+    std::unordered_map<QString, std::shared_ptr<LaidOutTexts>> fonts_;
+};
+
+LayoutCache& Layouts() {
+    static LayoutCache cache;
+    static const bool clearedAtExit = [] {
+        qAddPostRoutine([] { Layouts().Clear(); });
+        return true;
+    }();
+    (void)clearedAtExit;
+    return cache;
+}
+
+// A text whose drawing the layout cache reproduces exactly: a single line of printable characters
+// in a font without decorations (underline and strike-out are left to drawText).
+bool Cacheable(const QString& text, const QFont& font) {
+    if (font.underline() || font.strikeOut() || font.overline()) return false;
+    for (QChar c : text)
+        if (!c.isPrint()) return false;
+    return true;
+}
+
+// The layout drawText makes of a single line, kept: the same shaping of the same font on the same
+// device, so the same glyphs at the same positions.
+LaidOutTexts::Text LayOut(const QString& text, const QFont& font, QPaintDevice* device) {
+    QTextLayout layout(text, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setNumColumns(text.size());
+        line.setPosition(QPointF(0, 0));
+    }
+    layout.endLayout();
+    LaidOutTexts::Text laidOut;
+    laidOut.runs = layout.glyphRuns();
+    laidOut.ascent = line.isValid() ? line.ascent() : 0;
+    QRectF ink;
+    for (const QGlyphRun& run : laidOut.runs) {
+        const QRawFont raw = run.rawFont();
+        const QList<quint32> glyphs = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < glyphs.size() && i < positions.size(); ++i) {
+            const QRectF box = raw.boundingRect(glyphs[i]);
+            if (!box.isEmpty()) ink |= box.translated(positions[i]);
+        }
+    }
+    laidOut.ink = ink;
+    return laidOut;
+}
+
+} // namespace
 
 struct TCanvas::Impl {
     QPainter* external = nullptr; // a painter the caller keeps (printer)
@@ -30,6 +132,9 @@ struct TCanvas::Impl {
         QPaintDevice* device = nullptr;
         QFont font;
         std::optional<QFontMetrics> metrics;
+        // The laid-out texts of this font on the device (image canvases only).
+        std::shared_ptr<LaidOutTexts> layouts;
+        QPaintDevice* layoutsDevice = nullptr;
     } font;
 
     void EndHeld() {
@@ -59,10 +164,8 @@ struct CanvasPainter {
                     p->setClipping(false);
                 d.heldClip = d.clip;
             }
-            if (changesState) {
-                p->save();
-                saved = true;
-            }
+            shared = true;
+            if (changesState) SaveState();
         } else if (c.image_) {
             own.emplace(c.image_);
             p = &*own;
@@ -72,6 +175,13 @@ struct CanvasPainter {
     ~CanvasPainter() {
         if (p && saved) p->restore();
     }
+    // Before a change of the clip or the composition mode: a painter the batch shares gets its
+    // state back at the end of the operation.
+    void SaveState() {
+        if (!shared || saved) return;
+        p->save();
+        saved = true;
+    }
     explicit operator bool() const { return p != nullptr; }
     QPainter* operator->() { return p; }
     QPainter& operator*() { return *p; }
@@ -80,6 +190,7 @@ struct CanvasPainter {
     std::optional<QPainter> own;
     QPainter* p = nullptr;
     bool saved = false;
+    bool shared = false; // the batch's painter
 };
 
 namespace {
@@ -159,6 +270,7 @@ const QFont& TCanvas::QtFont() {
         f.style = font_.Style();
         f.font = ToQFont(font_);
         f.metrics.reset();
+        f.layouts.reset();
         f.valid = true;
     }
     return f.font;
@@ -172,6 +284,40 @@ const QFontMetrics& TCanvas::Metrics() {
         f.device = d_->device;
     }
     return *f.metrics;
+}
+
+void TCanvas::DrawText(CanvasPainter& p, const QFont& font, int x, int baseline, const std::string& text,
+                       const QRect* clip) {
+    const QString q = ToQ(text);
+    const LaidOutTexts::Text* laidOut = nullptr;
+    if (!d_->external && d_->device && Cacheable(q, font)) {
+        auto& f = d_->font;
+        if (!f.layouts || f.layoutsDevice != d_->device) {
+            f.layouts = Layouts().ForFont(font, d_->device);
+            f.layoutsDevice = d_->device;
+        }
+        auto& texts = f.layouts->texts;
+        auto it = texts.find(text);
+        if (it == texts.end()) {
+            if (texts.size() >= LayoutCache::kMaxTextsPerFont) texts.clear();
+            it = texts.emplace(text, LayOut(q, font, d_->device)).first;
+        }
+        laidOut = &it->second;
+    }
+    const QPointF origin(x, baseline - (laidOut ? laidOut->ascent : 0));
+    // A clip that cuts nothing of the glyphs is left out: it would change no pixel. (Antialiasing
+    // and hinting may reach a pixel or so beyond the outlines.)
+    if (clip && !(laidOut &&
+                  clip->contains(laidOut->ink.translated(origin).toAlignedRect().adjusted(-2, -2, 2, 2)))) {
+        p.SaveState();
+        p->setClipRect(*clip, Qt::IntersectClip);
+    }
+    if (!laidOut) {
+        p->drawText(x, baseline, q);
+        return;
+    }
+    for (const QGlyphRun& run : laidOut->runs)
+        p->drawGlyphRun(origin, run);
 }
 
 void TCanvas::BindImage(QImage* image, int ppi) {
@@ -369,7 +515,7 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
             p->fillRect(QRect(x, y, w, fm.height()), ToQColor(brush_.Color));
         p->setFont(f);
         p->setPen(ToQColor(font_.Color()));
-        p->drawText(x, y + fm.ascent(), q);
+        DrawText(p, f, x, y + fm.ascent(), text, nullptr);
     }
     penPos_ = {x + w, y};
     Touched({x, y, x + w + fm.maxWidth(), y + fm.height()});
@@ -378,14 +524,13 @@ void TCanvas::TextOut(int x, int y, const std::string& text) {
 void TCanvas::TextRect(const TRect& r, int x, int y, const std::string& text) {
     const QFont& f = QtFont();
     const QFontMetrics& fm = Metrics();
-    CanvasPainter p(*this, true);
+    CanvasPainter p(*this);
     if (!p) return;
     QRect qr = Normal(r.Left, r.Top, r.Right, r.Bottom);
     if (brush_.Style != TBrushStyle::bsClear) p->fillRect(qr, ToQColor(brush_.Color));
-    p->setClipRect(qr, Qt::IntersectClip);
     p->setFont(f);
     p->setPen(ToQColor(font_.Color()));
-    p->drawText(x, y + fm.ascent(), ToQ(text));
+    DrawText(p, f, x, y + fm.ascent(), text, &qr);
     Touched(FromQRect(qr));
 }
 

@@ -12,6 +12,8 @@ class QPaintDevice;
 class QImage;
 class QFont;
 class QFontMetrics;
+class QRect;
+struct CanvasPainter;
 
 class TCanvas : public CanvasHook {
 public:
@@ -105,6 +107,10 @@ private:
     // The font in Qt's terms and its metrics on the surface, kept while the font does not change.
     const QFont& QtFont();
     const QFontMetrics& Metrics();
+    // Draws a text as QPainter::drawText would, with the left end of its baseline at (x, baseline),
+    // clipped to clip when given; on an image from a kept layout of the text in that font.
+    void DrawText(CanvasPainter& p, const QFont& font, int x, int baseline, const std::string& text,
+                  const QRect* clip);
     std::unique_ptr<Impl> d_;
     TFont font_;
     TPen pen_;

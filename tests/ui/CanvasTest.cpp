@@ -1,8 +1,11 @@
 // Canvas drawing checked pixel by pixel on a test image, and the paint box's backing image.
 #include <gtest/gtest.h>
 
+#include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 
+#include "ui/Internal.h"
 #include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"
 #include "ui/ui.h"
@@ -251,4 +254,87 @@ TEST(Canvas, ABatchDrawsTheSamePixels) {
     plain.Canvas().SetPixel(1, 1, clLime);
     batched.Canvas().SetPixel(1, 1, clLime);
     EXPECT_TRUE(plain.Image().operator==(batched.Image()));
+}
+
+// Texts are drawn from a kept layout of each text in each font; what is drawn must be exactly
+// what QPainter::drawText draws, the first time (laid out then) and every time after.
+TEST(Canvas, TextsAreDrawnExactlyAsDrawTextDrawsThemFirstAndAgain) {
+    struct FontCase {
+        const char* name;
+        int size;
+        TFontStyles style;
+    };
+    const FontCase fonts[] = {{"MS Sans Serif", 8, 0},
+                              {"Microsoft Sans Serif", 8, fsBold},
+                              {"Arial", 10, fsItalic},
+                              {"Courier New", 9, 0},
+                              {"Arial Narrow", 12, fsBold | fsItalic},
+                              {"Arial", 9, fsUnderline},
+                              {"Times New Roman", 11, fsStrikeOut}};
+    // Kerning and ligature pairs, Windows-1252 letters and the euro sign, blanks at both ends, a
+    // tab (drawn by drawText itself), one letter and none.
+    const std::string texts[] = {
+        "R50010 C3", "fi ffl AV To Wa", "Z\xfcrich \x80 5,00 \xe6\xf8", " both ends ", "a\tb", "x", ""};
+    // The text at (3, 4): unclipped, in a box that cuts it (it starts left of the box), in a box
+    // that holds it whole, and in a box of its own advance and height (an italic overhangs it).
+    enum Box { kNone, kCutting, kWhole, kTight };
+    auto boxFor = [](Box kind, TCanvas& c, const std::string& text) -> TRect {
+        switch (kind) {
+        case kCutting:
+            return {5, 3, 60, 22};
+        case kWhole:
+            return {0, 0, 200, 26};
+        case kTight:
+            return {3, 4, 3 + c.TextWidth(text), 4 + c.TextHeight(text)};
+        default:
+            return {};
+        }
+    };
+    // What the canvas drew before it kept layouts: a painter's drawText in the canvas's Qt font.
+    auto reference = [&](const TFont& font, const std::string& text, Box kind, const TRect& box) {
+        auto bmp = std::make_unique<TBitmap>(200, 26);
+        bmp->Canvas().Paint([&](QPainter& p) {
+            const QFont f = ui::detail::ToQFont(font);
+            const QFontMetrics fm(f, p.device());
+            if (kind != kNone) {
+                p.fillRect(ui::detail::ToQRect(box), ui::detail::ToQColor(clYellow));
+                p.setClipRect(ui::detail::ToQRect(box), Qt::IntersectClip);
+            }
+            p.setFont(f);
+            p.setPen(ui::detail::ToQColor(clNavy));
+            p.drawText(3, 4 + fm.ascent(), ui::ToQ(text));
+        });
+        return bmp;
+    };
+    auto drawn = [&](const FontCase& fc, const std::string& text, Box kind, TRect& box) {
+        auto bmp = std::make_unique<TBitmap>(200, 26);
+        TCanvas& c = bmp->Canvas();
+        c.Font().SetName(fc.name);
+        c.Font().SetSize(fc.size);
+        c.Font().SetStyle(fc.style);
+        c.Font().SetColor(clNavy);
+        box = boxFor(kind, c, text);
+        if (kind != kNone) {
+            c.Brush().Color = clYellow;
+            c.TextRect(box, 3, 4, text);
+        } else {
+            c.Brush().Style = bsClear;
+            c.TextOut(3, 4, text);
+        }
+        return bmp;
+    };
+    const char* const boxNames[] = {"unclipped", "in a cutting box", "in a whole box", "in a tight box"};
+    for (Box kind : {kNone, kCutting, kWhole, kTight})
+        for (const FontCase& fc : fonts)
+            for (const std::string& text : texts) {
+                TRect box;
+                const auto first = drawn(fc, text, kind, box);
+                const auto again = drawn(fc, text, kind, box);
+                TFont font = first->Canvas().Font();
+                const auto expected = reference(font, text, kind, box);
+                const std::string what = std::string(fc.name) + " " + std::to_string(fc.size) + " style " +
+                                         std::to_string(fc.style) + " \"" + text + "\" " + boxNames[kind];
+                EXPECT_TRUE(first->Image() == expected->Image()) << what << ", laid out";
+                EXPECT_TRUE(again->Image() == expected->Image()) << what << ", from the kept layout";
+            }
 }
