@@ -34,8 +34,8 @@ struct LaidOutTexts {
     std::unordered_map<std::string, Text> texts;
 };
 
-// The texts of every font, bounded: a full table starts again empty (a canvas keeps the table of
-// its current font while it uses it).
+// The texts of every font, bounded (a few screens of a grid per font, some ten megabytes at most): a
+// full table starts again empty (a canvas keeps the table of its current font while it uses it).
 class LayoutCache {
 public:
     std::shared_ptr<LaidOutTexts> ForFont(const QFont& font, const QPaintDevice* device) {
@@ -56,8 +56,8 @@ public:
             table->texts.clear();
         fonts_.clear();
     }
-    static constexpr size_t kMaxFonts = 64;
-    static constexpr size_t kMaxTextsPerFont = 8192;
+    static constexpr size_t kMaxFonts = 8;
+    static constexpr size_t kMaxTextsPerFont = 4096;
 
 private:
     std::unordered_map<QString, std::shared_ptr<LaidOutTexts>> fonts_;
