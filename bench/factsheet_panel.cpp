@@ -1,5 +1,7 @@
 // The market browser at full size, 100,000 stocks: searches (empty keyword, two terms, a sub-search),
-// sorts by Name and by QRX#, tick-all with its count text, and a repaint of a full table.
+// sorts by Name and by QRX#, tick-all with its count text, a repaint of a full table and the
+// clipboard copy of every row; with the latest prices on: a repaint of a screen of 40 futures read
+// from their price files, and one stock block's refresh.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -8,14 +10,18 @@
 
 #include "Factsheet/Factsheet2F.h"
 #include "Factsheet/FactsheetP.h"
+#include "Factsheet/MarketTypeSwitch.h"
 #include "FactsheetFixture.h"
+#include "PriceFixtures.h"
 #include "Util/Settings.h"
 #include "factsheetdb/DbFact.h"
+#include "ui/Clipboard.h"
 #include "ui/ui.h"
 
 namespace {
 
 constexpr int kStocks = 100000;
+constexpr int kFutures = 40;
 
 struct Browser {
     Browser() {
@@ -34,6 +40,30 @@ struct Browser {
         }
         fs.WriteStocks();
         fs.WriteTable("securitytypes.adm", {"ALL,All Security Types", "CS,Common Stock"});
+        // 40 futures markets with five years of daily prices each, and the price file of the first
+        // stock block (1000 to 1049, a year of days).
+        fs.commodityLines.clear();
+        for (int n = 1; n <= kFutures; ++n) {
+            fs.commodityLines.push_back(MakeCommodityLine({{1, std::to_string(n)},
+                                                           {2, "F" + std::to_string(n)},
+                                                           {3, "CME"},
+                                                           {4, "FUTURE " + std::to_string(n)},
+                                                           {5, "2"},
+                                                           {18, "20200102"},
+                                                           {81, "Indexes"}}));
+            pricefixture::WritePriceFile(fs.suite, MarketIdType(n, 0, 0),
+                                         pricefixture::FuturesHistory(20200102, 20241231, 10000 + 100 * n));
+        }
+        fs.WriteCommodities();
+        std::vector<StoredDay> block;
+        for (int32_t date : pricefixture::Weekdays(20240102, 20241231)) {
+            std::vector<SingleContractDataDayCore> members;
+            for (int k = 0; k < 50; ++k)
+                members.push_back(
+                    pricefixture::Contract(k, 0, 2000 + k, 2010 + k, 1990 + k, 2000 + k + date % 7, 1000, 0));
+            block.push_back(pricefixture::Day(date, members));
+        }
+        pricefixture::WritePriceFile(fs.suite, MarketIdType(1000, 1, 0), block);
         db.Load();
         dialog = std::make_unique<TFactsheet2Form>(nullptr);
         dialog->CreatePanel();
@@ -46,6 +76,7 @@ struct Browser {
         panel->MarketTypeDDChange(panel->MarketTypeDD);
     }
     FactsheetSuite fs;
+    pricefixture::Pools pools;
     CDbFact db;
     std::unique_ptr<TFactsheet2Form> dialog;
     TFactsheetPanel* panel = nullptr;
@@ -128,6 +159,57 @@ void BM_RepaintFullTable(benchmark::State& state) {
     state.counters["visible_rows"] = p.DrawGrid->VisibleRowCount();
 }
 BENCHMARK(BM_RepaintFullTable)->Unit(benchmark::kMillisecond);
+
+// The clipboard copy of every row and shown column (prices off).
+void BM_ClipboardCopy(benchmark::State& state) {
+    TFactsheetPanel& p = *Get().panel;
+    GlobalSettings->SetIncludeLastPrice(false);
+    ShowMarketTypeRowsAtOnce(p, CDbFact::AllStocks);
+    for (auto _ : state)
+        p.CopyGrid1Click(nullptr);
+    state.counters["rows"] = p.List.ShownCount();
+    state.counters["columns"] = p.DrawGrid->ColCount() - 1;
+    state.counters["bytes"] = static_cast<double>(Clipboard::GetText().size());
+}
+BENCHMARK(BM_ClipboardCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// A repaint of the 40 futures with the latest prices on: at the start of a showing (every market's
+// history read) and later in it (the kept closes).
+void BM_RepaintFuturesWithPrices(benchmark::State& state) {
+    TFactsheetPanel& p = *Get().panel;
+    GlobalSettings->SetIncludeLastPrice(true);
+    ShowMarketTypeRowsAtOnce(p, CDbFact::AllFutures);
+    int stockSide = 0;
+    p.SetColumnTypes(stockSide);
+    const bool newShowing = state.range(0) != 0;
+    p.Prices.NewShowing();
+    p.DrawGrid->PaintBox->Repaint();
+    for (auto _ : state) {
+        if (newShowing) p.Prices.NewShowing();
+        p.DrawGrid->PaintBox->Repaint();
+    }
+    state.counters["rows"] = p.List.ShownCount();
+    state.counters["visible_rows"] = p.DrawGrid->VisibleRowCount();
+    GlobalSettings->SetIncludeLastPrice(false);
+}
+BENCHMARK(BM_RepaintFuturesWithPrices)
+    ->Arg(1)
+    ->Arg(0)
+    ->ArgNames({"new_showing"})
+    ->Unit(benchmark::kMillisecond);
+
+// One stock block refresh: the block's last two days read and the 50 members' closes compared with
+// (and after the first run: equal to) the stored ones.
+void BM_StockBlockRefresh(benchmark::State& state) {
+    TFactsheetPanel& p = *Get().panel;
+    GlobalSettings->SetIncludeLastPrice(true);
+    for (auto _ : state) {
+        p.Prices.NewShowing();
+        benchmark::DoNotOptimize(p.Prices.CellText(Get().db, MarketIdType(1001, 1, 0), 80));
+    }
+    GlobalSettings->SetIncludeLastPrice(false);
+}
+BENCHMARK(BM_StockBlockRefresh)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

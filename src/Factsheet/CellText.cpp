@@ -22,7 +22,8 @@ const char* CloseFieldTypeName(int type) {
 
 } // namespace
 
-CString FieldDisplayText(CDbFact& db, const MarketIdType& id, int field) {
+CString FieldDisplayText(CDbFact& db, const MarketIdType& id, int field, const PriceCellText& prices) {
+    if (prices && (field == 23 || field == 79 || field == 80)) return prices(id, field);
     switch (field) {
     case 2:
         return Symbol(db, id);
@@ -75,7 +76,7 @@ CString FieldDisplayText(CDbFact& db, const MarketIdType& id, int field) {
         return (LeadingDouble(stored.c_str()) == 0.0 ? CString("0.00") : stored) + "%";
     }
     case 80:
-        // The latest close comes from the price history, which the table does not read yet.
+        // The latest close comes from the price history.
         return CString();
     case 82:
         return CloseFieldTypeName(CloseFieldType(db.GetFact(id, 82).c_str()));
@@ -87,7 +88,7 @@ CString FieldDisplayText(CDbFact& db, const MarketIdType& id, int field) {
 }
 
 CString FactsheetCellText(CDbFact& db, const FactSheetListClass& list, const FactsheetColumnLayout& layout,
-                          bool selectMode, int col, int row) {
+                          bool selectMode, int col, int row, const PriceCellText& prices) {
     if (row < 0 || row - 1 >= list.ShownCount() || col < 0 || col >= layout.ColumnCount) return CString();
     if (row == 0) {
         if (col == 0 && selectMode) return " X";
@@ -95,7 +96,8 @@ CString FactsheetCellText(CDbFact& db, const FactSheetListClass& list, const Fac
     }
     const FactSheetEntry* e = list.Shown(row - 1);
     if (col == 0) return e->Checked ? "S" : "U";
-    return FieldDisplayText(db, MarketIdType(e->Id.number, e->Id.IsStock, 0), layout.ColumnFields[col]);
+    return FieldDisplayText(db, MarketIdType(e->Id.number, e->Id.IsStock, 0), layout.ColumnFields[col],
+                            prices);
 }
 
 } // namespace factsheet_browser

@@ -2,16 +2,22 @@
 // The text of every cell of the browser's table: the column titles in row 0, the tick code in
 // column 0 ("S" ticked, "U" not) and the fact text of the column's field for the row's market.
 // Column first, then row (grid row r shows shown row r - 1).
+#include <functional>
+
 #include "ColumnSets.h"
 #include "FactSheetList.h"
 #include "Util/CString.h"
 
 namespace factsheet_browser {
 
+// The text of a latest-price cell (Last Date 23, % Change 79, Last Close 80) of a market.
+using PriceCellText = std::function<CString(const MarketIdType& id, int field)>;
+
+// Without prices the three price fields show what the factsheet stores (Last Close: "").
 CString FactsheetCellText(CDbFact& db, const FactSheetListClass& list, const FactsheetColumnLayout& layout,
-                          bool selectMode, int col, int row);
+                          bool selectMode, int col, int row, const PriceCellText& prices = {});
 
 // The text of one fact field of a market as the table shows it.
-CString FieldDisplayText(CDbFact& db, const MarketIdType& id, int field);
+CString FieldDisplayText(CDbFact& db, const MarketIdType& id, int field, const PriceCellText& prices = {});
 
 } // namespace factsheet_browser

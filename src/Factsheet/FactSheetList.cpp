@@ -364,7 +364,7 @@ void FactSheetListClass::ComputeKeys(FactSheetEntry& e, int field, bool byName) 
         }
         break;
     case 23:
-        intKey(LastDate(db, id));
+        intKey(LastDateKey ? LastDateKey(id) : LastDate(db, id));
         break;
     case 28:
         e.TextKey = SectorName(db, id);

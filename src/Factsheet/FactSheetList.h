@@ -5,6 +5,7 @@
 // keyword, and sorts its shown rows by one fact field. It holds no widget: what the search reads of
 // the panel comes in as arguments, and the count text a sort forms goes back to the caller.
 #include <cstdint>
+#include <functional>
 
 #include "Util/CString.h"
 #include "Util/ScalingList.h"
@@ -76,6 +77,9 @@ public:
     int32_t SortColumn = 0;
     ScalingList<FactSheetEntry*> AllRows;
     ScalingList<int32_t> PriorNumbers;
+    // The Last Date sort key of a market (the latest prices' rule); the factsheet's last date when
+    // not set.
+    std::function<int32_t(const MarketIdType&)> LastDateKey;
 
 private:
     void ComputeKeys(FactSheetEntry& e, int field, bool byName);

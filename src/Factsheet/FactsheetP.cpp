@@ -83,6 +83,11 @@ CString ActiveMonthsText(const CString& flags) {
 
 TFactsheetPanel::TFactsheetPanel(TWinControl* parent) : TPanel(parent) {
     SetBevelOuter(bvNone);
+    PriceCells = [this](const MarketIdType& id, int field) { return Prices.CellText(*DbFact, id, field); };
+    List.LastDateKey = [this](const MarketIdType& id) { return Prices.LastDateKey(*DbFact, id); };
+    Prices.OnError = [this] {
+        if (PriceErrorTimer) PriceErrorTimer->SetEnabled(true);
+    };
     DefaultSearchByColumn = Ini().ReadString("Settings", "DefaultSearchByColumn", "Name");
 }
 
@@ -186,6 +191,7 @@ void TFactsheetPanel::Init(bool showSortControls, bool showLocator, bool showMar
     timer(LocatorTimer, 3250, &TFactsheetPanel::LocatorTimerTimer);
     timer(FootnoteTimer, 1000, &TFactsheetPanel::FootnoteTimerTimer);
     timer(TabTimer, 250, &TFactsheetPanel::TabTimerTimer);
+    timer(PriceErrorTimer, 1, &TFactsheetPanel::PriceErrorTimerTimer);
 
     Layout.FieldAllowed.fill(true);
     IncludeInactive = GlobalSettings->GetIncludeInactiveStocks() != 0;
@@ -445,6 +451,7 @@ void TFactsheetPanel::tSetup_OneTime(bool selectMode, bool browseMode, CDbFact::
                                      bool columnVariant, TImageList* checkImages, TMemo* footnoteMemo,
                                      TOpenDialog* openDialog, bool skipExchangeChoice,
                                      bool restrictToPreselected) {
+    Prices.NewShowing();
     Layout.ColumnVariant = columnVariant;
     CheckImages = checkImages;
     FootnoteMemo = footnoteMemo;
@@ -500,6 +507,7 @@ void TFactsheetPanel::Setup_ReusePrevSettings(bool selectMode, bool browseMode,
                                               ScalingList<long>* preselected, TImageList* checkImages,
                                               TMemo* footnoteMemo, TOpenDialog* openDialog) {
     TWaitCursor wait;
+    Prices.NewShowing();
     Layout.ColumnVariant = false;
     CheckImages = checkImages;
     FootnoteMemo = footnoteMemo;
@@ -722,7 +730,7 @@ void TFactsheetPanel::SetSortDDToSortColumn() {
 // --- texts and drawing -----------------------------------------------------------------------
 
 AnsiString TFactsheetPanel::GetText(int col, int row) {
-    return FactsheetCellText(*DbFact, List, Layout, SelectMode, col, row).str();
+    return FactsheetCellText(*DbFact, List, Layout, SelectMode, col, row, PriceCells).str();
 }
 
 void TFactsheetPanel::DrawGridDrawCell(TObject*, int Col, int Row, const TRect& LogicalRect,
@@ -1490,7 +1498,15 @@ void TFactsheetPanel::RestoreIncludeInactive() {
 }
 
 void TFactsheetPanel::DisplayCurrentStockLastPricePercentChange() {
-    // The latest price and change cells come from the cell texts; nothing more to do here.
+    // The price cells read the stocks' blocks as they are drawn; drawing them again shows them.
+    if (GlobalSettings->GetIncludeLastPrice() == 0) return;
+    if (DrawGrid) DrawGrid->Invalidate();
+}
+
+void TFactsheetPanel::PriceErrorTimerTimer(TObject*) {
+    PriceErrorTimer->SetEnabled(false);
+    for (const CString& text : Prices.TakeErrors())
+        GenMessageBox(text);
 }
 
 // --- lists in and out ----------------------------------------------------------------------

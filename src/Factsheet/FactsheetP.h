@@ -6,6 +6,7 @@
 #include "CellText.h"
 #include "ColumnSets.h"
 #include "FactSheetList.h"
+#include "LatestPrices.h"
 #include "grid/LumoAndVesk2Grid.h"
 #include "ui/ui.h"
 
@@ -112,6 +113,19 @@ public:
     // Puts back IncludeInactiveStocks when the "All Delisted Stocks" tab set it (the dialog closes).
     void RestoreIncludeInactive();
 
+    // --- latest prices ---
+    // The price read: a market to its first and last date and its last two days.
+    factsheet_browser::PriceHistoryRead ReadPriceHistory = factsheet_browser::ReadAdjustedPriceHistory;
+    // What the price cells read this showing, kept by market; every set-up starts a new showing.
+    factsheet_browser::LatestPrices Prices{[this](const MarketIdType& id, int* first, int* last,
+                                                  factsheet_browser::PriceDay* lastDay,
+                                                  factsheet_browser::PriceDay* previousDay) {
+        ReadPriceHistory(id, first, last, lastDay, previousDay);
+    }};
+    // Shows the messages of failed price reads after the paint that met them.
+    void PriceErrorTimerTimer(TObject* Sender);
+    TTimer* PriceErrorTimer = nullptr;
+
     // --- fields ---
     bool ReusingSetup = false;
     bool ResettingMarketList = false;
@@ -203,4 +217,5 @@ private:
     bool Side(int marketType) const;
     void BringDialogToTop();
     bool StockSide() const;
+    factsheet_browser::PriceCellText PriceCells;
 };

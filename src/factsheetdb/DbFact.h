@@ -177,6 +177,9 @@ public:
     CString GetSymbol(const MarketIdType& id);
     int GetExchangeListIndex(const MarketIdType& id);
     void StoreStockClose(int number, int32_t price, bool previous);
+    // The stock's stored latest close (with previous: its previous close) in points; false when the
+    // record cannot be read or the close is four blanks.
+    bool GetStockClose(int number, bool previous, int32_t& price);
 
     // --- currency and date range ------------------------------------------------------------------
     CString GetCurrency(const MarketIdType& id);

@@ -325,6 +325,16 @@ void CDbFact::SetFact(const MarketIdType& id, FieldNumber field, CString text) {
     FactChanged(field, id.IsStock);
 }
 
+bool CDbFact::GetStockClose(int number, bool previous, int32_t& price) {
+    if (IsEmpty(MarketIdType(number, 1, 0))) return false;
+    StockFactRecord record;
+    if (!AccessStockRecord(number, record.data(), false, false)) return false;
+    const char* p = record.data() + (previous ? 238 : 234);
+    if (IsBlank4(p)) return false;
+    price = GetInt32(p);
+    return true;
+}
+
 void CDbFact::FactChanged(int field, int IsStock) {
     if (IsStock == 0) {
         if (field == 2 || field == 4 || field == 57) ResetLookups();

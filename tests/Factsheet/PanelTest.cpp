@@ -10,10 +10,14 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <functional>
+#include <map>
 
+#include "../../tools/make-demo-suite/DemoPrices.cpp"
 #include "BrowserFixture.h"
 #include "Factsheet/Factsheet2F.h"
 #include "Factsheet/FactsheetP.h"
+#include "PriceFixtures.h"
 #include "Raised.h"
 #include "Util/Settings.h"
 #include "Util/TextFields.h"
@@ -40,10 +44,13 @@ protected:
         DbFact = nullptr;
     }
     // Opens the dialog on a market type and waits for its rows.
-    TFactsheetPanel& Open(int type = CDbFact::AllFutures, bool selectMode = true) {
+    // beforeSetup runs on the new panel before its set-up (a test's own price read, say).
+    TFactsheetPanel& Open(int type = CDbFact::AllFutures, bool selectMode = true,
+                          const std::function<void(TFactsheetPanel&)>& beforeSetup = {}) {
         dialog = std::make_unique<TFactsheet2Form>(nullptr);
         dialog->CreatePanel();
         TFactsheetPanel& p = *dialog->Panel;
+        if (beforeSetup) beforeSetup(p);
         p.tSetup_OneTime(selectMode, !selectMode, CDbFact::TMarketType(type), false, false, nullptr, false,
                          dialog->tCheckedUnCheckedIL, dialog->FootnoteMemo, dialog->OpenDialog1, false,
                          false);
@@ -660,3 +667,219 @@ TEST(FactsheetPrinting, PagesHoldTheRowsAndTwoRuledLinesWithNoEmptyLastPage) {
     for (const auto& c : cases)
         EXPECT_EQ(TFactsheetPanel::PrintPagesFor(c[0], c[1]), c[2]) << c[0] << " rows, " << c[1] << " lines";
 }
+
+namespace {
+
+// The price cells of the panel on the demo suite: with a read of the test's own days, and with the
+// demo's synthetic price files.
+class PanelPrices : public Panel {
+protected:
+    void SetUp() override {
+        Panel::SetUp();
+        std::string error;
+        ASSERT_TRUE(WriteDemoPrices(suite.SuiteDir(), &error)) << error;
+        GlobalSettings->SetIncludeLastPrice(true);
+    }
+    void TearDown() override {
+        Panel::TearDown();
+        factsheet_browser::ResetDefaultColumnSets(); // a test moves columns of the sets
+    }
+    // A read that counts the reads per market and passes them on to read.
+    factsheet_browser::PriceHistoryRead Counting(factsheet_browser::PriceHistoryRead read) {
+        return [this, read](const MarketIdType& id, int* first, int* last, factsheet_browser::PriceDay* a,
+                            factsheet_browser::PriceDay* b) {
+            ++reads[id.number * 4 + id.IsStock * 2 + id.IsOption];
+            read(id, first, last, a, b);
+        };
+    }
+    // The dialog's next showing of the futures.
+    void ShowAgain(TFactsheetPanel& p) {
+        p.tSetup_OneTime(true, false, CDbFact::AllFutures, false, false, nullptr, false,
+                         dialog->tCheckedUnCheckedIL, dialog->FootnoteMemo, dialog->OpenDialog1, false,
+                         false);
+        Settle(p);
+    }
+    // Draws the table now, as the windowing system would.
+    static void Paint(TFactsheetPanel& p) {
+        p.DrawGrid->Invalidate();
+        p.DrawGrid->PaintBox->Repaint();
+    }
+    // A column dragged from one place to another: the grid moves its width, the panel the rest.
+    static void MoveColumn(TFactsheetPanel& p, int from, int to) {
+        std::vector<int> widths;
+        for (int k = 0; k < p.DrawGrid->ColCount(); ++k)
+            widths.push_back(p.DrawGrid->GetColWidths(k));
+        const int moved = widths[from];
+        widths.erase(widths.begin() + from);
+        widths.insert(widths.begin() + to, moved);
+        for (int k = 0; k < p.DrawGrid->ColCount(); ++k)
+            p.DrawGrid->SetColWidths(k, widths[k]);
+        p.DrawGridColumnMoved(nullptr, from, to);
+    }
+    int MostReads() const {
+        int most = 0;
+        for (const auto& [market, n] : reads)
+            most = std::max(most, n);
+        return most;
+    }
+    // Every futures market n: last close n + 100 on 20241231 after 100 the day before.
+    static void Synthetic(const MarketIdType& id, int* first, int* last, factsheet_browser::PriceDay* lastDay,
+                          factsheet_browser::PriceDay* previousDay) {
+        auto day = [](factsheet_browser::PriceDay& d, int32_t date, double close) {
+            d.Reserve(1, true);
+            d.date = date;
+            d.count = 1;
+            d.records[0] = SingleContractDataDayFloatCore();
+            d.records[0].date = date;
+            d.records[0].firstKey = 202503;
+            d.records[0].close = d.records[0].unadjustedClose = close;
+        };
+        *first = 20200102;
+        *last = 20241231;
+        day(*lastDay, 20241231, id.number + 100);
+        day(*previousDay, 20241230, 100);
+    }
+    std::vector<std::string> PriceTexts(TFactsheetPanel& p, int row) {
+        std::vector<std::string> v;
+        for (int field : {23, 80, 79}) {
+            const int col = ColumnOf(p, field);
+            v.push_back(col < 0 ? "" : p.GetText(col, row));
+        }
+        return v;
+    }
+
+    pricefixture::Pools pools;
+    std::map<int, int> reads;
+};
+
+TEST_F(PanelPrices, EachRowShowsItsOwnMarketsPricesWhateverTheColumnsScrollingFitOrExport) {
+    TFactsheetPanel& p = Open(CDbFact::AllFutures, true,
+                              [&](TFactsheetPanel& panel) { panel.ReadPriceHistory = Counting(Synthetic); });
+    // The user shows the price columns.
+    p.ShowLastPriceInfo->SetChecked(true);
+    Settle(p);
+    ASSERT_GT(p.List.ShownCount(), 40);
+    Paint(p);
+    std::map<int, std::vector<std::string>> shown;
+    for (int row = 1; row <= p.List.ShownCount(); ++row) {
+        const int n = p.List.Shown(row - 1)->Id.number;
+        shown[n] = PriceTexts(p, row);
+        EXPECT_EQ(shown[n][0], "20241231") << n;
+        EXPECT_EQ(shown[n][2], "+" + std::to_string(n) + ".00%") << n;
+    }
+    EXPECT_EQ(shown[17][1], " 117.00");
+    EXPECT_EQ(MostReads(), 1);
+
+    // Last Close moved left of Last Date, then Last Date hidden, the table scrolled to its end.
+    const int lastDate = ColumnOf(p, 23);
+    MoveColumn(p, ColumnOf(p, 80), lastDate);
+    ASSERT_LT(ColumnOf(p, 80), ColumnOf(p, 23));
+    {
+        ui::testing::Responder r;
+        r.PickMenu("Last Date");
+        Click(p, 2, 0, mbRight);
+        EXPECT_EQ(r.Pending(), 0u);
+    }
+    ASSERT_LT(ColumnOf(p, 23), 0);
+    p.DrawGrid->MakeRowVisible(p.List.ShownCount());
+    p.DrawGrid->MakeColumnVisible(ColumnOf(p, 79));
+    Paint(p);
+    for (int row = p.List.ShownCount(); row >= 1; --row) {
+        const int n = p.List.Shown(row - 1)->Id.number;
+        const std::vector<std::string> now = PriceTexts(p, row);
+        EXPECT_EQ(now[1], shown[n][1]) << n;
+        EXPECT_EQ(now[2], shown[n][2]) << n;
+    }
+
+    // The column fit measures the same texts: Last Close fits its widest text.
+    const int change = ColumnOf(p, 80);
+    TRect title;
+    p.DrawGrid->GridtoXY(0, change, title);
+    ui::testing::DoubleClick(*p.DrawGrid->PaintBox, (title.Left + title.Right) / 2,
+                             (title.Top + title.Bottom) / 2);
+    TCanvas& c = p.DrawGrid->Canvas();
+    int widest = c.TextWidth(p.GetText(change, 0));
+    for (const auto& [n, texts] : shown)
+        widest = std::max(widest, c.TextWidth(texts[1]));
+    EXPECT_EQ(p.DrawGrid->GetColWidths(change), widest + 2 * c.TextWidth(".") + 2);
+
+    // The export carries them too.
+    const std::string text = p.TableResultsText();
+    EXPECT_NE(text.find(",+17.00%"), std::string::npos);
+    EXPECT_NE(text.find(", 117.00"), std::string::npos);
+    EXPECT_EQ(MostReads(), 1) << "one read per market for the whole showing";
+
+    // A new showing reads again.
+    ShowAgain(p);
+    Paint(p);
+    EXPECT_EQ(p.GetText(ColumnOf(p, 79), RowOf(p, 17)), "+17.00%");
+    EXPECT_EQ(MostReads(), 2);
+}
+
+TEST_F(PanelPrices, ACorruptPriceFileGivesOneMessageAShowing) {
+    const std::string path =
+        pricefile::PriceFilePath(CString(suite.SuiteDir()), MarketIdType(17, 0, 0), false).str();
+    ASSERT_TRUE(suite.FileExists(path.substr(suite.SuiteDir().size())));
+    suite.WriteFile(path.substr(suite.SuiteDir().size()), std::string(700, '\xff'));
+    ui::testing::Responder r;
+    TFactsheetPanel& p = Open();
+    // Market 17's Last Date drawn a few times, with the events in between.
+    auto repaint17 = [&](int times) {
+        p.DrawGrid->MakeRowVisible(RowOf(p, 17));
+        p.DrawGrid->MakeColumnVisible(ColumnOf(p, 23));
+        for (int k = 0; k < times; ++k) {
+            Paint(p);
+            ui::testing::RunUntil([] { return false; }, 50);
+        }
+    };
+    repaint17(3);
+    ASSERT_EQ(r.Messages().size(), 1u);
+    EXPECT_EQ(r.Messages()[0].caption, "Error");
+    EXPECT_EQ(r.Messages()[0].text.rfind("The latest prices of market 17 could not be read: ", 0), 0u)
+        << r.Messages()[0].text;
+    for (int field : {23, 79, 80})
+        EXPECT_EQ(p.GetText(ColumnOf(p, field), RowOf(p, 17)), " -");
+    EXPECT_NE(p.GetText(ColumnOf(p, 80), RowOf(p, 9)), " -") << "market 9's prices are read";
+    // The next showing tells again, once.
+    ShowAgain(p);
+    repaint17(2);
+    EXPECT_EQ(r.Messages().size(), 2u);
+}
+
+TEST_F(PanelPrices, TheDemosPriceHistoriesInTheTable) {
+    pricefixture::Partitioned partition(suite, 20241202);
+    TFactsheetPanel& p = Open(CDbFact::AllFutures, true, [&](TFactsheetPanel& panel) {
+        panel.ReadPriceHistory = Counting(factsheet_browser::ReadAdjustedPriceHistory);
+    });
+    p.ShowLastPriceInfo->SetChecked(true);
+    Settle(p);
+    // For the picture the price columns stand beside the name.
+    const int name = ColumnOf(p, 4);
+    for (int field : {79, 80, 23})
+        MoveColumn(p, ColumnOf(p, field), name + 1);
+    p.DrawGrid->MakeRowVisible(RowOf(p, 17));
+    Paint(p);
+    EXPECT_EQ(p.GetText(ColumnOf(p, 23), RowOf(p, 17)), "20241231");
+    EXPECT_NE(p.GetText(ColumnOf(p, 80), RowOf(p, 17)), " -");
+    Png("factsheet-prices-futures");
+    // Stocks: one read refreshes the closes of the whole block 5100 to 5149.
+    reads.clear();
+    p.StocksButton->Click();
+    Settle(p);
+    for (int field : {79, 80})
+        MoveColumn(p, ColumnOf(p, field), ColumnOf(p, 4) + 1);
+    Paint(p);
+    int priced = 0;
+    for (int row = 1; row <= p.List.ShownCount(); ++row) {
+        const int n = p.List.Shown(row - 1)->Id.number;
+        if (n < 5100 || n > 5149) continue;
+        const std::string close = p.GetText(ColumnOf(p, 80), row);
+        if (close != " -" && !close.empty()) ++priced;
+    }
+    EXPECT_GT(priced, 40);
+    EXPECT_EQ(reads.size(), 1u);
+    EXPECT_EQ(MostReads(), 1);
+    Png("factsheet-prices-stocks");
+}
+
+} // namespace

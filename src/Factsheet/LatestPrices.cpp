@@ -1,0 +1,250 @@
+#include "LatestPrices.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "Util/PortfolioDescription.h"
+#include "Util/PriceConversion.h"
+#include "Util/Settings.h"
+#include "cdbio/adjdtstr.h"
+
+namespace factsheet_browser {
+
+namespace {
+
+constexpr int32_t kFiveMonthsBack = 54; // the delivery key of a contract five or more months old
+constexpr int kBlockSize = 50;
+
+bool LatestPricesOn() {
+    return GlobalSettings && GlobalSettings->GetIncludeLastPrice() != 0;
+}
+
+ConversionFactorInfo InfoOf(int cvf) {
+    ConversionFactorInfo info;
+    GetConversionFactorInfo(info, cvf);
+    return info;
+}
+
+CString DecimalText(int32_t v) {
+    return CString(std::to_string(v));
+}
+
+// The contract a day's close is taken from: the first, or the second when the first lies five or
+// more months back and there is another.
+int ChosenContract(const PriceDay& day) {
+    return day.records[0].firstKey == kFiveMonthsBack && day.count > 1 ? 1 : 0;
+}
+
+// A missing price in a record counts as no close.
+double CloseOf(const SingleContractDataDayFloatCore& c, double none) {
+    return c.unadjustedClose == kMissingDoublePrice ? none : c.unadjustedClose;
+}
+
+// Writes a stock's close only when the stored one differs (or there is none).
+void StoreStockCloseIfChanged(CDbFact& db, int number, int32_t points, bool previous) {
+    int32_t stored = 0;
+    if (db.GetStockClose(number, previous, stored) && stored == points) return;
+    db.StoreStockClose(number, points, previous);
+}
+
+// Writes a commodity field only when the stored text differs.
+void SetFactIfChanged(CDbFact& db, const MarketIdType& id, int field, const CString& text) {
+    if (db.GetFact(id, field) != text) db.SetFact(id, CDbFact::FieldNumber(field), text);
+}
+
+} // namespace
+
+void ReadAdjustedPriceHistory(const MarketIdType& id, int* first, int* last, PriceDay* lastDay,
+                              PriceDay* previousDay) {
+    PortfolioDescription choices;
+    LoadPortfolioDefaults(choices, true);
+    AdjustedDataStream::GetFirstAndLastDay(id, first, last, lastDay, previousDay, &choices, 0, 1);
+}
+
+DayCloses PickCloses(const PriceDay& lastDay, const PriceDay& previousDay) {
+    DayCloses c;
+    if (lastDay.count <= 0) {
+        c.previous = kNoClose;
+        return c;
+    }
+    c.firstContract = CloseOf(lastDay.records[0], kNoClose);
+    const SingleContractDataDayFloatCore& chosen = lastDay.records[ChosenContract(lastDay)];
+    c.last = CloseOf(chosen, kNoClose);
+    if (previousDay.count > 0) {
+        const SingleContractDataDayFloatCore& p = previousDay.records[ChosenContract(previousDay)];
+        c.previous = p.firstKey == chosen.firstKey ? CloseOf(p, 0.0) : 0.0;
+    }
+    return c;
+}
+
+CString PercentChangeText(double previous, double last) {
+    const double P = previous, L = last == kNoClose ? 0.0 : last;
+    if (P == kNoClose || (P == 0.0 && L == 0.0)) return " -";
+    // From or to a close of 0 the change is a whole gain or loss (no division by zero).
+    if (P == 0.0) return L > 0 ? "+100.00%" : "-100.00%";
+    if (L == 0.0) return "-100.00%";
+    if (L == P) return "0.00%";
+    // Relative to the previous close, as the stock factsheet's change is.
+    const double change = 100.0 * (L - P) / P;
+    return CString(change > 0 ? "+" : "") + PriceToCString(true, change, false, InfoOf(2)) + "%";
+}
+
+CString CloseText(double last, int cvf) {
+    if (last == kNoClose) return " -";
+    return CString(" ") + PriceToCString(true, last, false, InfoOf(cvf));
+}
+
+int32_t NearestPoints(int cvf, double price) {
+    // Snapped to the format's step first, the conversion's own truncation lands on the step.
+    const int32_t steps = GetStepsPerPoint(cvf);
+    const double snapped = steps > 0 ? std::round(price * steps) / steps : price;
+    return DoubleToPointsSaturated(cvf, snapped);
+}
+
+LatestPrices::LatestPrices(PriceHistoryRead read) : read_(std::move(read)) {}
+
+void LatestPrices::NewShowing() {
+    commodities_.clear();
+    blocks_.clear();
+    failedCells_.clear();
+    errors_.clear();
+}
+
+std::vector<CString> LatestPrices::TakeErrors() {
+    std::vector<CString> out;
+    out.swap(errors_);
+    return out;
+}
+
+void LatestPrices::Report(const CString& what, const std::exception& e) {
+    errors_.push_back(CString("The latest prices of ") + what + " could not be read: " + e.what());
+    if (OnError) OnError();
+}
+
+LatestPrices::Commodity& LatestPrices::ReadCommodity(CDbFact&, int number) {
+    const auto found = commodities_.find(number);
+    if (found != commodities_.end()) return found->second;
+    Commodity& m = commodities_[number];
+    try {
+        int first = -1;
+        PriceDay lastDay, previousDay;
+        read_(MarketIdType(number, 0, 0), &first, &m.lastDate, &lastDay, &previousDay);
+        m.hasLastDay = lastDay.count > 0;
+        m.closes = PickCloses(lastDay, previousDay);
+    } catch (const std::exception& e) {
+        m = Commodity();
+        m.failed = true;
+        Report(CString("market ") + DecimalText(number), e);
+    }
+    return m;
+}
+
+bool LatestPrices::RefreshBlock(CDbFact& db, int number) {
+    const int base = number - number % kBlockSize;
+    const auto found = blocks_.find(base);
+    if (found != blocks_.end()) return found->second;
+    bool& ok = blocks_[base];
+    ok = true;
+    try {
+        int first = -1, last = -1;
+        PriceDay lastDay, previousDay;
+        read_(MarketIdType(number, 1, 0), &first, &last, &lastDay, &previousDay);
+        // Every member's record carries its position in the block as its delivery key.
+        for (int i = 0; i < lastDay.count; ++i) {
+            const SingleContractDataDayFloatCore& r = lastDay.records[i];
+            if (r.firstKey < 0 || r.firstKey >= kBlockSize || r.close == kMissingDoublePrice) continue;
+            const int s = base + r.firstKey;
+            const MarketIdType member(s, 1, 0);
+            if (IsStockSideIndexNumber(s) || db.IsInactive(member)) continue;
+            const int cvf = db.GetConversionFactor(member);
+            StoreStockCloseIfChanged(db, s, NearestPoints(cvf, r.close), false);
+            const int k = previousDay.FindContract(r.firstKey, 0);
+            if (k >= 0 && previousDay.records[k].close != kMissingDoublePrice)
+                StoreStockCloseIfChanged(db, s, NearestPoints(cvf, previousDay.records[k].close), true);
+        }
+    } catch (const std::exception& e) {
+        ok = false;
+        Report(CString("stocks ") + DecimalText(base) + " to " + DecimalText(base + kBlockSize - 1), e);
+    }
+    return ok;
+}
+
+void LatestPrices::WriteBack(CDbFact& db, int number, Commodity& m) {
+    if (m.written || m.failed) return;
+    m.written = true;
+    const MarketIdType id(number, 0, 0);
+    if (m.hasLastDay && m.closes.firstContract != kNoClose) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.15g", m.closes.firstContract);
+        SetFactIfChanged(db, id, 80, text);
+    }
+    SetFactIfChanged(db, id, 23, DecimalText(m.lastDate));
+}
+
+CString LatestPrices::LastDateText(CDbFact& db, int number, Commodity& m) {
+    if (m.lastDate != -1) return DecimalText(m.lastDate);
+    // Without a futures history a market with options shows the options' last date.
+    if (db.GetStartDate(MarketIdType(number, 0, 1)) <= 0) return "-1";
+    if (!m.optionsRead) {
+        m.optionsRead = true;
+        int first = -1;
+        PriceDay lastDay, previousDay;
+        try {
+            read_(MarketIdType(number, 0, 1), &first, &m.optionsLastDate, &lastDay, &previousDay);
+        } catch (const std::exception& e) {
+            m.failed = true;
+            Report(CString("the options of market ") + DecimalText(number), e);
+        }
+    }
+    if (m.failed) return " -";
+    return DecimalText(m.optionsLastDate) + " Options";
+}
+
+CString LatestPrices::CellText(CDbFact& db, const MarketIdType& market, int field) {
+    if (field != 23 && field != 79 && field != 80) return CString();
+    const MarketIdType id(market.number, market.IsStock, 0);
+    // Every failure stays inside: a paint must not raise. A failed read queued its message once;
+    // any other failure queues one per market and showing.
+    try {
+        if (!LatestPricesOn()) return field == 80 ? CString() : db.GetFact(id, field);
+        if (id.IsStock == 1) {
+            if (field == 23) return db.GetFact(id, 23);
+            if (!RefreshBlock(db, id.number)) return " -";
+            const CString stored = db.GetFact(id, field);
+            if (field == 79 || !stored.IsEmpty()) return stored;
+            // The factsheet leaves the formatting of a stock's close to the browser.
+            int32_t points = 0;
+            if (!db.GetStockClose(id.number, false, points)) return " -";
+            return CString(" ") + PointsToCString(true, points, false, InfoOf(db.GetConversionFactor(id)));
+        }
+        Commodity& m = ReadCommodity(db, id.number);
+        if (m.failed) return " -";
+        switch (field) {
+        case 23:
+            WriteBack(db, id.number, m);
+            return LastDateText(db, id.number, m);
+        case 80:
+            return CloseText(m.closes.last, db.GetConversionFactor(id));
+        default:
+            return PercentChangeText(m.closes.previous, m.closes.last);
+        }
+    } catch (const std::exception& e) {
+        if (failedCells_.insert({id.number, id.IsStock}).second)
+            Report(CString(id.IsStock == 1 ? "stock " : "market ") + DecimalText(id.number), e);
+        return " -";
+    }
+}
+
+int32_t LatestPrices::LastDateKey(CDbFact& db, const MarketIdType& market) {
+    const MarketIdType id(market.number, market.IsStock, 0);
+    const int32_t stored = db.GetLastDate(id);
+    if (id.IsStock == 1 || stored > 0 || !LatestPricesOn()) return stored;
+    Commodity& m = ReadCommodity(db, id.number);
+    if (m.failed) return -1;
+    // The factsheet keeps what the history gave, so the next sort reads the field.
+    SetFactIfChanged(db, id, 23, DecimalText(m.lastDate));
+    return m.lastDate;
+}
+
+} // namespace factsheet_browser
