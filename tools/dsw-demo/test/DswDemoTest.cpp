@@ -2,21 +2,26 @@
 // ends; and the program's own argument handling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 
 #include "DSWizard/DataSeriesWizardMain.h"
+#include "DSWizard/SymbolPages.h"
 #include "DswDemo.h"
+#include "Factsheet/FactsheetP.h"
 #include "TempSuite.h"
 #include "factsheetdb/DbFact.h"
 #include "factsheetdb/DemoSuite.h"
 #include "platform/Process.h"
+#include "ui/testing/Input.h"
 #include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"
 
@@ -54,32 +59,23 @@ protected:
     std::unique_ptr<TDswDemoForm> form;
 };
 
-// Typed symbols end the wizard on the Choosing Markets page, whichever narrowing pages follow it
-// (they skip themselves, and a step without a page ends the wizard as well).
+// The line the tool prints for a futures market of the demo suite.
+std::string FuturesLine(long number) {
+    const MarketIdType id(static_cast<int32_t>(number), 0, 0);
+    return std::to_string(number) + "\t" + DbFact->GetSymbol(id).str() + "\t" + DbFact->GetName(id).str() +
+           "\n";
+}
+
+// Typed symbols end the wizard on the Choosing Markets page: the narrowing pages and the market
+// selection skip themselves.
 TEST_F(DswDemo, TypedSymbolsFinishTheWizardAndTheResultIsPrinted) {
-    bool symbolPage = false;
-    responder.NextModal()
-        .Expect("DataSeriesWizardForm1")
-        .Do([&](TForm&) {
-            // The driver has made every page that exists by now.
-            symbolPage = DataSeriesWizardForm2 != nullptr;
-            if (symbolPage)
-                responder.NextModal()
-                    .Expect("DataSeriesWizardForm2")
-                    .SetText("MarketDD", "es, cl")
-                    .Press("NextButton");
-        })
-        .SetChecked("FuturesRB", true)
-        .Press("NextButton");
+    responder.NextModal().Expect("DataSeriesWizardForm1").SetChecked("FuturesRB", true).Press("NextButton");
+    responder.NextModal().Expect("DataSeriesWizardForm2").SetText("MarketDD", "es, cl").Press("NextButton");
     Start(false);
     EXPECT_EQ(code, kDswFinished);
+    EXPECT_EQ(responder.ModalForms(),
+              (std::vector<std::string>{"DataSeriesWizardForm1", "DataSeriesWizardForm2"}));
     EXPECT_TRUE(responder.Unexpected().empty());
-    EXPECT_EQ(responder.Pending(), 0u);
-    if (!symbolPage) {
-        // Without the symbol page the wizard ends at its step with nothing chosen.
-        EXPECT_EQ(out.str(), "Finished\nMarketType 1\nIsStock 0\nResultList 0\n");
-        return;
-    }
     // The resolved symbols come sorted: CL before ES.
     const int cl = DbFact->FindSymbol("CL", 0, DbFact->ExcludeInactiveFutures != 0);
     const int es = DbFact->FindSymbol("ES", 0, DbFact->ExcludeInactiveFutures != 0);
@@ -89,18 +85,63 @@ TEST_F(DswDemo, TypedSymbolsFinishTheWizardAndTheResultIsPrinted) {
                              "\tCL\tCrude Oil WTI\n" + std::to_string(es) + "\tES\tE-mini S&P 500\n");
 }
 
-TEST_F(DswDemo, FromFactsheetReachesTheWizardAndCancelChangesNothing) {
-    bool fromFactsheet = false;
+// As the factsheet dialog runs it: no Choosing Markets page, and the wizard ends with the markets
+// ticked on the market selection.
+TEST_F(DswDemo, FromFactsheetEndsWithTheMarketsTickedOnTheSelectionPage) {
+    std::vector<std::string> shown;
+    std::vector<long> ticked;
+    std::function<void()> nextPage = [&] {
+        responder.NextModal()
+            .Do([&](TForm& page) {
+                shown.push_back(page.Name());
+                if (page.Name() != "DataSeriesWizardForm30") {
+                    nextPage();
+                    return;
+                }
+                TFactsheetPanel& panel = *static_cast<TDataSeriesWizardForm30&>(page).FactsheetPanel;
+                ASSERT_TRUE(ui::testing::RunUntil(
+                    [&] { return !panel.TabTimer->Enabled() && panel.List.ShownCount() > 3; }));
+                // The candidates come ticked; the user unticks them all and ticks two.
+                for (int i = 0; i < panel.List.ShownCount(); ++i)
+                    panel.List.Shown(i)->Checked = 0;
+                panel.DrawGrid->PaintBox->Invalidate();
+                for (int row : {3, 1}) {
+                    TRect cell;
+                    panel.DrawGrid->GridtoXY(row, 0, cell);
+                    ui::testing::MouseClick(*panel.DrawGrid->PaintBox, (cell.Left + cell.Right) / 2,
+                                            (cell.Top + cell.Bottom) / 2);
+                    ticked.push_back(panel.List.Shown(row - 1)->Id.number);
+                }
+                EXPECT_TRUE(ui::testing::RenderToPng(
+                    page, ui::testing::PngPath(KOVA_BINARY_DIR, "dsw-demo-selection")));
+            })
+            .Press("NextButton");
+    };
     responder.NextModal()
         .Expect("DataSeriesWizardForm1")
         .Do([&](TForm& page) {
-            fromFactsheet = DataSeriesWizardMainForm && DataSeriesWizardMainForm->FromFactsheet;
+            EXPECT_TRUE(DataSeriesWizardMainForm && DataSeriesWizardMainForm->FromFactsheet);
             EXPECT_TRUE(
                 ui::testing::RenderToPng(page, ui::testing::PngPath(KOVA_BINARY_DIR, "dsw-demo-first-page")));
+            nextPage();
         })
-        .Press("CancelButton");
+        .SetChecked("FuturesRB", true)
+        .Press("NextButton");
     Start(true);
-    EXPECT_TRUE(fromFactsheet);
+    EXPECT_EQ(code, kDswFinished);
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.back(), "DataSeriesWizardForm30") << "the run ends on the market selection";
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), "DataSeriesWizardForm2"), 0)
+        << "skipped from the factsheet";
+    ASSERT_EQ(ticked.size(), 2u);
+    std::sort(ticked.begin(), ticked.end());
+    EXPECT_EQ(out.str(), "Finished\nMarketType 1\nIsStock 0\nResultList 2\n" + FuturesLine(ticked[0]) +
+                             FuturesLine(ticked[1]));
+}
+
+TEST_F(DswDemo, CancelPrintsThatNothingWasChosen) {
+    responder.NextModal().Expect("DataSeriesWizardForm1").Press("CancelButton");
+    Start(false);
     EXPECT_EQ(code, kDswCancelled);
     EXPECT_EQ(out.str(), "Cancelled\n");
     EXPECT_EQ(DataSeriesWizardMainForm, nullptr) << "the driver lives for one run";
