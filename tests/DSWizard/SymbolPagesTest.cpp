@@ -8,10 +8,10 @@
 
 #include "DSWizard/MarketKindPages.h"
 #include "DSWizard/SymbolPages.h"
-#include "DSWizard/WizardPages.h"
 #include "Factsheet/FactsheetP.h"
 #include "Factsheet/MarketTypeSwitch.h"
 #include "SymbolMarkets.h"
+#include "WizardMarkets.h"
 #include "factsheetdb/DemoSuite.h"
 #include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"
@@ -270,28 +270,15 @@ TEST_F(SelectionPage, TheSearchButtonRunsThePanelsKeywordSearch) {
 
 // --- whole runs over the real pages --------------------------------------------------------------
 
-class PassedOver : public TDataSeriesWizardForm {
-public:
-    explicit PassedOver(TComponent* owner) : TDataSeriesWizardForm(owner) {}
-    void EnterPage(bool, bool& skip, bool&) override { skip = true; }
-};
-
-class WizardRuns : public testing::Test {
+// The pages belong to the application's main form, as in the program; deleting it at the end of
+// a test is the program's end.
+class ProgramRuns : public testing::Test {
 protected:
     void SetUp() override {
-        // The pages belong to the application's main form, as in the program.
         main = new TForm(nullptr);
         Application->SetMainForm(main);
-        // The sector, exchange and futures-group pages where they exist; else pages passed over.
-        for (auto [slot, make] : {std::pair{&DataSeriesWizardForm33, &MakeDataSeriesWizardForm33},
-                                  std::pair{&DataSeriesWizardForm34, &MakeDataSeriesWizardForm34},
-                                  std::pair{&DataSeriesWizardForm36, &MakeDataSeriesWizardForm36}}) {
-            *slot = make(main);
-            if (!*slot) *slot = new PassedOver(main);
-        }
     }
     void TearDown() override {
-        // The program's end: the main form goes, and its pages with it.
         delete main;
         Application->SetMainForm(nullptr);
         for (TDataSeriesWizardForm* p :
@@ -300,12 +287,16 @@ protected:
               DataSeriesWizardForm36})
             EXPECT_EQ(p, nullptr);
     }
+    ui::testing::Responder r;
+    TForm* main = nullptr;
+};
+
+class WizardRuns : public ProgramRuns {
+protected:
     TDataSeriesWizardForm30& Page30() {
         return *static_cast<TDataSeriesWizardForm30*>(DataSeriesWizardForm30);
     }
     SymbolMarkets markets;
-    ui::testing::Responder r;
-    TForm* main = nullptr;
 };
 
 TEST_F(WizardRuns, TypedStockSymbolsFinishAfterTheSymbolPage) {
@@ -353,6 +344,66 @@ TEST_F(WizardRuns, FromTheFactsheetTwiceThePanelKeepsNothingOfAGoneDriver) {
         LetTimersRun();
     }
 }
+
+// Each path through the pages on the wizard's small factsheet: the pages shown, pressing Next with
+// what each page offers first. A narrowing page that would offer one entry is passed over.
+struct PathCase {
+    const char* name;
+    const char* kind;      // page 1's button
+    const char* stockType; // page 29's button, "" when the page is not shown
+    const char* typed;     // page 2's text
+    bool fromFactsheet;
+    std::vector<std::string> pages;
+    int marketType;
+};
+void PrintTo(const PathCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WizardPaths : public ProgramRuns, public testing::WithParamInterface<PathCase> {
+protected:
+    WizardPaths() {
+        // The selection page's panel lists stocks by security type.
+        markets.fs.WriteTable("securitytypes.adm",
+                              {"ALL,All Security Types", "CS,Common Stock", "MF,Mutual Fund", "IX,Index"});
+        markets.db.Load();
+    }
+    WizardMarkets markets;
+};
+
+TEST_P(WizardPaths, ShowThePagesOfTheChoicesAndFinish) {
+    const PathCase& c = GetParam();
+    for (const std::string& page : c.pages) {
+        ui::testing::ModalScript& m = r.NextModal().Expect(page);
+        if (page == "DataSeriesWizardForm1") m.SetChecked(c.kind, true);
+        if (page == "DataSeriesWizardForm29") m.SetChecked(c.stockType, true);
+        if (page == "DataSeriesWizardForm2") m.SetText("MarketDD", c.typed);
+        m.Press("NextButton");
+    }
+    auto driver = std::make_unique<TDataSeriesWizardMainForm>(main);
+    driver->FromFactsheet = c.fromFactsheet;
+    EXPECT_TRUE(driver->Run());
+    EXPECT_EQ(r.ModalForms(), c.pages);
+    EXPECT_EQ(driver->MarketType, c.marketType);
+    EXPECT_GT(driver->ResultList.GetCount(), 0);
+    EXPECT_EQ(r.Pending(), 0u);
+}
+
+const std::string P1 = "DataSeriesWizardForm1", P2 = "DataSeriesWizardForm2", P15 = "DataSeriesWizardForm15",
+                  P29 = "DataSeriesWizardForm29", P30 = "DataSeriesWizardForm30",
+                  P33 = "DataSeriesWizardForm33", P34 = "DataSeriesWizardForm34",
+                  P35 = "DataSeriesWizardForm35", P36 = "DataSeriesWizardForm36";
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, WizardPaths,
+    testing::Values(PathCase{"Stock", "StockRB", "StockRB", "", false, {P1, P29, P2, P33, P34, P30}, 5},
+                    // The fixture's mutual funds trade on one exchange.
+                    PathCase{"MutualFund", "StockRB", "MutualsRB", "", false, {P1, P29, P2, P30}, 6},
+                    PathCase{"Index", "StockRB", "IndexRB", "", false, {P1, P29, P15, P2, P34, P30}, 13},
+                    PathCase{"Futures", "FuturesRB", "", "", false, {P1, P2, P34, P35, P36, P30}, 1},
+                    PathCase{"TypedSymbols", "FuturesRB", "", "es cl", false, {P1, P2}, 1},
+                    PathCase{"FromTheFactsheet", "FuturesRB", "", "", true, {P1, P34, P35, P36, P30}, 1}),
+    [](const testing::TestParamInfo<PathCase>& i) { return std::string(i.param.name); });
 
 // --- pictures on the demo suite --------------------------------------------------------------------
 
