@@ -164,6 +164,7 @@ BENCHMARK(BM_RepaintFullTable)->Unit(benchmark::kMillisecond);
 void BM_ClipboardCopy(benchmark::State& state) {
     TFactsheetPanel& p = *Get().panel;
     GlobalSettings->SetIncludeLastPrice(false);
+    p.Prices.SettingChanged();
     ShowMarketTypeRowsAtOnce(p, CDbFact::AllStocks);
     for (auto _ : state)
         p.CopyGrid1Click(nullptr);

@@ -1443,6 +1443,7 @@ void TFactsheetPanel::BringDialogToTop() {
 
 void TFactsheetPanel::ShowLastPriceInfoClick(TObject*) {
     GlobalSettings->SetIncludeLastPrice(ShowLastPriceInfo->Checked());
+    Prices.SettingChanged();
     if (ShowLastPriceInfo->Checked() && StocksButton->Down()) DisplayCurrentStockLastPricePercentChange();
     int stockSide = 0;
     SetColumnTypes(stockSide);

@@ -16,10 +16,6 @@ namespace {
 constexpr int32_t kFiveMonthsBack = 54; // the delivery key of a contract five or more months old
 constexpr int kBlockSize = 50;
 
-bool LatestPricesOn() {
-    return GlobalSettings && GlobalSettings->GetIncludeLastPrice() != 0;
-}
-
 ConversionFactorInfo InfoOf(int cvf) {
     ConversionFactorInfo info;
     GetConversionFactorInfo(info, cvf);
@@ -104,7 +100,18 @@ int32_t NearestPoints(int cvf, double price) {
 
 LatestPrices::LatestPrices(PriceHistoryRead read) : read_(std::move(read)) {}
 
+bool LatestPrices::On() {
+    // Read once per showing (a table of cells would otherwise read tarnwick.ini for each cell).
+    if (on_ < 0) on_ = GlobalSettings && GlobalSettings->GetIncludeLastPrice() != 0 ? 1 : 0;
+    return on_ != 0;
+}
+
+void LatestPrices::SettingChanged() {
+    on_ = -1;
+}
+
 void LatestPrices::NewShowing() {
+    on_ = -1;
     commodities_.clear();
     blocks_.clear();
     failedCells_.clear();
@@ -207,7 +214,7 @@ CString LatestPrices::CellText(CDbFact& db, const MarketIdType& market, int fiel
     // Every failure stays inside: a paint must not raise. A failed read queued its message once;
     // any other failure queues one per market and showing.
     try {
-        if (!LatestPricesOn()) return field == 80 ? CString() : db.GetFact(id, field);
+        if (!On()) return field == 80 ? CString() : db.GetFact(id, field);
         if (id.IsStock == 1) {
             if (field == 23) return db.GetFact(id, 23);
             if (!RefreshBlock(db, id.number)) return " -";
@@ -239,7 +246,7 @@ CString LatestPrices::CellText(CDbFact& db, const MarketIdType& market, int fiel
 int32_t LatestPrices::LastDateKey(CDbFact& db, const MarketIdType& market) {
     const MarketIdType id(market.number, market.IsStock, 0);
     const int32_t stored = db.GetLastDate(id);
-    if (id.IsStock == 1 || stored > 0 || !LatestPricesOn()) return stored;
+    if (id.IsStock == 1 || stored > 0 || !On()) return stored;
     Commodity& m = ReadCommodity(db, id.number);
     if (m.failed) return -1;
     // The factsheet keeps what the history gave, so the next sort reads the field.

@@ -63,6 +63,8 @@ public:
 
     // A new showing: everything read is forgotten, so the next cells read the histories again.
     void NewShowing();
+    // The setting IncludeLastPrice was changed: it is read again at the next cell.
+    void SettingChanged();
     // The text of a price cell of field 23, 79 or 80 (other fields: ""). Never raises.
     CString CellText(CDbFact& db, const MarketIdType& id, int field);
     // The Last Date sort key: the factsheet's last date; for a commodity market without one (while
@@ -84,6 +86,8 @@ private:
         bool optionsRead = false; // the options' last date (for a market without a history)
         int32_t optionsLastDate = -1;
     };
+    // The setting IncludeLastPrice as read at the first cell since the showing or its change.
+    bool On();
     Commodity& ReadCommodity(CDbFact& db, int number);
     // False when the block's read failed.
     bool RefreshBlock(CDbFact& db, int number);
@@ -92,6 +96,7 @@ private:
     void Report(const CString& what, const std::exception& e);
 
     PriceHistoryRead read_;
+    int on_ = -1; // -1: not read yet
     std::map<int, Commodity> commodities_;
     std::map<int, bool> blocks_;                // block base -> read without failure
     std::set<std::pair<int, int>> failedCells_; // (number, IsStock) of markets whose cells failed

@@ -809,6 +809,13 @@ TEST_F(PanelPrices, EachRowShowsItsOwnMarketsPricesWhateverTheColumnsScrollingFi
     EXPECT_NE(text.find(", 117.00"), std::string::npos);
     EXPECT_EQ(MostReads(), 1) << "one read per market for the whole showing";
 
+    // Switched off, the cells show the factsheet at once: no close, the stored change (none).
+    p.ShowLastPriceInfo->SetChecked(false);
+    Settle(p);
+    EXPECT_EQ(p.GetText(ColumnOf(p, 80), RowOf(p, 17)), "");
+    EXPECT_EQ(p.GetText(ColumnOf(p, 79), RowOf(p, 17)), "");
+    p.ShowLastPriceInfo->SetChecked(true);
+    Settle(p);
     // A new showing reads again.
     ShowAgain(p);
     Paint(p);
