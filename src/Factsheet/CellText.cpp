@@ -5,28 +5,11 @@
 
 namespace factsheet_browser {
 
-namespace {
-
-const char* CloseFieldTypeName(int type) {
-    switch (type) {
-    case 1:
-        return "Settlement";
-    case 2:
-        return "Last Trade";
-    case 3:
-        return "Last Activity (Trade or Settlement)";
-    default:
-        return "Unclassified";
-    }
-}
-
-} // namespace
-
 CString FieldDisplayText(CDbFact& db, const MarketIdType& id, int field, const PriceCellText& prices) {
     if (prices && (field == 23 || field == 79 || field == 80)) return prices(id, field);
     switch (field) {
     case 2:
-        return Symbol(db, id);
+        return db.GetSymbol(id);
     case 3: {
         CString x = db.GetExchange(id);
         x.MakeUpper();
@@ -40,7 +23,7 @@ CString FieldDisplayText(CDbFact& db, const MarketIdType& id, int field, const P
         return t.IsEmpty() ? CString("0") : t;
     }
     case 17:
-        return Currency(db, id);
+        return db.GetCurrency(id);
     case 19:
     case 59:
         if (id.IsStock == 1) return CString();
@@ -55,9 +38,9 @@ CString FieldDisplayText(CDbFact& db, const MarketIdType& id, int field, const P
             return CString();
         }
     case 28:
-        return SectorName(db, id);
+        return db.GetSectorName(id);
     case 29:
-        return SectorIndustryName(db, id);
+        return db.GetSectorIndustryName(id);
     case 35:
     case 36: {
         const CString t = db.GetFact(id, field);
@@ -79,7 +62,7 @@ CString FieldDisplayText(CDbFact& db, const MarketIdType& id, int field, const P
         // The latest close comes from the price history.
         return CString();
     case 82:
-        return CloseFieldTypeName(CloseFieldType(db.GetFact(id, 82).c_str()));
+        return CloseFieldTypeName(CloseFieldTypeFromCode(db.GetFact(id, 82).c_str()));
     case 86:
         return SecurityTypeDescription(db, db.GetFact(id, 86));
     default:

@@ -36,36 +36,4 @@ CString SecurityTypeCode(CDbFact& db, const CString& text) {
     return text;
 }
 
-CString Symbol(CDbFact& db, const MarketIdType& id) {
-    return db.GetSymbol(id);
-}
-
-CString Currency(CDbFact& db, const MarketIdType& id) {
-    return db.GetCurrency(id);
-}
-
-int32_t StartDate(CDbFact& db, const MarketIdType& id) {
-    return db.GetStartDate(id);
-}
-
-int32_t LastDate(CDbFact& db, const MarketIdType& id) {
-    return db.GetLastDate(id);
-}
-
-CString SectorName(CDbFact& db, const MarketIdType& id) {
-    return db.GetSectorName(id);
-}
-
-CString SectorIndustryName(CDbFact& db, const MarketIdType& id) {
-    return db.GetSectorIndustryName(id);
-}
-
-CString FootNotes(CDbFact& db, const MarketIdType& id) {
-    return db.GetFootNotes(id);
-}
-
-int CloseFieldType(const char* code) {
-    return CloseFieldTypeFromCode(code ? code : "");
-}
-
 } // namespace factsheet_browser

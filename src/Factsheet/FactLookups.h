@@ -1,7 +1,8 @@
 #pragma once
-// The factsheet look-ups the browser reads, in one place, and the reading of numbers from fact
-// texts: a fact field read "as an integer" or "as a number" takes its leading decimal integer or
-// number (blanks skipped, optional sign), 0 when the text does not begin with one.
+// The browser's look-ups beyond CDbFact's own (security types by code or description) and the
+// reading of numbers from fact texts: a fact field read "as an integer" or "as a number" takes its
+// leading decimal integer or number (blanks skipped, optional sign), 0 when the text does not begin
+// with one.
 #include <cstdint>
 
 #include "Util/CString.h"
@@ -20,16 +21,5 @@ CString SecurityTypeDescription(CDbFact& db, const CString& code);
 // The code of the security type whose description equals text without regard to case; text itself
 // when none does.
 CString SecurityTypeCode(CDbFact& db, const CString& text);
-
-// The market's symbol, currency, dates, sector texts, footnotes and close-field type.
-CString Symbol(CDbFact& db, const MarketIdType& id);
-CString Currency(CDbFact& db, const MarketIdType& id);
-int32_t StartDate(CDbFact& db, const MarketIdType& id);
-int32_t LastDate(CDbFact& db, const MarketIdType& id);
-CString SectorName(CDbFact& db, const MarketIdType& id);
-CString SectorIndustryName(CDbFact& db, const MarketIdType& id);
-CString FootNotes(CDbFact& db, const MarketIdType& id);
-// "S" 1, "T" 2, "A" 3 without regard to case, anything else 0.
-int CloseFieldType(const char* code);
 
 } // namespace factsheet_browser

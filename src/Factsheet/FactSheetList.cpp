@@ -92,10 +92,10 @@ bool ExactWithBlank(const CString& text, const CString& term) {
 // The searched text of a market for a search-by column, in lower case; read once per market.
 CString SearchedText(CDbFact& db, const MarketIdType& id, const CString& searchBy) {
     if (searchBy == "Name") return Lower(db.GetName(id));
-    if (searchBy == "Symbol") return Lower(Symbol(db, id));
+    if (searchBy == "Symbol") return Lower(db.GetSymbol(id));
     if (searchBy == "Exchange") return Lower(db.GetExchange(id));
     if (searchBy == "QRXNum") return LongToCString(id.number);
-    if (searchBy == "Sector") return Lower(SectorName(db, id));
+    if (searchBy == "Sector") return Lower(db.GetSectorName(id));
     return CString();
 }
 
@@ -247,7 +247,7 @@ bool FactSheetListClass::Search(CDbFact::TMarketType marketType, const CString& 
                 if (side == 0) {
                     if (!EqualNoCase(db.GetFact(id, 81), cat.c_str())) return;
                 } else if (cat == "RET") {
-                    if (SectorIndustryName(db, id).Find("REIT") < 0 &&
+                    if (db.GetSectorIndustryName(id).Find("REIT") < 0 &&
                         !EqualNoCase(db.GetFact(id, 86), "RET"))
                         return;
                 } else if (!EqualNoCase(db.GetFact(id, 86), cat.c_str())) {
@@ -341,11 +341,11 @@ void FactSheetListClass::ComputeKeys(FactSheetEntry& e, int field, bool byName) 
         doubleKey(db.GetMinTick(id));
         break;
     case 17:
-        e.TextKey = Currency(db, id);
+        e.TextKey = db.GetCurrency(id);
         break;
     case 18:
     case 75:
-        intKey(StartDate(db, id));
+        intKey(db.GetStartDate(id));
         break;
     case 19:
     case 59:
@@ -364,13 +364,13 @@ void FactSheetListClass::ComputeKeys(FactSheetEntry& e, int field, bool byName) 
         }
         break;
     case 23:
-        intKey(LastDateKey ? LastDateKey(id) : LastDate(db, id));
+        intKey(LastDateKey ? LastDateKey(id) : db.GetLastDate(id));
         break;
     case 28:
-        e.TextKey = SectorName(db, id);
+        e.TextKey = db.GetSectorName(id);
         break;
     case 29:
-        e.TextKey = SectorIndustryName(db, id);
+        e.TextKey = db.GetSectorIndustryName(id);
         break;
     case 49:
         intKey(db.GetFact(id, 49).IsEmpty() ? 1 : 0);
@@ -396,7 +396,7 @@ void FactSheetListClass::ComputeKeys(FactSheetEntry& e, int field, bool byName) 
     }
     case 82: {
         const CString t = db.GetFact(id, 82);
-        intKey(t.IsEmpty() ? kEmptyIntKey : CloseFieldType(t.c_str()));
+        intKey(t.IsEmpty() ? kEmptyIntKey : CloseFieldTypeFromCode(t.c_str()));
         break;
     }
     case 86:

@@ -1417,7 +1417,7 @@ void TFactsheetPanel::FootnoteTimerTimer(TObject*) {
     bool listed = false;
     for (int i = 0; i < List.ShownCount() && !listed; ++i)
         listed = List.Shown(i)->Id == FootnoteMarket;
-    if (listed) notes = FootNotes(*DbFact, MarketIdType(FootnoteMarket.number, FootnoteMarket.IsStock, 0));
+    if (listed) notes = DbFact->GetFootNotes(MarketIdType(FootnoteMarket.number, FootnoteMarket.IsStock, 0));
     FootnoteMemo->SetText(notes.IsEmpty() ? FootnoteHelpText().str() : notes.str());
 }
 
