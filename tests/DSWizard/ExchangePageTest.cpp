@@ -237,6 +237,8 @@ TEST(ExchangePageOnTheDemoSuite, ListsTheExchangesOfEachSide) {
     d.MarketType = 5;
     page.EnterPage(true, skip, goBack);
     EXPECT_EQ(Symbols(page), (std::vector<std::string>{"NYSE", "NASDAQ", "ARCA", "TSX", "LSE", "XETRA"}));
+    page.Show();
+    ui::testing::RenderToPng(page, ui::testing::PngPath(KOVA_BINARY_DIR, "dsw-page34-stocks"));
     d.MarketType = 6;
     d.ResultList.Clear();
     page.EnterPage(true, skip, goBack);
