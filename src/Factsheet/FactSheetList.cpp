@@ -381,7 +381,9 @@ void FactSheetListClass::ComputeKeys(FactSheetEntry& e, int field, bool byName) 
         intOrEmpty(field);
         break;
     case 80: {
-        const CString t = db.GetFact(id, 80);
+        // The stock factsheet leaves a stored close unformatted (""), so a stock sorts by the close
+        // its cell shows.
+        const CString t = e.Id.IsStock == 1 && StockCloseText ? StockCloseText(id) : db.GetFact(id, 80);
         if (EqualNoCase(t, " -")) {
             doubleKey(FLT_MAX);
             break;

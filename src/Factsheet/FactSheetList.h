@@ -80,6 +80,8 @@ public:
     // The Last Date sort key of a market (the latest prices' rule); the factsheet's last date when
     // not set.
     std::function<int32_t(const MarketIdType&)> LastDateKey;
+    // The Last Close text of a stock as its cell shows it; the factsheet's field 80 when not set.
+    std::function<CString(const MarketIdType&)> StockCloseText;
 
 private:
     void ComputeKeys(FactSheetEntry& e, int field, bool byName);

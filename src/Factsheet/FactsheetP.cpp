@@ -85,6 +85,7 @@ TFactsheetPanel::TFactsheetPanel(TWinControl* parent) : TPanel(parent) {
     SetBevelOuter(bvNone);
     PriceCells = [this](const MarketIdType& id, int field) { return Prices.CellText(*DbFact, id, field); };
     List.LastDateKey = [this](const MarketIdType& id) { return Prices.LastDateKey(*DbFact, id); };
+    List.StockCloseText = [this](const MarketIdType& id) { return Prices.CellText(*DbFact, id, 80); };
     Prices.OnError = [this] {
         if (PriceErrorTimer) PriceErrorTimer->SetEnabled(true);
     };

@@ -368,6 +368,25 @@ TEST_F(Prices, LastDateKeyReadsOnlyCommodityMarketsWithoutALastDate) {
     EXPECT_EQ(h.reads.size(), read);
 }
 
+TEST_F(Prices, StocksSortByTheCloseTheirCellsShow) {
+    h.byMarket[{1000, 1, 0}] = {20000103, 20241231, {{0, 30}, {1, 10}, {2, 20}}, {}, ""};
+    LatestPrices p(h.Read());
+    FactSheetListClass list;
+    list.StockCloseText = [&](const MarketIdType& id) { return p.CellText(*f.db, id, 80); };
+    list.Search(CDbFact::AllStocks, "", "Name", "All Security Types", {});
+    ASSERT_GE(list.ShownCount(), 4);
+    for (bool ascending : {true, false}) {
+        list.SortColumn = ascending ? 80 : -80;
+        ASSERT_TRUE(list.SortByColumn(ascending, {}, nullptr));
+        const std::vector<int> order = ShownNumbers(list);
+        const std::vector<int> priced = ascending ? std::vector<int>(order.begin(), order.begin() + 3)
+                                                  : std::vector<int>(order.end() - 3, order.end());
+        EXPECT_EQ(priced,
+                  ascending ? (std::vector<int>{1001, 1002, 1000}) : (std::vector<int>{1000, 1002, 1001}))
+            << "rows without a close sort after the priced ones when ascending";
+    }
+}
+
 // The same over price files written by the program's writer, read through the adjusted stream.
 TEST_F(Prices, PriceFilesGiveTheCellsAndACorruptFileOneMessage) {
     using namespace pricefixture;
