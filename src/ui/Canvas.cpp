@@ -14,6 +14,7 @@
 #include <optional>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "ui/Internal.h"
 
@@ -32,6 +33,9 @@ struct LaidOutTexts {
         QRectF ink;
     };
     std::unordered_map<std::string, Text> texts;
+    // Texts drawn once so far: a text is laid out when it comes the second time, so that rows
+    // scrolled past once cost no more than drawText.
+    std::unordered_set<std::string> seenOnce;
 };
 
 // The texts of every font, bounded (a few screens of a grid per font, some ten megabytes at most): a
@@ -52,8 +56,10 @@ public:
     // Drops every layout (their fonts must go while the application's font system still exists);
     // canvases that keep a table find it empty.
     void Clear() {
-        for (auto& [key, table] : fonts_)
+        for (auto& [key, table] : fonts_) {
             table->texts.clear();
+            table->seenOnce.clear();
+        }
         fonts_.clear();
     }
     static constexpr size_t kMaxFonts = 8;
@@ -298,11 +304,15 @@ void TCanvas::DrawText(CanvasPainter& p, const QFont& font, int x, int baseline,
         }
         auto& texts = f.layouts->texts;
         auto it = texts.find(text);
-        if (it == texts.end()) {
+        if (it != texts.end()) {
+            laidOut = &it->second;
+        } else if (auto& seen = f.layouts->seenOnce; seen.erase(text) == 0) {
+            if (seen.size() >= LayoutCache::kMaxTextsPerFont) seen.clear();
+            seen.insert(text);
+        } else {
             if (texts.size() >= LayoutCache::kMaxTextsPerFont) texts.clear();
-            it = texts.emplace(text, LayOut(q, font, d_->device)).first;
+            laidOut = &texts.emplace(text, LayOut(q, font, d_->device)).first->second;
         }
-        laidOut = &it->second;
     }
     const QPointF origin(x, baseline - (laidOut ? laidOut->ascent : 0));
     // A clip that cuts nothing of the glyphs is left out: it would change no pixel. (Antialiasing

@@ -256,8 +256,8 @@ TEST(Canvas, ABatchDrawsTheSamePixels) {
     EXPECT_TRUE(plain.Image().operator==(batched.Image()));
 }
 
-// Texts are drawn from a kept layout of each text in each font; what is drawn must be exactly
-// what QPainter::drawText draws, the first time (laid out then) and every time after.
+// Texts drawn again are drawn from a kept layout of each text in each font; what is drawn must be
+// exactly what QPainter::drawText draws, every time.
 TEST(Canvas, TextsAreDrawnExactlyAsDrawTextDrawsThemFirstAndAgain) {
     struct FontCase {
         const char* name;
@@ -328,13 +328,16 @@ TEST(Canvas, TextsAreDrawnExactlyAsDrawTextDrawsThemFirstAndAgain) {
         for (const FontCase& fc : fonts)
             for (const std::string& text : texts) {
                 TRect box;
+                // Drawn the first time by drawText, laid out the second time, from the layout then.
                 const auto first = drawn(fc, text, kind, box);
+                const auto second = drawn(fc, text, kind, box);
                 const auto again = drawn(fc, text, kind, box);
                 TFont font = first->Canvas().Font();
                 const auto expected = reference(font, text, kind, box);
                 const std::string what = std::string(fc.name) + " " + std::to_string(fc.size) + " style " +
                                          std::to_string(fc.style) + " \"" + text + "\" " + boxNames[kind];
-                EXPECT_TRUE(first->Image() == expected->Image()) << what << ", laid out";
+                EXPECT_TRUE(first->Image() == expected->Image()) << what << ", first";
+                EXPECT_TRUE(second->Image() == expected->Image()) << what << ", laid out";
                 EXPECT_TRUE(again->Image() == expected->Image()) << what << ", from the kept layout";
             }
 }
