@@ -1,6 +1,7 @@
 // The data-series wizard's driver and page base.
 #include "DataSeriesWizardMain.h"
 
+#include "Factsheet/Factsheet2F.h"
 #include "Factsheet/MarketFilter.h"
 #include "MarketKindPages.h"
 #include "MarketTypePage.h"
@@ -68,42 +69,13 @@ TDataSeriesWizardMainForm& WizardDriver() {
     return *DataSeriesWizardMainForm;
 }
 
-namespace {
-// The check boxes of the selection page's first column: 0 unchecked, 1 checked, 2 greyed.
-void AddCheckBoxPictures(TImageList& list) {
-    for (int image = 0; image < 3; ++image) {
-        TBitmap b(13, 13);
-        TCanvas& c = b.Canvas();
-        c.Brush().Color = image == 2 ? clBtnFace : clWindow;
-        c.FillRect({0, 0, 13, 13});
-        c.Pen().Width = 1;
-        c.Pen().Color = clBtnShadow;
-        c.MoveTo(0, 12);
-        c.LineTo(0, 0);
-        c.LineTo(13, 0);
-        c.Pen().Color = clBtnHighlight;
-        c.MoveTo(12, 1);
-        c.LineTo(12, 12);
-        c.LineTo(0, 12);
-        c.Pen().Color = clWindowText;
-        if (image == 1)
-            for (int dx = 0; dx < 7; ++dx) {
-                // A tick three pixels thick: down from (3, 5) to (5, 7), then up to (9, 3).
-                const int x = 3 + dx, y = dx < 3 ? 5 + dx : 7 - (dx - 2);
-                c.MoveTo(x, y);
-                c.LineTo(x, y + 3);
-            }
-        list.Add(b);
-    }
-}
-} // namespace
-
 TDataSeriesWizardMainForm::TDataSeriesWizardMainForm(TComponent* owner) : TForm(owner) {
     SetName("DataSeriesWizardMainForm");
     SetCaption("DataSeriesWizardMainForm");
     SetClientSize(443, 203);
     CheckedUnCheckedIL = new TImageList(this, 13, 13);
-    AddCheckBoxPictures(*CheckedUnCheckedIL);
+    // The same check pictures as the factsheet dialog's (scaled to the list's size).
+    AddCheckImages(*CheckedUnCheckedIL);
     OpenDialog1 = new TOpenDialog(this);
     DataSeriesWizardMainForm = this;
     MarketType = CDbFact::GetMarketTypeGroup(CDbFact::TMarketType(GlobalSettings->GetDefaultMarketType()));
