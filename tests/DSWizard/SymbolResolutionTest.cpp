@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "DSWizard/NonMatchingSymbolsF.h"
+#include "Factsheet/Factsheet2F.h"
+#include "Factsheet/FactsheetP.h"
 #include "SymbolMarkets.h"
 #include "ui/testing/Input.h"
 #include "ui/testing/Render.h"
@@ -178,6 +180,43 @@ TEST_F(ListMode, AReplacementOfTheOtherSideIsAskedForAgain) {
     EXPECT_EQ(markets.fs.ui.boxes[0].text, "Unknown Symbol");
     EXPECT_EQ(Texts(list), (std::vector<std::string>{"AAPL", "IBM"}));
     EXPECT_EQ(Items(found), (std::vector<long>{1001, 1000}));
+}
+
+// Pick browses the side of the row's Type cell and fills its "Use" and "Type" cells with the
+// market chosen, then moves down a row.
+TEST_F(ListMode, PickBrowsesTheSideOfTheTypeCell) {
+    struct Pick {
+        const char* type;
+        int marketType;
+        long market;
+        std::vector<std::string> row;
+    };
+    for (const Pick& p : {Pick{"S", 0, 1002, {"AAA", "XOM", "S"}}, Pick{"C", 1, 1, {"AAA", "ES", "C"}}}) {
+        SCOPED_TRACE(p.type);
+        form.Grid->SetRowCount(3);
+        form.Grid->SetCell(0, 1, "AAA");
+        form.Grid->SetCell(1, 1, "");
+        form.Grid->SetCell(2, 1, p.type);
+        form.Grid->MoveTo(2, 1);
+        r.NextModal()
+            .Expect("Factsheet2Form")
+            .Do([&](TForm& f) {
+                TFactsheetPanel& panel = *static_cast<TFactsheet2Form&>(f).Panel;
+                // The dialog's panel builds its rows on its tab timer.
+                ui::testing::RunUntil([&] {
+                    for (int i = 0; i < panel.List.ShownCount(); ++i)
+                        if (panel.List.Shown(i)->Id.number == p.market) return true;
+                    return false;
+                });
+                EXPECT_EQ(int(panel.List.MarketType), p.marketType);
+                for (int i = 0; i < panel.List.ShownCount(); ++i)
+                    panel.List.Shown(i)->Checked = panel.List.Shown(i)->Id.number == p.market;
+            })
+            .Press("OKButton");
+        form.PickReplacementFromFactsheet();
+        EXPECT_EQ(form.Grid->RowTexts(1), p.row);
+        EXPECT_EQ(form.Grid->Row(), 2);
+    }
 }
 
 TEST_F(ListMode, EscapeCancels) {
