@@ -705,6 +705,8 @@ void TFactsheetPanel::MarketTypeDDChange(TObject*) {
 
 void TFactsheetPanel::WriteOutColumnSettings() {
     if (Layout.DefaultColumnCount < 3) return;
+    // The column settings reach tarnwick.ini in one write.
+    const TIniWriteBatch batch(*GlobalSettings->IniFile);
     const int kind = CDbFact::GetMarketTypeGroup(List.MarketType);
     const int item = SortDD->ItemIndex();
     GlobalSettings->SetDefaultFactsheetSortOrder(int16_t(Layout.ColumnFields[std::max(0, item + 1)]));
