@@ -115,7 +115,8 @@ TDataSeriesWizardForm30::TDataSeriesWizardForm30(TComponent* owner) : TDataSerie
     Label1->SetName("Label1");
     Label1->SetAutoSize(false);
     Label1->SetWordWrap(true);
-    Label1->SetBounds(8, 6, 397, 32);
+    // The text stands at the right of the page picture, as on the other pages.
+    Label1->SetBounds(81, 6, 396, 32);
     Label1->SetCaption(
         "Please check the box for each market you wish to select.  Use range selection and the "
         "space bar for multiple selection.");
