@@ -2,14 +2,18 @@
 // the demo suite; the later pages are stand-ins that give the wizard's pick.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "DSWizard/DataSeriesWizardMain.h"
 #include "DSWizard/FactsheetWizardButton.h"
+#include "DSWizard/SymbolPages.h"
 #include "Factsheet/Factsheet2F.h"
 #include "Factsheet/FactsheetP.h"
 #include "TempSuite.h"
 #include "factsheetdb/DemoSuite.h"
+#include "factsheetdb/ExchangeList.h"
+#include "ui/testing/Input.h"
 #include "ui/testing/Responder.h"
 
 namespace {
@@ -117,6 +121,96 @@ TEST_F(FactsheetWizardButton, CancelOnTheFirstPageLeavesTheDialogAsItWas) {
     EXPECT_TRUE(open);
     EXPECT_EQ(DataSeriesWizardMainForm, nullptr);
     EXPECT_TRUE(r.Unexpected().empty());
+}
+
+// Every page real: Futures on the first page, Next on each narrowing page that shows, two of the
+// ticked candidates unticked on the market-selection page. The dialog gets exactly the rest.
+class FactsheetWizardButtonRealPages : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(WriteDemoSuite(suite.SuiteDir(), &error)) << error;
+        suite.StartSettings();
+        db.Load();
+        exchanges.ReadOrWrite(true); // the exchange page lists the exchanges of the list
+        ASSERT_TRUE(exchanges.IsLoaded());
+        InstallFactsheetWizardButton();
+    }
+    void TearDown() override {
+        SetFactsheetWizardRunner(nullptr);
+        for (TDataSeriesWizardForm** p :
+             {&DataSeriesWizardForm1, &DataSeriesWizardForm2, &DataSeriesWizardForm15,
+              &DataSeriesWizardForm29, &DataSeriesWizardForm30, &DataSeriesWizardForm33,
+              &DataSeriesWizardForm34, &DataSeriesWizardForm35, &DataSeriesWizardForm36}) {
+            delete *p;
+            *p = nullptr;
+        }
+        DbFact = nullptr;
+    }
+    // Scripts the next wizard page: Next, after unticking the first two rows on the
+    // market-selection page; every other page scripts the one after it.
+    void NextPage() {
+        r.NextModal()
+            .Do([this](TForm& page) {
+                shown.push_back(page.Name());
+                ASSERT_LT(shown.size(), 8u) << "the wizard goes round in circles";
+                if (page.Name() != "DataSeriesWizardForm30") {
+                    NextPage();
+                    return;
+                }
+                TFactsheetPanel& p = *static_cast<TDataSeriesWizardForm30&>(page).FactsheetPanel;
+                ASSERT_TRUE(
+                    ui::testing::RunUntil([&] { return !p.TabTimer->Enabled() && p.List.ShownCount() > 2; }));
+                // The candidates come ticked; the user unticks the first two rows.
+                for (int row = 1; row <= 2; ++row) {
+                    TRect cell;
+                    p.DrawGrid->GridtoXY(row, 0, cell);
+                    ui::testing::MouseClick(*p.DrawGrid->PaintBox, (cell.Left + cell.Right) / 2,
+                                            (cell.Top + cell.Bottom) / 2);
+                    unticked.push_back(p.List.Shown(row - 1)->Id.number);
+                }
+                for (int i = 0; i < p.List.ShownCount(); ++i)
+                    if (p.List.Shown(i)->Checked) ticked.push_back(p.List.Shown(i)->Id.number);
+            })
+            .Press("NextButton");
+    }
+    TempSuite suite;
+    CDbFact db;
+    ExchangeListType exchanges;
+    ui::testing::Responder r;
+    std::vector<std::string> shown;
+    std::vector<long> ticked, unticked;
+};
+
+TEST_F(FactsheetWizardButtonRealPages, MarketsTickedOnTheSelectionPageComeBackTaken) {
+    TFactsheet2Form dialog(nullptr);
+    r.NextModal().Expect("Factsheet2Form").Do([&](TForm&) {
+        TFactsheetPanel& p = *dialog.Panel;
+        ASSERT_TRUE(ui::testing::RunUntil([&] { return !p.TabTimer->Enabled() && p.List.ShownCount() > 0; }));
+        dialog.WizardButton->Click();
+    });
+    r.NextModal()
+        .Expect("DataSeriesWizardForm1")
+        .SetChecked("FuturesRB", true)
+        .Do([this](TForm&) { NextPage(); })
+        .Press("NextButton");
+    EXPECT_EQ(dialog.ExecuteOneTime(true, CDbFact::AllStocks, false, false, nullptr, false), 1);
+    // The futures path without the symbol page, which the factsheet's wizard skips.
+    EXPECT_EQ(shown, (std::vector<std::string>{"DataSeriesWizardForm34", "DataSeriesWizardForm35",
+                                               "DataSeriesWizardForm36", "DataSeriesWizardForm30"}));
+    ASSERT_EQ(unticked.size(), 2u);
+    ASSERT_GT(ticked.size(), 2u);
+    for (long m : unticked)
+        EXPECT_EQ(std::count(ticked.begin(), ticked.end(), m), 0) << m;
+    std::vector<long> chosen(dialog.ChosenMarkets.begin(), dialog.ChosenMarkets.end());
+    std::sort(chosen.begin(), chosen.end());
+    std::sort(ticked.begin(), ticked.end());
+    EXPECT_EQ(chosen, ticked);
+    EXPECT_EQ(dialog.IsStock, 0);
+    EXPECT_EQ(CDbFact::GetMarketTypeGroup(dialog.MarketType), 1);
+    EXPECT_EQ(DataSeriesWizardMainForm, nullptr);
+    EXPECT_TRUE(r.Unexpected().empty());
+    EXPECT_TRUE(r.Messages().empty()) << r.Messages()[0].text;
 }
 
 } // namespace
