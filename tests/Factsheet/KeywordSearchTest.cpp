@@ -415,6 +415,39 @@ TEST_F(KeywordSearch, PanelTakesTheSearchTextAndTicksTheOneHitEnterAccepts) {
     EXPECT_TRUE(r.Unexpected().empty());
 }
 
+// Picked markets that left the rows while the choice was open are passed over; the others are
+// ticked.
+TEST_F(KeywordSearch, PicksNoLongerAmongTheRowsAreIgnored) {
+    ShownDialog d(CDbFact::AllFutures);
+    ASSERT_TRUE(d.ready);
+    TFactsheetPanel& p = d.panel();
+    p.List.SortColumn = 4;
+    CString ignored;
+    p.List.SortByColumn(true, p.CheckedMarkets, &ignored);
+    Responder r;
+    r.NextModal().SetText("KeywordEdit", "gold silver corn").Press("Find");
+    r.NextModal()
+        .Do([&](TForm& f) {
+            TListBox& list = *ChoiceForm(f).List;
+            ASSERT_EQ(Items(list).front(), "Gold Silver Ratio");
+            for (int i = 0; i < list.Items().Count(); ++i)
+                ClickLine(list, i, i == 0 ? 0 : ssCtrl);
+            // A name filter leaves Gold and Gold Silver Ratio of the hits.
+            p.List.FindNameSubstring("OLD");
+        })
+        .Press("OK");
+    d.dialog.AdvancedSearchButtonClick(nullptr);
+    ASSERT_EQ(d.RowOf(3), -1);
+    std::vector<long> ticked = d.Checked(), kept;
+    for (const BaseMarketIdType& m : p.CheckedMarkets)
+        kept.push_back(m.number);
+    std::sort(ticked.begin(), ticked.end());
+    std::sort(kept.begin(), kept.end());
+    EXPECT_EQ(ticked, (std::vector<long>{2, 11}));
+    EXPECT_EQ(kept, (std::vector<long>{2, 11}));
+    EXPECT_TRUE(r.Unexpected().empty());
+}
+
 // On the demo suite, in the dialog as a picker: every picked row is selected and ticked, the
 // best-ranked one is scrolled to, and OK returns the picks. The pictures of both dialogs are kept.
 TEST(KeywordSearchDemo, PickedRowsAreSelectedTickedAndScrolledTo) {
