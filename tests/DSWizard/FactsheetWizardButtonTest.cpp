@@ -42,14 +42,41 @@ private:
     std::vector<long> pick_;
 };
 
-class FactsheetWizardButton : public testing::Test {
+// The demo suite loaded with its exchange list and the wizard's runner installed, as the program
+// has them; every page the driver makes goes with the test.
+class DemoWizard : public testing::Test {
 protected:
     void SetUp() override {
         std::string error;
         ASSERT_TRUE(WriteDemoSuite(suite.SuiteDir(), &error)) << error;
         suite.StartSettings();
         db.Load();
+        exchanges.ReadOrWrite(true); // the exchange page lists the exchanges of the list
+        ASSERT_TRUE(exchanges.IsLoaded());
         InstallFactsheetWizardButton();
+    }
+    void TearDown() override {
+        SetFactsheetWizardRunner(nullptr);
+        for (TDataSeriesWizardForm** p :
+             {&DataSeriesWizardForm1, &DataSeriesWizardForm2, &DataSeriesWizardForm15,
+              &DataSeriesWizardForm29, &DataSeriesWizardForm30, &DataSeriesWizardForm33,
+              &DataSeriesWizardForm34, &DataSeriesWizardForm35, &DataSeriesWizardForm36}) {
+            delete *p;
+            *p = nullptr;
+        }
+        DbFact = nullptr;
+    }
+    TempSuite suite;
+    CDbFact db;
+    ExchangeListType exchanges;
+    ui::testing::Responder r;
+};
+
+// The market-kind pages real, the later ones stand-ins.
+class FactsheetWizardButton : public DemoWizard {
+protected:
+    void SetUp() override {
+        DemoWizard::SetUp();
         TDataSeriesWizardForm** slots[] = {&DataSeriesWizardForm2,  &DataSeriesWizardForm33,
                                            &DataSeriesWizardForm34, &DataSeriesWizardForm35,
                                            &DataSeriesWizardForm36, &DataSeriesWizardForm30};
@@ -60,22 +87,11 @@ protected:
         }
     }
     void TearDown() override {
-        SetFactsheetWizardRunner(nullptr);
-        for (TDataSeriesWizardForm** p :
-             {&DataSeriesWizardForm2, &DataSeriesWizardForm33, &DataSeriesWizardForm34,
-              &DataSeriesWizardForm35, &DataSeriesWizardForm36, &DataSeriesWizardForm30})
-            *p = nullptr;
-        for (TDataSeriesWizardForm** p :
-             {&DataSeriesWizardForm1, &DataSeriesWizardForm29, &DataSeriesWizardForm15}) {
-            delete *p;
-            *p = nullptr;
-        }
-        DbFact = nullptr;
+        for (auto& page : pages)
+            page.reset(); // a page leaving clears its pointer
+        DemoWizard::TearDown();
     }
-    TempSuite suite;
-    CDbFact db;
     std::vector<std::unique_ptr<LaterPage>> pages;
-    ui::testing::Responder r;
 };
 
 TEST_F(FactsheetWizardButton, FuturesPickedInTheWizardComeBackTickedAndTaken) {
@@ -125,28 +141,8 @@ TEST_F(FactsheetWizardButton, CancelOnTheFirstPageLeavesTheDialogAsItWas) {
 
 // Every page real: Futures on the first page, Next on each narrowing page that shows, two of the
 // ticked candidates unticked on the market-selection page. The dialog gets exactly the rest.
-class FactsheetWizardButtonRealPages : public testing::Test {
+class FactsheetWizardButtonRealPages : public DemoWizard {
 protected:
-    void SetUp() override {
-        std::string error;
-        ASSERT_TRUE(WriteDemoSuite(suite.SuiteDir(), &error)) << error;
-        suite.StartSettings();
-        db.Load();
-        exchanges.ReadOrWrite(true); // the exchange page lists the exchanges of the list
-        ASSERT_TRUE(exchanges.IsLoaded());
-        InstallFactsheetWizardButton();
-    }
-    void TearDown() override {
-        SetFactsheetWizardRunner(nullptr);
-        for (TDataSeriesWizardForm** p :
-             {&DataSeriesWizardForm1, &DataSeriesWizardForm2, &DataSeriesWizardForm15,
-              &DataSeriesWizardForm29, &DataSeriesWizardForm30, &DataSeriesWizardForm33,
-              &DataSeriesWizardForm34, &DataSeriesWizardForm35, &DataSeriesWizardForm36}) {
-            delete *p;
-            *p = nullptr;
-        }
-        DbFact = nullptr;
-    }
     // Scripts the next wizard page: Next, after unticking the first two rows on the
     // market-selection page; every other page scripts the one after it.
     void NextPage() {
@@ -174,10 +170,6 @@ protected:
             })
             .Press("NextButton");
     }
-    TempSuite suite;
-    CDbFact db;
-    ExchangeListType exchanges;
-    ui::testing::Responder r;
     std::vector<std::string> shown;
     std::vector<long> ticked, unticked;
 };

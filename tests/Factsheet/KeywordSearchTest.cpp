@@ -10,6 +10,7 @@
 #include "Factsheet/FactsheetP.h"
 #include "Factsheet/KeywordRanking.h"
 #include "Factsheet/LookingForSymbolF.h"
+#include "KeywordRankReference.h"
 #include "factsheetdb/DemoSuite.h"
 #include "factsheetdb/ExchangeList.h"
 #include "ui/testing/Input.h"
@@ -53,21 +54,6 @@ TEST(KeywordModel, EveryKeywordFoundCountsAlsoWhenGivenTwice) {
     EXPECT_EQ(CountKeywords("Copper", keywords), 0);
 }
 
-// The ranking as written: a selection sort that swaps the first highest count into place.
-std::vector<int32_t> PlainSelectionSort(const std::vector<int32_t>& counts) {
-    std::vector<int32_t> order(counts.size()), c(counts);
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<int32_t>(i);
-    for (size_t p = 0; p < c.size(); ++p) {
-        size_t best = p;
-        for (size_t j = p + 1; j < c.size(); ++j)
-            if (c[j] > c[best]) best = j;
-        std::swap(c[p], c[best]);
-        std::swap(order[p], order[best]);
-    }
-    return order;
-}
-
 TEST(KeywordModel, RankingIsTheSelectionSortsOrderNotAStableSort) {
     // The swap that brings the first 2 forward sends the first 1 behind the second: 1, 3, 2, 0.
     EXPECT_EQ(KeywordRankOrder({1, 2, 1, 2}), (std::vector<int32_t>{1, 3, 2, 0}));
@@ -82,7 +68,7 @@ TEST(KeywordModel, RankingIsTheSelectionSortsOrderNotAStableSort) {
             std::vector<int32_t> counts(static_cast<size_t>(shape.hits));
             for (int32_t& c : counts)
                 c = count(random);
-            ASSERT_EQ(KeywordRankOrder(counts), PlainSelectionSort(counts))
+            ASSERT_EQ(KeywordRankOrder(counts), PlainKeywordSelectionSort(counts))
                 << shape.hits << " hits, counts to " << shape.highestCount << ", round " << round;
         }
 }
@@ -163,6 +149,13 @@ public:
     TFactsheet2Form dialog;
     bool ready = false;
 };
+
+// The rows sorted by name, where a name filter can hide rows.
+void SortByName(TFactsheetPanel& p) {
+    p.List.SortColumn = 4;
+    CString countText;
+    p.List.SortByColumn(true, p.CheckedMarkets, &countText);
+}
 
 class KeywordSearch : public testing::Test {
 protected:
@@ -385,9 +378,7 @@ TEST_F(KeywordSearch, PanelTakesTheSearchTextAndTicksTheOneHitEnterAccepts) {
     ASSERT_TRUE(d.ready);
     TFactsheetPanel& p = d.panel();
     // Sorted by name with a name filter that hides Corn.
-    p.List.SortColumn = 4;
-    CString ignored;
-    p.List.SortByColumn(true, p.CheckedMarkets, &ignored);
+    SortByName(p);
     p.List.FindNameSubstring("GOLD");
     ASSERT_EQ(d.RowOf(8), -1);
     p.LocatorEdit->SetText("corn");
@@ -421,9 +412,7 @@ TEST_F(KeywordSearch, PicksNoLongerAmongTheRowsAreIgnored) {
     ShownDialog d(CDbFact::AllFutures);
     ASSERT_TRUE(d.ready);
     TFactsheetPanel& p = d.panel();
-    p.List.SortColumn = 4;
-    CString ignored;
-    p.List.SortByColumn(true, p.CheckedMarkets, &ignored);
+    SortByName(p);
     Responder r;
     r.NextModal().SetText("KeywordEdit", "gold silver corn").Press("Find");
     r.NextModal()

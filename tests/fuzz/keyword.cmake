@@ -3,3 +3,4 @@ kova_fuzz_target(keyword
                  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/keyword_fuzz.cpp
                          ${CMAKE_SOURCE_DIR}/src/Factsheet/KeywordRanking.cpp
                  DEPS kova_Util)
+target_include_directories(fuzz_keyword PRIVATE ${CMAKE_SOURCE_DIR}/tests/support)

@@ -11,6 +11,7 @@
 
 #include "Factsheet/KeywordRanking.h"
 #include "FuzzSupport.h"
+#include "KeywordRankReference.h"
 
 namespace {
 
@@ -19,20 +20,6 @@ std::string_view NextPiece(std::string_view& rest) {
     const std::string_view piece = rest.substr(0, end);
     rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
     return piece;
-}
-
-std::vector<int32_t> SelectionSort(const std::vector<int32_t>& counts) {
-    std::vector<int32_t> order(counts.size()), c(counts);
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = static_cast<int32_t>(i);
-    for (size_t p = 0; p < c.size(); ++p) {
-        size_t best = p;
-        for (size_t j = p + 1; j < c.size(); ++j)
-            if (c[j] > c[best]) best = j;
-        std::swap(c[p], c[best]);
-        std::swap(order[p], order[best]);
-    }
-    return order;
 }
 
 } // namespace
@@ -62,6 +49,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<int32_t> counts;
     for (char c : rest)
         counts.push_back(1 + (static_cast<unsigned char>(c) & 7));
-    if (KeywordRankOrder(counts) != SelectionSort(counts)) std::abort();
+    if (KeywordRankOrder(counts) != PlainKeywordSelectionSort(counts)) std::abort();
     return 0;
 }
