@@ -3,6 +3,8 @@
 
 #include "Util/Errors.h"
 
+#include <bitset>
+
 TDataSeriesWizardForm35::TDataSeriesWizardForm35(TComponent* owner) : TDataSeriesWizardForm(owner) {
     SetName("DataSeriesWizardForm35");
     SetCaption("Market Preferences: Market Type");
@@ -42,14 +44,20 @@ void TDataSeriesWizardForm35::EnterPage(bool movingForward, bool& skip, bool&) {
     MarketTypeListBox->Items().Clear();
     Types.Clear();
     CDbFact& db = *DbFact;
+    // The types some candidate is in: each candidate is asked, all at once, only for the types no
+    // candidate before it was in. They are listed in type order.
+    std::bitset<CDbFact::MarketTypeCount> found, open;
+    open.set();
+    for (int i = 0; i < d.ResultList.GetCount() && open.any(); ++i) {
+        const auto in = db.MarketTypesOf(MarketIdType(int32_t(d.ResultList[i]), d.IsStock, 0), open);
+        found |= in;
+        open &= ~in;
+    }
     for (int type = 0; type < CDbFact::MarketTypeCount; ++type) {
+        if (!found.test(static_cast<size_t>(type))) continue;
         const auto mt = static_cast<CDbFact::TMarketType>(type);
-        for (int i = 0; i < d.ResultList.GetCount(); ++i)
-            if (db.IsMarketIn(MarketIdType(int32_t(d.ResultList[i]), d.IsStock, 0), mt)) {
-                Types.Add(mt);
-                MarketTypeListBox->Items().Add(CDbFact::MarketTypeName(mt));
-                break;
-            }
+        Types.Add(mt);
+        MarketTypeListBox->Items().Add(CDbFact::MarketTypeName(mt));
     }
     if (Types.GetCount() > 0) MarketTypeListBox->SetSelected(0, true);
     if (Types.GetCount() == 0)

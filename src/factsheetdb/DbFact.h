@@ -5,6 +5,7 @@
 // archives\sdbfact2.adm, read on demand through a cache of one block of 50 records. The one
 // factsheet of the program is reached through the global pointer DbFact.
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <utility>
 #include <vector>
@@ -149,6 +150,9 @@ public:
     CString GetName(const MarketIdType& id);
     // Whether a market belongs to a market type.
     bool IsMarketIn(const MarketIdType& id, TMarketType type);
+    // Which of the wanted market types a market belongs to: for each the answer of IsMarketIn, with
+    // the market's exchange, name and fields read once for all of them.
+    std::bitset<MarketTypeCount> MarketTypesOf(const MarketIdType& id, std::bitset<MarketTypeCount> wanted);
     // The group type (0 stock side, 1 futures, 2 fundamental series) of a market type.
     static int GetMarketTypeGroup(TMarketType type);
     static const char* MarketTypeName(TMarketType type);
@@ -251,6 +255,8 @@ public:
     static constexpr int kMaxCommodityNumber = 3999999;
 
 private:
+    class MarketTypeFacts;
+    bool IsMarketIn(MarketTypeFacts& facts, TMarketType type);
     void LoadEtfSectors(const CString& archives);
     void LoadCommodityFacts(const CString& archives);
     void LoadSectorTable(const CString& archives, const char* file, int codeLength,

@@ -1,7 +1,11 @@
 // Market types: which markets belong to which of the 37 types the browser offers, and the
 // exchange and name texts the tests read.
+#include <bitset>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "DbFact.h"
 #include "TextLines.h"
@@ -150,19 +154,69 @@ int CDbFact::GetMarketTypeGroup(TMarketType type) {
     return kTypes[type].group;
 }
 
+// One market's texts as the type rules read them, each read from the factsheet once: a market
+// tested against many types reads its exchange, name and fields once, not once per type.
+class CDbFact::MarketTypeFacts {
+public:
+    MarketTypeFacts(CDbFact& db, const MarketIdType& id) : db_(db), id_(id) {}
+    const MarketIdType& Id() const { return id_; }
+    // The exchange (GetExchange).
+    const CString& X() {
+        if (!exchange_) exchange_ = db_.GetExchange(id_);
+        return *exchange_;
+    }
+    // The name upper-cased (GetName).
+    const CString& N() {
+        if (!name_) {
+            name_ = db_.GetName(id_);
+            name_->MakeUpper();
+        }
+        return *name_;
+    }
+    // A field (GetFact).
+    const CString& F(int field) {
+        for (auto& [f, text] : fields_)
+            if (f == field) return text;
+        fields_.emplace_back(field, db_.GetFact(id_, field));
+        return fields_.back().second;
+    }
+    bool Inactive() {
+        if (!inactive_) inactive_ = db_.IsInactive(id_);
+        return *inactive_;
+    }
+
+private:
+    CDbFact& db_;
+    const MarketIdType id_;
+    std::optional<CString> exchange_, name_;
+    std::optional<bool> inactive_;
+    std::vector<std::pair<int, CString>> fields_; // the few fields read, in the order read
+};
+
 bool CDbFact::IsMarketIn(const MarketIdType& given, TMarketType type) {
-    const MarketIdType id(given.number, given.IsStock, 0);
+    MarketTypeFacts facts(*this, MarketIdType(given.number, given.IsStock, 0));
+    return IsMarketIn(facts, type);
+}
+
+std::bitset<CDbFact::MarketTypeCount> CDbFact::MarketTypesOf(const MarketIdType& given,
+                                                             std::bitset<MarketTypeCount> wanted) {
+    MarketTypeFacts facts(*this, MarketIdType(given.number, given.IsStock, 0));
+    std::bitset<MarketTypeCount> in;
+    for (int type = 0; type < MarketTypeCount; ++type)
+        if (wanted.test(static_cast<size_t>(type)) && IsMarketIn(facts, static_cast<TMarketType>(type)))
+            in.set(static_cast<size_t>(type));
+    return in;
+}
+
+bool CDbFact::IsMarketIn(MarketTypeFacts& facts, TMarketType type) {
+    const MarketIdType& id = facts.Id();
     const bool stock = id.IsStock == 1;
     const bool futures = !stock;
     const int number = id.number;
     if (futures && number >= 4000 && number <= 4999) return false;
-    auto X = [&] { return GetExchange(id); };
-    auto N = [&] {
-        CString n = GetName(id);
-        n.MakeUpper();
-        return n;
-    };
-    auto F = [&](int field) { return GetFact(id, field); };
+    auto X = [&]() -> const CString& { return facts.X(); };
+    auto N = [&]() -> const CString& { return facts.N(); };
+    auto F = [&](int field) -> const CString& { return facts.F(field); };
     switch (static_cast<int>(type)) {
     case 0:
         return stock;
@@ -179,7 +233,7 @@ bool CDbFact::IsMarketIn(const MarketIdType& given, TMarketType type) {
         if (ContainsAny(n, {"E-MINI", "EMINI", "MINI ", "MICRO ", "(LAST ", "FIELD)", "E-MINY", "E-MICRO"}) &&
             !Contains(n, "COMBINED"))
             return true;
-        return futures && !IsMarketIn(id, AllFundamentalSeries);
+        return futures && !IsMarketIn(facts, AllFundamentalSeries);
     }
     case 2:
         if (!futures || number < 2000 || number == 2339 || number == 2340 ||
@@ -269,9 +323,9 @@ bool CDbFact::IsMarketIn(const MarketIdType& given, TMarketType type) {
                                {"ELECTRONIC", "COMBINED", "LAST IN CLOSE FIELD", "(LAST", "(ETH)", "FIELD)"});
     }
     case 29:
-        return stock && IsInactive(id);
+        return stock && facts.Inactive();
     case 30:
-        return futures && IsInactive(id);
+        return futures && facts.Inactive();
     case 31:
         return stock && factsheet_text::LeadingDecimal(F(35)) > 0;
     case 32:

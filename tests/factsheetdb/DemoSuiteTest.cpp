@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "DemoSuiteFolder.h"
 #include "FactsheetFixture.h"
 #include "etfsector/KnownEtfSectorTable.h"
 #include "factsheetdb/CurrencyTable.h"
@@ -13,11 +14,8 @@
 namespace {
 
 TEST(DemoSuite, LoadsWithoutAnyMessageBox) {
-    TempSuite suite;
-    std::string error;
-    ASSERT_TRUE(WriteDemoSuite(suite.SuiteDir(), &error)) << error;
-    suite.StartSettings();
-    FactsheetUiRecorder ui;
+    DemoSuiteFolder demo;
+    ASSERT_TRUE(demo.written) << demo.error;
 
     CDbFact db;
     EXPECT_TRUE(db.Load());
@@ -25,7 +23,7 @@ TEST(DemoSuite, LoadsWithoutAnyMessageBox) {
     currencies.ReadOrWrite(true);
     ExchangeListType exchanges;
     exchanges.ReadOrWrite(true);
-    for (const auto& box : ui.boxes)
+    for (const auto& box : demo.ui.boxes)
         ADD_FAILURE() << box.caption << ": " << box.text;
 
     EXPECT_GE(exchanges.GetCount(), 5);
@@ -62,7 +60,7 @@ TEST(DemoSuite, LoadsWithoutAnyMessageBox) {
     EXPECT_TRUE(db.IsInactive({5300, 1, 0}));
     EXPECT_TRUE(db.IsMarketIn({5200, 1, 0}, static_cast<CDbFact::TMarketType>(32)));
     EXPECT_TRUE(db.IsMarketIn({5250, 1, 0}, static_cast<CDbFact::TMarketType>(6)));
-    for (const auto& box : ui.boxes)
+    for (const auto& box : demo.ui.boxes)
         ADD_FAILURE() << box.caption << ": " << box.text;
 }
 

@@ -1,6 +1,10 @@
 // Market types: the group of each type and the membership rules the browser filters with.
 #include <gtest/gtest.h>
 
+#include <bitset>
+#include <string>
+
+#include "DemoSuiteFolder.h"
 #include "FactsheetFixture.h"
 #include "factsheetdb/DbFact.h"
 
@@ -104,6 +108,38 @@ TEST(MarketTypes, Membership) {
             EXPECT_FALSE(db.IsMarketIn(c.id, T(t))) << c.id.number << "/" << c.id.IsStock << " not in " << t;
     }
     EXPECT_THROW(db.IsMarketIn({60, 0, 0}, T(40)), EErrort);
+}
+
+// The types of a market asked all at once give IsMarketIn's answer for each type asked, and nothing
+// for a type not asked: every market of the demo suite, with all, none, and two halves of the types
+// (one half asks the fundamental series type without the futures type that consults it).
+TEST(MarketTypes, TypesOfAMarketAtOnceAnswerAsEachTypeAlone) {
+    DemoSuiteFolder demo;
+    ASSERT_TRUE(demo.written) << demo.error;
+    CDbFact db;
+    ASSERT_TRUE(db.Load());
+    using Types = std::bitset<CDbFact::MarketTypeCount>;
+    Types even, odd;
+    for (size_t t = 0; t < even.size(); ++t)
+        (t % 2 == 0 ? even : odd).set(t);
+    const Types asked[] = {Types().set(), Types(), even, odd};
+    int markets = 0, memberships = 0;
+    auto check = [&](const MarketIdType& id) {
+        ++markets;
+        Types alone;
+        for (size_t t = 0; t < alone.size(); ++t)
+            alone[t] = db.IsMarketIn(id, T(t));
+        memberships += static_cast<int>(alone.count());
+        for (const Types& wanted : asked)
+            EXPECT_EQ(db.MarketTypesOf(id, wanted), alone & wanted)
+                << id.number << "/" << id.IsStock << " asked " << wanted.to_string();
+    };
+    for (int n = 1; n < db.CommodityLineCount(); ++n)
+        if (!db.IsEmpty({n, 0, 0})) check({n, 0, 0});
+    for (int n = 1000; n <= 999 + db.NumberOfStocks(); ++n)
+        if (!db.IsEmpty({n, 1, 0})) check({n, 1, 0});
+    EXPECT_GE(markets, 100);
+    EXPECT_GE(memberships, 400);
 }
 
 } // namespace
