@@ -58,19 +58,19 @@ void BM_FullPaint(benchmark::State& state) {
 }
 BENCHMARK(BM_FullPaint)->Unit(benchmark::kMillisecond);
 
-// A full paint of rows never drawn before: every text is laid out anew (texts drawn again come
-// from the canvas's kept layouts, which the paint above measures).
-void BM_FullPaintOfUnseenRows(benchmark::State& state) {
+// A jump to rows never drawn before, shown as the grid shows it: every text is new (texts drawn
+// again come from the canvas's kept layouts, which the paint above measures).
+void BM_JumpToUnseenRows(benchmark::State& state) {
     BigGrid big(100000);
     int top = 1;
     for (auto _ : state) {
         big.grid->SetTopMostRow(top);
-        big.grid->PaintBox->Repaint();
+        Application->ProcessMessages();
         top += 60;
         if (top > 99000) top = 1;
     }
 }
-BENCHMARK(BM_FullPaintOfUnseenRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JumpToUnseenRows)->Unit(benchmark::kMillisecond);
 
 // The cells alone: the grid's drawing of every cell on the paint box's image, without the
 // window system's part of a repaint (drawn outside a paint, each operation also marks its area).
