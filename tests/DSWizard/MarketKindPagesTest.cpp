@@ -94,7 +94,11 @@ TEST_F(MarketKind, TheIndexPageRemembersItsChoiceAcrossRuns) {
     EXPECT_EQ(DataSeriesWizardForm15, nullptr) << "a deleted page clears its pointer";
     bool preselected = false;
     r.NextModal().Expect("DataSeriesWizardForm1").SetChecked("StockRB", true).Press("NextButton");
-    r.NextModal().Expect("DataSeriesWizardForm29").Press("NextButton"); // keeps "Index" from the last run
+    // Keeps "Index" from the last run.
+    r.NextModal()
+        .Expect("DataSeriesWizardForm29")
+        .Do([](TForm& f) { ui::testing::RenderToPng(f, ui::testing::PngPath(KOVA_BINARY_DIR, "dsw-page29")); })
+        .Press("NextButton");
     r.NextModal()
         .Expect("DataSeriesWizardForm15")
         .Do([&](TForm& f) {
