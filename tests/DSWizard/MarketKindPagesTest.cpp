@@ -97,7 +97,9 @@ TEST_F(MarketKind, TheIndexPageRemembersItsChoiceAcrossRuns) {
     // Keeps "Index" from the last run.
     r.NextModal()
         .Expect("DataSeriesWizardForm29")
-        .Do([](TForm& f) { ui::testing::RenderToPng(f, ui::testing::PngPath(KOVA_BINARY_DIR, "dsw-page29")); })
+        .Do([](TForm& f) {
+            ui::testing::RenderToPng(f, ui::testing::PngPath(KOVA_BINARY_DIR, "dsw-page29"));
+        })
         .Press("NextButton");
     r.NextModal()
         .Expect("DataSeriesWizardForm15")
