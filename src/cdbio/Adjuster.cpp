@@ -4,7 +4,6 @@
 #include <array>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 
 #include "Util/Decimal.h"
 #include "Util/FileUtil.h"
@@ -13,6 +12,7 @@
 #include "Util/Settings.h"
 #include "Util/TextFields.h"
 #include "factsheetdb/DbFact.h"
+#include "factsheetdb/TextLines.h"
 
 namespace {
 
@@ -43,8 +43,10 @@ ConversionFactorInfo Cvf2Default() {
     return info;
 }
 
+// A whole number of the adjustment file or the factsheet, held within 32 bits: a number beyond them
+// saturates and never wraps into another value (another market, another date).
 int32_t DecimalField(const CString& text) {
-    return static_cast<int32_t>(std::atol(text.c_str()));
+    return factsheet_text::LeadingNumber(text.c_str());
 }
 
 // Rounds a price to 0.005 through thousandths; the missing price stays.
@@ -222,7 +224,7 @@ bool Adjuster::LoadCommodityAdjustments(const CString& suiteFolder, int32_t firs
         if (firstLine) {
             firstLine = false;
             if (std::strncmp(line.c_str(), "Version ", 8) == 0) {
-                version = static_cast<int>(std::atol(line.c_str() + 8));
+                version = factsheet_text::LeadingNumber(line.c_str() + 8);
                 if (version != 101) {
                     GenMessageBox(
                         "Unknown commodity Adjustment file version.\nContinuing without adjustments.");
@@ -232,7 +234,7 @@ bool Adjuster::LoadCommodityAdjustments(const CString& suiteFolder, int32_t firs
                 continue;
             }
         }
-        if (std::atol(line.c_str()) != MarketNumber) continue;
+        if (DecimalField(line) != MarketNumber) continue;
         fields.Clear();
         SplitByChar(line, ',', fields, false);
         int index = 1;
@@ -642,11 +644,13 @@ bool Adjuster::StockAdjustPrices(int member, int32_t date, double& open, double&
 
 void Adjuster::ApplyCommodityRecords(double& o, double& h, double& l, double& c, double& f1, double& f2,
                                      double& v, double& oi, int32_t date, int32_t firstKey, bool special,
-                                     bool copyFurther, bool& changed) const {
+                                     double* further1, bool& changed) const {
     for (int r = CommodityCount; r-- > 0;) {
         if (ApplyCommodityAdjustment(Commodity[r], date, firstKey, o, h, l, c, f1, f2, v, oi, special))
             changed = true;
-        if (copyFurther) f1 = f2;
+        // The copy goes to further price 1 itself, also when the unadjusted close was adjusted in its
+        // place: the unadjusted close keeps its own adjusted value.
+        if (further1) *further1 = f2;
     }
 }
 
@@ -730,8 +734,12 @@ void Adjuster::DoAdjustmentsAndTickRounding(FloatDay& day) {
                                               c.further2, volume, openInterest, noStrike))
                             changed = true;
                     } else {
-                        ApplyCommodityRecords(c.open, c.high, c.low, c.close, c.further1, c.further2, volume,
-                                              openInterest, c.date, c.firstKey, special, false, changed);
+                        // The price fields hold the counts: price records work on copies, so only the
+                        // volume and open-interest records change a count.
+                        double s1 = c.open, s2 = c.high, s3 = c.low, s4 = c.close, s5 = c.further1,
+                               s6 = c.further2;
+                        ApplyCommodityRecords(s1, s2, s3, s4, s5, s6, volume, openInterest, c.date,
+                                              c.firstKey, special, nullptr, changed);
                     }
                     *pair[0] = volume;
                     *pair[1] = openInterest;
@@ -748,10 +756,10 @@ void Adjuster::DoAdjustmentsAndTickRounding(FloatDay& day) {
                     const bool toUnadjusted = Choices && Choices->ApplyCommodityAdjustmentsToUnadjustedClose;
                     ApplyCommodityRecords(c.open, c.high, c.low, c.close,
                                           toUnadjusted ? c.unadjustedClose : c.further1, c.further2, volume,
-                                          openInterest, c.date, c.firstKey, special, true, changed);
+                                          openInterest, c.date, c.firstKey, special, &c.further1, changed);
                 } else {
                     ApplyCommodityRecords(c.open, c.high, c.low, c.close, c.further1, c.further2, volume,
-                                          openInterest, c.date, c.firstKey, special, false, changed);
+                                          openInterest, c.date, c.firstKey, special, nullptr, changed);
                 }
                 c.volume = RoundToInt(volume);
                 c.openInterest = RoundToInt(openInterest);

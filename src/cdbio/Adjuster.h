@@ -158,6 +158,6 @@ private:
     void WorkOutDividendRatios(int32_t firstDate, int32_t lastDate);
     void Accumulate(std::vector<StockAdjustment*>& list, int member);
     void ApplyCommodityRecords(double& o, double& h, double& l, double& c, double& f1, double& f2, double& v,
-                               double& oi, int32_t date, int32_t firstKey, bool special, bool copyFurther,
+                               double& oi, int32_t date, int32_t firstKey, bool special, double* further1,
                                bool& changed) const;
 };

@@ -1,7 +1,6 @@
 #include "UserEditList.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 
 #include "Util/Dates.h"
@@ -10,6 +9,7 @@
 #include "Util/Settings.h"
 #include "Util/TextFields.h"
 #include "factsheetdb/MetaFileError.h"
+#include "factsheetdb/TextLines.h"
 
 namespace {
 
@@ -17,8 +17,15 @@ bool IsPlainStock(const MarketIdType& id) {
     return id.IsStock == 1 && id.IsOption == 0;
 }
 
+// A number of a line, held within 32 bits: a number beyond them saturates and never wraps into
+// another value (another market, another date).
 int32_t Field(const ScalingList<CString>& fields, int i) {
-    return i < fields.GetCount() ? static_cast<int32_t>(std::atol(fields[i].c_str())) : 0;
+    return i < fields.GetCount() ? factsheet_text::LeadingNumber(fields[i].c_str()) : 0;
+}
+
+// The number of a "Version " line; -1 when the line is no version line.
+int32_t VersionOf(const CString& line) {
+    return StartsWith(line.c_str(), "Version ") ? factsheet_text::LeadingNumber(line.c_str() + 8) : -1;
 }
 
 void SetFlags(SingleContractDataDayCore& stored, int listKind) {
@@ -143,7 +150,7 @@ void MCDDUserEditList::ReadCombined(int listKind, bool unsorted, const Filter& k
         TrimTrailingWhiteSpace(line);
         if (line.IsEmpty()) continue;
         if (lineNumber == 0) {
-            const long version = StartsWith(line.c_str(), "Version ") ? std::atol(line.c_str() + 8) : -1;
+            const int32_t version = VersionOf(line);
             if (version < kVersion || version > kVersion)
                 Corrupt(" file is either corrupt or from a newer version.\nRQ can replace/empty it.");
             continue;
@@ -264,8 +271,7 @@ bool MCDDUserEditList::ConvertOldFormat() {
             TrimTrailingWhiteSpace(line);
             if (line.IsEmpty()) continue;
             if (lineNumber == 0) {
-                version = StartsWith(line.c_str(), "Version ") ? static_cast<int>(std::atol(line.c_str() + 8))
-                                                               : 101;
+                version = StartsWith(line.c_str(), "Version ") ? VersionOf(line) : 101;
                 if (version < 101 || version > 102)
                     throw ECorruptOrMissingMetaFileError(UserEditFileName(-1, ListKind),
                                                          CString("Invalid file version number for ") + path);

@@ -305,6 +305,8 @@ TEST_F(AdjusterTest, CommodityAdjustmentFile) {
         {"no file", nullptr, 17, 0, "", false},
         {"another version", "Version 102\r\n17,P,0,0,0,0,A,2\r\n", 17, 0, "", true},
         {"version 101", "Version 101\r\n17,P,0,0,0,0,A,2\r\n", 17, 1, "", false},
+        {"a version beyond 32 bits is no 101", "Version 4294967397\r\n17,P,0,0,0,0,A,2\r\n", 17, 0, "", true},
+        {"a market number beyond 32 bits is no 17", "4294967313,P,0,0,0,0,A,2\r\n", 17, 0, "", false},
         {"no version line", "17,P,0,0,0,0,A,2\n", 17, 1, "", false},
         {"six and seven fields", "17,20040101,20041231,200403,200412,N,1.5,B,0,0,0,0,A,0.25\r\n", 17, 2, "",
          false},
@@ -363,6 +365,15 @@ TEST_F(AdjusterTest, CommodityAdjustmentFile) {
     EXPECT_EQ(a.Commodity[1].type, 'B');
     EXPECT_EQ(a.Commodity[1].factor, 0.25);
     EXPECT_TRUE(a.NeedsAdjusting());
+
+    // Numbers beyond 32 bits saturate: they never wrap into another date or delivery
+    // (4315007401 is 2^32 + 20040105, -4274927191 is 20040105 - 2^32, 4295167699 is 2^32 + 200403).
+    fs_.suite.WriteFile("archives/cdbadjst.adm", "17,P,4315007401,-4274927191,4295167699,0,A,2\r\n");
+    ASSERT_TRUE(a.Open(MarketIdType(17, 0, 0), -1, -1, 0, fs_.suite.SuiteDir().c_str(), 0, &choices_));
+    ASSERT_EQ(a.CommodityCount, 1);
+    EXPECT_EQ(a.Commodity[0].firstDate, INT32_MAX);
+    EXPECT_EQ(a.Commodity[0].lastDate, INT32_MIN);
+    EXPECT_EQ(a.Commodity[0].firstDelivery, INT32_MAX);
     std::remove(fs_.Path("archives/cdbadjst.adm").c_str());
 }
 
@@ -623,6 +634,68 @@ TEST_F(AdjusterTest, OneTickClampOnStocksAndIndexMarkets) {
         a.DoAdjustmentsAndTickRounding(day);
         EXPECT_EQ(day.records[0].low, 0.0);
     }
+}
+
+TEST_F(AdjusterTest, FurtherPriceOneTakesFurtherPriceTwoAfterEachRecord) {
+    // Contract prices 10, further prices 7 and 8, record P x 2 for the ordinary contracts.
+    struct Case {
+        const char* what;
+        int toUnadjusted;
+        double further2;
+        double unadjusted, further1, further2After;
+    };
+    const Case cases[] = {
+        {"adjusted in further price 1's place", 0, 8, 10, 16, 16},
+        {"the unadjusted close adjusted instead", 1, 8, 20, 16, 16},
+        {"the unadjusted close with further price 2 missing", 1, kMissing, 20, kMissing, kMissing},
+    };
+    fs_.suite.WriteFile("archives/cdbadjst.adm", "17,P,0,0,0,0,N,2\r\n");
+    choices_.ApplyCommodityAdjustments = 1;
+    for (const Case& c : cases) {
+        choices_.ApplyCommodityAdjustmentsToUnadjustedClose = c.toUnadjusted;
+        Adjuster a;
+        ASSERT_TRUE(a.Open(MarketIdType(17, 0, 0), -1, -1, 0, fs_.suite.SuiteDir().c_str(), 0, &choices_));
+        SingleContractDataDayFloatCore in = Float(20040105, 200403, 10, 10, 10, 10);
+        in.further1 = 7;
+        in.further2 = c.further2;
+        FloatDay day = FloatDayOf(20040105, {in});
+        a.DoAdjustmentsAndTickRounding(day);
+        const auto& r = day.records[0];
+        EXPECT_EQ(r.close, 20) << c.what;
+        EXPECT_EQ(r.unadjustedClose, c.unadjusted) << c.what;
+        EXPECT_EQ(r.further1, c.further1) << c.what;
+        EXPECT_EQ(r.further2, c.further2After) << c.what;
+    }
+    std::remove(fs_.Path("archives/cdbadjst.adm").c_str());
+}
+
+TEST_F(AdjusterTest, PutCallCountsChangeOnlyByVolumeAndOpenInterestRecords) {
+    // Put volume 30, call volume 10, put open interest 40, call open interest 20 in the open, high,
+    // low and close of the day's one contract.
+    struct Case {
+        const char* record;
+        double putVolume, callVolume, putOi, callOi;
+    };
+    const Case cases[] = {
+        {"P,0,0,0,0,A,2", 30, 10, 40, 20},   {"B,0,0,0,0,A,7", 30, 10, 40, 20},
+        {"D,0,0,0,0,A,100", 30, 10, 40, 20}, {"V,0,0,0,0,A,2", 60, 20, 40, 20},
+        {"O,0,0,0,0,A,2", 30, 10, 80, 40},   {"T,0,0,0,0,A,2", 60, 20, 80, 40},
+    };
+    choices_.ApplyCommodityAdjustments = 1;
+    for (const Case& c : cases) {
+        fs_.suite.WriteFile("archives/cdbadjst.adm", std::string("17,") + c.record + "\r\n");
+        Adjuster a;
+        ASSERT_TRUE(a.Open(MarketIdType(17, 0, 2), -1, -1, 0, fs_.suite.SuiteDir().c_str(), 0, &choices_));
+        ASSERT_EQ(a.CommodityCount, 1) << c.record;
+        FloatDay day = FloatDayOf(20040105, {Float(20040105, 54, 30, 10, 40, 20)});
+        a.DoAdjustmentsAndTickRounding(day);
+        const auto& r = day.records[0];
+        EXPECT_EQ(r.open, c.putVolume) << c.record;
+        EXPECT_EQ(r.high, c.callVolume) << c.record;
+        EXPECT_EQ(r.low, c.putOi) << c.record;
+        EXPECT_EQ(r.close, c.callOi) << c.record;
+    }
+    std::remove(fs_.Path("archives/cdbadjst.adm").c_str());
 }
 
 TEST_F(AdjusterTest, CommodityAdjustmentsInTheDayAndMissingPrices) {

@@ -52,6 +52,7 @@ TEST_F(UserEdits, CombinedFileChecks) {
         {"empty first line", "\r\n" + good + "\r\n", "", 1},
         {"version 104", "Version 104\r\n" + good + "\r\n", newer, 0},
         {"version 102", "Version 102\r\n" + good + "\r\n", newer, 0},
+        {"a version beyond 32 bits (2^32 + 103)", "Version 4294967399\r\n" + good + "\r\n", newer, 0},
         {"a record as the first line", good + "\r\n", newer, 0},
         {"17 fields", "Version 103\r\n" + good + ",0\r\n", fields, 0},
         {"15 fields", "Version 103\r\n17,0,0,20040105,200403,0,100,110,90,105,0,0,7,8,0\r\n", "", 1},
@@ -104,6 +105,26 @@ TEST_F(UserEdits, RecordsOrderDuplicatesAndMarkedLines) {
     unmarked.AcceptMarked = false;
     unmarked.Load(1, false);
     EXPECT_EQ(unmarked.GetCount(), 3);
+}
+
+TEST_F(UserEdits, NumbersBeyond32BitsSaturateInsteadOfWrapping) {
+    // 4294967313 is 2^32 + 17, 4315007401 is 2^32 + 20040105: neither may read as market 17 or as a
+    // date of the range.
+    Write("error.adm", "Version 103\r\n"
+                       "4294967313,0,0,20040105,200403,0,100,110,90,105,0,0,7,8,0,0\r\n"
+                       "17,0,0,4315007401,200403,0,100,110,90,105,0,0,7,8,0,0\r\n"
+                       "17,0,0,20040106,200403,0,99999999999,110,90,105,0,0,7,8,0,0\r\n");
+    MCDDUserEditList list;
+    list.LoadAll(MarketIdType(17, 0, 0), 20040101, 20041231, 0, 0);
+    ASSERT_EQ(list.GetCount(), 1);
+    EXPECT_EQ(list[0].stored.date, 20040106);
+    EXPECT_EQ(list[0].stored.open, INT32_MAX);
+
+    // The per-side files' version: 2^32 + 101 is no version 101.
+    Write("cdbedit.adm", "Version 4294967397\r\n1,20040105,200403,100,110,90,105,7,8,0,0,0\r\n");
+    MCDDUserEditList edits;
+    EXPECT_EQ(RaisedMessage([&] { edits.Load(1, false); }),
+              "Invalid file version number for " + fs_.suite.SuiteDir() + "archives/cdbedit.adm");
 }
 
 TEST_F(UserEdits, LoadAllKeepsSixtyFourWeekdaysForTheLaterLists) {

@@ -90,6 +90,9 @@ void KovaFuzzSeeds(fuzz::SeedSink& sink) {
     sink.Add("cdbadjst", std::string(1, '\0') +
                              "Version 101\r\n17,P,20040101,20041231,200403,200412,N,1.5,B,0,0,0,0,A,0.25\r\n"
                              "17,20040101,0,0,0,A,2\r\n33,T,0,0,0,0,A,3\r\n");
+    // Numbers beyond 32 bits (2^32 + 17 as a market, 2^32 + 20040105 as a date).
+    sink.Add("cdbadjst-wide", std::string(1, '\0') + "4294967313,P,0,0,0,0,A,2\r\n"
+                                                     "17,P,4315007401,-4274927191,0,0,A,2\r\n");
     // A combined file as the list writes it.
     ClearUserEdits(suite, 1);
     MCDDUserEditList list;
