@@ -1,20 +1,18 @@
 // The services object's start-up and shut-down sequences.
 #include "GlobalServices.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <string>
 
-#include "Util/Dates.h"
 #include "Util/DebugStream.h"
 #include "Util/Errors.h"
 #include "Util/FileUtil.h"
 #include "Util/UiHooks.h"
 #include "cdbio/DataStreams.h"
 #include "cdbio/LastDateScan.h"
+#include "cdbio/PriceTables.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
-#include "platform/IniFile.h"
 #include "platform/Paths.h"
 
 TGlobalServices* GlobalServices = nullptr;
@@ -123,21 +121,11 @@ bool TGlobalServices::OpenUncompressedDBInterface() {
     const CString suite = GetTarnwickDirectory();
     if (!DoesFileExist(suite + "archives\\svr\\pellorin.dll")) return false;
 
+    // Read once, here: the price tables take the partition date from the description.
+    const pricetables::PartitionSettings server = pricetables::ReadPartitionSettings(suite.str());
     UncompressedDB = new UncompressedDBInterface();
-    char path[4096];
-    std::snprintf(path, sizeof path, "%sarchives/svr/pellorin.ini", suite.c_str());
-    platform::IniFile ini(path);
-    UncompressedDB->UsePartition = ini.ReadInteger("Settings", "UsePartition", 0) != 0;
-    int32_t partition = ini.ReadInteger("Settings", "Partition", 19200101);
-    if (partition == 0) {
-        // A partition of 0 asks for the first day of the month 34 weekdays back.
-        NDateTime day = NDateTime::Today();
-        NDateTime::SubtractWeekdays(day, 34);
-        const int32_t ymd = day.GetYearMnDy();
-        partition = ymd - ymd % 100 + 1;
-        ini.WriteString("Settings", "Partition", std::to_string(partition));
-    }
-    UncompressedDB->PartitionDate = partition;
+    UncompressedDB->UsePartition = server.usePartition;
+    UncompressedDB->PartitionDate = server.partition;
     return true;
 }
 

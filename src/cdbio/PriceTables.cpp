@@ -5,7 +5,6 @@
 
 #include "Util/Dates.h"
 #include "platform/IniFile.h"
-#include "platform/Paths.h"
 
 namespace pricetables {
 
@@ -129,21 +128,21 @@ std::string IndexPath(const std::string& tableFolder, int code, int number) {
     return TablePath(tableFolder, code, number, "cdx");
 }
 
-int32_t ReadPartitionDate() {
-    platform::IniFile rq(platform::WindowsDirectory() + "/rq.ini");
-    std::string folder = rq.ReadString("Program", "Directory", "");
-    if (folder.size() > 128) folder.resize(128);
-    if (folder.empty() || (folder.back() != '\\' && folder.back() != '/')) folder += '\\';
+PartitionSettings ReadPartitionSettings(const std::string& suiteFolder) {
+    std::string folder = suiteFolder;
+    if (folder.empty() || (folder.back() != '\\' && folder.back() != '/')) folder += '/';
     platform::IniFile server(folder + "archives/svr/pellorin.ini");
-    int32_t partition = server.ReadInteger("Settings", "Partition", 19200101);
-    if (partition == 0) {
+    PartitionSettings settings;
+    settings.usePartition = server.ReadInteger("Settings", "UsePartition", 0) != 0;
+    settings.partition = server.ReadInteger("Settings", "Partition", 19200101);
+    if (settings.partition == 0) {
         NDateTime day = NDateTime::Today();
         NDateTime::SubtractWeekdays(day, 34);
         const int32_t ymd = day.GetYearMnDy();
-        partition = ymd - ymd % 100 + 1;
-        server.WriteString("Settings", "Partition", std::to_string(partition));
+        settings.partition = ymd - ymd % 100 + 1;
+        server.WriteString("Settings", "Partition", std::to_string(settings.partition));
     }
-    return partition;
+    return settings;
 }
 
 std::string NumberText(int number) {

@@ -28,10 +28,15 @@ int BlockNumber(int code, int number);
 std::string DataPath(const std::string& tableFolder, int code, int number);
 std::string IndexPath(const std::string& tableFolder, int code, int number);
 
-// The server's partition date: rq.ini's [Program] Directory + "archives/svr/pellorin.ini",
-// [Settings] Partition (default 19200101). 0 there asks for the first day of the month 34 weekdays
-// before today, which is written back.
-int32_t ReadPartitionDate();
+// The server's partition settings in "archives/svr/pellorin.ini" under the suite folder, section
+// Settings: UsePartition (default 0) and Partition (yyyymmdd, default 19200101). A partition of 0
+// asks for the first day of the month 34 weekdays before today, which is written back. Start-up
+// reads them once into UncompressedDB; the table object takes the partition date from there.
+struct PartitionSettings {
+    bool usePartition = false;
+    int32_t partition = 19200101;
+};
+PartitionSettings ReadPartitionSettings(const std::string& suiteFolder);
 
 // "%-6d" of a market number, as QRX, GRP and the keys hold it.
 std::string NumberText(int number);

@@ -55,12 +55,10 @@ UncompressedDBObject::~UncompressedDBObject() {
 }
 
 void UncompressedDBObject::Init() {
-    try {
-        PartitionDate = pricetables::ReadPartitionDate();
-        Today = platform::TodayYmd();
-    } catch (const EErrort& e) {
-        Ui().MessageBox("Exception", e.Message().str(), MsgButtons::OK, MsgIcon::Error);
-    }
+    // The partition date is the one start-up read from the server's settings (UncompressedDB), so
+    // the tables and the combined stream split the history at the same day.
+    if (UncompressedDB && UncompressedDB->PartitionDate > 0) PartitionDate = UncompressedDB->PartitionDate;
+    Today = platform::TodayYmd();
 }
 
 int32_t UncompressedDBObject::NextCalendarDay(int32_t d) {
@@ -95,7 +93,6 @@ void UncompressedDBObject::CloseTable() {
 }
 
 bool UncompressedDBObject::OpenTable(int typeCode, int number) {
-    PartitionDate = pricetables::ReadPartitionDate();
     const tables::TableSchema* schema = pricetables::Schema(typeCode);
     if (!schema) return false;
     tableCode_ = typeCode;
@@ -140,12 +137,9 @@ UncompressedDBObject::RowType UncompressedDBObject::RowOf(const tables::DbfTable
     return values;
 }
 
-void UncompressedDBObject::ReportException(const char* query, int line, const std::exception& e) {
-    char text[2048];
-    std::snprintf(text, sizeof text, "%s( ) cdbio\\UnCompDBFile(%d):\nException caught: %s\n%s", query, line,
-                  DataPath.c_str(), IndexPath.c_str());
-    GenMessageBox(text);
-    (void)e;
+void UncompressedDBObject::ReportFailure(const char* query, int line) {
+    GenMessageBox(std::string(query) + "( ) cdbio\\UnCompDBFile(" + std::to_string(line) +
+                  "):\nException caught: " + DataPath + "\n" + IndexPath);
 }
 
 void UncompressedDBObject::selectBulkMarket(int typeCode, int n, int32_t startDate, int32_t endDate,
@@ -257,8 +251,8 @@ void UncompressedDBObject::getPrevRecordSet(int& count, int& fieldCount, int32_t
             break;
         }
         TakeRecordSet(found, count, fieldCount, date);
-    } catch (const std::exception& e) {
-        ReportException("getPrevRecordSet", __LINE__, e);
+    } catch (const std::exception&) {
+        ReportFailure("getPrevRecordSet", __LINE__);
         count = fieldCount = 0;
         date = 0;
         CloseTable();
@@ -320,7 +314,10 @@ void UncompressedDBObject::listContracts(int typeCode, int n, int& rowCount, int
     try {
         if (!OpenTable(typeCode, n)) return;
         std::shared_ptr<tables::DbfTable> table = LoadTable();
-        if (!table) return;
+        if (!table) {
+            ReportFailure("listContracts", __LINE__);
+            return;
+        }
         CatalogRows.clear();
         const tables::Tag& tag = table->GetTag(*pricetables::FindTag(typeCode, "IDX_SERIES"));
         const int dateField = table->FieldIndex("DATE");
@@ -376,8 +373,8 @@ void UncompressedDBObject::listContracts(int typeCode, int n, int& rowCount, int
         catalogCode_ = typeCode;
         catalogRows_ = rowCount;
         catalogValues_ = valuesPerRow;
-    } catch (const std::exception& e) {
-        ReportException("listContracts", __LINE__, e);
+    } catch (const std::exception&) {
+        ReportFailure("listContracts", __LINE__);
         rowCount = valuesPerRow = 0;
     }
 }
@@ -477,6 +474,10 @@ void TUncompressedDBFile::SetMarket(MarketIdType id) {
     if (PartitionOn()) {
         if (!table_) table_ = std::make_unique<UncompressedDBObject>();
         table_->BulkLoaded = false;
+        // A pooled reader serves one market after another: the range sought for the one before
+        // must not cut this market's days.
+        table_->StartDate = 0;
+        table_->EndDate = 0;
         table_->MarketNumber = id.number;
         table_->TypeCode = TypeCode();
         CurrentBuffer = 0;

@@ -71,7 +71,8 @@ private:
     static RowType RowOf(const tables::DbfTable& table, int row);
     // The rows of the found date (-1: none, which closes the table) into RecordSetRows.
     void TakeRecordSet(int32_t found, int& count, int& fieldCount, int32_t& date);
-    void ReportException(const char* query, int line, const std::exception& e);
+    // The message of a query that failed: the query, the place, the data and index paths.
+    void ReportFailure(const char* query, int line);
 
     std::shared_ptr<tables::DbfTable> open_;
     const tables::TagDef* openTag_ = nullptr;

@@ -11,7 +11,9 @@
 #include "FactsheetFixture.h"
 #include "Util/DebugStream.h"
 #include "cdbio/DataStreams.h"
+#include "cdbio/UnCompDBFile.h"
 #include "platform/Clock.h"
+#include "platform/Files.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -192,6 +194,32 @@ TEST_F(Partition, SecondCallRereadsNothing) {
     EXPECT_TRUE(Open());
     EXPECT_EQ(UncompressedDB, first);
     EXPECT_EQ(UncompressedDB->PartitionDate, 20200101);
+}
+
+TEST_F(Partition, ALongSuitePathGivesTheTablesTheDateStartupRead) {
+    for (const size_t length : {135u, 141u, 200u}) {
+        SCOPED_TRACE(length);
+        std::string folder = suite.Root() + "suite-with-a-long-name-";
+        folder += std::string(length - 1 - folder.size(), 'x') + "/";
+        ASSERT_EQ(folder.size(), length);
+        ASSERT_EQ(platform::CreateDirectories(folder + "archives/svr"), 0);
+        ASSERT_EQ(platform::CreateDirectories(folder + "archives/C/N"), 0);
+        ASSERT_EQ(platform::ReplaceFileContent(folder + "archives/svr/pellorin.dll", "component"), 0);
+        ASSERT_EQ(platform::ReplaceFileContent(folder + "archives/svr/pellorin.ini",
+                                               "[Settings]\r\nUsePartition=1\r\nPartition=20241202\r\n"),
+                  0);
+        suite.SetRqIni("Program", "Directory", folder);
+        suite.StartSettings();
+        delete UncompressedDB;
+        UncompressedDB = nullptr;
+        ASSERT_TRUE(Open());
+        EXPECT_EQ(UncompressedDB->PartitionDate, 20241202);
+        UncompressedDBObject tables;
+        EXPECT_EQ(tables.PartitionDate, 20241202);
+        EXPECT_TRUE(tables.OpenTable(0, 17));
+        EXPECT_EQ(tables.PartitionDate, 20241202);
+        EXPECT_EQ(tables.DataPath.rfind(folder + "archives", 0), 0u) << tables.DataPath;
+    }
 }
 
 TEST_F(Partition, WithoutTheServerComponentNothingIsMade) {

@@ -133,6 +133,31 @@ TEST_F(Combined, SeekOnOrAfterThePartitionLeavesTheCompressedFileAlone) {
     EXPECT_EQ(got.back(), "20241205:t");
 }
 
+TEST_F(Combined, APooledStreamStartsTheNextMarketAtItsBeginning) {
+    WritePriceFile(Suite(), {17, 0, 0}, CompressedDays(20241125, 20241204));
+    std::vector<tables::Row> rows = TableRows(20241125, 20241205);
+    for (int32_t date : Weekdays(20241202, 20241206))
+        rows.push_back(FuturesRow(18, 202412, date, 5000, 5010, 4990, 5000, 1, 1));
+    WriteTables(Suite(), 0, 17, rows);
+    Partitioned partition(Suite(), kP);
+    TDBFile stream;
+    stream.SetMarket({18, 0, 0});
+    stream.SeekToDate(20241205, 0);
+    std::vector<std::string> got;
+    while (stream.FetchNextDay())
+        got.push_back(Source(stream.CurrentDay()));
+    EXPECT_EQ(got, (std::vector<std::string>{"20241204:t", "20241205:t", "20241206:t"}));
+
+    // The same pooled sources serve market 17 next, without a seek.
+    stream.SetMarket({17, 0, 0});
+    got.clear();
+    while (stream.FetchNextDay())
+        got.push_back(Source(stream.CurrentDay()));
+    EXPECT_EQ(got,
+              (std::vector<std::string>{"20241125:c", "20241126:c", "20241127:c", "20241128:c", "20241129:c",
+                                        "20241202:t", "20241203:t", "20241204:t", "20241205:t"}));
+}
+
 TEST_F(Combined, StoppedBeforeTheFirstDayDeliversNothing) {
     WritePriceFile(Suite(), {17, 0, 0}, CompressedDays(20241125, 20241204));
     WriteTables(Suite(), 0, 17, TableRows(20241125, 20241205));

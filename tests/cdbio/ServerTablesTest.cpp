@@ -239,6 +239,17 @@ TEST_F(ServerTables, InvalidCodeMissingDamagedAndCreatedPairs) {
     EXPECT_NE(suite_.ui.boxes[0].text.find("Server error opening "), std::string::npos);
     EXPECT_NE(suite_.ui.boxes[0].text.find("(000500).dbx in selBulkMarket(...)"), std::string::npos);
     EXPECT_EQ(suite_.suite.ReadFile("archives/C/N/(000500).dbx"), "not a table at all, not a table at all");
+    // The catalog query reports it as well, through its exception handler's message.
+    suite_.ui.boxes.clear();
+    db.listContracts(0, 450, rows, fields);
+    EXPECT_EQ(rows + fields, 0);
+    ASSERT_EQ(suite_.ui.boxes.size(), 1u);
+    EXPECT_EQ(suite_.ui.boxes[0].caption, "Error");
+    EXPECT_EQ(suite_.ui.boxes[0].text.rfind("listContracts( ) cdbio\\UnCompDBFile(", 0), 0u)
+        << suite_.ui.boxes[0].text;
+    EXPECT_NE(suite_.ui.boxes[0].text.find("):\nException caught: " + db.DataPath + "\n" + db.IndexPath),
+              std::string::npos)
+        << suite_.ui.boxes[0].text;
 
     // A table of another kind's layout in a futures table's place is no table of this kind.
     suite_.ui.boxes.clear();
@@ -250,6 +261,25 @@ TEST_F(ServerTables, InvalidCodeMissingDamagedAndCreatedPairs) {
     EXPECT_EQ(suite_.ui.boxes.size(), 1u);
     db.getSeriesDateRange(0, 550, first, last);
     EXPECT_EQ(first + last, 0);
+    db.listContracts(0, 550, rows, fields);
+    EXPECT_EQ(rows + fields, 0);
+    EXPECT_EQ(suite_.ui.boxes.size(), 2u) << "the catalog query reports the table it cannot open";
+}
+
+TEST_F(ServerTables, ThePartitionDateIsTheOneStartupRead) {
+    // The server's settings change after start-up, and rq.ini names another folder: the table object
+    // keeps the date start-up read into the description.
+    suite_.suite.WriteFile("archives/svr/pellorin.ini",
+                           "[Settings]\r\nUsePartition=1\r\nPartition=20241203\r\n");
+    suite_.suite.SetRqIni("Program", "Directory", suite_.suite.Root() + "elsewhere/");
+    UncompressedDBObject db;
+    EXPECT_EQ(db.PartitionDate, kP);
+    EXPECT_TRUE(db.OpenTable(0, 17));
+    EXPECT_EQ(db.PartitionDate, kP);
+    int rows = 0, fields = 0;
+    db.selectBulkMarket(0, 17, 0, 0, rows, fields);
+    EXPECT_EQ(rows, 5) << "the rows from 20241202 on";
+    EXPECT_EQ(db.PartitionDate, kP);
 }
 
 TEST_F(ServerTables, ExistingFilesAreFoundWithoutRegardToCase) {
@@ -308,6 +338,12 @@ TEST_F(ServerTables, StreamDaysAndTheDayBeforeTheStart) {
     EXPECT_EQ(days[0].substr(0, 8), "20241203");
     EXPECT_NE(days[0].find("202412/0"), std::string::npos);
     EXPECT_NE(days[0].find("202503/0"), std::string::npos);
+
+    // The reader given the next market without a seek starts at that market's beginning again.
+    stream.SetMarket({17, 0, 0});
+    const std::vector<std::string> again = StreamDays(stream);
+    ASSERT_EQ(again.size(), 3u);
+    EXPECT_EQ(again[0].substr(0, 8), "20241202");
 }
 
 TEST_F(ServerTables, StreamOfPutCallBlockAndOptions) {

@@ -14,7 +14,6 @@
 #include "cdbio/PriceTables.h"
 #include "factsheetdb/DbFact.h"
 #include "platform/Files.h"
-#include "platform/IniFile.h"
 
 namespace {
 
@@ -83,12 +82,13 @@ int main(int argc, char** argv) {
         CDbFact fact;
         fact.Load();
         UncompressedDBInterface partition;
-        const platform::IniFile server(suite + "archives/svr/pellorin.ini");
-        if (DoesFileExist(CString(suite + "archives/svr/pellorin.dll")) &&
-            server.ReadInteger("Settings", "UsePartition", 0) != 0) {
-            partition.UsePartition = true;
-            partition.PartitionDate = pricetables::ReadPartitionDate();
-            UncompressedDB = &partition;
+        if (DoesFileExist(CString(suite + "archives/svr/pellorin.dll"))) {
+            const pricetables::PartitionSettings server = pricetables::ReadPartitionSettings(suite);
+            if (server.usePartition) {
+                partition.UsePartition = true;
+                partition.PartitionDate = server.partition;
+                UncompressedDB = &partition;
+            }
         }
         const int32_t p = TDBFile::PartitionDate();
         if (p > 0)
