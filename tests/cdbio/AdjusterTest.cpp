@@ -690,10 +690,9 @@ TEST_F(AdjusterTest, PutCallCountsChangeOnlyByVolumeAndOpenInterestRecords) {
         FloatDay day = FloatDayOf(20040105, {Float(20040105, 54, 30, 10, 40, 20)});
         a.DoAdjustmentsAndTickRounding(day);
         const auto& r = day.records[0];
-        EXPECT_EQ(r.open, c.putVolume) << c.record;
-        EXPECT_EQ(r.high, c.callVolume) << c.record;
-        EXPECT_EQ(r.low, c.putOi) << c.record;
-        EXPECT_EQ(r.close, c.callOi) << c.record;
+        EXPECT_EQ((std::vector<double>{r.open, r.high, r.low, r.close}),
+                  (std::vector<double>{c.putVolume, c.callVolume, c.putOi, c.callOi}))
+            << c.record;
     }
     std::remove(fs_.Path("archives/cdbadjst.adm").c_str());
 }
