@@ -1,13 +1,17 @@
 #include "Files.h"
 
+#include "Clock.h"
 #include "Paths.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <random>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -277,16 +281,24 @@ namespace {
 std::atomic<int> faultError{0};
 std::atomic<int> faultStage{0};
 std::atomic<size_t> faultAfter{0};
+std::atomic<bool> faultEnds{false};
 
 int InjectedFault(ReplaceStage stage) {
     int e = faultError.load();
-    return e != 0 && faultStage.load() == int(stage) ? e : 0;
+    if (e == 0 || faultStage.load() != int(stage)) return 0;
+    if (faultEnds.load()) _exit(137); // as a kill at this point would end the writer
+    return e;
 }
 
 std::string FolderOf(const std::string& path) {
     size_t slash = path.rfind('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // A name in the target's folder that no other writer uses at the same time: the target's name, the
@@ -299,6 +311,110 @@ std::string TemporaryName(const std::string& target) {
     std::snprintf(suffix, sizeof suffix, ".%d.%u.%06llx.tmp", int(getpid()), counter.fetch_add(1),
                   static_cast<unsigned long long>(random() & 0xFFFFFF));
     return target + suffix;
+}
+
+bool AllDigits(std::string_view s, bool hex) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (!(c >= '0' && c <= '9') && !(hex && c >= 'a' && c <= 'f')) return false;
+    return true;
+}
+
+// The process number of a name TemporaryName gives for a file called base, or 0 for any other name.
+pid_t TemporaryPid(std::string_view name, std::string_view base) {
+    if (name.size() <= base.size() + 1 || name.substr(0, base.size()) != base || name[base.size()] != '.')
+        return 0;
+    std::string_view rest = name.substr(base.size() + 1); // "<pid>.<n>.<hex>.tmp"
+    const size_t a = rest.find('.');
+    if (a == std::string_view::npos) return 0;
+    const size_t b = rest.find('.', a + 1);
+    if (b == std::string_view::npos) return 0;
+    const std::string_view pid = rest.substr(0, a), n = rest.substr(a + 1, b - a - 1);
+    const std::string_view tail = rest.substr(b + 1);
+    if (!AllDigits(pid, false) || pid.size() > 9 || !AllDigits(n, false) || n.size() > 10) return 0;
+    if (tail.size() != 10 || tail.substr(6) != ".tmp" || !AllDigits(tail.substr(0, 6), true)) return 0;
+    const long value = std::strtol(std::string(pid).c_str(), nullptr, 10);
+    return value > 0 ? pid_t(value) : 0;
+}
+
+bool ProcessGone(pid_t pid) {
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+// Whether a writer holds the lock of the temporary file at dirfd/name: true also when it cannot be
+// told (the file cannot be opened), so such a file is left alone.
+bool TemporaryInUse(int dirfd, const char* name) {
+    int fd = ::openat(dirfd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) fd = ::openat(dirfd, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return true;
+    struct stat st;
+    bool inUse = fstat(fd, &st) != 0 || !S_ISREG(st.st_mode);
+    while (!inUse && flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        inUse = true; // EWOULDBLOCK: a writer is at work; anything else: cannot tell
+    }
+    ::close(fd);
+    return inUse;
+}
+
+// Removes the temporaries of target that writers killed before their rename left behind.
+void RemoveStaleTemporaries(const std::string& target) {
+    const std::string base = NameOf(target);
+    DIR* dir = opendir(FolderOf(target).c_str());
+    if (!dir) return;
+    const pid_t self = getpid();
+    while (dirent* e = readdir(dir)) {
+        const pid_t pid = TemporaryPid(e->d_name, base);
+        if (pid == 0 || pid == self || !ProcessGone(pid)) continue;
+        if (TemporaryInUse(dirfd(dir), e->d_name)) continue;
+        ::unlinkat(dirfd(dir), e->d_name, 0);
+    }
+    closedir(dir);
+}
+
+// Creates the temporary file for target, locked by this writer; the descriptor, or -1 with the
+// error in err.
+int CreateTemporary(const std::string& target, std::string_view fixedSuffix, std::string& tmp, int& err) {
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        tmp = fixedSuffix.empty() ? TemporaryName(target) : target + std::string(fixedSuffix);
+        // 0666 lets the umask decide a new file's mode, as for any file the program creates.
+        int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            // Taken at once (no one else has the new file); a file system without locks goes without.
+            while (flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EINTR) {
+            }
+            return fd;
+        }
+        if (errno == EINTR) continue;
+        if (errno != EEXIST) break;
+        if (fixedSuffix.empty()) continue; // a clash of unique names: draw another
+        // The fixed name is taken: by a writer at work, or left behind by one that ended.
+        const std::string folder = FolderOf(tmp);
+        int dirfd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dirfd < 0) break;
+        const std::string name = NameOf(tmp);
+        const bool busy = TemporaryInUse(dirfd, name.c_str());
+        struct stat st;
+        const bool link = fstatat(dirfd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
+        if (!busy || link) ::unlinkat(dirfd, name.c_str(), 0);
+        ::close(dirfd);
+        if (busy && !link) {
+            err = EBUSY;
+            return -1;
+        }
+    }
+    err = errno ? errno : EEXIST;
+    return -1;
+}
+
+// Gives the file at fd the owner and group of model where the system allows it (root: both; other
+// users: a group they belong to); failures change nothing and are not errors.
+void AdoptOwner(int fd, const struct stat& model) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return;
+    const uid_t uid = geteuid() == 0 ? model.st_uid : uid_t(-1);
+    if ((uid != uid_t(-1) && uid != st.st_uid) || model.st_gid != st.st_gid)
+        if (fchown(fd, uid, model.st_gid) != 0) return;
 }
 
 int WriteAll(int fd, std::string_view content) {
@@ -326,11 +442,19 @@ int SyncFolder(const std::string& folder) {
     return err == EINVAL ? 0 : err;
 }
 
+// Whether this process may write the existing file: the system's answer for the effective user and
+// groups, as an open for writing would get it. 0 or the error number.
+int MayWrite(const std::string& path) {
+    if (faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0) return 0;
+    return errno == ENOENT ? 0 : errno; // gone meanwhile: the replacement makes it anew
+}
+
 } // namespace
 
 void SetReplaceFault(const ReplaceFault& fault) {
     faultStage = int(fault.stage);
     faultAfter = fault.afterBytes;
+    faultEnds = fault.endProcess;
     faultError = fault.error;
 }
 
@@ -355,48 +479,90 @@ std::string ReplacementTarget(std::string_view path) {
     return target;
 }
 
-int ReplaceFileContent(std::string_view path, std::string_view content) {
+int ReplaceFileContent(std::string_view path, std::string_view content, const ReplaceOptions& options) {
     const std::string target = ReplacementTarget(path);
     struct stat st;
     const bool existed = stat(target.c_str(), &st) == 0;
     if (existed && S_ISDIR(st.st_mode)) return EISDIR;
+    // The folder would allow the rename; the file's own protection decides, as for a write in place.
+    if (existed)
+        if (int denied = MayWrite(target)) return denied;
 
+    RemoveStaleTemporaries(target);
     std::string tmp;
-    int fd = -1;
-    for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        tmp = TemporaryName(target);
-        // 0666 lets the umask decide a new file's mode, as for any file the program creates.
-        fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST && errno != EINTR) return errno;
-    }
-    if (fd < 0) return EEXIST;
-
     int err = 0;
-    if (existed && fchmod(fd, st.st_mode & 07777) != 0) err = errno;
+    const int fd = CreateTemporary(target, options.temporarySuffix, tmp, err);
+    if (fd < 0) return err;
+
+    if (existed) {
+        AdoptOwner(fd, st); // before the mode: a change of owner clears set-id bits
+        if (fchmod(fd, st.st_mode & 07777) != 0) err = errno;
+    }
     if (!err) err = WriteAll(fd, content);
     if (!err && fsync(fd) != 0) err = errno;
     if (!err) err = InjectedFault(ReplaceStage::Sync);
-    if (::close(fd) != 0 && !err && errno != EINTR) err = errno;
     if (!err) err = InjectedFault(ReplaceStage::Rename);
+    // The descriptor, and with it the temporary's lock, stays until the rename is done; the data are
+    // on the device already, so the close can report nothing that matters.
     if (!err && ::rename(tmp.c_str(), target.c_str()) != 0) err = errno;
-    if (err) {
-        ::unlink(tmp.c_str());
-        return err;
-    }
+    if (err) ::unlink(tmp.c_str());
+    ::close(fd);
+    if (err) return err;
     return SyncFolder(FolderOf(target));
 }
 
+std::string FileLock::LockPathFor(std::string_view file) {
+    return ReplacementTarget(file) + ".lock";
+}
+
+int FileLock::AcquireBeside(std::string_view file) {
+    return Lock(LockPathFor(file), ReplacementTarget(file));
+}
+
 int FileLock::Acquire(std::string_view lockPath) {
+    return Lock(ResolvePath(lockPath), std::string());
+}
+
+int FileLock::Lock(const std::string& p, const std::string& guarded) {
     Release();
-    std::string p = ResolvePath(lockPath);
-    int fd;
-    do {
-        fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0) return errno;
+    int fd = -1;
+    int err = 0;
+    // A lock file another user made a moment ago may still have the umask's mode for an instant
+    // before it gets its final one: a refusal is tried again a few times.
+    for (int attempt = 0; attempt < 50 && fd < 0; ++attempt) {
+        if (attempt > 0) SleepMilliseconds(2);
+        // Read and write where this user may; else reading or writing alone, which flock needs no
+        // more than.
+        for (int mode : {O_RDWR, O_RDONLY, O_WRONLY}) {
+            do {
+                fd = ::open(p.c_str(), mode | O_CLOEXEC);
+            } while (fd < 0 && errno == EINTR);
+            if (fd >= 0 || errno != EACCES) break;
+        }
+        if (fd >= 0) break;
+        err = errno;
+        if (err == ENOENT) {
+            struct stat model;
+            const bool haveModel = !guarded.empty() && stat(guarded.c_str(), &model) == 0;
+            fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                if (haveModel) {
+                    AdoptOwner(fd, model);
+                    (void)fchmod(fd, model.st_mode & 0666);
+                }
+                break;
+            }
+            err = errno;
+            if (err == EEXIST) continue; // made by another writer meanwhile: open that one
+            if (err == EINTR) continue;
+            return err;
+        }
+        if (err != EACCES) return err;
+    }
+    if (fd < 0) return err;
     while (flock(fd, LOCK_EX) != 0) {
         if (errno == EINTR) continue;
-        int err = errno;
+        err = errno;
         ::close(fd);
         return err;
     }

@@ -97,14 +97,38 @@ int MakeWritable(std::string_view path);
 
 // Reads a whole file. 0 or the error number.
 int ReadWholeFile(std::string_view path, std::string& content);
-// The one way to replace a whole file. Writes content to a new file with a unique name in the
-// target's folder, pushes it to the device, renames it over the target and pushes the folder, so
-// readers see the old or the new file and never a half-written one, and the new file survives a
-// crash once the call returned 0. An existing file keeps its permission bits; a new file gets 0666
-// less the umask (read, never changed). When path is a symbolic link, the file it points at is
-// replaced and the link stays. On failure the old file is left byte for byte, the temporary file is
-// removed, and the error number is returned (0 on success); ErrorText gives the reason.
-int ReplaceFileContent(std::string_view path, std::string_view content);
+
+// How ReplaceFileContent names its temporary file.
+struct ReplaceOptions {
+    // Empty: a name no other writer uses at the same time, "<file>.<pid>.<n>.<hex>.tmp" (the
+    // default). Otherwise the fixed name "<file>" + temporarySuffix, for files whose temporary the
+    // suite's programs know by name (the user-edit files' "<file>t"). A fixed temporary that another
+    // writer is writing right now makes the replacement fail with EBUSY; one left behind by a writer
+    // that ended is replaced.
+    std::string_view temporarySuffix;
+};
+
+// The one way to replace a whole file. Writes content to a temporary file in the target's folder,
+// pushes it to the device, renames it over the target and pushes the folder, so readers see the old
+// or the new file and never a half-written one, and the new file survives a crash once the call
+// returned 0.
+// - A file the caller may not write is not replaced: EACCES (or EPERM, EROFS), although the folder
+//   would allow the rename. "May write" is the system's own answer for this process's effective
+//   user and groups, as an open for writing would get it (faccessat with AT_EACCESS): a user
+//   without write permission is refused; root may write every file (as it may open any file for
+//   writing in place), unless the file system or the file's immutable flag forbids it.
+// - An existing file keeps its permission bits and, where the system lets this process, its owner
+//   and group (root keeps both; another user keeps the group when it belongs to it); a new file gets
+//   0666 less the umask (read, never changed).
+// - When path is a symbolic link, the file it points at is replaced and the link stays.
+// - The writer holds an advisory lock (flock) on its temporary until the rename is done, so others
+//   can tell a temporary being written from one left behind. Before writing, the temporaries
+//   "<file>.<pid>.<n>.<hex>.tmp" of this target that a killed writer left behind are removed: only
+//   names of exactly that pattern for exactly this file, only when process pid no longer runs on this
+//   machine (kill(pid, 0) gives ESRCH) and no one holds the temporary's lock.
+// On failure the old file is left byte for byte, the temporary file is removed, and the error
+// number is returned (0 on success); ErrorText gives the reason.
+int ReplaceFileContent(std::string_view path, std::string_view content, const ReplaceOptions& options = {});
 
 // The file that replacing path would write: path resolved (platform/Paths.h), then followed through
 // symbolic links, also to a target that does not exist yet.
@@ -112,18 +136,34 @@ std::string ReplacementTarget(std::string_view path);
 
 // Makes ReplaceFileContent fail as a full disk or a failing device would, for tests: while a fault
 // is set, every replacement fails at its stage with the error number given (after writing
-// afterBytes bytes of the content, for Write). Error 0 clears the fault.
+// afterBytes bytes of the content, for Write). Error 0 clears the fault. With endProcess the process
+// ends at that stage instead (_exit, as a kill would end it), leaving the temporary behind.
 enum class ReplaceStage { Write, Sync, Rename };
 struct ReplaceFault {
     ReplaceStage stage = ReplaceStage::Write;
     int error = 0;
     size_t afterBytes = 0;
+    bool endProcess = false;
 };
 void SetReplaceFault(const ReplaceFault& fault);
 
 // An exclusive advisory lock (flock) on a lock file, created when missing and never deleted (a
 // deleted lock file could be locked by two programs at once). Held until Release or destruction.
 // Programs that lock the same path take turns; reading needs no lock.
+//
+// A lock must not lock out anyone who may write the file it guards: the lock file is opened for
+// reading and writing, or, when this user may not write it (another user made it), for reading
+// only, or for writing only; flock needs no more. A new lock file gets the permission bits of the
+// file it guards (without execute bits) and, where the system lets this process, its owner and
+// group, so everyone who may write the file may open its lock; with no guarded file (Acquire) or
+// none yet, 0666 less the umask.
+//
+// Locking a file beside it, the way every read-change-replace of a shared suite file serialises
+// with the other programs' (tarnwick.ini, cdbfacts.adm):
+//     platform::FileLock lock;
+//     if (int err = lock.AcquireBeside(path)) return err;  // waits for the other writers
+//     ... read the file, change it, ReplaceFileContent(path, ...) ...
+//                                                          // the lock ends with its scope
 class FileLock {
 public:
     FileLock() = default;
@@ -131,12 +171,19 @@ public:
     FileLock(const FileLock&) = delete;
     FileLock& operator=(const FileLock&) = delete;
 
-    // Waits for the lock. 0 or the error number.
+    // Locks "<file>.lock" beside the file that replacing file writes (LockPathFor), the lock every
+    // writer of file takes. Waits for the lock. 0 or the error number.
+    int AcquireBeside(std::string_view file);
+    // Locks the lock file at lockPath itself. Waits for the lock. 0 or the error number.
     int Acquire(std::string_view lockPath);
     void Release();
     bool Held() const { return fd_ >= 0; }
 
+    // The lock file of file: ReplacementTarget(file) + ".lock".
+    static std::string LockPathFor(std::string_view file);
+
 private:
+    int Lock(const std::string& lockPath, const std::string& guarded);
     int fd_ = -1;
 };
 

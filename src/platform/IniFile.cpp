@@ -365,7 +365,7 @@ bool ParseInteger(std::string_view text, int32_t& out) {
 // Serialises a read-change-replace of the file with every other writer, in this and other programs.
 // The ini file itself is replaced by each write, so the lock lives on a file of its own beside it.
 int LockForWrite(FileLock& lock, const std::string& path) {
-    return lock.Acquire(ReplacementTarget(path) + ".lock");
+    return lock.AcquireBeside(path);
 }
 
 // ---- edits --------------------------------------------------------------------------------------
