@@ -1,7 +1,9 @@
 #include "UserEditList.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "Util/Dates.h"
 #include "Util/Errors.h"
@@ -10,6 +12,7 @@
 #include "Util/TextFields.h"
 #include "factsheetdb/MetaFileError.h"
 #include "factsheetdb/TextLines.h"
+#include "platform/Files.h"
 
 namespace {
 
@@ -225,32 +228,31 @@ void MCDDUserEditList::LoadAll(const MarketIdType& market, int32_t firstDate, in
 
 void MCDDUserEditList::Save() {
     const CString path = UserEditFilePath(-1, ListKind);
+    // The suite's programs know the temporary by its name, the file's name + "t". The one durable
+    // replacement writes it: the mode of the file kept, a link's target replaced and the link kept,
+    // the data and the folder pushed to the device (so the flush settings have nothing to add), a
+    // write-protected file refused.
     const CString temporary = path + "t";
-    unsigned flags = 1 | 0x1000;
-    if (GlobalSettings && GlobalSettings->GetAvoidLazyCacheWrites()) flags |= 0x20000;
-    {
-        CustomFile file;
-        if (!file.Open(temporary.c_str(), flags)) RaiseError(CString("Can't write ") + temporary);
-        const CString head = CString("Version ") + LongToCString(kVersion) + "\r\n";
-        file.Write(head.c_str(), head.GetLength());
-        char buffer[200];
-        for (const MCDDUserEditListRec* r : Entries) {
-            const SingleContractDataDayCore& s = r->stored;
-            const int marked = ListKind == 1 && r->marked != 0 ? 1 : 0;
-            const int n = std::snprintf(
-                buffer, sizeof buffer, "%ld,%d,%d,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%d,%d\r\n",
-                static_cast<long>(r->id.number), r->id.IsStock, r->id.IsOption, static_cast<long>(s.date),
-                static_cast<long>(s.firstKey), static_cast<long>(s.secondKey), static_cast<long>(s.open),
-                static_cast<long>(s.high), static_cast<long>(s.low), static_cast<long>(s.close),
-                static_cast<long>(s.further1), static_cast<long>(s.further2), static_cast<long>(s.volume),
-                static_cast<long>(s.openInterest), r->deleteFlag != 0 ? 1 : 0, marked);
-            if (n < 0 || n >= static_cast<int>(sizeof buffer)) RaiseError("Can't write data to buffer");
-            file.Write(buffer, n);
-        }
-        if (!(GlobalSettings && GlobalSettings->GetDontBotherFlushing())) file.Flush();
-        file.Close();
+    std::string content = "Version " + std::to_string(kVersion) + "\r\n";
+    content.reserve(content.size() + Entries.size() * 64);
+    char buffer[200];
+    for (const MCDDUserEditListRec* r : Entries) {
+        const SingleContractDataDayCore& s = r->stored;
+        const int marked = ListKind == 1 && r->marked != 0 ? 1 : 0;
+        const int n = std::snprintf(
+            buffer, sizeof buffer, "%ld,%d,%d,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%ld,%d,%d\r\n",
+            static_cast<long>(r->id.number), r->id.IsStock, r->id.IsOption, static_cast<long>(s.date),
+            static_cast<long>(s.firstKey), static_cast<long>(s.secondKey), static_cast<long>(s.open),
+            static_cast<long>(s.high), static_cast<long>(s.low), static_cast<long>(s.close),
+            static_cast<long>(s.further1), static_cast<long>(s.further2), static_cast<long>(s.volume),
+            static_cast<long>(s.openInterest), r->deleteFlag != 0 ? 1 : 0, marked);
+        if (n < 0 || n >= static_cast<int>(sizeof buffer)) RaiseError("Can't write data to buffer");
+        content.append(buffer, static_cast<size_t>(n));
     }
-    RetryRename(temporary, path);
+    platform::ReplaceOptions options;
+    options.temporarySuffix = "t";
+    if (int err = platform::ReplaceFileContent(path.str(), content, options))
+        RaiseError(CString("Can't write ") + temporary + ": " + CString(platform::ErrorText(err)));
     if (GlobalSettings && GlobalSettings->GetForceFSFlushBetweenUpdates() && path.GetLength() > 0)
         FlushVolume(path.c_str()[0]);
 }

@@ -42,7 +42,8 @@ public:
     // The combined file of a kind, only the market's records in the date range.
     void LoadMarket(const MarketIdType& market, int32_t firstDate, int32_t lastDate, int wholeBlock,
                     int listKind, bool unsorted);
-    // Writes the list to the combined file of its kind (a temporary file renamed into place).
+    // Writes the list to the combined file of its kind through the one durable replacement, under
+    // the temporary name "<file>t"; raises "Can't write <file>t: <reason>" when it cannot.
     void Save();
     // Reads both per-side files of the list's kind and writes the combined file. A file that stops
     // at a bad line writes nothing: false, and the records read so far stay in the list.
