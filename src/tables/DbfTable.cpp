@@ -6,9 +6,11 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
-#include <map>
+#include <list>
 #include <mutex>
+#include <unordered_map>
 
+#include "Util/DebugStream.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
@@ -41,18 +43,49 @@ bool IdentityOf(const std::string& path, Identity& id) {
     return true;
 }
 
+// The parsed tables by resolved path, most recently used first, bounded by the bytes they hold.
 struct CacheEntry {
+    std::string path;
     Identity identity;
     std::shared_ptr<DbfTable> table;
 };
 
-std::mutex& CacheMutex() {
-    static std::mutex m;
-    return m;
-}
-std::map<std::string, CacheEntry>& Cache() {
-    static std::map<std::string, CacheEntry> cache;
+struct TableCache {
+    std::mutex mutex;
+    std::list<CacheEntry> order; // most recently used first
+    std::unordered_map<std::string, std::list<CacheEntry>::iterator> byPath;
+    size_t limit = DbfTable::kDefaultCacheBytes;
+
+    size_t Bytes() const {
+        size_t total = 0;
+        for (const CacheEntry& e : order)
+            total += e.table->MemoryBytes();
+        return total;
+    }
+    // Drops the tables used least recently until the rest fit, keeping the one given (in use now)
+    // and the one used last. Called with the mutex held.
+    void Trim(const DbfTable* keep) {
+        size_t total = Bytes();
+        for (auto it = order.end(); total > limit && it != order.begin();) {
+            --it;
+            if (it == order.begin() || it->table.get() == keep) continue;
+            total -= it->table->MemoryBytes();
+            byPath.erase(it->path);
+            it = order.erase(it);
+        }
+    }
+};
+
+TableCache& Cache() {
+    static TableCache cache;
     return cache;
+}
+
+// The debug line of a file that is not a table: the file, the check that failed, its offset.
+void ReportCorrupt(const std::string& path, const std::string& check, int64_t offset) {
+    if (!DebugStream) return;
+    DebugStream->WriteLine("Table file corrupt: " + path + ": " + check + " (file offset " +
+                           std::to_string(offset) + ")");
 }
 
 } // namespace
@@ -152,6 +185,10 @@ int Tag::LowerBound(std::string_view key) const {
     return lo;
 }
 
+size_t Tag::MemoryBytes() const {
+    return sizeof(Tag) + name_.capacity() + keys_.capacity() + order_.capacity() * sizeof(uint32_t);
+}
+
 bool Tag::Begins(int position, std::string_view prefix) const {
     if (position < 0 || position >= Size()) return false;
     return Key(position).substr(0, prefix.size()) == prefix;
@@ -159,53 +196,49 @@ bool Tag::Begins(int position, std::string_view prefix) const {
 
 // DbfTable
 
-std::shared_ptr<DbfTable> DbfTable::Parse(std::string bytes, std::string& error) {
+std::shared_ptr<DbfTable> DbfTable::Parse(std::string bytes, std::string& error, Fault* fault) {
+    const auto fail = [&](std::string check, size_t offset) -> std::shared_ptr<DbfTable> {
+        error = check + " at offset " + std::to_string(offset);
+        if (fault) *fault = Fault{std::move(check), static_cast<int64_t>(offset)};
+        return nullptr;
+    };
     std::shared_ptr<DbfTable> t(new DbfTable);
     t->bytes_ = std::move(bytes);
     const std::string& b = t->bytes_;
-    if (b.size() < 33) {
-        error = "the file is shorter than a table header";
-        return nullptr;
-    }
+    if (b.size() < 33) return fail("the file is shorter than a table header", b.size());
     const uint32_t headerCount = GetLE(b.data() + 4, 4);
     t->headerLength_ = static_cast<int>(GetLE(b.data() + 8, 2));
     t->recordLength_ = static_cast<int>(GetLE(b.data() + 10, 2));
-    if (t->headerLength_ < 33 || static_cast<size_t>(t->headerLength_) > b.size()) {
-        error = "the header length lies outside the file";
-        return nullptr;
-    }
+    if (t->headerLength_ < 33 || static_cast<size_t>(t->headerLength_) > b.size())
+        return fail("the header length " + std::to_string(t->headerLength_) + " lies outside the file", 8);
     int width = 1;
     size_t at = 32;
     for (;; at += 32) {
-        if (at >= static_cast<size_t>(t->headerLength_)) {
-            error = "the field list has no terminator";
-            return nullptr;
-        }
+        if (at >= static_cast<size_t>(t->headerLength_)) return fail("the field list has no terminator", at);
         if (b[at] == 0x0D) break;
-        if (at + 32 > static_cast<size_t>(t->headerLength_)) {
-            error = "a field descriptor runs past the header";
-            return nullptr;
-        }
+        if (at + 32 > static_cast<size_t>(t->headerLength_))
+            return fail("a field descriptor runs past the header", at);
         FieldDef f;
         const char* p = b.data() + at;
         f.name.assign(p, strnlen(p, 11));
         f.type = p[11];
         f.width = static_cast<uint8_t>(p[16]);
-        if (f.width == 0 || (f.type == 'I' && f.width != 4)) {
-            error = "field " + f.name + " has an impossible width";
-            return nullptr;
-        }
+        if (f.width == 0 || (f.type == 'I' && f.width != 4))
+            return fail("field " + f.name + " has an impossible width " + std::to_string(f.width), at + 16);
         t->offsets_.push_back(width);
         width += f.width;
         t->fields_.push_back(std::move(f));
     }
-    if (t->fields_.empty() || width != t->recordLength_) {
-        error = "the record length does not match the fields";
-        return nullptr;
-    }
+    if (t->fields_.empty()) return fail("the table has no fields", at);
+    if (width != t->recordLength_)
+        return fail("the record length " + std::to_string(t->recordLength_) + " does not match the fields' " +
+                        std::to_string(width),
+                    10);
     const size_t complete =
         (b.size() - static_cast<size_t>(t->headerLength_)) / static_cast<size_t>(t->recordLength_);
     t->records_ = static_cast<int>(std::min<size_t>(headerCount, complete));
+    t->memory_ = sizeof(DbfTable) + b.capacity() + t->fields_.capacity() * sizeof(FieldDef) +
+                 t->offsets_.capacity() * sizeof(int);
     return t;
 }
 
@@ -216,18 +249,31 @@ std::shared_ptr<DbfTable> DbfTable::Open(const std::string& path, std::string& e
         error = "the file cannot be found";
         return nullptr;
     }
+    TableCache& cache = Cache();
     {
-        std::lock_guard<std::mutex> lock(CacheMutex());
-        auto it = Cache().find(resolved);
-        if (it != Cache().end() && it->second.identity == identity) return it->second.table;
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        auto it = cache.byPath.find(resolved);
+        if (it != cache.byPath.end()) {
+            if (it->second->identity == identity) {
+                cache.order.splice(cache.order.begin(), cache.order, it->second);
+                return it->second->table;
+            }
+            cache.order.erase(it->second); // the file changed: its old parse is of no more use
+            cache.byPath.erase(it);
+        }
     }
     std::string bytes;
     if (int e = platform::ReadWholeFile(resolved, bytes); e != 0) {
         error = platform::ErrorText(e);
         return nullptr;
     }
-    std::shared_ptr<DbfTable> table = Parse(std::move(bytes), error);
-    if (!table) return nullptr;
+    Fault fault;
+    std::shared_ptr<DbfTable> table = Parse(std::move(bytes), error, &fault);
+    if (!table) {
+        ReportCorrupt(resolved, fault.check, fault.offset);
+        return nullptr;
+    }
+    table->path_ = resolved;
     Identity after;
     // A file that changed while it was read is parsed again at the next open, and so is one
     // changed within the last two seconds: a change in the same timestamp tick that keeps the
@@ -237,23 +283,73 @@ std::shared_ptr<DbfTable> DbfTable::Open(const std::string& path, std::string& e
                               .count();
     const bool settled = nowNs - identity.mtimeNs > int64_t{2000000000};
     if (settled && IdentityOf(resolved, after) && after == identity) {
-        std::lock_guard<std::mutex> lock(CacheMutex());
-        Cache()[resolved] = CacheEntry{identity, table};
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        auto it = cache.byPath.find(resolved);
+        if (it != cache.byPath.end()) { // another thread opened it meanwhile
+            cache.order.erase(it->second);
+            cache.byPath.erase(it);
+        }
+        cache.order.push_front(CacheEntry{resolved, identity, table});
+        cache.byPath[resolved] = cache.order.begin();
+        cache.Trim(table.get());
     }
     return table;
 }
 
 void DbfTable::ClearCache() {
-    std::lock_guard<std::mutex> lock(CacheMutex());
-    Cache().clear();
+    TableCache& cache = Cache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.byPath.clear();
+    cache.order.clear();
+}
+
+void DbfTable::SetCacheLimit(size_t bytes) {
+    TableCache& cache = Cache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    cache.limit = bytes;
+    cache.Trim(nullptr);
+}
+
+size_t DbfTable::CacheLimit() {
+    TableCache& cache = Cache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    return cache.limit;
+}
+
+size_t DbfTable::CacheBytes() {
+    TableCache& cache = Cache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    return cache.Bytes();
+}
+
+size_t DbfTable::CachedTables() {
+    TableCache& cache = Cache();
+    std::lock_guard<std::mutex> lock(cache.mutex);
+    return cache.order.size();
 }
 
 bool DbfTable::Matches(const TableSchema& schema) const {
-    if (fields_.size() != schema.fields.size()) return false;
-    for (size_t i = 0; i < fields_.size(); ++i) {
+    const size_t common = std::min(fields_.size(), schema.fields.size());
+    for (size_t i = 0; i < common; ++i) {
         const FieldDef& a = fields_[i];
         const FieldDef& b = schema.fields[i];
-        if (a.name != b.name || a.type != b.type || a.width != b.width) return false;
+        if (a.name != b.name || a.type != b.type || a.width != b.width) {
+            if (!path_.empty())
+                ReportCorrupt(path_,
+                              "field " + std::to_string(i + 1) + " is " + a.name + " " + a.type +
+                                  std::to_string(a.width) + ", not " + b.name + " " + b.type +
+                                  std::to_string(b.width),
+                              static_cast<int64_t>(32 + 32 * i));
+            return false;
+        }
+    }
+    if (fields_.size() != schema.fields.size()) {
+        if (!path_.empty())
+            ReportCorrupt(path_,
+                          "the table has " + std::to_string(fields_.size()) + " fields, not " +
+                              std::to_string(schema.fields.size()),
+                          static_cast<int64_t>(32 + 32 * common));
+        return false;
     }
     return true;
 }
@@ -294,10 +390,22 @@ int32_t DbfTable::FieldInt(int row, int field) const {
 }
 
 const Tag& DbfTable::GetTag(const TagDef& def) const {
-    for (const std::unique_ptr<Tag>& tag : tags_)
-        if (tag->Name() == def.name) return *tag;
-    tags_.push_back(std::make_unique<Tag>(*this, def));
-    return *tags_.back();
+    const Tag* built = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(tagsMutex_);
+        for (const std::unique_ptr<Tag>& tag : tags_)
+            if (tag->Name() == def.name) return *tag;
+        tags_.push_back(std::make_unique<Tag>(*this, def));
+        built = tags_.back().get();
+        memory_ += built->MemoryBytes() + sizeof(std::unique_ptr<Tag>);
+    }
+    // The table grew: the cache may now hold more than it should.
+    if (!path_.empty()) {
+        TableCache& cache = Cache();
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        cache.Trim(this);
+    }
+    return *built;
 }
 
 } // namespace tables

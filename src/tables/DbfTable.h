@@ -3,6 +3,12 @@
 // little-endian integers (I), the deleted flag. The index tags a caller asks for are built in
 // memory from the rows (not read from the compound index file) and kept with the parsed table,
 // which is cached by the file's identity, so an unchanged table is parsed and sorted once.
+// The cache is bounded by bytes (the tables' bytes and their tags): when it holds more, the tables
+// used least recently leave it, and their next open parses them again. Callers that hold a table
+// keep it; what a table answers does not depend on whether it came from the cache.
+// A table may be shared by several threads: its tags are built under the table's own lock.
+// A file that is not a table is refused with the reason; the debug stream gets a line naming the
+// file, the check that failed and the file offset it looked at.
 //
 // Table file:
 //   offset        width  field
@@ -22,8 +28,11 @@
 //       17            1  decimals
 // Records follow at the header length: one byte ' ' (or '*' when deleted), then the fields in
 // order, each at the offset the widths before it give. The file ends with 0x1A.
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,6 +88,8 @@ public:
     int LowerBound(std::string_view key) const;
     // True when the key at the position begins with prefix.
     bool Begins(int position, std::string_view prefix) const;
+    // The memory the tag holds.
+    size_t MemoryBytes() const;
 
 private:
     std::string name_;
@@ -94,15 +105,30 @@ public:
     static std::shared_ptr<DbfTable> Open(const std::string& path, std::string& error);
     // Forgets every cached table.
     static void ClearCache();
+    // The most bytes the cache keeps (kDefaultCacheBytes until set); the table used last stays even
+    // when it alone is larger. A smaller limit takes effect at once.
+    static constexpr size_t kDefaultCacheBytes = size_t{64} << 20;
+    static void SetCacheLimit(size_t bytes);
+    static size_t CacheLimit();
+    // The bytes the cached tables hold now (MemoryBytes of each), and how many there are.
+    static size_t CacheBytes();
+    static size_t CachedTables();
 
-    // Parses a table from its bytes; null with the reason in error when they are not a table.
-    static std::shared_ptr<DbfTable> Parse(std::string bytes, std::string& error);
+    // Why bytes are not a table: the check that failed and the file offset it looked at.
+    struct Fault {
+        std::string check;
+        int64_t offset = 0;
+    };
+    // Parses a table from its bytes; null with the reason in error ("<check> at offset <n>") when
+    // they are not a table; fault, when given, gets the check and the offset apart.
+    static std::shared_ptr<DbfTable> Parse(std::string bytes, std::string& error, Fault* fault = nullptr);
 
     int RecordCount() const { return records_; }
     int FieldCount() const { return static_cast<int>(fields_.size()); }
     const FieldDef& Field(int i) const { return fields_[static_cast<size_t>(i)]; }
     int FieldIndex(std::string_view name) const;
-    // True when the table has exactly the schema's fields (names, types, widths, order).
+    // True when the table has exactly the schema's fields (names, types, widths, order). A table
+    // opened from a file that does not match gets a debug line naming the first field that differs.
     bool Matches(const TableSchema& schema) const;
     bool Deleted(int row) const;
     // The field's bytes as stored (text fields with their padding).
@@ -110,18 +136,25 @@ public:
     // The field as an integer: an I field's value, a text field's leading decimal number.
     int32_t FieldInt(int row, int field) const;
 
-    // The tag built from def (built at the first request and kept with the table).
+    // The tag built from def (built at the first request and kept with the table). Safe to call
+    // from several threads at once; the tag lives as long as the table.
     const Tag& GetTag(const TagDef& def) const;
+
+    // The memory the table holds: its bytes and the tags built so far.
+    size_t MemoryBytes() const { return memory_.load(std::memory_order_relaxed); }
 
 private:
     DbfTable() = default;
+    std::string path_; // the file it was read from; empty for parsed bytes
     std::string bytes_;
     std::vector<FieldDef> fields_;
     std::vector<int> offsets_;
     int headerLength_ = 0;
     int recordLength_ = 0;
     int records_ = 0;
+    mutable std::mutex tagsMutex_;
     mutable std::vector<std::unique_ptr<Tag>> tags_;
+    mutable std::atomic<size_t> memory_{0};
 };
 
 } // namespace tables

@@ -7,9 +7,12 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstring>
+#include <functional>
 
 #include "TempSuite.h"
+#include "Util/DebugStream.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
@@ -98,27 +101,82 @@ TEST(Tables, RecordsAreTheCompleteOnesTheHeaderCounts) {
     EXPECT_EQ(table->RecordCount(), 2);
 }
 
-TEST(Tables, DamagedHeadersAreRefused) {
+TEST(Tables, DamagedHeadersAreRefusedWithTheCheckAndItsOffset) {
     const std::string good = tables::EncodeTable(Schema(), Rows(), 20241202);
     struct Case {
         const char* what;
         std::function<void(std::string&)> damage;
+        const char* check; // the start of the check's text
+        int64_t offset;
     };
     const Case cases[] = {
-        {"short", [](std::string& b) { b.resize(20); }},
-        {"header length past the end", [](std::string& b) { b[8] = '\xFF', b[9] = '\x7F'; }},
+        {"short", [](std::string& b) { b.resize(20); }, "the file is shorter than a table header", 20},
+        {"header length past the end", [](std::string& b) { b[8] = '\xFF', b[9] = '\x7F'; },
+         "the header length 32767 lies outside the file", 8},
         {"no terminator",
-         [](std::string& b) { b[32 + 4 * 32] = 'X', b[8] = static_cast<char>(32 + 4 * 32 + 1), b[9] = 0; }},
-        {"record length", [](std::string& b) { b[10] = 99; }},
-        {"integer width", [](std::string& b) { b[32 + 3 * 32 + 16] = 3; }},
+         [](std::string& b) { b[32 + 4 * 32] = 'X', b[8] = static_cast<char>(32 + 4 * 32), b[9] = 0; },
+         "the field list has no terminator", 160},
+        {"descriptor past the header",
+         [](std::string& b) { b[32 + 4 * 32] = 'X', b[8] = static_cast<char>(32 + 4 * 32 + 1), b[9] = 0; },
+         "a field descriptor runs past the header", 160},
+        {"no fields", [](std::string& b) { b[32] = 0x0D; }, "the table has no fields", 32},
+        {"record length", [](std::string& b) { b[10] = 99; },
+         "the record length 99 does not match the fields' 27", 10},
+        {"integer width", [](std::string& b) { b[32 + 3 * 32 + 16] = 3; },
+         "field CLOSE has an impossible width 3", 32 + 3 * 32 + 16},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
         std::string bytes = good;
         c.damage(bytes);
         std::string error;
-        EXPECT_FALSE(tables::DbfTable::Parse(bytes, error)) << c.what;
-        EXPECT_FALSE(error.empty()) << c.what;
+        tables::DbfTable::Fault fault;
+        EXPECT_FALSE(tables::DbfTable::Parse(bytes, error, &fault));
+        EXPECT_EQ(fault.check, c.check);
+        EXPECT_EQ(fault.offset, c.offset);
+        EXPECT_EQ(error, std::string(c.check) + " at offset " + std::to_string(c.offset));
     }
+}
+
+// What the debug stream gets while fn runs.
+std::string DebugLines(const TempSuite& suite, const std::function<void()>& fn) {
+    const std::string log = suite.Path("debug.log");
+    TDebugStream stream;
+    std::FILE* file = std::fopen(log.c_str(), "w");
+    EXPECT_NE(file, nullptr);
+    stream.AttachLogFile(file);
+    fn();
+    DebugStream = nullptr;
+    stream.AttachLogFile(nullptr);
+    return suite.ReadFile("debug.log");
+}
+
+TEST(Tables, AFileThatIsNotATableNamesTheCheckAndOffsetInTheDebugStream) {
+    TempSuite suite;
+    std::string bytes = tables::EncodeTable(Schema(), Rows(), 20241202);
+    bytes[10] = 99;
+    const std::string path = suite.WriteFile("archives/S/N/(002000).dbx", bytes);
+    std::string error;
+    const std::string lines = DebugLines(
+        suite, [&] { EXPECT_FALSE(tables::DbfTable::Open(suite.Path("ARCHIVES/s/n/(002000).DBX"), error)); });
+    EXPECT_EQ(lines, "Table file corrupt: " + path +
+                         ": the record length 99 does not match the fields' 27 (file offset 10)\n");
+
+    // A table of another layout than the reader expects: the first field that differs.
+    ASSERT_EQ(platform::ReplaceFileContent(path, tables::EncodeTable(Schema(), Rows(), 20241202)), 0);
+    tables::TableSchema other = Schema();
+    other.fields[2] = {"DATE", 'I', 4};
+    const std::string layout = DebugLines(suite, [&] {
+        auto table = tables::DbfTable::Open(path, error);
+        ASSERT_TRUE(table) << error;
+        EXPECT_TRUE(table->Matches(Schema()));
+        EXPECT_FALSE(table->Matches(other));
+        other.fields = {Schema().fields[0]};
+        EXPECT_FALSE(table->Matches(other));
+    });
+    EXPECT_EQ(layout, "Table file corrupt: " + path + ": field 3 is DATE C8, not DATE I4 (file offset 96)\n" +
+                          "Table file corrupt: " + path +
+                          ": the table has 4 fields, not 1 (file offset 64)\n");
 }
 
 // Sets a file's modification time back by seconds.
