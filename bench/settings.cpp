@@ -1,6 +1,6 @@
 // Settings reads on a suite-sized tarnwick.ini: one accessor read 20,000 times (a setting read per
-// row), one durable write, a run of column settings one by one and as one batch, and filling the
-// data-preparation choices.
+// row), one durable write (also in a folder of 1,000 files), a run of column settings one by one and
+// as one batch, and filling the data-preparation choices.
 #include "Util/Settings.h"
 #include "Util/PortfolioDescription.h"
 #include "platform/IniFile.h"
@@ -78,6 +78,20 @@ void BM_SettingWrite(benchmark::State& state) {
         benchmark::DoNotOptimize(ini.WriteInteger("Settings", "AggregateVolAs", n++ % 3));
 }
 BENCHMARK(BM_SettingWrite)->Unit(benchmark::kMillisecond);
+
+void BM_SettingWriteBesideManyFiles(benchmark::State& state) {
+    // The same write in a suite folder that holds 1,000 other files (the look for temporaries that
+    // killed writers left reads the folder at each replacement).
+    Fixture f;
+    for (int i = 0; i < 1000; ++i)
+        f.suite.WriteFile("export" + std::to_string(i) + ".csv", "x");
+    platform::IniFile ini(f.suite.IniPath());
+    int32_t n = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ini.WriteInteger("Settings", "AggregateVolAs", n++ % 3));
+    state.counters["files"] = 1001;
+}
+BENCHMARK(BM_SettingWriteBesideManyFiles)->Unit(benchmark::kMillisecond);
 
 // The market browser's column settings as its dialog closes: the sort order, the market type and
 // a column count with a type and a width for each of 24 columns (51 keys), written one by one

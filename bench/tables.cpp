@@ -1,6 +1,7 @@
 // The server-table queries on a table of 200,000 rows (100 markets of 2,000 rows): each at the
 // first open of the table (parse and index) and on the cached table, and the walk back from the
-// first day with no earlier day, which is one look-up.
+// first day with no earlier day, which is one look-up. And the memory that opening the 50 stock
+// tables of a 100,000-stock suite once leaves resident (the table cache).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -12,7 +13,11 @@
 #include "platform/Paths.h"
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 
 using namespace pricefixture;
 
@@ -99,5 +104,69 @@ void BM_PrevRecordSetWithNoEarlierDay(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PrevRecordSetWithNoEarlierDay)->Unit(benchmark::kMicrosecond);
+
+// 100,000 stocks in 50 tables of 2,000 (numbers 1000 to 100999), each stock with the 40 weekdays
+// from the partition date on: 80,000 rows a table, 3.6 MB.
+struct StockTables {
+    FactsheetSuite fs;
+    std::unique_ptr<Partitioned> partition;
+    static constexpr int kTables = 50;
+    static int FirstStock(int table) { return 1000 + table * 2000; }
+    StockTables() {
+        const std::vector<int32_t> dates = Weekdays(20241001, 20241125);
+        for (int t = 0; t < kTables; ++t) {
+            std::vector<tables::Row> rows;
+            rows.reserve(80000);
+            for (int s = FirstStock(t); s < FirstStock(t) + 2000; ++s)
+                for (size_t d = 0; d < 40; ++d)
+                    rows.push_back(StockRow(s, dates[d], 1000 + s % 97, 1010, 990, 1005, 300 + s % 11));
+            const std::string path =
+                platform::NormalizeSeparators(WriteTables(fs.suite, 256, FirstStock(t), rows));
+            struct timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+            utimensat(AT_FDCWD, path.c_str(), times, 0);
+        }
+        partition = std::make_unique<Partitioned>(fs.suite, 20241001);
+    }
+};
+
+// Resident memory in MB, after handing freed memory back to the system.
+double ResidentMb() {
+    malloc_trim(0);
+    long pages = 0, resident = 0;
+    if (std::FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// Each table opened once as a stream of one stock reads it: the stock's rows (its block's IDX_ALL
+// tag) and its date range (the IDX_SERIES tag). rss_retained_MB is what stays resident afterwards.
+void BM_FiftyStockTablesOpenedOnce(benchmark::State& state) {
+    static StockTables* tablesOnDisk = new StockTables;
+    platform::PinnedClock clock(2024, 12, 31);
+    for (auto _ : state) {
+        tables::DbfTable::ClearCache();
+        const double before = ResidentMb();
+        int64_t rowsRead = 0;
+        {
+            UncompressedDBObject db;
+            for (int t = 0; t < StockTables::kTables; ++t) {
+                int rows = 0, fields = 0;
+                int32_t first = 0, last = 0;
+                db.selectBulkMarket(256, StockTables::FirstStock(t) + 7, 0, 0, rows, fields);
+                db.getSeriesDateRange(256, StockTables::FirstStock(t) + 7, first, last);
+                rowsRead += rows;
+            }
+        }
+        const double after = ResidentMb();
+        state.counters["rss_before_MB"] = before;
+        state.counters["rss_after_MB"] = after;
+        state.counters["rss_retained_MB"] = after - before;
+        state.counters["rows"] = double(rowsRead);
+    }
+    (void)tablesOnDisk;
+}
+BENCHMARK(BM_FiftyStockTablesOpenedOnce)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
