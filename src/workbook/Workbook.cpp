@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "ReaderAnswer.h"
+#include "ReaderLimits.h"
 #include "ReaderProcess.h"
 #include "Util/Errors.h"
 #include "Util/Text.h"
@@ -177,6 +178,7 @@ std::unique_ptr<Workbook> Workbook::Open(const std::string& path, const ReaderSe
 
     // Look at the file's signature first: FreeXL reads only the compound-document (.xls) form,
     // and a user who picked a newer workbook or another file is better told so.
+    ReaderSettings settings = reader;
     {
         platform::File file;
         if (!file.Open(resolved, platform::Access::Read, platform::Disposition::OpenExisting))
@@ -190,9 +192,12 @@ std::unique_ptr<Workbook> Workbook::Open(const std::string& path, const ReaderSe
                  "it is an Excel 2007 or later workbook; save it as an Excel 97-2003 workbook (.xls)");
         if (got != 8 || std::memcmp(head, compound, 8) != 0)
             Fail(failure + "it is not an Excel 97-2003 workbook (.xls)");
+        // A large report takes the reader seconds of CPU time (its limit grows with the file).
+        const int64_t size = file.Size();
+        if (size > 0) settings.timeout += TimeAllowanceForFileSize(static_cast<uint64_t>(size));
     }
 
-    const std::optional<std::string> bytes = RunReader(reader, resolved);
+    const std::optional<std::string> bytes = RunReader(settings, resolved);
     if (!bytes) Fail(ReaderFailure(path));
     return FromAnswer(path, *bytes);
 }

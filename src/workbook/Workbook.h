@@ -85,7 +85,8 @@ struct ReaderSettings {
     // The reader program; by default kova-xls-reader in the running program's folder (empty when
     // that folder is unknown, and then no reader is started).
     std::string program;
-    // Wall-clock time after which the reader is killed (it also has a CPU-time limit of its own).
+    // Wall-clock time after which the reader is killed (it also has a CPU-time limit of its own);
+    // Open adds an allowance that grows with the file's size (ReaderLimits.h).
     std::chrono::milliseconds timeout{30000};
     // The largest answer taken from the reader; a longer one is refused.
     size_t maxAnswerBytes = 128u << 20;

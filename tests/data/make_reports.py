@@ -3,12 +3,16 @@
 
 Run from this folder:  /usr/bin/python3 make_reports.py   (needs Debian's python3-xlwt)
 
+With --large-report PATH it writes only the large report (30,001 rows of 12 columns, 3.5 MB), which
+the build makes for the workbook tests instead of committing it.
+
 Each workbook holds what a TradeStation or RINA system report saved from the platform holds
 as far as the import cares: a "Settings" sheet with the symbol (TradeStation only) and a
 trade list on a "Trades" or "Trades List" sheet, in one of the five layouts the import
 recognises. The trade lists begin away from A1 in some files, because the import counts
 cells from the used range's top-left corner, not from A1.
 """
+import argparse
 import datetime
 import os
 
@@ -103,7 +107,45 @@ def layout45_rows(header, number_in_row4, trades):
     return rows
 
 
+LARGE_TRADES = 15000
+
+
+def large_trade_result(i):
+    """The result of trade i (0-based) of the large report; the workbook test adds them up too."""
+    return ((i * 37) % 201 - 100) * 12.5
+
+
+def large_report(path):
+    """A layout-1 trade list of 15,000 trades (30,000 rows and the header) with 12 columns: the
+    eight the import reads and four more a platform writes (run-ups, draw-downs, bars, running
+    total)."""
+    wb = xlwt.Workbook()
+    settings(wb, e10="@ESM04")
+    ws = wb.add_sheet("Trades")
+    put(ws, 0, 0, [["#", "Type", "Date", "Price", "Cnts", "Signal", "Entry Eff", "Profit",
+                    "Run-up", "Drawdown", "Bars", "Cum Profit"]])
+    day = datetime.date(1990, 1, 2)
+    total = 0.0
+    for i in range(LARGE_TRADES):
+        result = large_trade_result(i)
+        total += result
+        entry = [i + 1, "Buy", day, 300.25 + i % 977, 1 + i % 5, "LE", "55%", None,
+                 abs(result) + 25.0, -12.5, 3 + i % 11, None]
+        exit_ = [None, "LExit", day + datetime.timedelta(days=1), 301.5 + i % 977, None, "LX",
+                 "40%", result, None, None, None, total]
+        put(ws, 1 + 2 * i, 0, [entry, exit_])
+        day += datetime.timedelta(days=1)
+    wb.save(path)
+
+
 def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--large-report", metavar="PATH")
+    args = parser.parse_args()
+    if args.large_report:
+        large_report(args.large_report)
+        return
+
     # Layout 1 ("Cnts"), TradeStation, Settings E10 "@ESM04": symbol ES. The last trade sits in
     # the last two rows of the used range.
     wb = xlwt.Workbook()

@@ -3,7 +3,8 @@
 foreach(name workbook workbook_file)
   set(seeds)
   if(name STREQUAL "workbook_file")
-    foreach(f ts_layout1.xls ts_single_cell.xls rina_layout5.xls err_unknown_format.xls workbook-freexl-segv.xls)
+    foreach(f ts_layout1.xls ts_single_cell.xls rina_layout5.xls err_unknown_format.xls workbook-freexl-segv.xls
+              workbook-freexl-oom.xls)
       list(APPEND seeds ${CMAKE_SOURCE_DIR}/tests/data/${f})
     endforeach()
   endif()

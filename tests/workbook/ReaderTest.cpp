@@ -10,9 +10,12 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "platform/Files.h"
 #include "workbook/ReaderAnswer.h"
+#include "workbook/ReaderLimits.h"
 #include "workbook/ReaderProcess.h"
 #include "workbook/Workbook.h"
 
@@ -167,46 +170,118 @@ TEST(ReaderAnswer, MalformedAnswersAreRefused) {
 // ---------------------------------------------------------------------------------------------
 // The real reader on damaged workbooks.
 
-TEST(WorkbookReader, DamagedWorkbooksGiveTheErrorNotACrash) {
+namespace {
+
+// CPU time (user and system) of this test program's ended and reaped child processes so far.
+std::chrono::microseconds ChildrenCpuTime() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    auto us = [](const timeval& t) {
+        return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
+    };
+    return us(usage.ru_utime) + us(usage.ru_stime);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+// A sanitised reader has its allocator's fixed limits instead of the address-space limit that
+// follows the file's size, and the sanitiser makes each allocation slow: it gets longer.
+constexpr std::chrono::milliseconds kRefusalCpuBudget{3000};
+#else
+// Refusing takes a few milliseconds of CPU; a fixed 1 GiB limit took 0.5 to 18 s. The budget
+// holds on a machine many times slower, and CPU time does not grow with the machine's load.
+constexpr std::chrono::milliseconds kRefusalCpuBudget{250};
+#endif
+
+} // namespace
+
+TEST(WorkbookReader, DamagedWorkbooksAreRefusedAtOnce) {
     // Each of these crashed the program, or made it allocate gigabytes, when FreeXL ran inside it.
     struct Case {
         const char* file;
         const char* shows;
     } cases[] = {
         {"workbook-freexl-segv.xls", "a segmentation fault inside FreeXL"},
-        {"workbook-freexl-oom.xls", "1 KB that asks for tens of gigabytes"},
+        {"workbook-freexl-oom.xls", "1 KB whose header lists 655,360 sector-table sectors"},
         {"huge_grid.xls", "15 sheets of 65536 x 256 cells: about 4 GB of grids"},
     };
     for (const auto& c : cases) {
         const std::string path = Fixture(c.file);
+        const auto before = ChildrenCpuTime();
         EXPECT_EQ(RaisedMessage([&] { Workbook::Open(path); }),
                   "the workbook " + path +
                       " could not be read: it is damaged or not an Excel 97-2003 workbook")
             << c.shows;
+        EXPECT_LT(ChildrenCpuTime() - before, kRefusalCpuBudget) << c.shows;
     }
 }
 
-TEST(WorkbookReader, MemoryHungryWorkbooksStopAtTheMemoryLimit) {
-    for (const char* file : {"workbook-freexl-oom.xls", "huge_grid.xls"}) {
-        const auto start = std::chrono::steady_clock::now();
-        const std::optional<std::string> bytes =
-            workbook::RunReader(ReaderSettings::Default(), Fixture(file));
-        const auto took = std::chrono::steady_clock::now() - start;
-#if defined(__SANITIZE_ADDRESS__)
-        // A sanitised reader has its allocator's limits instead of the address-space limit, and
-        // being slow it may reach its CPU limit first: here it only has to end.
-        (void)bytes;
-        (void)took;
-#else
-        // FreeXL's allocation failed at the address-space limit and the reader said so: without the
-        // limit it would have gone on to tens of gigabytes. The limit ended it, not the time-out.
-        ASSERT_TRUE(bytes) << file;
-        const auto decoded = answer::DecodeAnswer(*bytes);
-        ASSERT_TRUE(decoded) << file;
-        EXPECT_EQ(decoded->failure, answer::FailureReason::Unreadable) << file;
-        EXPECT_LT(took, ReaderSettings::Default().timeout) << file;
-#endif
+TEST(WorkbookReader, ALargeReportIsReadWhole) {
+    // 15,000 trades of two rows under a header, 12 columns (tests/data/make_reports.py).
+    const std::string path = std::string(KOVA_BINARY_DIR) + "/tests/data/large_report.xls";
+    const auto book = Workbook::Open(path);
+    const workbook::Worksheet* trades = book->FindByName("Trades");
+    ASSERT_NE(trades, nullptr);
+    const workbook::UsedRangeValue range = trades->UsedRange();
+    ASSERT_TRUE(range.IsArray);
+    const workbook::CellArray& cells = range.Array;
+    constexpr int kTrades = 15000;
+    ASSERT_EQ(cells.Rows(), 1 + 2 * kTrades);
+    ASSERT_EQ(cells.Columns(), 12);
+    EXPECT_EQ(cells.Text(1, 12), "Cum Profit");
+    double total = 0;
+    for (int i = 0; i < kTrades; ++i) {
+        const int entry = 2 + 2 * i;
+        ASSERT_EQ(cells.Long(entry, 1), i + 1) << "row " << entry;
+        ASSERT_EQ(cells.Text(entry + 1, 2), "LExit") << "row " << entry + 1;
+        const double result = ((i * 37) % 201 - 100) * 12.5;
+        ASSERT_EQ(cells.Double(entry + 1, 8), result) << "row " << entry + 1;
+        total += result;
+        ASSERT_EQ(cells.Double(entry + 1, 12), total) << "row " << entry + 1;
     }
+    EXPECT_EQ(cells.Text(2 * kTrades, 3), "2031-01-26"); // the last entry's date
+    EXPECT_EQ(book->FindByName("Settings")->Cell("E10").AsText(), "@ESM04");
+}
+
+TEST(ReaderLimits, CompoundHeadersThatDeclareMoreSectorsThanTheFileHoldsAreRefused) {
+    // A real header: 512-byte sectors, one FAT sector, in a file of 11 sectors (the header's and 10).
+    std::string real;
+    ASSERT_EQ(platform::ReadWholeFile(Fixture("ts_layout1.xls"), real), 0);
+    ASSERT_EQ(real.size(), 5632u);
+    const std::string good = real.substr(0, workbook::kCompoundHeaderBytes);
+    auto with = [&](size_t at, uint32_t value, int width = 4) {
+        std::string header = good;
+        for (int i = 0; i < width; ++i)
+            header[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+        return header;
+    };
+    std::string large = with(30, 12, 2); // 4096-byte sectors
+    large.resize(4096, '\0');
+    struct Case {
+        const char* what;
+        std::string header;
+        uint64_t fileBytes;
+        bool fits;
+    } cases[] = {
+        {"the real file", good, 5632, true},
+        {"cut to the header and one sector", good, 1024, true},
+        {"cut to the header", good, 512, false},
+        {"10 FAT sectors", with(44, 10), 5632, true},
+        {"11 FAT sectors", with(44, 11), 5632, false},
+        {"a DIFAT sector too", with(72, 10), 5632, false},
+        {"655,360 DIFAT sectors (the 1 KB file that took 18 s)", with(72, 655360), 5632, false},
+        {"counts that add up beyond 32 bits", with(40, 0xFFFFFFFF), 5632, false},
+        {"10 mini-stream table sectors", with(64, 9), 5632, true},
+        {"11 mini-stream table sectors", with(64, 10), 5632, false},
+        {"sector shift 10", with(30, 10, 2), 5632, false},
+        {"sector shift 30", with(30, 30, 2), uint64_t(1) << 32, false},
+        {"4096-byte sectors, two of them", large, 8192, true},
+        {"4096-byte sectors, only the header's", large, 4096, false},
+        {"a header cut short", good.substr(0, 100), 100, false},
+        {"not a compound document", "PK\x03\x04" + good.substr(4), 5632, true},
+        {"empty", "", 0, true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(workbook::CompoundHeaderFitsFile(c.header, c.fileBytes), c.fits) << c.what;
 }
 
 TEST(WorkbookReader, ACompoundDocumentWithoutAWorkbookIsTheError) {

@@ -3,9 +3,11 @@
 //
 // KOVA runs this program in a child process for every workbook it opens, because FreeXL can
 // crash, read out of bounds or allocate without end on a damaged file. Limits on address space
-// and CPU time are set before the file is touched, so a runaway read ends in a failed allocation
-// or a signal here, and KOVA reports the file as unreadable. Exit status 0 means the answer ends
-// in an end or failure frame; anything else is a failed read.
+// and CPU time that follow the file's size (ReaderLimits.h) are set before FreeXL reads it, so a
+// runaway read ends in a failed allocation or a signal here, and KOVA reports the file as
+// unreadable; a file whose header declares more sectors than it holds is refused before FreeXL
+// sizes its tables by them. Exit status 0 means the answer ends in an end or failure frame;
+// anything else is a failed read.
 #include <freexl.h>
 
 #include <cerrno>
@@ -13,7 +15,9 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "platform/Files.h"
 #include "workbook/ReaderAnswer.h"
+#include "workbook/ReaderLimits.h"
 
 namespace answer = workbook::answer;
 
@@ -27,10 +31,10 @@ namespace answer = workbook::answer;
 
 #ifdef KOVA_READER_ASAN
 // AddressSanitizer reserves far more address space than the limit allows, so in a sanitised build
-// its allocator enforces a memory limit instead: allocations beyond 512 MB fail, and the reader
-// stops when 512 MB are resident (half the unsanitised limit, as the sanitiser's bookkeeping makes
-// every allocation slow and the CPU limit would otherwise be reached first). What FreeXL leaves
-// allocated when it refuses a file goes with the process.
+// its allocator enforces a fixed memory limit instead: allocations beyond 512 MB fail, and the
+// reader stops when 512 MB are resident (half the unsanitised cap, as the sanitiser's bookkeeping
+// makes every allocation slow). What FreeXL leaves allocated when it refuses a file goes with the
+// process.
 extern "C" const char* __asan_default_options() {
     return "max_allocation_size_mb=512:allocator_may_return_null=1:hard_rss_limit_mb=512:detect_leaks=0";
 }
@@ -38,22 +42,33 @@ extern "C" const char* __asan_default_options() {
 
 namespace {
 
-constexpr rlim_t kAddressSpaceBytes = rlim_t(1) << 30; // 1 GiB
-constexpr rlim_t kCpuSeconds = 10;
-
 void SetLimit(int resource, rlim_t soft, rlim_t hard) {
     rlimit limit{soft, hard};
     setrlimit(resource, &limit);
 }
 
-void ApplyLimits() {
+void ApplyLimits(const workbook::ReaderLimits& limits) {
     SetLimit(RLIMIT_CORE, 0, 0); // a crash leaves no core file behind
-    SetLimit(RLIMIT_CPU, kCpuSeconds, kCpuSeconds + 1);
+    SetLimit(RLIMIT_CPU, limits.cpuSeconds, limits.cpuSeconds + 1);
 #ifdef KOVA_READER_ASAN
-    (void)kAddressSpaceBytes; // the sanitizer's allocator limits memory instead (above)
+    (void)limits.addressSpaceBytes; // the sanitizer's allocator limits memory instead (above)
 #else
-    SetLimit(RLIMIT_AS, kAddressSpaceBytes, kAddressSpaceBytes);
+    SetLimit(RLIMIT_AS, limits.addressSpaceBytes, limits.addressSpaceBytes);
 #endif
+}
+
+// The file's size and its first bytes (up to a compound-document header); false when it cannot
+// be read.
+bool ReadHead(const char* path, uint64_t& size, std::string& head) {
+    platform::File file;
+    if (!file.Open(path, platform::Access::Read, platform::Disposition::OpenExisting)) return false;
+    const int64_t bytes = file.Size();
+    head.resize(workbook::kCompoundHeaderBytes);
+    const int64_t got = file.Read(head.data(), head.size());
+    if (bytes < 0 || got < 0) return false;
+    size = static_cast<uint64_t>(bytes);
+    head.resize(static_cast<size_t>(got));
+    return true;
 }
 
 // Frames collected and written to standard output in large pieces.
@@ -137,12 +152,15 @@ bool ReadSheets(const void* handle, Output& out) {
 
 int main(int argc, char** argv) {
     if (argc != 2) return 2;
-    ApplyLimits();
+    uint64_t size = 0;
+    std::string head;
+    const bool headRead = ReadHead(argv[1], size, head);
+    ApplyLimits(workbook::LimitsForFileSize(size));
 
     Output out;
     answer::AppendStart(out.Buffer());
     bool read = false;
-    {
+    if (headRead && workbook::CompoundHeaderFitsFile(head, size)) {
         Handle book;
         if (freexl_open(argv[1], &book.handle) == FREEXL_OK) {
             unsigned int password = 0;
