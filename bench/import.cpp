@@ -2,7 +2,7 @@
 // statistics), and the statistics of 1,000,000 trades.
 #include <benchmark/benchmark.h>
 
-#include <memory>
+#include <cstdlib>
 
 #include "KOVA/EnterDataF.h"
 #include "Studying/TradeStatistics.h"
@@ -21,20 +21,8 @@ ScalingList<double> MakeTrades(int n) {
     return list;
 }
 
-// The grid needs the application object; one for the whole run.
-void EnsureApplication() {
-    static int argc = 1;
-    static char name[] = "bench_import";
-    static char* argv[] = {name, nullptr};
-    static std::unique_ptr<ui::ApplicationSession> session;
-    if (!session) {
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-        session = std::make_unique<ui::ApplicationSession>(argc, argv);
-    }
-}
-
+// The grid needs the application object: main makes one for the whole run.
 void BM_EnterDataLoadAndReadBack(benchmark::State& state) {
-    EnsureApplication();
     const ScalingList<double> trades = MakeTrades(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         ScalingList<double> list = trades;
@@ -61,3 +49,15 @@ void BM_TradeStatistics(benchmark::State& state) {
 BENCHMARK(BM_TradeStatistics)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The application lives on main's stack, so it is gone before the program's static objects: a
+// static one was destroyed after Qt's own and crashed the program at its end.
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ui::ApplicationSession session(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
