@@ -62,7 +62,9 @@ void ChartRedraw(benchmark::State& state) {
     static char name[] = "bench_capital";
     static char* argv[] = {name, nullptr};
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    static ui::ApplicationSession session(argc, argv);
+    // Kept to the end of the program: Qt's own statics go before a static session would.
+    static ui::ApplicationSession* session = new ui::ApplicationSession(argc, argv);
+    (void)session;
 
     TKOVACoreDoc doc;
     for (double v : TradeList(200))
