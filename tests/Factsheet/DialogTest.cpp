@@ -31,7 +31,7 @@ struct DemoFacts {
 
 // Waits until the panel has built its rows (the tab timer runs the first search).
 bool WaitForRows(TFactsheetPanel& p) {
-    return RunUntil([&] { return !p.TabTimer->Enabled() && p.List.ShownCount() > 0; }, 5000);
+    return RunUntil([&] { return !p.TabTimer->Enabled() && p.List.ShownCount() > 0; });
 }
 
 int RowOf(TFactsheetPanel& p, int number) {

@@ -126,7 +126,7 @@ public:
                                dialog.FootnoteMemo, dialog.OpenDialog1, false, false);
         dialog.Show();
         ready = ui::testing::RunUntil(
-            [&] { return !panel().TabTimer->Enabled() && panel().List.ShownCount() > 0; }, 5000);
+            [&] { return !panel().TabTimer->Enabled() && panel().List.ShownCount() > 0; });
     }
     TFactsheetPanel& panel() { return *dialog.Panel; }
     int RowOf(long number) {
@@ -474,7 +474,8 @@ TEST(KeywordSearchDemo, PickedRowsAreSelectedTickedAndScrolledTo) {
                 expectedTop = std::max(1, std::min(std::max(row - v / 2, 1), p.DrawGrid->RowCount() - v - 1));
                 top = p.DrawGrid->TopRow();
                 EXPECT_GT(row, v); // below the first screen: the table had to scroll
-                ui::testing::RunUntil([] { return false; }, 1200); // the footnotes of the pick
+                ui::testing::RunUntil(
+                    [&] { return !p.FootnoteTimer->Enabled(); }); // the footnotes of the pick
                 ui::testing::RenderToPng(dialog, ui::testing::PngPath(KOVA_BINARY_DIR, "keyword-picked"));
             })
             .Press("OKButton");

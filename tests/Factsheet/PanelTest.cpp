@@ -59,7 +59,7 @@ protected:
         return p;
     }
     static void Settle(TFactsheetPanel& p) {
-        EXPECT_TRUE(RunUntil([&] { return !p.TabTimer->Enabled() && !p.LocatorTimer->Enabled(); }, 8000));
+        EXPECT_TRUE(RunUntil([&] { return !p.TabTimer->Enabled() && !p.LocatorTimer->Enabled(); }));
     }
     static int RowOf(TFactsheetPanel& p, int number) {
         for (int i = 0; i < p.List.ShownCount(); ++i)
@@ -109,7 +109,7 @@ TEST_F(Panel, TypingSearchesOnce3250msAfterTheLastKeyAndEnterAfter20ms) {
     EXPECT_TRUE(p.LocatorTimer->Enabled());
     EXPECT_EQ(p.LocatorTimer->Interval(), 3250);
     // Generous bounds: a loaded machine (sanitizers, parallel tests) delays timers, never advances them.
-    ASSERT_TRUE(RunUntil([&] { return p.List.ShownCount() != 49; }, 15000));
+    ASSERT_TRUE(RunUntil([&] { return p.List.ShownCount() != 49; }));
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
     EXPECT_GE(waited, 3200);
     for (int i = 0; i < p.List.ShownCount(); ++i)
@@ -123,9 +123,18 @@ TEST_F(Panel, TypingSearchesOnce3250msAfterTheLastKeyAndEnterAfter20ms) {
     ui::testing::TypeText(*p.LocatorEdit, "x");
     ui::testing::PressKey(*p.LocatorEdit, vk::Return, 0, 13);
     EXPECT_EQ(p.LocatorTimer->Interval(), 20);
-    const auto enter = Clock::now();
-    ASSERT_TRUE(RunUntil([&] { return !p.LocatorTimer->Enabled(); }, 3000));
-    EXPECT_LT(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - enter).count(), 3000);
+    // The search comes before a 3000 ms timer started after the key: overdue timers fire in the
+    // order of their times, so this holds however late a loaded machine runs them.
+    TTimer later(nullptr);
+    later.SetInterval(3000);
+    bool laterFired = false;
+    later.OnTimer = [&](TObject*) {
+        later.SetEnabled(false);
+        laterFired = true;
+    };
+    later.SetEnabled(true);
+    ASSERT_TRUE(RunUntil([&] { return !p.LocatorTimer->Enabled() || laterFired; }));
+    EXPECT_FALSE(laterFired);
     EXPECT_EQ(p.List.ShownCount(), 0); // "goldx" within the previous result
     EXPECT_EQ(p.List.PriorNumbers.GetCount(), 0);
     EXPECT_EQ(p.LocatorTimer->Interval(), 3250);
@@ -345,13 +354,13 @@ TEST_F(Panel, FootnotesOfTheSelectedMarketASecondLater) {
     TFactsheetPanel& p = Open();
     Click(p, 3, RowOf(p, 17));
     EXPECT_TRUE(p.FootnoteTimer->Enabled());
-    ASSERT_TRUE(RunUntil([&] { return !p.FootnoteTimer->Enabled(); }, 6000));
+    ASSERT_TRUE(RunUntil([&] { return !p.FootnoteTimer->Enabled(); }));
     EXPECT_NE(dialog->FootnoteMemo->Text().find("Trades nearly around the clock on CME Globex."),
               std::string::npos);
     Png("factsheet-footnotes");
     // A market without footnotes shows the help text.
     Click(p, 3, RowOf(p, 33));
-    ASSERT_TRUE(RunUntil([&] { return !p.FootnoteTimer->Enabled(); }, 6000));
+    ASSERT_TRUE(RunUntil([&] { return !p.FootnoteTimer->Enabled(); }));
     EXPECT_EQ(dialog->FootnoteMemo->Text().rfind("Footnotes will appear here", 0), 0u);
 }
 

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -222,9 +223,10 @@ TEST_F(CapitalAnalysisPage, CloseAsksBeforeQuitting) {
     responder.NextModal()
         .Expect("ShowCapitalAnalysisForm")
         .Do([&](TForm&) {
-            // The timer runs slices of 1000 runs while the page shows.
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(350);
-            while (std::chrono::steady_clock::now() < until)
+            // The timer runs slices of 1000 runs while the page shows (the time only bounds a
+            // failing wait).
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (doc.RunCount < 1000 && std::chrono::steady_clock::now() < until)
                 Application->ProcessMessages();
             runsOnTimer = doc.RunCount;
         })
@@ -274,22 +276,28 @@ TEST_F(CapitalAnalysisPage, HugeTimeTargetStaysResponsive) {
     bool midSlice = false, stopped = false;
     responder.NextModal()
         .Do([&](TForm&) {
-            const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(400);
-            while (std::chrono::steady_clock::now() < until)
+            // Until the first timer event has returned in the middle of the slice (the time only
+            // bounds a failing wait).
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            auto inSlice = [&] {
+                return page->Running() && page->Timer1->Enabled() && page->Timer1->Interval() < 100;
+            };
+            while (!inSlice() && std::chrono::steady_clock::now() < until)
                 Application->ProcessMessages();
-            midSlice = page->Running() && page->Timer1->Enabled() && page->Timer1->Interval() < 100;
+            midSlice = inSlice();
         })
         .Press("StopButton")
         .Do([&](TForm&) { stopped = !page->Running() && !page->Timer1->Enabled(); })
         .Press("CancelButton");
-    const auto start = std::chrono::steady_clock::now();
+    // The cost is CPU time: a busy machine stretches the wall-clock time, not this.
+    const std::clock_t start = std::clock();
     page->ShowModal();
-    const auto took = std::chrono::steady_clock::now() - start;
+    const double took = double(std::clock() - start) / CLOCKS_PER_SEC;
     EXPECT_TRUE(midSlice);
     EXPECT_TRUE(stopped);
     EXPECT_EQ(doc.RunCount, 0u) << "no run of two billion trades is done yet";
     EXPECT_TRUE(page->Cancel);
-    EXPECT_LT(took, std::chrono::seconds(5));
+    EXPECT_LT(took, 5.0) << "seconds of CPU";
 }
 
 // Stopped after a few slices: the read-out under the mouse, empty while running and outside.

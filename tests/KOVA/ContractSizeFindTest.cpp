@@ -34,8 +34,7 @@ protected:
     // Waits for the dialog's rows, then ticks the row of a market with the mouse.
     static void Tick(int number) {
         TFactsheetPanel& p = *Factsheet2Form->Panel;
-        ASSERT_TRUE(
-            ui::testing::RunUntil([&] { return !p.TabTimer->Enabled() && p.List.ShownCount() > 0; }, 5000));
+        ASSERT_TRUE(ui::testing::RunUntil([&] { return !p.TabTimer->Enabled() && p.List.ShownCount() > 0; }));
         EXPECT_EQ(p.List.ShownCount(), 49);
         for (int i = 0; i < p.List.ShownCount(); ++i)
             if (p.List.Shown(i)->Id.number == number) {

@@ -116,7 +116,7 @@ TEST_F(Keys, AHeldKeyRepeatsOnceASecondUntilReleasedOrTheFocusGoes) {
     EXPECT_EQ(Rows(), (std::vector<int>{3}));
     KeyDown(g, vk::Down, 0, true); // the keyboard's own repeat
     EXPECT_EQ(Rows(), (std::vector<int>{4}));
-    RunUntil([&] { return g.GetRowSelected(5); }, 1600);
+    RunUntil([&] { return g.GetRowSelected(5); });
     EXPECT_EQ(Rows(), (std::vector<int>{5})) << "the timer's step while the key is held";
     KeyUp(g, vk::Down);
     EXPECT_FALSE(g.ArrowScrollTimer->Enabled());

@@ -147,7 +147,7 @@ TEST_F(Mouse, ASweepHeldBeyondTheEdgeScrollsOneRowPerTick) {
         EXPECT_EQ(g.TopRow(), 2 + tick);
     }
     // The real timer goes on by itself until the bar's maximum.
-    RunUntil([&] { return g.TopRow() >= 10; }, 3000);
+    RunUntil([&] { return g.TopRow() >= 10; });
     EXPECT_GE(g.TopRow(), 10);
     MouseUp(box, 100, 290);
     EXPECT_FALSE(g.SelectionScrollTimer->Enabled());

@@ -144,7 +144,7 @@ TEST_F(Paint, TextsAreAlignedLeftRightOrCentredAndRightAlignedTextNeverStartsLef
     g.SetTextAlignment(static_cast<TAlignment>(7));
     EXPECT_EQ(RaisedText([&] { g.DrawCellOnCanvas(2, 2, &cv); }), "Unknown Justify");
     // The repaint that the writer made reports it after the paint.
-    ui::testing::RunUntil([&] { return !responder.Messages().empty(); }, 2000);
+    ui::testing::RunUntil([&] { return !responder.Messages().empty(); });
     ASSERT_FALSE(responder.Messages().empty());
     EXPECT_EQ(responder.Messages()[0].text.substr(0, 15), "Unknown Justify");
     g.SetTextAlignment(taCenter);

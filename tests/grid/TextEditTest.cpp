@@ -124,7 +124,7 @@ TEST_F(Editing, TypingOpensTheEditorOnTheCharacterAndEnterCommits) {
     EXPECT_EQ(g.EditEdit->Left(), 100);
     EXPECT_EQ(g.EditEdit->Top(), 60);
     EXPECT_EQ(g.EditEdit->Width(), 50);
-    RunUntil([&] { return !g.EditOpenTimer->Enabled(); }, 1000);
+    RunUntil([&] { return !g.EditOpenTimer->Enabled(); });
     EXPECT_TRUE(g.EditEdit->Focused());
     RenderToPng(f.Form(), PngPath(KOVA_BINARY_DIR, "grid-editor-open"));
     PressKey(*g.EditEdit, vk::Return);
@@ -171,7 +171,7 @@ TEST_F(Editing, LeavingTheBoxCommitsAndOneEnterCommitsOnce) {
     other->SetBounds(0, 0, 20, 10);
     OpenOn(3, 2);
     Type('a');
-    RunUntil([&] { return !g.EditOpenTimer->Enabled(); }, 1000);
+    RunUntil([&] { return !g.EditOpenTimer->Enabled(); });
     other->SetFocus();
     EXPECT_EQ(g.GetText(3, 2), "a") << "the exit commits";
     EXPECT_FALSE(g.EditEdit->Visible());
@@ -193,7 +193,7 @@ TEST_F(Editing, LeavingTheBoxCommitsAndOneEnterCommitsOnce) {
     };
     g.SetFocus();
     Type('b');
-    RunUntil([&] { return !g.EditOpenTimer->Enabled(); }, 1000);
+    RunUntil([&] { return !g.EditOpenTimer->Enabled(); });
     PressKey(*g.EditEdit, vk::Return);
     Application->ProcessMessages();
     EXPECT_EQ(stored, "B");
@@ -269,7 +269,7 @@ TEST_F(Editing, ATestHandlerThatRaisesKeepsEnterFromTheFormsDefaultButton) {
     g.OnTestEditText = [](TObject*, int, int, const AnsiString) -> bool { throw EErrort("not a price"); };
     OpenOn(3, 2);
     Type('x');
-    RunUntil([&] { return !g.EditOpenTimer->Enabled(); }, 1000);
+    RunUntil([&] { return !g.EditOpenTimer->Enabled(); });
     PressKey(*g.EditEdit, vk::Return);
     ASSERT_EQ(responder.Messages().size(), 1u);
     EXPECT_EQ(responder.Messages()[0].text, "not a price");

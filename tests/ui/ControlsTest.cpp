@@ -106,7 +106,7 @@ TEST_F(Controls, AnExceptionWhilePaintingIsShownAfterThePaint) {
     EXPECT_GE(g->paints, 1);
     EXPECT_TRUE(responder.Messages().empty()) << "not inside the paint";
     g->failPaint = false;
-    RunUntil([&] { return !responder.Messages().empty(); }, 2000);
+    RunUntil([&] { return !responder.Messages().empty(); });
     ASSERT_EQ(responder.Messages().size(), 1u);
     EXPECT_EQ(responder.Messages()[0].text, "paint failed");
 
@@ -120,7 +120,7 @@ TEST_F(Controls, AnExceptionWhilePaintingIsShownAfterThePaint) {
     Snapshot(*form);
     EXPECT_EQ(responder.Messages().size(), 1u);
     fail = false;
-    RunUntil([&] { return responder.Messages().size() > 1; }, 2000);
+    RunUntil([&] { return responder.Messages().size() > 1; });
     ASSERT_EQ(responder.Messages().size(), 2u);
     EXPECT_EQ(responder.Messages()[1].text, "chart failed");
 }

@@ -60,7 +60,7 @@ TEST(FileDialog, ShowsThePatternAsWrittenAndMatchesItWithoutCase) {
         if (!qd) return;
         listed = ListedNames(*qd);
         // The folder is read in the background: wait until its files are listed.
-        if (listed.size() < 3 && clock.elapsed() < 10000) return;
+        if (listed.size() < 3 && clock.elapsed() < 30000) return;
         seen = true;
         if (auto* combo = qd->findChild<QComboBox*>("fileTypeCombo"))
             filterShown = combo->currentText().toStdString();

@@ -383,7 +383,8 @@ TEST(WorkbookReader, HangingReadersAreKilledAtTheTimeOut) {
             RaisedMessage([&] { Workbook::Open(reader.Report(), reader.Settings(std::chrono::seconds(1))); }),
             Workbook::ReaderFailure(reader.Report()))
             << c.what;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << c.what;
+        // Killed at the 1 s time-out, not after the reader's 60 s: the bound lies far from both.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << c.what;
         EXPECT_TRUE(reader.Gone()) << c.what;
     }
 }

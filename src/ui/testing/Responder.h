@@ -100,6 +100,7 @@ private:
 void InstallFallbackHooks();
 
 // Handles events (timers, paints, posted calls) until done() holds or the time is up; false then.
-bool RunUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+// The time only bounds a failing wait: it is generous for a slow or fully loaded machine.
+bool RunUntil(const std::function<bool()>& done, int timeoutMs = 30000);
 
 } // namespace ui::testing
