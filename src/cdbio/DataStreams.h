@@ -248,8 +248,10 @@ private:
     int64_t FileTell();
     void FileRead(void* buffer, size_t n);
     int64_t Position() const;
-    // Reads one record's raw values into raw_ (steps 1 to 4); *absolute gets the flag. reference
-    // is the day the record may be relative to (for the contract filter's running keys).
+    // Reads one record's raw values into raw_: the absolute flag, the day's fields, then each
+    // contract's width classes and fields (contracts the filter drops are skipped); *absolute gets
+    // the flag. reference is the day the record may be relative to (for the contract filter's
+    // running keys).
     void ReadRawRecord(const StoredDay* reference, bool& absolute);
     // Decodes the record at the position into target, relative to reference when not absolute.
     void DecodeRecord(StoredDay& target, const StoredDay& reference);
