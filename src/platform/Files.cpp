@@ -488,7 +488,10 @@ int ReplaceFileContent(std::string_view path, std::string_view content, const Re
     if (existed)
         if (int denied = MayWrite(target)) return denied;
 
-    RemoveStaleTemporaries(target);
+    // Only a replacement looks for what killed writers of the file left: a file written for the
+    // first time skips the folder scan, so writing many new files into one folder stays linear. A
+    // temporary of a killed first write goes at the file's next replacement.
+    if (existed) RemoveStaleTemporaries(target);
     std::string tmp;
     int err = 0;
     const int fd = CreateTemporary(target, options.temporarySuffix, tmp, err);

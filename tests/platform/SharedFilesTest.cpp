@@ -239,6 +239,23 @@ TEST_F(SharedFolder, KilledWritersTemporariesGoAtTheNextReplacement) {
     EXPECT_EQ(Read("export.csv"), "new");
 }
 
+TEST_F(SharedFolder, AKilledFirstWriteIsClearedAtTheFilesFirstReplacement) {
+    // The first write of a file is killed before its rename: the file does not exist yet.
+    const int status = InChild(getuid(), getgid(), 022, [&] {
+        platform::SetReplaceFault({platform::ReplaceStage::Rename, EIO, 0, true});
+        platform::ReplaceFileContent(dir + "new.csv", "lost");
+        return 0;
+    });
+    EXPECT_EQ(status, 137);
+    ASSERT_EQ(Temporaries(Names()).size(), 1u);
+    // Writing a file for the first time does not scan the folder; its next replacement clears it.
+    ASSERT_EQ(platform::ReplaceFileContent(dir + "new.csv", "first"), 0);
+    EXPECT_EQ(Temporaries(Names()).size(), 1u);
+    ASSERT_EQ(platform::ReplaceFileContent(dir + "new.csv", "second"), 0);
+    EXPECT_EQ(Names(), std::vector<std::string>{"new.csv"});
+    EXPECT_EQ(Read("new.csv"), "second");
+}
+
 TEST_F(SharedFolder, OnlyTemporariesOfThisFileLeftByEndedWritersAreRemoved) {
     Put("tarnwick.ini", "[A]\r\n", 0666);
     const std::string ended = std::to_string(EndedPid());
