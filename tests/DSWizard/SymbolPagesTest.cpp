@@ -10,6 +10,7 @@
 #include "DSWizard/SymbolPages.h"
 #include "Factsheet/FactsheetP.h"
 #include "Factsheet/MarketTypeSwitch.h"
+#include "ProgramRuns.h"
 #include "SymbolMarkets.h"
 #include "WizardMarkets.h"
 #include "factsheetdb/DemoSuite.h"
@@ -269,27 +270,6 @@ TEST_F(SelectionPage, TheSearchButtonRunsThePanelsKeywordSearch) {
 }
 
 // --- whole runs over the real pages --------------------------------------------------------------
-
-// The pages belong to the application's main form, as in the program; deleting it at the end of
-// a test is the program's end.
-class ProgramRuns : public testing::Test {
-protected:
-    void SetUp() override {
-        main = new TForm(nullptr);
-        Application->SetMainForm(main);
-    }
-    void TearDown() override {
-        delete main;
-        Application->SetMainForm(nullptr);
-        for (TDataSeriesWizardForm* p :
-             {DataSeriesWizardForm1, DataSeriesWizardForm2, DataSeriesWizardForm15, DataSeriesWizardForm29,
-              DataSeriesWizardForm30, DataSeriesWizardForm33, DataSeriesWizardForm34, DataSeriesWizardForm35,
-              DataSeriesWizardForm36})
-            EXPECT_EQ(p, nullptr);
-    }
-    ui::testing::Responder r;
-    TForm* main = nullptr;
-};
 
 class WizardRuns : public ProgramRuns {
 protected:
