@@ -463,11 +463,6 @@ TEST(NarrowingPagesThroughTheDriver, FuturesByExchangeTypeAndGroup) {
 
 namespace {
 
-const std::string P1 = "DataSeriesWizardForm1", P29 = "DataSeriesWizardForm29",
-                  P30 = "DataSeriesWizardForm30", P33 = "DataSeriesWizardForm33",
-                  P34 = "DataSeriesWizardForm34", P35 = "DataSeriesWizardForm35",
-                  P36 = "DataSeriesWizardForm36";
-
 // Runs from the factsheet over every real page, the exchanges picked with the mouse.
 class ExchangePicksThroughThePages : public ProgramRuns {
 protected:

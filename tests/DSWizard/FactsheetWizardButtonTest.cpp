@@ -206,3 +206,32 @@ TEST_F(FactsheetWizardButtonRealPages, MarketsTickedOnTheSelectionPageComeBackTa
 }
 
 } // namespace
+
+namespace {
+
+// The forward markets the wizard offers (the cash FOREX markets, which the dialog's own rows of
+// "All Fundamental Series" leave out) come back to the dialog as ticked on the selection page.
+TEST_F(FactsheetWizardButtonRealPages, ForwardMarketsTickedComeBackTaken) {
+    TFactsheet2Form dialog(nullptr);
+    r.NextModal().Expect("Factsheet2Form").Do([&](TForm&) {
+        TFactsheetPanel& p = *dialog.Panel;
+        ASSERT_TRUE(ui::testing::RunUntil([&] { return !p.TabTimer->Enabled() && p.List.ShownCount() > 0; }));
+        dialog.WizardButton->Click();
+    });
+    r.NextModal()
+        .Expect("DataSeriesWizardForm1")
+        .SetChecked("CashRB", true)
+        .Do([this](TForm&) { NextPage(); })
+        .Press("NextButton");
+    EXPECT_EQ(dialog.ExecuteOneTime(true, CDbFact::AllStocks, false, false, nullptr, false), 1);
+    EXPECT_EQ(shown.back(), "DataSeriesWizardForm30");
+    ASSERT_EQ(unticked.size(), 2u);
+    ASSERT_FALSE(ticked.empty());
+    std::vector<long> chosen(dialog.ChosenMarkets.begin(), dialog.ChosenMarkets.end());
+    EXPECT_EQ(chosen, ticked);
+    EXPECT_EQ(dialog.MarketType, CDbFact::AllFundamentalSeries);
+    EXPECT_TRUE(r.Unexpected().empty());
+    EXPECT_TRUE(r.Messages().empty()) << r.Messages()[0].text;
+}
+
+} // namespace

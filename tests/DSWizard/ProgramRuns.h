@@ -3,8 +3,17 @@
 // application's main form, and deleting it at the end of a test is the program's end.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "DSWizard/DataSeriesWizardMain.h"
 #include "ui/testing/Responder.h"
+
+// The pages by name, as the responder expects them.
+inline const std::string P1 = "DataSeriesWizardForm1", P2 = "DataSeriesWizardForm2",
+                         P15 = "DataSeriesWizardForm15", P29 = "DataSeriesWizardForm29",
+                         P30 = "DataSeriesWizardForm30", P33 = "DataSeriesWizardForm33",
+                         P34 = "DataSeriesWizardForm34", P35 = "DataSeriesWizardForm35",
+                         P36 = "DataSeriesWizardForm36";
 
 class ProgramRuns : public testing::Test {
 protected:
