@@ -1,6 +1,7 @@
 // The wizard's exchange page (step 34).
 #include "ExchangePage.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_set>
 
@@ -42,8 +43,10 @@ TDataSeriesWizardForm34::TDataSeriesWizardForm34(TComponent* owner) : TDataSerie
     ExchangeGrid->SetDefaultDrawing(true);
     TCanvas& canvas = ExchangeGrid->Canvas();
     ExchangeGrid->SetRowHeight(canvas.TextHeight("WW") + 3);
-    const int symbolWidth = canvas.TextWidth("BELFOX-");
-    const int currencyWidth = canvas.TextWidth("GBP-");
+    // The widths of the samples, but never narrower than the column's title: "Currency" is twice
+    // as wide as its sample. Samples and titles end in a '-' for the cell's margin.
+    const int symbolWidth = std::max(canvas.TextWidth("BELFOX-"), canvas.TextWidth("Symbol-"));
+    const int currencyWidth = std::max(canvas.TextWidth("GBP-"), canvas.TextWidth("Currency-"));
     ExchangeGrid->SetColWidths(SymbolColumn, symbolWidth);
     ExchangeGrid->SetColWidths(CurrencyColumn, currencyWidth);
     ExchangeGrid->SetColWidths(NameColumn, ExchangeGrid->ClientWidth() - symbolWidth - currencyWidth - 20);

@@ -339,8 +339,11 @@ TEST_F(ExchangePage, GridFitsThePage) {
     TLumoAndVesk2Grid& g = *page.ExchangeGrid;
     TCanvas& c = g.Canvas();
     EXPECT_EQ(g.DefaultRowHeight(), c.TextHeight("WW") + 3);
-    EXPECT_EQ(g.GetColWidths(0), c.TextWidth("BELFOX-"));
-    EXPECT_EQ(g.GetColWidths(2), c.TextWidth("GBP-"));
+    EXPECT_EQ(g.GetColWidths(0), std::max(c.TextWidth("BELFOX-"), c.TextWidth("Symbol-")));
+    EXPECT_EQ(g.GetColWidths(2), std::max(c.TextWidth("GBP-"), c.TextWidth("Currency-")));
+    // The titles and the widest exchange name the samples stand for fit their columns.
+    EXPECT_LE(c.TextWidth("Currency"), g.GetColWidths(2));
+    EXPECT_LE(c.TextWidth("NASDAQ"), g.GetColWidths(0));
     EXPECT_EQ(g.GetColWidths(1), g.ClientWidth() - g.GetColWidths(0) - g.GetColWidths(2) - 20);
     EXPECT_GT(g.GetColWidths(1), 200) << "the grid was laid out on the page before its widths were set";
     EXPECT_EQ(g.FixedCols(), 0);
