@@ -516,6 +516,39 @@ TEST_F(DemoRuns, TheSelectionShowsTheForwardMarketsCounted) {
     }
 }
 
+// A unit too wide for its right-justified column is drawn from the cell's left: two units that
+// differ only at their ends look alike in the cell's first pixels. (Right-justified, the longer
+// one would stand further left.)
+TEST(SelectionPageOnTheDemoSuite, AUnitTooWideForItsColumnShowsItsBeginning) {
+    DemoWizardSuite demo;
+    TDataSeriesWizardMainForm d(nullptr);
+    d.MarketType = 1;
+    d.ResultList = ListOf({7});
+    TDataSeriesWizardForm30 page(nullptr);
+    bool skip = false, goBack = false;
+    page.EnterPage(true, skip, goBack);
+    TFactsheetPanel& panel = *page.FactsheetPanel;
+    int col = -1;
+    for (int c = 0; c < panel.Layout.ColumnCount; ++c)
+        if (panel.Layout.ColumnFields[c] == 6) col = c;
+    ASSERT_GT(col, 0) << "the Units column";
+    const int width = panel.DrawGrid->GetColWidths(col), height = panel.DrawGrid->DefaultRowHeight();
+    auto cellStart = [&](const char* unit) {
+        DbFact->SetFact(MarketIdType(7, 0, 0), CDbFact::FieldNumber(6), unit);
+        TBitmap cell(width, height);
+        cell.Canvas().Font() = panel.DrawGrid->Canvas().Font();
+        const TRect r{0, 0, width, height};
+        panel.DrawGridDrawCell(panel.DrawGrid, col, 1, r, r, 0, &cell.Canvas(), false);
+        std::vector<TColor> pixels;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width / 2; ++x)
+                pixels.push_back(cell.Canvas().Pixel(x, y));
+        return pixels;
+    };
+    ASSERT_GT(panel.DrawGrid->Canvas().TextWidth("Dollars per short ton"), width);
+    EXPECT_EQ(cellStart("Dollars per short ton"), cellStart("Dollars per short tons"));
+}
+
 // --- pictures on the demo suite --------------------------------------------------------------------
 
 TEST(SymbolPagesOnTheDemoSuite, RenderAsAUserSeesThem) {
