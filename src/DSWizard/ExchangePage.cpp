@@ -1,6 +1,7 @@
 // The wizard's exchange page (step 34).
 #include "ExchangePage.h"
 
+#include <algorithm>
 #include <string>
 #include <unordered_set>
 
@@ -42,8 +43,10 @@ TDataSeriesWizardForm34::TDataSeriesWizardForm34(TComponent* owner) : TDataSerie
     ExchangeGrid->SetDefaultDrawing(true);
     TCanvas& canvas = ExchangeGrid->Canvas();
     ExchangeGrid->SetRowHeight(canvas.TextHeight("WW") + 3);
-    const int symbolWidth = canvas.TextWidth("BELFOX-");
-    const int currencyWidth = canvas.TextWidth("GBP-");
+    // The widths of the samples, but never narrower than the column's title: "Currency" is twice
+    // as wide as its sample. Samples and titles end in a '-' for the cell's margin.
+    const int symbolWidth = std::max(canvas.TextWidth("BELFOX-"), canvas.TextWidth("Symbol-"));
+    const int currencyWidth = std::max(canvas.TextWidth("GBP-"), canvas.TextWidth("Currency-"));
     ExchangeGrid->SetColWidths(SymbolColumn, symbolWidth);
     ExchangeGrid->SetColWidths(CurrencyColumn, currencyWidth);
     ExchangeGrid->SetColWidths(NameColumn, ExchangeGrid->ClientWidth() - symbolWidth - currencyWidth - 20);
@@ -100,6 +103,12 @@ void TDataSeriesWizardForm34::EnterPage(bool movingForward, bool& skip, bool& go
         if (ExchangeGrid->RowCount() == 2) skip = true;
         return;
     }
+    // The exchanges picked before, by name: the rows are rebuilt for other candidates (a step
+    // back to another side, or another run), and a pick belongs to its exchange, not to a row.
+    std::unordered_set<std::string> picked;
+    for (int r = ExchangeGrid->FixedRows(); r < ExchangeGrid->RowCount(); ++r)
+        if (RowPicked(r)) picked.insert(FoldCase(ExchangeGrid->GetText(r, SymbolColumn)));
+    ExchangeGrid->ClearSelectionB(false);
     static const ExchangeListType kNoExchanges;
     const ExchangeListType* loaded = LoadedExchangeList();
     const ExchangeListType& exchanges = loaded ? *loaded : kNoExchanges;
@@ -129,6 +138,10 @@ void TDataSeriesWizardForm34::EnterPage(bool movingForward, bool& skip, bool& go
         ++row;
     }
     ExchangeGrid->SetRowCount(row);
+    ScalingList<int> kept;
+    for (int r = 1; r < row; ++r)
+        if (picked.count(FoldCase(ExchangeGrid->GetText(r, SymbolColumn)))) kept.Add(r);
+    ExchangeGrid->SetRowsSelected(kept, true);
     if (row == 1) {
         GenMessageBox("You seem to have excluded all exchanges.\nPlease review your selections.");
         goBack = true;
@@ -149,15 +162,25 @@ void TDataSeriesWizardForm34::UnselectAll1Click(TObject*) {
 }
 
 void TDataSeriesWizardForm34::InvertSelection1Click(TObject*) {
+    // Read every row first: selecting a row ends the rectangle, which still counts for the others.
+    ScalingList<int> picked, unpicked;
     for (int r = ExchangeGrid->RowCount() - 1; r >= ExchangeGrid->FixedRows(); --r)
-        ExchangeGrid->SetRowSelected(r, !ExchangeGrid->GetRowSelected(r));
+        (RowPicked(r) ? picked : unpicked).Add(r);
+    ExchangeGrid->SetRowsSelected(picked, false);
+    ExchangeGrid->SetRowsSelected(unpicked, true);
+}
+
+bool TDataSeriesWizardForm34::RowPicked(int row) const {
+    if (ExchangeGrid->GetRowSelected(row)) return true;
+    const TGridRect r = ExchangeGrid->GetRectSelected();
+    return r.Left >= 0 && r.Top <= row && row <= r.Bottom && row >= ExchangeGrid->FixedRows();
 }
 
 void TDataSeriesWizardForm34::NextButtonClick(TObject* sender) {
     TDataSeriesWizardMainForm& d = *DataSeriesWizardMainForm;
     std::string text;
     for (int r = ExchangeGrid->RowCount() - 1; r >= 1; --r)
-        if (ExchangeGrid->GetRowSelected(r)) {
+        if (RowPicked(r)) {
             if (!text.empty()) text += ",";
             text += ExchangeGrid->GetText(r, SymbolColumn);
         }

@@ -24,6 +24,9 @@ public:
     void BackButtonClick(TObject* sender);
     // Forgets the candidates (unless the user typed symbols) and this page's filter.
     void ResetFilter();
+    // Whether the user picked a row: selected as a whole row by a plain click or the menu, or
+    // covered by the rectangle that a Ctrl or Shift click grows over the rows' first cells.
+    bool RowPicked(int row) const;
 
     // Whether an exchange lists what the wizard looks for: the kind of market (stock or futures
     // side, options) and, for the stock types, the exchange names that hold them. Raises

@@ -147,9 +147,16 @@ void TDataSeriesWizardForm30::EnterPage(bool movingForward, bool& skip, bool&) {
     // rows of the type shown before; the set-up's own switch would leave the rebuild to the tab
     // timer, which would then undo the restriction and the checks.
     ShowMarketTypeRowsAtOnce(*FactsheetPanel, type);
+    // The page shows exactly the candidates: the set-up below restricts the rows to them, and the
+    // type's rows lack those that the browser's search leaves out.
+    if (restrict)
+        AddMissingRows(*FactsheetPanel, d.ResultList, CDbFact::GetMarketTypeGroup(type) == 0 ? 1 : 0);
     FactsheetPanel->tSetup_OneTime(true, false, type, false, false, restrict ? &d.ResultList : nullptr, false,
                                    d.CheckedUnCheckedIL, nullptr, d.OpenDialog1, true, restrict);
     FactsheetPanel->TabTimer->SetEnabled(false);
+    // The set-up ticks rows after the grid last painted them (while the page was hidden, a paint
+    // happens at once): without a full repaint the next showing draws ticked rows unticked.
+    FactsheetPanel->DrawGrid->Invalidate();
 }
 
 void TDataSeriesWizardForm30::NextButtonClick(TObject* sender) {

@@ -243,6 +243,8 @@ void TFactsheet2Form::WizardButtonClick(TObject*) {
     // on the rows of the type shown before.
     ShowMarketTypeRowsAtOnce(*Panel, choice.MarketType);
     const ScalingList<long>& chosen = choice.ResultList;
+    // The wizard offers markets that this type's rows leave out; its choice is taken whole.
+    AddMissingRows(*Panel, chosen, IsStock);
     ScalingList<BaseMarketIdType>& kept = Panel->CheckedMarkets;
     for (int i = 0; i < Panel->List.ShownCount(); ++i) {
         FactSheetEntry* e = Panel->List.Shown(i);

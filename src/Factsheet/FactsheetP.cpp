@@ -794,7 +794,9 @@ void TFactsheetPanel::DrawGridDrawCell(TObject*, int Col, int Row, const TRect& 
     int x = LogicalRect.Left + 1;
     if (Row >= 1) {
         if (IsRightJustifiedField(field)) {
-            x = LogicalRect.Right - c.TextWidth(shown) - 2;
+            // A text wider than its cell starts at the cell's left like the others: cut on the
+            // left, a unit or a number would lose its beginning ("dex Points").
+            x = std::max(LogicalRect.Right - c.TextWidth(shown) - 2, LogicalRect.Left + 1);
         } else if (field == 17) {
             x = LogicalRect.Left + lw / 2 - c.TextWidth(shown) / 2;
         } else if (field == 9) {

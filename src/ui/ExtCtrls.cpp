@@ -77,7 +77,10 @@ void TTabSet::SetTabIndex(int index) {
 
 std::vector<TRect> TTabSet::TabRects() {
     std::vector<TRect> rects;
-    QFontMetrics fm(ToQFont(Font()));
+    // Each tab is as wide as its caption drawn bold, as it is while the tab is selected.
+    QFont bold = ToQFont(Font());
+    bold.setBold(true);
+    QFontMetrics fm(bold);
     int x = 4;
     for (int i = 0; i < tabs_.Count(); ++i) {
         int w = fm.horizontalAdvance(ToQ(tabs_[i])) + 16;

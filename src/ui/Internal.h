@@ -22,6 +22,10 @@ QColor ToQColor(TColor color);
 TColor FromQColor(const QColor& color);
 // The Qt font of a description; sizes in pixels.
 QFont ToQFont(const TFont& font);
+// The narrow variant of a font's face (Liberation Sans Narrow for Liberation Sans, DejaVu Sans
+// Condensed for DejaVu Sans), for a text that does not fit its room; the font itself when the
+// face has none.
+QFont NarrowVariant(const QFont& font);
 Qt::CursorShape ToQCursor(TCursor cursor);
 TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons);
 uint16_t VirtualKeyOf(const QKeyEvent* event);

@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
 #include <QTextBlock>
 #include <QToolButton>
 #include <algorithm>
@@ -654,8 +656,37 @@ void TRadioButton::SetChecked(bool checked) {
 // TComboBox
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+// A drop-down list whose shown text, when it is wider than the field beside the button, is drawn
+// in the narrow variant of the face: the forms' combo boxes were sized for the narrower Windows
+// faces ("All Commodity Types" in a 121-pixel box).
+class FittingComboBox : public QComboBox {
+public:
+    using QComboBox::QComboBox;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        if (isEditable()) {
+            QComboBox::paintEvent(event);
+            return;
+        }
+        QStylePainter p(this);
+        p.setPen(palette().color(QPalette::Text));
+        QStyleOptionComboBox opt;
+        initStyleOption(&opt);
+        p.drawComplexControl(QStyle::CC_ComboBox, opt);
+        const QRect field =
+            style()->subControlRect(QStyle::CC_ComboBox, &opt, QStyle::SC_ComboBoxEditField, this);
+        // The label keeps a few pixels of the field for its margins.
+        if (fontMetrics().horizontalAdvance(opt.currentText) > field.width() - 4)
+            p.setFont(NarrowVariant(font()));
+        p.drawControl(QStyle::CE_ComboBoxLabel, opt);
+    }
+};
+} // namespace
+
 TComboBox::TComboBox(TWinControl* parent, TComboBoxStyle style)
-    : TWinControl(parent, new QComboBox(parent->ClientWidget())), style_(style) {
+    : TWinControl(parent, new FittingComboBox(parent->ClientWidget())), style_(style) {
     auto* c = static_cast<QComboBox*>(widget_);
     c->setInsertPolicy(QComboBox::NoInsert);
     c->setMaxVisibleItems(8);

@@ -16,19 +16,21 @@ TColor FromQColor(const QColor& color) {
 
 namespace {
 QString FamilyFor(const std::string& name) {
-    // The Windows faces the program names are not installed here; these stand in with the same
-    // character (proportional sans, serif, fixed pitch).
+    // The Windows faces the program names are not installed here. The forms' geometry and the
+    // widths measured from sample texts were made for the Windows sans faces, whose letters are
+    // narrower than DejaVu Sans's: Liberation Sans has Arial's widths. Serif and fixed-pitch faces
+    // keep the DejaVu faces of the same character.
     static const struct {
         const char* windows;
         const char* here;
     } map[] = {
-        {"MS Sans Serif", "DejaVu Sans"}, {"Microsoft Sans Serif", "DejaVu Sans"},
-        {"Arial", "DejaVu Sans"},         {"Arial Narrow", "DejaVu Sans Condensed"},
-        {"Tahoma", "DejaVu Sans"},        {"Verdana", "DejaVu Sans"},
-        {"Segoe UI", "DejaVu Sans"},      {"Times New Roman", "DejaVu Serif"},
-        {"MS Serif", "DejaVu Serif"},     {"Courier New", "DejaVu Sans Mono"},
-        {"Courier", "DejaVu Sans Mono"},  {"Fixedsys", "DejaVu Sans Mono"},
-        {"Terminal", "DejaVu Sans Mono"}, {"Lucida Console", "DejaVu Sans Mono"},
+        {"MS Sans Serif", "Liberation Sans"}, {"Microsoft Sans Serif", "Liberation Sans"},
+        {"Arial", "Liberation Sans"},         {"Arial Narrow", "Liberation Sans Narrow"},
+        {"Tahoma", "Liberation Sans"},        {"Verdana", "Liberation Sans"},
+        {"Segoe UI", "Liberation Sans"},      {"Times New Roman", "DejaVu Serif"},
+        {"MS Serif", "DejaVu Serif"},         {"Courier New", "DejaVu Sans Mono"},
+        {"Courier", "DejaVu Sans Mono"},      {"Fixedsys", "DejaVu Sans Mono"},
+        {"Terminal", "DejaVu Sans Mono"},     {"Lucida Console", "DejaVu Sans Mono"},
     };
     QString q = ToQ(name);
     for (const auto& m : map)
@@ -50,6 +52,20 @@ QFont ToQFont(const TFont& font) {
     f.setStrikeOut(font.Style() & fsStrikeOut);
     f.setHintingPreference(QFont::PreferFullHinting);
     return f;
+}
+
+QFont NarrowVariant(const QFont& font) {
+    static const struct {
+        const char* face;
+        const char* narrow;
+    } variants[] = {{"Liberation Sans", "Liberation Sans Narrow"}, {"DejaVu Sans", "DejaVu Sans Condensed"}};
+    for (const auto& v : variants)
+        if (font.family().compare(QLatin1String(v.face), Qt::CaseInsensitive) == 0) {
+            QFont narrow(font);
+            narrow.setFamily(QString::fromLatin1(v.narrow));
+            return narrow;
+        }
+    return font;
 }
 
 Qt::CursorShape ToQCursor(TCursor cursor) {

@@ -7,6 +7,7 @@
 
 #include "DSWizard/ExchangePage.h"
 #include "DSWizard/GroupPages.h"
+#include "ProgramRuns.h"
 #include "Raised.h"
 #include "WizardMarkets.h"
 #include "factsheetdb/DemoSuite.h"
@@ -184,6 +185,130 @@ TEST_F(ExchangePage, SelectedRowsGiveTheFilterLastRowFirst) {
     EXPECT_EQ(d.ResultList.GetCount(), 0);
 }
 
+// A click on a row's Name cell as the user makes it, with Shift or Ctrl held or not.
+void ClickRow(TDataSeriesWizardForm34& page, int row, TShiftState shift = 0) {
+    TRect cell;
+    page.ExchangeGrid->GridtoXY(row, 1, cell);
+    ui::testing::MouseClick(*page.ExchangeGrid->PaintBox, cell.Left + 10, cell.Top + 3, mbLeft, shift);
+}
+
+// The exchanges whose Symbol cell the grid draws in the selection colour, last row first (the
+// order of the filter text).
+std::string DrawnPicks(TDataSeriesWizardForm34& page) {
+    TLumoAndVesk2Grid& g = *page.ExchangeGrid;
+    std::unique_ptr<TBitmap> shot = ui::testing::Snapshot(*g.PaintBox);
+    std::string text;
+    for (int r = g.RowCount() - 1; r >= 1; --r) {
+        TRect cell;
+        g.GridtoXY(r, 0, cell);
+        if (shot->Canvas().Pixel(cell.Left + 2, cell.Top + 2) != ColorToRGB(clHighlight)) continue;
+        if (!text.empty()) text += ",";
+        text += g.GetText(r, 0);
+    }
+    return text;
+}
+
+struct PickCase {
+    const char* name;
+    std::vector<std::pair<int, TShiftState>> clicks; // row, keys held
+    const char* filter;
+};
+void PrintTo(const PickCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class ExchangePicks : public ExchangePage, public testing::WithParamInterface<PickCase> {};
+
+// Next takes the exchanges the user sees picked, whether the clicks selected whole rows or grew
+// the grid's rectangle over the rows' first cells (Ctrl and Shift).
+TEST_P(ExchangePicks, NextTakesTheRowsShownPicked) {
+    const PickCase& c = GetParam();
+    d.MarketType = 1;
+    Enter();
+    page.Show();
+    for (const auto& [row, shift] : c.clicks)
+        ClickRow(page, row, shift);
+    const std::string drawn = DrawnPicks(page);
+    page.NextButtonClick(nullptr);
+    EXPECT_EQ(d.ExchangeFilter.str(), c.filter);
+    EXPECT_EQ(d.ExchangeFilter.str(), drawn) << "the filter names the rows drawn picked";
+}
+
+// The futures rows: 1 CME, 2 CBOT, 3 NYMEX.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExchangePicks,
+    testing::Values(PickCase{"OneRow", {{2, 0}}, "CBOT"},
+                    PickCase{"CtrlOnTwoRows", {{1, ssCtrl}, {2, ssCtrl}}, "CBOT,CME"},
+                    // The rectangle grows over the rows between.
+                    PickCase{"CtrlOnFirstAndLast", {{1, ssCtrl}, {3, ssCtrl}}, "NYMEX,CBOT,CME"},
+                    PickCase{"CtrlThenShift", {{3, ssCtrl}, {2, ssShift}}, "NYMEX,CBOT"},
+                    // A Ctrl click after a plain one starts a rectangle of its own.
+                    PickCase{"RowThenCtrl", {{1, 0}, {3, ssCtrl}}, "NYMEX"}),
+    [](const testing::TestParamInfo<PickCase>& i) { return std::string(i.param.name); });
+
+TEST_F(ExchangePage, TheMenuCountsTheRectanglesRowsAsPicked) {
+    d.MarketType = 1;
+    Enter();
+    page.Show();
+    ClickRow(page, 1, ssCtrl);
+    ClickRow(page, 2, ssCtrl);
+    page.InvertSelection1Click(nullptr);
+    EXPECT_EQ(SelectedRows(page), (std::vector<int>{3}));
+    EXPECT_EQ(DrawnPicks(page), "NYMEX");
+    ClickRow(page, 1, ssCtrl);
+    page.UnselectAll1Click(nullptr);
+    EXPECT_EQ(DrawnPicks(page), "");
+    page.NextButtonClick(nullptr);
+    EXPECT_EQ(d.ExchangeFilter.str(), "");
+}
+
+struct KeptCase {
+    const char* name;
+    int isStock, marketType;
+    std::vector<long> firstCandidates, secondCandidates; // empty: every candidate of the side
+    std::vector<std::pair<int, TShiftState>> clicks;     // on the first page: row, keys held
+    int secondIsStock, secondMarketType;
+    std::string filter; // what Next takes on the rebuilt page without a further click
+};
+void PrintTo(const KeptCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class ExchangeSelectionKept : public ExchangePage, public testing::WithParamInterface<KeptCase> {};
+
+// Rebuilt on a later forward entry, the page keeps a pick on the rows of the same exchanges,
+// wherever they stand now, and on no other row.
+TEST_P(ExchangeSelectionKept, ByExchangeNotByRow) {
+    const KeptCase& c = GetParam();
+    d.IsStock = c.isStock;
+    d.MarketType = c.marketType;
+    for (long n : c.firstCandidates)
+        d.ResultList.Add(n);
+    Enter();
+    page.Show();
+    for (const auto& [row, shift] : c.clicks)
+        ClickRow(page, row, shift);
+    page.Hide();
+    d.IsStock = c.secondIsStock;
+    d.MarketType = c.secondMarketType;
+    d.ResultList.Clear();
+    for (long n : c.secondCandidates)
+        d.ResultList.Add(n);
+    Enter();
+    page.Show();
+    EXPECT_EQ(DrawnPicks(page), c.filter);
+    page.NextButtonClick(nullptr);
+    EXPECT_EQ(d.ExchangeFilter.str(), c.filter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ExchangeSelectionKept,
+    testing::Values(
+        // CBOT, row 2 of the futures; row 2 of the stocks is NASDAQ.
+        KeptCase{"OtherSide", 0, 1, {}, {}, {{2, 0}}, 1, 5, ""},
+        // CBOT and NYMEX (rows 2 and 3) stand in rows 1 and 2 when CME has no candidate.
+        KeptCase{"SameExchangesMoved", 0, 1, {}, {3, 5}, {{2, ssCtrl}, {3, ssCtrl}}, 0, 1, "NYMEX,CBOT"},
+        KeptCase{"SameRowsSameExchanges", 0, 1, {}, {}, {{1, ssCtrl}, {3, ssCtrl}}, 0, 1, "NYMEX,CBOT,CME"}),
+    [](const testing::TestParamInfo<KeptCase>& i) { return std::string(i.param.name); });
+
 TEST_F(ExchangePage, MenuSelectsUnselectsAndInvertsTheRows) {
     d.MarketType = 1;
     Enter();
@@ -214,8 +339,11 @@ TEST_F(ExchangePage, GridFitsThePage) {
     TLumoAndVesk2Grid& g = *page.ExchangeGrid;
     TCanvas& c = g.Canvas();
     EXPECT_EQ(g.DefaultRowHeight(), c.TextHeight("WW") + 3);
-    EXPECT_EQ(g.GetColWidths(0), c.TextWidth("BELFOX-"));
-    EXPECT_EQ(g.GetColWidths(2), c.TextWidth("GBP-"));
+    EXPECT_EQ(g.GetColWidths(0), std::max(c.TextWidth("BELFOX-"), c.TextWidth("Symbol-")));
+    EXPECT_EQ(g.GetColWidths(2), std::max(c.TextWidth("GBP-"), c.TextWidth("Currency-")));
+    // The titles and the widest exchange name the samples stand for fit their columns.
+    EXPECT_LE(c.TextWidth("Currency"), g.GetColWidths(2));
+    EXPECT_LE(c.TextWidth("NASDAQ"), g.GetColWidths(0));
     EXPECT_EQ(g.GetColWidths(1), g.ClientWidth() - g.GetColWidths(0) - g.GetColWidths(2) - 20);
     EXPECT_GT(g.GetColWidths(1), 200) << "the grid was laid out on the page before its widths were set";
     EXPECT_EQ(g.FixedCols(), 0);
@@ -326,12 +454,90 @@ TEST(NarrowingPagesThroughTheDriver, FuturesByExchangeTypeAndGroup) {
     EXPECT_EQ(d.ResultList[0], 3);
     EXPECT_EQ(r.Pending(), 0u);
     for (TDataSeriesWizardForm** p :
-         {&DataSeriesWizardForm1, &DataSeriesWizardForm33, &DataSeriesWizardForm34, &DataSeriesWizardForm35,
-          &DataSeriesWizardForm36}) {
+         {&DataSeriesWizardForm1, &DataSeriesWizardForm15, &DataSeriesWizardForm29, &DataSeriesWizardForm33,
+          &DataSeriesWizardForm34, &DataSeriesWizardForm35, &DataSeriesWizardForm36}) {
         delete *p;
         *p = nullptr;
     }
     DataSeriesWizardForm2 = DataSeriesWizardForm30 = nullptr;
+}
+
+} // namespace
+
+namespace {
+
+// Runs from the factsheet over every real page, the exchanges picked with the mouse.
+class ExchangePicksThroughThePages : public ProgramRuns {
+protected:
+    ExchangePicksThroughThePages() {
+        // The selection page's panel lists stocks by security type.
+        markets.fs.WriteTable("securitytypes.adm",
+                              {"ALL,All Security Types", "CS,Common Stock", "MF,Mutual Fund", "IX,Index"});
+        markets.db.Load();
+    }
+    // The exchange page: the clicks, then what the page shows picked.
+    ui::testing::ModalScript& Exchanges(std::vector<std::pair<int, TShiftState>> clicks, std::string& drawn) {
+        return r.NextModal().Expect(P34).Do([clicks, &drawn](TForm& f) {
+            auto& page = static_cast<TDataSeriesWizardForm34&>(f);
+            for (const auto& [row, shift] : clicks)
+                ClickRow(page, row, shift);
+            drawn = DrawnPicks(page);
+        });
+    }
+    void Kind(const char* button) { r.NextModal().Expect(P1).SetChecked(button, true).Press("NextButton"); }
+    void Next(const std::string& page) { r.NextModal().Expect(page).Press("NextButton"); }
+    std::vector<long> Run() {
+        auto driver = std::make_unique<TDataSeriesWizardMainForm>(main);
+        driver->FromFactsheet = true;
+        EXPECT_TRUE(driver->Run());
+        EXPECT_EQ(r.Pending(), 0u);
+        std::vector<long> result;
+        for (int i = 0; i < driver->ResultList.GetCount(); ++i)
+            result.push_back(driver->ResultList[i]);
+        return result;
+    }
+    WizardMarkets markets;
+};
+
+// Ctrl on CME and CBOT: the selection page offers their futures only (6 has no start date).
+TEST_F(ExchangePicksThroughThePages, CtrlClickedExchangesNarrowTheMarkets) {
+    std::string drawn;
+    Kind("FuturesRB");
+    Exchanges({{1, ssCtrl}, {2, ssCtrl}}, drawn).Press("NextButton");
+    Next(P35);
+    Next(P36);
+    Next(P30);
+    EXPECT_EQ(Run(), (std::vector<long>{1, 2, 3, 4}));
+    EXPECT_EQ(drawn, "CBOT,CME");
+}
+
+// CBOT (row 2) picked for futures; back on the first page the user takes the stock side, whose
+// row 2 is NASDAQ: nothing is picked there, and every stock-side market is offered. The same
+// in a second run after a first that picked CBOT.
+TEST_F(ExchangePicksThroughThePages, APickStaysWithItsExchangeBackAndInTheNextRun) {
+    for (bool secondRun : {false, true}) {
+        SCOPED_TRACE(secondRun ? "in a second run" : "after going back");
+        std::string futuresPicks, stockPicks;
+        Kind("FuturesRB");
+        Exchanges({{2, 0}}, futuresPicks).Press("NextButton");
+        if (secondRun) {
+            Next(P35);
+            Next(P36);
+            Next(P30);
+            EXPECT_EQ(Run(), (std::vector<long>{3}));
+        } else {
+            r.NextModal().Expect(P35).Press("BackButton");
+            r.NextModal().Expect(P34).Press("BackButton");
+        }
+        Kind("StockRB");
+        Next(P29);
+        Next(P33);
+        Exchanges({}, stockPicks).Press("NextButton");
+        Next(P30);
+        EXPECT_EQ(Run(), (std::vector<long>{1000, 1001, 1002, 1003, 1004, 1005, 1006}));
+        EXPECT_EQ(futuresPicks, "CBOT");
+        EXPECT_EQ(stockPicks, "");
+    }
 }
 
 } // namespace

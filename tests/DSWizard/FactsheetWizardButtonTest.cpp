@@ -170,23 +170,29 @@ protected:
             })
             .Press("NextButton");
     }
+    // Shows the dialog as a market picker, runs its wizard button with the kind given on the
+    // first page and every later page scripted by NextPage; the dialog's result.
+    int PickThroughTheWizard(TFactsheet2Form& dialog, const char* kind) {
+        r.NextModal().Expect("Factsheet2Form").Do([&](TForm&) {
+            TFactsheetPanel& p = *dialog.Panel;
+            ASSERT_TRUE(
+                ui::testing::RunUntil([&] { return !p.TabTimer->Enabled() && p.List.ShownCount() > 0; }));
+            dialog.WizardButton->Click();
+        });
+        r.NextModal()
+            .Expect("DataSeriesWizardForm1")
+            .SetChecked(kind, true)
+            .Do([this](TForm&) { NextPage(); })
+            .Press("NextButton");
+        return dialog.ExecuteOneTime(true, CDbFact::AllStocks, false, false, nullptr, false);
+    }
     std::vector<std::string> shown;
     std::vector<long> ticked, unticked;
 };
 
 TEST_F(FactsheetWizardButtonRealPages, MarketsTickedOnTheSelectionPageComeBackTaken) {
     TFactsheet2Form dialog(nullptr);
-    r.NextModal().Expect("Factsheet2Form").Do([&](TForm&) {
-        TFactsheetPanel& p = *dialog.Panel;
-        ASSERT_TRUE(ui::testing::RunUntil([&] { return !p.TabTimer->Enabled() && p.List.ShownCount() > 0; }));
-        dialog.WizardButton->Click();
-    });
-    r.NextModal()
-        .Expect("DataSeriesWizardForm1")
-        .SetChecked("FuturesRB", true)
-        .Do([this](TForm&) { NextPage(); })
-        .Press("NextButton");
-    EXPECT_EQ(dialog.ExecuteOneTime(true, CDbFact::AllStocks, false, false, nullptr, false), 1);
+    EXPECT_EQ(PickThroughTheWizard(dialog, "FuturesRB"), 1);
     // The futures path without the symbol page, which the factsheet's wizard skips.
     EXPECT_EQ(shown, (std::vector<std::string>{"DataSeriesWizardForm34", "DataSeriesWizardForm35",
                                                "DataSeriesWizardForm36", "DataSeriesWizardForm30"}));
@@ -201,6 +207,21 @@ TEST_F(FactsheetWizardButtonRealPages, MarketsTickedOnTheSelectionPageComeBackTa
     EXPECT_EQ(dialog.IsStock, 0);
     EXPECT_EQ(CDbFact::GetMarketTypeGroup(dialog.MarketType), 1);
     EXPECT_EQ(DataSeriesWizardMainForm, nullptr);
+    EXPECT_TRUE(r.Unexpected().empty());
+    EXPECT_TRUE(r.Messages().empty()) << r.Messages()[0].text;
+}
+
+// The forward markets the wizard offers (the cash FOREX markets, which the dialog's own rows of
+// "All Fundamental Series" leave out) come back to the dialog as ticked on the selection page.
+TEST_F(FactsheetWizardButtonRealPages, ForwardMarketsTickedComeBackTaken) {
+    TFactsheet2Form dialog(nullptr);
+    EXPECT_EQ(PickThroughTheWizard(dialog, "CashRB"), 1);
+    EXPECT_EQ(shown.back(), "DataSeriesWizardForm30");
+    ASSERT_EQ(unticked.size(), 2u);
+    ASSERT_FALSE(ticked.empty());
+    std::vector<long> chosen(dialog.ChosenMarkets.begin(), dialog.ChosenMarkets.end());
+    EXPECT_EQ(chosen, ticked);
+    EXPECT_EQ(dialog.MarketType, CDbFact::AllFundamentalSeries);
     EXPECT_TRUE(r.Unexpected().empty());
     EXPECT_TRUE(r.Messages().empty()) << r.Messages()[0].text;
 }

@@ -6,13 +6,17 @@
 
 #include <algorithm>
 
+#include "DSWizard/ExchangePage.h"
+#include "DSWizard/GroupPages.h"
 #include "DSWizard/MarketKindPages.h"
 #include "DSWizard/SymbolPages.h"
 #include "Factsheet/FactsheetP.h"
 #include "Factsheet/MarketTypeSwitch.h"
+#include "ProgramRuns.h"
 #include "SymbolMarkets.h"
 #include "WizardMarkets.h"
 #include "factsheetdb/DemoSuite.h"
+#include "ui/testing/Input.h"
 #include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"
 
@@ -270,27 +274,6 @@ TEST_F(SelectionPage, TheSearchButtonRunsThePanelsKeywordSearch) {
 
 // --- whole runs over the real pages --------------------------------------------------------------
 
-// The pages belong to the application's main form, as in the program; deleting it at the end of
-// a test is the program's end.
-class ProgramRuns : public testing::Test {
-protected:
-    void SetUp() override {
-        main = new TForm(nullptr);
-        Application->SetMainForm(main);
-    }
-    void TearDown() override {
-        delete main;
-        Application->SetMainForm(nullptr);
-        for (TDataSeriesWizardForm* p :
-             {DataSeriesWizardForm1, DataSeriesWizardForm2, DataSeriesWizardForm15, DataSeriesWizardForm29,
-              DataSeriesWizardForm30, DataSeriesWizardForm33, DataSeriesWizardForm34, DataSeriesWizardForm35,
-              DataSeriesWizardForm36})
-            EXPECT_EQ(p, nullptr);
-    }
-    ui::testing::Responder r;
-    TForm* main = nullptr;
-};
-
 class WizardRuns : public ProgramRuns {
 protected:
     TDataSeriesWizardForm30& Page30() {
@@ -389,11 +372,6 @@ TEST_P(WizardPaths, ShowThePagesOfTheChoicesAndFinish) {
     EXPECT_EQ(r.Pending(), 0u);
 }
 
-const std::string P1 = "DataSeriesWizardForm1", P2 = "DataSeriesWizardForm2", P15 = "DataSeriesWizardForm15",
-                  P29 = "DataSeriesWizardForm29", P30 = "DataSeriesWizardForm30",
-                  P33 = "DataSeriesWizardForm33", P34 = "DataSeriesWizardForm34",
-                  P35 = "DataSeriesWizardForm35", P36 = "DataSeriesWizardForm36";
-
 INSTANTIATE_TEST_SUITE_P(
     Paths, WizardPaths,
     testing::Values(PathCase{"Stock", "StockRB", "StockRB", "", false, {P1, P29, P2, P33, P34, P30}, 5},
@@ -404,6 +382,172 @@ INSTANTIATE_TEST_SUITE_P(
                     PathCase{"TypedSymbols", "FuturesRB", "", "es cl", false, {P1, P2}, 1},
                     PathCase{"FromTheFactsheet", "FuturesRB", "", "", true, {P1, P34, P35, P36, P30}, 1}),
     [](const testing::TestParamInfo<PathCase>& i) { return std::string(i.param.name); });
+
+// --- runs on the demo suite ------------------------------------------------------------------------
+
+class DemoRuns : public ProgramRuns {
+protected:
+    // Runs the wizard from the factsheet with the scripts given; true when it finished.
+    bool Run(std::vector<long>* result = nullptr) {
+        auto driver = std::make_unique<TDataSeriesWizardMainForm>(main);
+        driver->FromFactsheet = true;
+        const bool finished = driver->Run();
+        if (result) *result = Items(driver->ResultList);
+        EXPECT_EQ(r.Pending(), 0u);
+        return finished;
+    }
+    DemoWizardSuite demo;
+};
+
+void SelectNode(TTreeView& tree, const std::string& text) {
+    tree.SetSelected(nullptr);
+    for (int i = 0; i < tree.Count(); ++i)
+        if (tree.Item(i)->Text() == text) tree.Item(i)->SetSelected(true);
+}
+
+// The pixels of a row's check cell as the page shows it.
+std::vector<TColor> CheckCell(TFactsheetPanel& panel, int row) {
+    std::unique_ptr<TBitmap> shot = ui::testing::Snapshot(*panel.DrawGrid->PaintBox);
+    TRect cell;
+    panel.DrawGrid->GridtoXY(row, 0, cell);
+    std::vector<TColor> pixels;
+    for (int y = cell.Top; y < cell.Bottom; ++y)
+        for (int x = cell.Left; x < cell.Right; ++x)
+            pixels.push_back(shot->Canvas().Pixel(x, y));
+    return pixels;
+}
+
+void ClickCheck(TFactsheetPanel& panel, int row) {
+    TRect cell;
+    panel.DrawGrid->GridtoXY(row, 0, cell);
+    ui::testing::MouseClick(*panel.DrawGrid->PaintBox, (cell.Left + cell.Right) / 2,
+                            (cell.Top + cell.Bottom) / 2);
+}
+
+// Stocks of "Health Care" (one exchange: no exchange page) up to the selection; back to the
+// sectors, "Show All", NASDAQ, and the selection again: its rows are new, all ticked, and drawn
+// so. A click on the first row's box unticks it, as the user sees.
+TEST_F(DemoRuns, TheSelectionShownASecondTimeDrawsItsTicks) {
+    r.NextModal().Expect(P1).SetChecked("StockRB", true).Press("NextButton");
+    r.NextModal().Expect(P29).SetChecked("StockRB", true).Press("NextButton");
+    auto sector = [](const char* name) {
+        return
+            [name](TForm& f) { SelectNode(*static_cast<TDataSeriesWizardForm33&>(f).StockSectorTree, name); };
+    };
+    r.NextModal().Expect(P33).Do(sector("Health Care")).Press("NextButton");
+    r.NextModal().Expect(P30).Press("BackButton");
+    r.NextModal().Expect(P33).Do(sector("Show All")).Press("NextButton");
+    r.NextModal()
+        .Expect(P34)
+        .Do([](TForm& f) {
+            auto& page = static_cast<TDataSeriesWizardForm34&>(f);
+            for (int row = 1; row < page.ExchangeGrid->RowCount(); ++row)
+                if (page.ExchangeGrid->GetText(row, 0) == "NASDAQ") {
+                    TRect cell;
+                    page.ExchangeGrid->GridtoXY(row, 1, cell);
+                    ui::testing::MouseClick(*page.ExchangeGrid->PaintBox, cell.Left + 10, cell.Top + 3);
+                }
+        })
+        .Press("NextButton");
+    int visible = 0;
+    bool ticked = false, unticked = false;
+    std::vector<bool> drawnAsTheLast, firstDrawnAsSecond;
+    r.NextModal()
+        .Expect(P30)
+        .Do([&](TForm& f) {
+            TFactsheetPanel& panel = *static_cast<TDataSeriesWizardForm30&>(f).FactsheetPanel;
+            ticked = AllChecked(panel);
+            TRect cell;
+            for (int row = 1; row <= panel.List.ShownCount(); ++row) {
+                panel.DrawGrid->GridtoXY(row, 0, cell);
+                if (cell.Bottom > panel.DrawGrid->PaintBox->Height()) break;
+                visible = row;
+            }
+            const std::vector<TColor> last = CheckCell(panel, visible);
+            for (int row = 1; row < visible; ++row)
+                drawnAsTheLast.push_back(CheckCell(panel, row) == last);
+            ClickCheck(panel, 1);
+            unticked = !panel.List.Shown(0)->Checked;
+            firstDrawnAsSecond.push_back(CheckCell(panel, 1) == CheckCell(panel, 2));
+            EXPECT_TRUE(
+                ui::testing::RenderToPng(f, ui::testing::PngPath(KOVA_BINARY_DIR, "dsw-page30-again")));
+        })
+        .Press("CancelButton");
+    EXPECT_FALSE(Run());
+    EXPECT_TRUE(ticked);
+    EXPECT_GT(visible, 10) << "rows enough to scroll while they are ticked";
+    EXPECT_EQ(drawnAsTheLast, std::vector<bool>(visible - 1, true)) << "every ticked row drawn ticked";
+    EXPECT_TRUE(unticked);
+    EXPECT_EQ(firstDrawnAsSecond, std::vector<bool>{false}) << "the unticked row drawn unticked";
+}
+
+// "Forward Markets, Numerical Series": the candidates are the suite's cash FOREX markets, which
+// the browser's "All Other Types" leaves out; the selection shows exactly them, and takes them.
+TEST_F(DemoRuns, TheSelectionShowsTheForwardMarketsCounted) {
+    std::vector<long> candidates, shown;
+    bool ticked = false;
+    r.NextModal().Expect(P1).SetChecked("CashRB", true).Press("NextButton");
+    r.NextModal().Expect(P35).Press("NextButton");
+    r.NextModal().Expect(P36).Press("NextButton");
+    r.NextModal()
+        .Expect(P30)
+        .Do([&](TForm& f) {
+            TFactsheetPanel& panel = *static_cast<TDataSeriesWizardForm30&>(f).FactsheetPanel;
+            LetTimersRun();
+            candidates = Items(DataSeriesWizardMainForm->ResultList);
+            shown = Shown(panel);
+            ticked = AllChecked(panel);
+            EXPECT_TRUE(
+                ui::testing::RenderToPng(f, ui::testing::PngPath(KOVA_BINARY_DIR, "dsw-page30-forward")));
+        })
+        .Press("NextButton");
+    std::vector<long> result;
+    EXPECT_TRUE(Run(&result));
+    ASSERT_FALSE(candidates.empty());
+    EXPECT_EQ(Sorted(shown), candidates);
+    EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()) || std::is_sorted(shown.rbegin(), shown.rend()))
+        << "in the order of the sort by number";
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(result, candidates);
+    for (long n : candidates) {
+        const MarketIdType id(int32_t(n), 0, 0);
+        EXPECT_EQ(DbFact->GetExchange(id).str(), "CASH") << n;
+        EXPECT_EQ(DbFact->GetFact(id, 81).str(), "FOREX") << n;
+    }
+}
+
+// A unit too wide for its right-justified column is drawn from the cell's left: two units that
+// differ only at their ends look alike in the cell's first pixels. (Right-justified, the longer
+// one would stand further left.)
+TEST(SelectionPageOnTheDemoSuite, AUnitTooWideForItsColumnShowsItsBeginning) {
+    DemoWizardSuite demo;
+    TDataSeriesWizardMainForm d(nullptr);
+    d.MarketType = 1;
+    d.ResultList = ListOf({7});
+    TDataSeriesWizardForm30 page(nullptr);
+    bool skip = false, goBack = false;
+    page.EnterPage(true, skip, goBack);
+    TFactsheetPanel& panel = *page.FactsheetPanel;
+    int col = -1;
+    for (int c = 0; c < panel.Layout.ColumnCount; ++c)
+        if (panel.Layout.ColumnFields[c] == 6) col = c;
+    ASSERT_GT(col, 0) << "the Units column";
+    const int width = panel.DrawGrid->GetColWidths(col), height = panel.DrawGrid->DefaultRowHeight();
+    auto cellStart = [&](const char* unit) {
+        DbFact->SetFact(MarketIdType(7, 0, 0), CDbFact::FieldNumber(6), unit);
+        TBitmap cell(width, height);
+        cell.Canvas().Font() = panel.DrawGrid->Canvas().Font();
+        const TRect r{0, 0, width, height};
+        panel.DrawGridDrawCell(panel.DrawGrid, col, 1, r, r, 0, &cell.Canvas(), false);
+        std::vector<TColor> pixels;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width / 2; ++x)
+                pixels.push_back(cell.Canvas().Pixel(x, y));
+        return pixels;
+    };
+    ASSERT_GT(panel.DrawGrid->Canvas().TextWidth("Dollars per short ton"), width);
+    EXPECT_EQ(cellStart("Dollars per short ton"), cellStart("Dollars per short tons"));
+}
 
 // --- pictures on the demo suite --------------------------------------------------------------------
 
