@@ -39,7 +39,7 @@ int32_t LeadingNumber(const char* text, bool* found = nullptr) {
 
 void TIniFile::WriteString(std::string_view section, std::string_view key, std::string_view value) {
     if (!platform::IniFile::WriteString(section, key, value))
-        RaiseError("Unable to write to " + CString(Path()));
+        RaiseError("Unable to write to " + CString(Path()) + ": " + platform::ErrorText(LastError()));
 }
 
 void TIniFile::WriteInteger(std::string_view section, std::string_view key, int32_t value) {
@@ -68,7 +68,8 @@ TIniWriteBatch::~TIniWriteBatch() noexcept(false) {
 void TIniWriteBatch::Commit() {
     if (done_) return;
     done_ = true;
-    if (batch_.Commit() != 0) RaiseError("Unable to write to " + CString(path_));
+    if (int err = batch_.Commit(); err != 0)
+        RaiseError("Unable to write to " + CString(path_) + ": " + platform::ErrorText(err));
 }
 
 // ---- the suite folder -------------------------------------------------------------------------------

@@ -15,7 +15,7 @@
 
 // The ini-file object other code uses for keys without an accessor. Reads give the default for a
 // missing file, section or key; a write that cannot reach the file raises "Unable to write to "
-// followed by the file's path.
+// followed by the file's path, ": " and the reason (a write-protected file is not replaced).
 class TIniFile : public platform::IniFile {
 public:
     explicit TIniFile(const CString& path) : platform::IniFile(path.str()) {}
@@ -31,8 +31,8 @@ public:
 // Makes the writes of a scope to one ini file (through any TIniFile of it, the settings accessors'
 // writes too) reach the file together, under one lock with one durable replacement, when the scope
 // ends: a run of dozens of keys then costs about what one write costs. See platform::IniWriteBatch.
-// Ending the scope raises "Unable to write to " and the file's path when the file could not be
-// written; the file is then as it was. When the scope ends by another exception, the writes made
+// Ending the scope raises "Unable to write to ", the file's path, ": " and the reason when the file
+// could not be written; the file is then as it was. When the scope ends by another exception, the writes made
 // before it still reach the file, and a failure to write them goes to the debug stream.
 class TIniWriteBatch {
 public:

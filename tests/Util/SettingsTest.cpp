@@ -272,6 +272,14 @@ TEST_F(SettingsTest, WriteAccessorsWriteAtOnceAndKeepOtherLines) {
     EXPECT_EQ(settings_->GetIncludeInactiveStocks(), 1);
     EXPECT_EQ(settings_->GetDefaultFactsheetSortOrder(), -3);
     EXPECT_EQ(settings_->GetCollectDate(), 20240105);
+
+    // A write that cannot reach the file says why, and the file stays as it was.
+    const std::string before = suite.ReadFile("tarnwick.ini");
+    platform::SetReplaceFault({platform::ReplaceStage::Sync, EACCES, 0});
+    EXPECT_EQ(RaisedMessage([&] { settings_->SetIncludeLastPrice(true); }),
+              "Unable to write to " + settings_->IniPath.str() + ": " + platform::ErrorText(EACCES));
+    platform::SetReplaceFault({});
+    EXPECT_EQ(suite.ReadFile("tarnwick.ini"), before);
 }
 
 TEST_F(SettingsTest, TheWritesOfABatchReachTheFileTogetherAtTheEndOfItsScope) {
@@ -291,7 +299,8 @@ TEST_F(SettingsTest, TheWritesOfABatchReachTheFileTogetherAtTheEndOfItsScope) {
     EXPECT_EQ(suite.ReadFile("tarnwick.ini"), written);
 
     // A failed replacement: the end of the scope raises, the file stays as it was.
-    const std::string unable = "Unable to write to " + settings_->IniPath.str();
+    const std::string unable =
+        "Unable to write to " + settings_->IniPath.str() + ": " + platform::ErrorText(EIO);
     platform::SetReplaceFault({platform::ReplaceStage::Sync, EIO, 0});
     EXPECT_EQ(RaisedMessage([&] {
                   TIniWriteBatch batch(ini);
@@ -308,7 +317,7 @@ TEST_F(SettingsTest, TheWritesOfABatchReachTheFileTogetherAtTheEndOfItsScope) {
                   ini.WriteInteger("Factsheet", "Columns", 7);
                   ini.WriteString("Factsheet", "Bad", "two\nlines");
               }),
-              unable);
+              "Unable to write to " + settings_->IniPath.str() + ": " + platform::ErrorText(EINVAL));
     EXPECT_EQ(ini.ReadInteger("Factsheet", "Columns", 0), 7);
     platform::SetReplaceFault({platform::ReplaceStage::Write, ENOSPC, 0});
     EXPECT_EQ(RaisedMessage([&] {
