@@ -160,6 +160,11 @@ bool TKOVACoreDoc::ReadHandOverFile() {
     Commission = h.commission;
     Slippage = h.slippage;
     PLList = h.values;
-    platform::Remove(path.str());
+    // A file left behind is read again at the next start: the user learns that, and why.
+    const int removeError = platform::Remove(path.str());
+    if (removeError != 0 && removeError != ENOENT)
+        GenMessageBox("The hand-over file " + path +
+                      " was read, but it could not be removed: " + CString(platform::ErrorText(removeError)) +
+                      ".\nThe next start of KOVA will read its trades again.");
     return true;
 }
