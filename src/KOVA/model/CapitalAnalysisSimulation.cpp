@@ -44,6 +44,39 @@ struct FastModulo {
     uint32_t n_;
 };
 
+// Follows one run from where it stands until it has taken all its trades or reached the goal
+// (true), or the budget of draws is spent (false, the run standing at its next trade). Each draw
+// picks a value, which is added in double to the equity and rounded to single precision. Kept out
+// of line so that the equity stays in a register of its own through the loop.
+[[gnu::noinline]] bool FollowRun(int32_t* rng, const double* values, FastModulo modulo, double goal,
+                                 int32_t trades, uint64_t& budget, RunProgress& run, bool& reached) {
+    float e = run.Equity, w = run.Worst;
+    int32_t t = run.TradesDone;
+    uint64_t left = budget;
+    bool ended = true;
+    while (t < trades) {
+        if (left == 0) {
+            ended = false;
+            break;
+        }
+        --left;
+        ++t;
+        const double v = values[modulo(static_cast<uint32_t>(NextDraw(rng)))];
+        e = static_cast<float>(e + v);
+        if (e >= goal) {
+            // The trade that reaches the goal is part of the run's path: its equity counts
+            // toward the worst equity as well (it matters for a goal below zero).
+            if (e < 0 && e < w) w = e;
+            reached = true;
+            break;
+        }
+        if (e < 0 && e < w) w = e;
+    }
+    run = RunProgress{e, w, t};
+    budget = left;
+    return ended;
+}
+
 // The lanes: sixteen runs side by side, four to an SSE2 register.
 constexpr int kLanes = 16;
 // The fewest runs worth a lane pass; fewer go one at a time.
@@ -165,9 +198,7 @@ void CapitalAnalysisSimulation::Start(const Tallies& tallies) {
     std::memset(rng_, 0, sizeof rng_); // not yet seeded: the first draw seeds with 0
     runsDone_ = 0;
     inRun_ = false;
-    tradesDone_ = 0;
-    equity_ = 0;
-    worst_ = -1;
+    run_ = RunProgress{};
     std::memset(histReach_, 0, sizeof histReach_);
     std::memset(histPreserve_, 0, sizeof histPreserve_);
     std::memset(histAvoid_, 0, sizeof histAvoid_);
@@ -248,38 +279,16 @@ bool CapitalAnalysisSimulation::Step(const SimulationInputs& in, const Tallies& 
         }
         if (!inRun_) {
             inRun_ = true;
-            tradesDone_ = 0;
-            equity_ = 0;
-            worst_ = -1;
+            run_ = RunProgress{};
         }
-        float e = equity_;
-        float w = worst_;
-        int32_t t = tradesDone_;
         bool reached = false;
-        while (t < trades) {
-            if (budget == 0) {
-                // The slice goes on in the next step, from this very trade.
-                equity_ = e;
-                worst_ = w;
-                tradesDone_ = t;
-                FlushHistogram(tallies);
-                return false;
-            }
-            --budget;
-            ++t;
-            const double v = values[modulo(static_cast<uint32_t>(NextDraw(rng_)))];
-            e = static_cast<float>(e + v);
-            if (e >= goal) {
-                // The trade that reaches the goal is part of the run's path: its equity counts
-                // toward the worst equity as well (it matters for a goal below zero).
-                if (e < 0 && e < w) w = e;
-                reached = true;
-                break;
-            }
-            if (e < 0 && e < w) w = e;
+        if (!FollowRun(rng_, values, modulo, goal, trades, budget, run_, reached)) {
+            // The slice goes on in the next step, from this very trade.
+            FlushHistogram(tallies);
+            return false;
         }
         inRun_ = false;
-        CountRun(tallies, FirstSurvivingBin(w), reached, e >= 0);
+        CountRun(tallies, FirstSurvivingBin(run_.Worst), reached, run_.Equity >= 0);
         ++runsDone_;
     }
     runsDone_ = 0;

@@ -62,6 +62,13 @@ inline bool AnalysisFinished(uint32_t runCount) {
     return runCount >= kFinishRunCount;
 }
 
+// Where a run under way stands: its equity and worst equity (single precision), and the trades
+// it has taken.
+struct RunProgress {
+    float Equity = 0, Worst = -1;
+    int32_t TradesDone = 0;
+};
+
 // The state of one analysis: the random generator and the progress within the current slice.
 // A slice may be done in several steps (a long time target must not block the user interface);
 // the draws, their order and the counts are the same however the slice is split.
@@ -107,9 +114,7 @@ private:
     // Progress within the slice.
     uint32_t runsDone_ = 0;
     bool inRun_ = false;
-    int32_t tradesDone_ = 0;
-    float equity_ = 0;
-    float worst_ = -1;
+    RunProgress run_;
 
     // The trades' values as the runs of the current slice add them, whether its goal is out of
     // reach of every run, and the inputs they were made from.
