@@ -10,6 +10,7 @@
 
 #include "KOVA/model/Conversions.h"
 #include "KOVA/model/PLTextFile.h"
+#include "KOVA/model/TradeRange.h"
 #include "Studying/TradeStatistics.h"
 #include "Util/Errors.h"
 
@@ -217,15 +218,20 @@ void TEnterDataForm::ReadBack() {
         int numberCharacters = 0;
         while (i < text.size() && IsNumberCharacter(text[i]))
             ++numberCharacters, ++i;
-        if (numberCharacters == 0 ||
-            (text.size() == 1 && !std::isdigit(static_cast<unsigned char>(text[0])))) {
-            const std::string message = text + " is not a number";
-            PLGrid->MoveTo(0, r);
-            PLGrid->SetEditorMode(true);
-            RaiseError(message);
-        }
-        PLList->Add(StrToFloat(text));
+        if (numberCharacters == 0 || (text.size() == 1 && !std::isdigit(static_cast<unsigned char>(text[0]))))
+            RefuseCell(r, text + " is not a number");
+        const double value = StrToFloat(text);
+        // A value beyond the single precision of the capital analysis is refused the same way.
+        if (!IsTradeInRange(value)) RefuseCell(r, text + " is out of range");
+        PLList->Add(value);
     }
+}
+
+// Selects the bad cell with its editor open, so that the user can mend it, and raises the error.
+void TEnterDataForm::RefuseCell(int row, const std::string& message) {
+    PLGrid->MoveTo(0, row);
+    PLGrid->SetEditorMode(true);
+    RaiseError(message);
 }
 
 void TEnterDataForm::FillStatistics() {

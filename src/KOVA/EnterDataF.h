@@ -56,6 +56,7 @@ public:
 
 private:
     void ReadBack();
+    [[noreturn]] void RefuseCell(int row, const std::string& message);
     void FillStatistics();
     void FitStatisticsColumns();
     void PrintStatistics();

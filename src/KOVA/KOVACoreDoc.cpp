@@ -22,13 +22,13 @@
 #include <cstring>
 #include <string>
 
+#include "KOVA/model/TradeRange.h"
 #include "Util/AsciiSerialFile.h"
 #include "Util/Errors.h"
 #include "Util/FileUtil.h"
 #include "Util/Settings.h"
 #include "factsheetdb/DbFact.h"
 #include "platform/Files.h"
-#include "platform/Paths.h"
 
 TKOVACoreDoc::TKOVACoreDoc() = default;
 TKOVACoreDoc::~TKOVACoreDoc() = default;
@@ -44,7 +44,14 @@ struct HandOver {
     ScalingList<double> values;
 };
 
-void ReadHandOver(AsciiSerialFile& file, HandOver& h) {
+// The value of the line just read as the file holds it: from its first non-blank to the next blank.
+std::string LineValue(const std::string& line) {
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) return std::string();
+    return line.substr(start, line.find_first_of(" \t\r\n", start) - start);
+}
+
+void ReadHandOver(AsciiSerialFile& file, const CString& path, HandOver& h) {
     file.LongLine(h.version, "Version Number");
     if (h.version < 102) RaiseAssertion(__FILE__, __LINE__, "RQ version is too old for this KOVA");
     if (h.version > 103) RaiseAssertion(__FILE__, __LINE__, "Unknown Zuviridi.txt version");
@@ -87,6 +94,11 @@ void ReadHandOver(AsciiSerialFile& file, HandOver& h) {
         // naming its line, never a trade of 12 or 0.
         double value = 0;
         file.ExactDoubleLine(value, "PL");
+        // Nor one beyond the single precision of the capital analysis (1e39 is finite as a double).
+        if (!IsTradeInRange(value))
+            RaiseAssertion(__FILE__, __LINE__,
+                           "PL on line " + LongToCString(file.LineNumber()) + " of " + path +
+                               " is out of range: " + CString(LineValue(file.Line())));
         h.values.Add(value);
     }
 }
@@ -132,7 +144,7 @@ bool TKOVACoreDoc::ReadHandOverFile() {
     HandOver h;
     try {
         AsciiSerialFile file(path, true);
-        ReadHandOver(file, h);
+        ReadHandOver(file, path, h);
         file.Close();
     } catch (const EErrort& e) {
         // The trades must not be lost: the file is kept under a name that says it failed, so that
@@ -148,6 +160,11 @@ bool TKOVACoreDoc::ReadHandOverFile() {
     Commission = h.commission;
     Slippage = h.slippage;
     PLList = h.values;
-    platform::Remove(platform::ResolvePath(path.str()));
+    // A file left behind is read again at the next start: the user learns that, and why.
+    const int removeError = platform::Remove(path.str());
+    if (removeError != 0 && removeError != ENOENT)
+        GenMessageBox("The hand-over file " + path +
+                      " was read, but it could not be removed: " + CString(platform::ErrorText(removeError)) +
+                      ".\nThe next start of KOVA will read its trades again.");
     return true;
 }

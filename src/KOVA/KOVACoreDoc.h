@@ -56,8 +56,9 @@ public:
     uint32_t AvoidBankruptcy[KovaTallyCount] = {};
     uint32_t RunCount = 0;
 
-    // Reads the hand-over file "Zuviridi.txt" of the suite folder into the document and deletes it.
-    // False when there is none. A file that cannot be read is kept under the first free name of
+    // Reads the hand-over file "Zuviridi.txt" of the suite folder into the document and deletes it
+    // (a file that cannot be deleted is named in an error box, with the reason). False when there
+    // is none. A file that cannot be read is kept under the first free name of
     // "Zuviridi.failed.txt", "Zuviridi.failed.1.txt", ... (never over an earlier one), so that its
     // trades are not lost, and the error passed on with a second line saying where the file was
     // kept, or why it could not be (it then stays as "Zuviridi.txt").

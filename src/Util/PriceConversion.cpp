@@ -153,7 +153,9 @@ void FormatPoints(int64_t points, char* buffer, int size, bool decimal, const Co
     if (points == int64_t(kMissingPrice)) return;
     const int n = GetPriceDecimals(info.cvf, info.fractionalStep != 0);
     const bool negative = points < 0;
-    if (negative) points = -points;
+    // The most negative value (a saturated conversion of a huge negative price) has no positive
+    // counterpart: it is shown as the largest one.
+    if (negative) points = points == INT64_MIN ? INT64_MAX : -points;
 
     std::string text;
     char piece[400];

@@ -4,14 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <string>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
+#include "ClosedFolder.h"
 #include "FactsheetFixture.h"
 #include "factsheetdb/DbFact.h"
 #include "platform/Files.h"
@@ -237,34 +234,6 @@ TEST_F(HandOverFile, EveryFailedFileIsKeptUnderANameOfItsOwn) {
     EXPECT_EQ(fs.suite.ReadFile("Zuviridi.failed.3.txt"), third);
     EXPECT_FALSE(fs.suite.FileExists("Zuviridi.txt"));
 }
-
-// Makes a folder refuse new names, also to root (which write permission does not stop), while it
-// lives.
-class ClosedFolder {
-public:
-    explicit ClosedFolder(const std::string& path) : path_(path) {
-        chmod(path_.c_str(), 0555);
-        fd_ = open(path_.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (geteuid() == 0 && fd_ >= 0 && ioctl(fd_, FS_IOC_GETFLAGS, &flags_) == 0) {
-            int closed = flags_ | FS_IMMUTABLE_FL;
-            immutable_ = ioctl(fd_, FS_IOC_SETFLAGS, &closed) == 0;
-        }
-    }
-    ~ClosedFolder() {
-        if (immutable_) ioctl(fd_, FS_IOC_SETFLAGS, &flags_);
-        if (fd_ >= 0) close(fd_);
-        chmod(path_.c_str(), 0755);
-    }
-    // Whether the folder really refuses: true for an ordinary user, or for root once the
-    // immutable flag is set.
-    bool Closed() const { return geteuid() != 0 || immutable_; }
-
-private:
-    std::string path_;
-    int fd_ = -1;
-    int flags_ = 0;
-    bool immutable_ = false;
-};
 
 TEST_F(HandOverFile, AKeepThatFailsIsReported) {
     Write(HandOver(104, "SP", 17, 0, {}, "1", {"1"}));

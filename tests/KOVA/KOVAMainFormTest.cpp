@@ -15,8 +15,10 @@
 #include <unistd.h>
 #include <vector>
 
+#include "ClosedFolder.h"
 #include "FactsheetFixture.h"
 #include "Util/DebugStream.h"
+#include "platform/Files.h"
 #include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"
 
@@ -109,6 +111,31 @@ TEST_F(MainForm, UnreadableHandOverIsShownKeptAndFailsTheExitCode) {
     EXPECT_FALSE(fs.suite.FileExists("Zuviridi.txt"));
     EXPECT_FALSE(Application->Terminated()) << "the small main form stays until the user closes it";
     EXPECT_EQ(KovaExitCode, 1);
+}
+
+// A hand-over file on a suite whose folder is closed to changes is read, and one box says that it
+// could not be removed and why (before, nothing was said, and the next start read it again).
+TEST_F(MainForm, AHandOverThatCannotBeRemovedIsReadAndTheBoxSaysWhy) {
+    fs.suite.WriteFile("Zuviridi.txt", HandOver);
+    SetUiHooks(keepHooks.saved); // the box through the user-interface layer, as the user sees it
+    responder.NextModal().Expect("ChooseCommissionForm").Press("CancelButton");
+    {
+        ClosedFolder closed(fs.suite.Path(""));
+        ASSERT_TRUE(closed.Closed()) << "the test cannot close the suite folder";
+        form->StartupTimerTimer(nullptr);
+    }
+    ASSERT_NE(form->Doc, nullptr);
+    EXPECT_EQ(form->Doc->PLList.GetCount(), 3);
+    const std::vector<std::string>& shown = responder.ModalForms();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "ChooseCommissionForm"), shown.end());
+    ASSERT_EQ(responder.Messages().size(), 1u);
+    EXPECT_EQ(responder.Messages()[0].caption, "Error");
+    EXPECT_EQ(responder.Messages()[0].text, "The hand-over file " + fs.suite.Path("Zuviridi.txt") +
+                                                " was read, but it could not be removed: " +
+                                                platform::ErrorText(geteuid() == 0 ? EPERM : EACCES) +
+                                                ".\nThe next start of KOVA will read its trades again.");
+    EXPECT_TRUE(fs.suite.FileExists("Zuviridi.txt"));
+    EXPECT_EQ(KovaExitCode, 0);
 }
 
 TEST_F(MainForm, ShutdownWritesItsTwoLinesLast) {

@@ -174,6 +174,13 @@ TEST(PriceConversion, DoubleToPointsRoundingAndLargePrices) {
     EXPECT_EQ(DoubleToPoints(-1, NAN), 0);
 }
 
+// A price beyond the points' range saturates; the most negative points format as the largest
+// positive ones with a minus sign (negating them was undefined).
+TEST(PriceConversion, SaturatedPricesFormat) {
+    EXPECT_EQ(PriceToCString(true, -1e20, false, Info(2)).str(), "-92233720368547760.00");
+    EXPECT_EQ(PriceToCString(true, 1e20, false, Info(2)).str(), "92233720368547760.00");
+}
+
 TEST(PriceConversion, SaturatedPointsKeepTheMissingPrice) {
     EXPECT_EQ(DoubleToPointsSaturated(2, -2147483648.0), kMissingPrice);
     EXPECT_EQ(DoubleToPointsSaturated(-3, -2147483648.0000005), kMissingPrice);

@@ -1,6 +1,9 @@
 // Fuzzes the hand-over file (Zuviridi.txt) the suite's main program leaves for KOVA: the bytes are
-// the file in a demo suite, read as at start-up. A file that fails is kept under a numbered name;
-// those are removed after each input so that the names do not run out.
+// the file in a demo suite, read as at start-up; every trade of a file that reads is within the
+// range of a trade. A file that fails is kept under a numbered name; those are removed after each
+// input so that the names do not run out.
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 #include <stdexcept>
@@ -8,6 +11,7 @@
 
 #include "FuzzSupport.h"
 #include "KOVA/KOVACoreDoc.h"
+#include "KOVA/model/TradeRange.h"
 #include "Util/AsciiSerialFile.h"
 #include "make-demo-suite/HandoverFile.h"
 
@@ -48,7 +52,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     suite.Write(HandOverFileName, fuzz::Bytes(data, size));
     try {
         TKOVACoreDoc doc;
-        doc.ReadHandOverFile();
+        if (doc.ReadHandOverFile())
+            for (double trade : doc.PLList)
+                if (!IsTradeInRange(trade)) {
+                    std::fprintf(stderr, "a trade beyond the range of a trade was read: %g\n", trade);
+                    std::abort();
+                }
     } catch (const std::exception&) {
     }
     std::error_code ec;

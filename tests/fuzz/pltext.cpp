@@ -1,5 +1,6 @@
-// Fuzzes the profit-and-loss text files (one value per line, the first token of each line). A file
-// that reads must write and read again to as many values.
+// Fuzzes the profit-and-loss text files (one value per line, the first token of each line). Every
+// value of a file that reads is within the range of a trade, and the file must write and read
+// again to as many values.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -7,6 +8,7 @@
 
 #include "FuzzSupport.h"
 #include "KOVA/model/PLTextFile.h"
+#include "KOVA/model/TradeRange.h"
 #include "Util/Errors.h"
 
 void KovaFuzzSeeds(fuzz::SeedSink& sink) {
@@ -30,6 +32,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const std::exception&) {
         return 0;
     }
+    for (double v : values)
+        if (!IsTradeInRange(v)) {
+            std::fprintf(stderr, "a value beyond the range of a trade was read: %g\n", v);
+            std::abort();
+        }
     const std::string again = suite.Scratch() + "again.txt";
     try {
         WritePLTextFile(CString(again), values);

@@ -5,7 +5,10 @@
 #include "Util/Errors.h"
 #include "Util/RandomRound.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 
@@ -32,14 +35,148 @@ inline int32_t NextDraw(int32_t* state) {
 
 // r modulo n for 32-bit r and n without a division (Lemire's method; exact for all such values).
 struct FastModulo {
-    explicit FastModulo(uint32_t n) : n_(n), m_(UINT64_MAX / n + 1) {}
+    explicit FastModulo(uint32_t n) : m_(UINT64_MAX / n + 1), n_(n) {}
     uint32_t operator()(uint32_t r) const {
-        return static_cast<uint32_t>((static_cast<unsigned __int128>(m_ * r) * n_) >> 64);
+        const uint64_t low = m_ * r;
+        return static_cast<uint32_t>((static_cast<unsigned __int128>(low) * n_) >> 64);
     }
-    uint64_t n_, m_;
+    uint64_t m_;
+    uint32_t n_;
 };
 
+// Follows one run from where it stands until it has taken all its trades or reached the goal
+// (true), or the budget of draws is spent (false, the run standing at its next trade). Each draw
+// picks a value, which is added in double to the equity and rounded to single precision. Kept out
+// of line so that the equity stays in a register of its own through the loop.
+[[gnu::noinline]] bool FollowRun(int32_t* rng, const double* values, FastModulo modulo, double goal,
+                                 int32_t trades, uint64_t& budget, RunProgress& run, bool& reached) {
+    float e = run.Equity, w = run.Worst;
+    int32_t t = run.TradesDone;
+    uint64_t left = budget;
+    bool ended = true;
+    while (t < trades) {
+        if (left == 0) {
+            ended = false;
+            break;
+        }
+        --left;
+        ++t;
+        const double v = values[modulo(static_cast<uint32_t>(NextDraw(rng)))];
+        e = static_cast<float>(e + v);
+        if (e >= goal) {
+            // The trade that reaches the goal is part of the run's path: its equity counts
+            // toward the worst equity as well (it matters for a goal below zero).
+            if (e < 0 && e < w) w = e;
+            reached = true;
+            break;
+        }
+        if (e < 0 && e < w) w = e;
+    }
+    run = RunProgress{e, w, t};
+    budget = left;
+    return ended;
+}
+
+// The lanes: sixteen runs side by side, four to an SSE2 register.
+constexpr int kLanes = 16;
+// The fewest runs worth a lane pass; fewer go one at a time.
+constexpr int kMinLanes = 2;
+// The most draws one lane pass holds (4 MB): sixteen lanes up to 65,536 trades a run, fewer beyond.
+constexpr int64_t kMaxLaneDraws = int64_t{1} << 20;
+// The generator's lags: y[k] = y[k-55] - y[k-24], plus 10^9 when negative.
+constexpr int kLongLag = 55, kShortLag = 24;
+
+// Table entry k of the generator state for k of any size: entries run 1..55 and wrap around.
+inline int32_t& Entry(int32_t* state, int64_t k) {
+    return state[3 + 1 + (k - 1) % kLongLag];
+}
+
+// The generator's next 55 draws would subtract these values, oldest first: history[q] is
+// y[k-55+q] for the next draw y[k]. After a draw the first pointer (state[1]) holds the newest
+// value and the second stands 31 places on, so the oldest is the entry after the first pointer.
+void HistoryFromState(int32_t* state, int32_t* history) {
+    if (state[0] == 0) SubtractiveRandomSeed(state, 0);
+    KOVA_ASSERT(state[2] == 1 + (state[1] + 30) % kLongLag);
+    for (int q = 0; q < kLongLag; ++q)
+        history[q] = Entry(state, state[1] + 1 + q);
+}
+
+// The state after `draws` more draws whose last 55 values are history: the pointers move on by
+// the draws and the table holds the newest values, as the generator itself would leave them.
+void StateFromHistory(int32_t* state, const int32_t* history, int64_t draws) {
+    const int32_t first = static_cast<int32_t>(1 + (state[1] + draws - 1) % kLongLag);
+    state[1] = first;
+    state[2] = 1 + (first + 30) % kLongLag;
+    for (int q = 0; q < kLongLag; ++q)
+        Entry(state, first + 1 + q) = history[q];
+}
+
+// Fills y[55], y[56], ... (count values) from the 55 before them, eight at a time: each value
+// needs only values 24 or more places back, so eight in a row never depend on each other.
+// y must have room for count rounded up to eight.
+void GenerateDraws(int32_t* y, int64_t count) {
+    const __m128i big = _mm_set1_epi32(1000000000);
+    const auto next4 = [&](int64_t k) {
+        const __m128i d = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + k - kLongLag)),
+                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + k - kShortLag)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(y + k),
+                         _mm_add_epi32(d, _mm_and_si128(_mm_srai_epi32(d, 31), big)));
+    };
+    for (int64_t k = kLongLag; k < kLongLag + count; k += 8) {
+        next4(k);
+        next4(k + 4);
+    }
+}
+
+// Every lane's equity and worst equity after its run.
+struct LaneEnds {
+    alignas(16) float equity[kLanes];
+    alignas(16) float worst[kLanes];
+};
+
+// Runs lane l over draws[l * trades], ..., draws[l * trades + trades - 1], for the lanes of
+// `quads` groups of four. Per lane the arithmetic of the one-run path: the value the draw picks,
+// added in double to the equity and rounded to single precision; the worst equity follows every
+// new low below -1 (minps keeps its first operand only when that is lower, so a NaN equity leaves
+// it, as the comparison of the one-run path does). No goal test.
+void RunLanes(const int32_t* draws, int quads, int32_t trades, const double* values, const FastModulo& modulo,
+              LaneEnds& ends) {
+    __m128 e[kLanes / 4], w[kLanes / 4];
+    for (int q = 0; q < kLanes / 4; ++q) {
+        e[q] = _mm_setzero_ps();
+        w[q] = _mm_set1_ps(-1.0f);
+    }
+    const auto value = [&](int32_t draw) { return values[modulo(static_cast<uint32_t>(draw))]; };
+    const int64_t stride = trades;
+    for (const int32_t* r = draws; r < draws + trades; ++r) {
+        for (int q = 0; q < quads; ++q) {
+            const int32_t* p = r + 4 * q * stride;
+            const __m128d lo = _mm_set_pd(value(p[stride]), value(p[0]));
+            const __m128d hi = _mm_set_pd(value(p[3 * stride]), value(p[2 * stride]));
+            const __m128d sumLo = _mm_add_pd(_mm_cvtps_pd(e[q]), lo);
+            const __m128d sumHi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(e[q], e[q])), hi);
+            e[q] = _mm_movelh_ps(_mm_cvtpd_ps(sumLo), _mm_cvtpd_ps(sumHi));
+            w[q] = _mm_min_ps(e[q], w[q]);
+        }
+    }
+    for (int q = 0; q < kLanes / 4; ++q) {
+        _mm_store_ps(ends.equity + 4 * q, e[q]);
+        _mm_store_ps(ends.worst + 4 * q, w[q]);
+    }
+}
+
 } // namespace
+
+// After t trades the equity is at most S(t) = (S(t-1) + largest) x (1 + 2^-23) + 2^-149: the
+// addition in double and the rounding to single precision each round up by at most half a unit
+// (relative 2^-53 and 2^-24; in the subnormal range at most 2^-150 absolute). So the equity after
+// T trades is at most T x (largest + 2^-149) x (1 + 2^-23)^T, and for T up to 2^20 the growth
+// factor is at most e^(1/8) < 1.134, well inside 1.2. Below FLT_MAX no rounding reaches infinity.
+bool GoalOutOfReach(double largest, int32_t trades, double goal) {
+    if (trades < 1 || trades > (1 << 20) || !std::isfinite(largest)) return false;
+    const double bound = 1.2 * trades * std::max(largest, 0.0) + 0x1p-120;
+    return bound < FLT_MAX && goal > bound;
+}
 
 int FirstSurvivingBin(float worstEquity) {
     const float depth = -worstEquity; // at least 1
@@ -50,7 +187,8 @@ int FirstSurvivingBin(float worstEquity) {
     return bin > 0 ? static_cast<int>(bin) : 0;
 }
 
-CapitalAnalysisSimulation::CapitalAnalysisSimulation(BinUpdate mode) : mode_(mode) {}
+CapitalAnalysisSimulation::CapitalAnalysisSimulation(BinUpdate mode, LanePath lanes)
+    : mode_(mode), lanePath_(lanes) {}
 
 void CapitalAnalysisSimulation::Start(const Tallies& tallies) {
     tallies.RunCount = 0;
@@ -60,13 +198,12 @@ void CapitalAnalysisSimulation::Start(const Tallies& tallies) {
     std::memset(rng_, 0, sizeof rng_); // not yet seeded: the first draw seeds with 0
     runsDone_ = 0;
     inRun_ = false;
-    tradesDone_ = 0;
-    equity_ = 0;
-    worst_ = -1;
+    run_ = RunProgress{};
     std::memset(histReach_, 0, sizeof histReach_);
     std::memset(histPreserve_, 0, sizeof histPreserve_);
     std::memset(histAvoid_, 0, sizeof histAvoid_);
     histRuns_ = 0;
+    laneRuns_ = 0;
 }
 
 void CapitalAnalysisSimulation::CountRun(const Tallies& tallies, int firstBin, bool reached, bool preserved) {
@@ -114,64 +251,44 @@ bool CapitalAnalysisSimulation::Step(const SimulationInputs& in, const Tallies& 
     const int32_t trades = in.TimeTarget;
     uint64_t budget = maxDraws > 0 ? maxDraws : 1;
 
-    // Every trade's value as a run adds it: profits divided by the correction factor, losses
-    // multiplied by it, times the contract size multiplier, less the costs. The same operations
-    // in the same order as per draw, done once per slice.
     // A slice split over several steps draws from the trades as its first step found them; the
     // page never changes them while a slice runs (it is modal and stops its timer to leave).
-    if (SliceInProgress()) KOVA_ASSERT(SameInputs(in));
-    if (!SliceInProgress() || adjusted_.size() != count) {
-        if constexpr (kova::kAssertionsOn) RememberInputs(in);
-        adjusted_.resize(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            double v = in.ProfitLoss[i];
-            if (v >= 0)
-                v = v / in.CorrectionFactor;
-            else
-                v = v * in.CorrectionFactor;
-            v = v * in.WholePointValue;
-            v = v - in.Costs;
-            adjusted_[i] = v;
-        }
+    if (SliceInProgress()) {
+        KOVA_ASSERT(SameInputs(in));
+        if (adjusted_.size() != count) Prepare(in);
+    } else if (!PreparedFor(in)) {
+        Prepare(in);
     }
     const double* values = adjusted_.data();
     const FastModulo modulo(static_cast<uint32_t>(count));
 
     while (runsDone_ < kRunsPerSlice) {
+        // Where no run can reach the goal, every run takes all its trades: the runs that follow
+        // start at known draws and can go side by side, as many as the slice and the budget hold.
+        if (!inRun_ && outOfReach_) {
+            const int64_t lanes =
+                std::min<int64_t>({kLanes, kRunsPerSlice - runsDone_,
+                                   static_cast<int64_t>(std::min<uint64_t>(budget, INT64_MAX) / trades),
+                                   kMaxLaneDraws / trades});
+            if (lanes >= kMinLanes) {
+                RunOnLanes(tallies, trades, static_cast<int>(lanes));
+                budget -= static_cast<uint64_t>(lanes * trades);
+                runsDone_ += static_cast<uint32_t>(lanes);
+                continue;
+            }
+        }
         if (!inRun_) {
             inRun_ = true;
-            tradesDone_ = 0;
-            equity_ = 0;
-            worst_ = -1;
+            run_ = RunProgress{};
         }
-        float e = equity_;
-        float w = worst_;
-        int32_t t = tradesDone_;
         bool reached = false;
-        while (t < trades) {
-            if (budget == 0) {
-                // The slice goes on in the next step, from this very trade.
-                equity_ = e;
-                worst_ = w;
-                tradesDone_ = t;
-                FlushHistogram(tallies);
-                return false;
-            }
-            --budget;
-            ++t;
-            const double v = values[modulo(static_cast<uint32_t>(NextDraw(rng_)))];
-            e = static_cast<float>(e + v);
-            if (e >= goal) {
-                // The trade that reaches the goal is part of the run's path: its equity counts
-                // toward the worst equity as well (it matters for a goal below zero).
-                if (e < 0 && e < w) w = e;
-                reached = true;
-                break;
-            }
-            if (e < 0 && e < w) w = e;
+        if (!FollowRun(rng_, values, modulo, goal, trades, budget, run_, reached)) {
+            // The slice goes on in the next step, from this very trade.
+            FlushHistogram(tallies);
+            return false;
         }
         inRun_ = false;
-        CountRun(tallies, FirstSurvivingBin(w), reached, e >= 0);
+        CountRun(tallies, FirstSurvivingBin(run_.Worst), reached, run_.Equity >= 0);
         ++runsDone_;
     }
     runsDone_ = 0;
@@ -179,17 +296,64 @@ bool CapitalAnalysisSimulation::Step(const SimulationInputs& in, const Tallies& 
     return true;
 }
 
-void CapitalAnalysisSimulation::RememberInputs(const SimulationInputs& in) {
-    sliceInputs_ = in;
-    sliceValues_.assign(in.ProfitLoss.begin(), in.ProfitLoss.end());
+void CapitalAnalysisSimulation::RunOnLanes(const Tallies& tallies, int32_t trades, int lanes) {
+    // The lanes go in groups of four; a group's lanes past `lanes` run on draws beyond the runs'
+    // own, which the generator makes as well (its state is taken back from the runs' end).
+    const int quads = (lanes + 3) / 4;
+    const int64_t draws = static_cast<int64_t>(lanes) * trades;
+    const int64_t made = static_cast<int64_t>(quads) * 4 * trades;
+    laneDraws_.resize(static_cast<std::size_t>(kLongLag + made + 8));
+    int32_t* y = laneDraws_.data();
+    HistoryFromState(rng_, y);
+    GenerateDraws(y, made);
+    LaneEnds ends;
+    RunLanes(y + kLongLag, quads, trades, adjusted_.data(),
+             FastModulo(static_cast<uint32_t>(adjusted_.size())), ends);
+    for (int l = 0; l < lanes; ++l)
+        CountRun(tallies, FirstSurvivingBin(ends.worst[l]), false, ends.equity[l] >= 0);
+    StateFromHistory(rng_, y + draws, draws);
+    laneRuns_ += static_cast<uint64_t>(lanes);
 }
 
+// Every trade's value as a run adds it: profits divided by the correction factor, losses
+// multiplied by it, times the contract size multiplier, less the costs. The same operations in the
+// same order as per draw, done once for as long as the inputs stay the same.
+void CapitalAnalysisSimulation::Prepare(const SimulationInputs& in) {
+    prepared_ = in;
+    preparedValues_.assign(in.ProfitLoss.begin(), in.ProfitLoss.end());
+    adjusted_.resize(in.ProfitLoss.size());
+    double largest = -HUGE_VAL;
+    for (std::size_t i = 0; i < in.ProfitLoss.size(); ++i) {
+        double v = in.ProfitLoss[i];
+        if (v >= 0)
+            v = v / in.CorrectionFactor;
+        else
+            v = v * in.CorrectionFactor;
+        v = v * in.WholePointValue;
+        v = v - in.Costs;
+        adjusted_[i] = v;
+        // A value that is not finite (or NaN) keeps every run on the one-run path.
+        largest = std::isfinite(v) ? std::max(largest, v) : HUGE_VAL;
+    }
+    outOfReach_ =
+        lanePath_ == LanePath::WhereGoalOutOfReach && GoalOutOfReach(largest, in.TimeTarget, in.ProfitTarget);
+}
+
+// Whether the adjusted values were made from these very inputs, bit for bit (so also a NaN).
+bool CapitalAnalysisSimulation::PreparedFor(const SimulationInputs& in) const {
+    const auto same = [](double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const SimulationInputs& p = prepared_;
+    return in.ProfitLoss.size() == preparedValues_.size() && adjusted_.size() == preparedValues_.size() &&
+           same(in.CorrectionFactor, p.CorrectionFactor) && same(in.WholePointValue, p.WholePointValue) &&
+           same(in.Costs, p.Costs) && same(in.ProfitTarget, p.ProfitTarget) &&
+           in.TimeTarget == p.TimeTarget &&
+           (preparedValues_.empty() || std::memcmp(preparedValues_.data(), in.ProfitLoss.data(),
+                                                   preparedValues_.size() * sizeof(double)) == 0);
+}
+
+// The inputs of the slice under way: the same trades in the same place, and the same choices.
 bool CapitalAnalysisSimulation::SameInputs(const SimulationInputs& in) const {
-    const SimulationInputs& s = sliceInputs_;
-    return in.ProfitLoss.data() == s.ProfitLoss.data() && in.ProfitLoss.size() == sliceValues_.size() &&
-           std::equal(sliceValues_.begin(), sliceValues_.end(), in.ProfitLoss.begin()) &&
-           in.CorrectionFactor == s.CorrectionFactor && in.WholePointValue == s.WholePointValue &&
-           in.Costs == s.Costs && in.ProfitTarget == s.ProfitTarget && in.TimeTarget == s.TimeTarget;
+    return in.ProfitLoss.data() == prepared_.ProfitLoss.data() && PreparedFor(in);
 }
 
 void CapitalAnalysisSimulation::RunSlice(const SimulationInputs& in, const Tallies& tallies) {

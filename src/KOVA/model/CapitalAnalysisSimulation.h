@@ -42,6 +42,17 @@ enum class BinUpdate {
     PerSliceHistogram, // count the first surviving bins, add their running sums at the end of Step
 };
 
+// Which runs may go sixteen at a time (four to an SSE2 register): where the goal is out of reach
+// (GoalOutOfReach), or never. The counts are the same either way.
+enum class LanePath { WhereGoalOutOfReach, Never };
+
+// Whether no run of `trades` trades can reach the goal when no trade adds more than `largest` to
+// the equity (the largest trade value after correction, multiplier and costs; it must be finite):
+// the goal lies above 1.2 x trades x largest (largest taken as 0 when below), for at most 2^20
+// trades. The single-precision equity then stays below the goal at every trade, its rounding
+// included, so the goal test can be left out.
+bool GoalOutOfReach(double largest, int32_t trades, double goal);
+
 // The first bin whose capital survives a run with worst equity w (-1 or less):
 // ceil(143 x log10(-w)), and 1001 (no bin) for a depth beyond the last bin or not finite.
 int FirstSurvivingBin(float worstEquity);
@@ -51,12 +62,20 @@ inline bool AnalysisFinished(uint32_t runCount) {
     return runCount >= kFinishRunCount;
 }
 
+// Where a run under way stands: its equity and worst equity (single precision), and the trades
+// it has taken.
+struct RunProgress {
+    float Equity = 0, Worst = -1;
+    int32_t TradesDone = 0;
+};
+
 // The state of one analysis: the random generator and the progress within the current slice.
 // A slice may be done in several steps (a long time target must not block the user interface);
 // the draws, their order and the counts are the same however the slice is split.
 class CapitalAnalysisSimulation {
 public:
-    explicit CapitalAnalysisSimulation(BinUpdate mode = BinUpdate::PerSliceHistogram);
+    explicit CapitalAnalysisSimulation(BinUpdate mode = BinUpdate::PerSliceHistogram,
+                                       LanePath lanes = LanePath::WhereGoalOutOfReach);
 
     // Starts a new analysis: clears the tallies and resets the generator to not yet seeded, so
     // that its first draw seeds it with 0.
@@ -75,28 +94,37 @@ public:
     bool SliceInProgress() const { return runsDone_ > 0 || inRun_; }
     // Runs of the current slice already finished (0..999).
     uint32_t RunsDoneInSlice() const { return runsDone_; }
+    // Runs of this analysis that went on the lanes.
+    uint64_t LaneRuns() const { return laneRuns_; }
 
 private:
     void CountRun(const Tallies& tallies, int firstBin, bool reached, bool preserved);
-    // The inputs a slice began with, kept only where assertions check them.
-    void RememberInputs(const SimulationInputs& in);
+    // Makes the trades' values for these inputs, and keeps what they were made from.
+    void Prepare(const SimulationInputs& in);
+    bool PreparedFor(const SimulationInputs& in) const;
     bool SameInputs(const SimulationInputs& in) const;
     void FlushHistogram(const Tallies& tallies);
+    // The next `lanes` runs of the slice side by side, each taking every one of its trades.
+    void RunOnLanes(const Tallies& tallies, int32_t trades, int lanes);
 
     BinUpdate mode_;
+    LanePath lanePath_;
     int32_t rng_[59] = {}; // subtractive generator state; flag 0 = not yet seeded
 
     // Progress within the slice.
     uint32_t runsDone_ = 0;
     bool inRun_ = false;
-    int32_t tradesDone_ = 0;
-    float equity_ = 0;
-    float worst_ = -1;
+    RunProgress run_;
 
-    // The trades' values as the runs of the current slice add them.
+    // The trades' values as the runs of the current slice add them, whether its goal is out of
+    // reach of every run, and the inputs they were made from.
     std::vector<double> adjusted_;
-    SimulationInputs sliceInputs_;
-    std::vector<double> sliceValues_;
+    bool outOfReach_ = false;
+    SimulationInputs prepared_;
+    std::vector<double> preparedValues_;
+    // The lanes' draws: the generator's last 55 values, then the draws of every lane's run in turn.
+    std::vector<int32_t> laneDraws_;
+    uint64_t laneRuns_ = 0;
 
     // Per-step histogram of first surviving bins (index 1001 collects the runs that count in no bin).
     uint32_t histReach_[kBinCount + 1] = {};

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "TradeRange.h"
 #include "Util/Decimal.h"
 #include "Util/Errors.h"
 #include "Util/FileUtil.h"
@@ -65,8 +66,9 @@ double PLTextTokenValue(const CString& token) {
         RaiseAssertion(__FILE__, __LINE__,
                        "unknown digit character in " + CString(EscapeControlBytes(token.str())));
     // As far as a number reaches ("1-2" is 1, a lone "-" is 0), but never a value beyond a double.
+    // Nor one beyond the single precision of the capital analysis.
     double value = 0;
-    if (ParseLeadingDecimal(token.str(), value) == DecimalStatus::OutOfRange)
+    if (ParseLeadingDecimal(token.str(), value) == DecimalStatus::OutOfRange || !IsTradeInRange(value))
         RaiseAssertion(__FILE__, __LINE__, "number out of range in " + token);
     return value;
 }

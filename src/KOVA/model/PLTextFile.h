@@ -3,8 +3,8 @@
 // the first comma, blank, tab, colon or semicolon of the line (leading blanks and tabs skipped);
 // the rest of the line is ignored, and a line without a value is skipped. A value may hold only
 // decimal digits, '+', '-', '.' and white space, and is read as a decimal number as far as one
-// reaches ("1-2" gives 1, a lone "-" gives 0; Util/Decimal.h); a number beyond the range of a double
-// (400 digits) is refused.
+// reaches ("1-2" gives 1, a lone "-" gives 0; Util/Decimal.h); a number beyond the range of a trade
+// (TradeRange.h: some 3.4e38 in size) is refused.
 #include "Util/CString.h"
 #include "Util/ScalingList.h"
 
@@ -16,8 +16,8 @@ CString PLTextFirstToken(const CString& line);
 bool PLTextTokenIsValid(const CString& token);
 
 // The number a value stands for; a value with any other character raises
-// "unknown digit character in " followed by the value (control bytes as "\xNN"), one beyond a
-// double "number out of range in " followed by the value.
+// "unknown digit character in " followed by the value (control bytes as "\xNN"), one beyond the
+// range of a trade "number out of range in " followed by the value.
 double PLTextTokenValue(const CString& token);
 
 // Reads a profit-and-loss text file into list. The list is replaced only when the whole file was

@@ -1,9 +1,11 @@
 // The trade lists of TradeStation and RINA system reports.
 #include "ReportImport.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <strings.h>
 
+#include "TradeRange.h"
 #include "Util/Errors.h"
 #include "workbook/Workbook.h"
 
@@ -15,6 +17,17 @@ namespace {
 
 bool SameNoCase(const std::string& a, const char* b) {
     return strcasecmp(a.c_str(), b) == 0;
+}
+
+// A trade of the report taken from a cell's value, refused with an error naming the cell when it
+// is beyond the range of a trade; `lessCosts` when the trade is the cell's value less costs.
+double Trade(double trade, double cellValue, const workbook::CellValue& cell, const std::string& where,
+             bool lessCosts = false) {
+    if (IsTradeInRange(trade)) return trade;
+    const char* what = std::isnan(cellValue) ? ", which is not a number"
+                       : lessCosts           ? ", which less its costs is out of range"
+                                             : ", which is out of range";
+    RaiseError(CString(where + " holds " + cell.AsText() + what));
 }
 
 bool IsAsciiLetter(char c) {
@@ -56,7 +69,7 @@ void ReadTrades(const workbook::CellArray& cells, ScalingList<double>& trades) {
             if (SameNoCase(cells.Text(r + 1, 8), "--")) break;
             const double result = cells.Double(r + 1, 8);
             if (contracts < 1) Fail("Number of contracts must be positive!");
-            trades.Add(result / contracts);
+            trades.Add(Trade(result / contracts, result, cells.At(r + 1, 8), cells.Describe(r + 1, 8)));
         }
         break;
     case Layout::Signal:
@@ -65,7 +78,8 @@ void ReadTrades(const workbook::CellArray& cells, ScalingList<double>& trades) {
         const int column = cells.Text(1, 5) == "Signal" ? 6 : 5;
         for (int r = low + 2; r <= high; r += 2) {
             if (SameNoCase(cells.Text(r, column), "--")) break;
-            trades.Add(cells.Double(r, column));
+            const double result = cells.Double(r, column);
+            trades.Add(Trade(result, result, cells.At(r, column), cells.Describe(r, column)));
         }
         break;
     }
@@ -76,11 +90,13 @@ void ReadTrades(const workbook::CellArray& cells, ScalingList<double>& trades) {
         const int start = std::strtol(cells.Text(4, 6).c_str(), nullptr, 10) == 0 ? 5 : 4;
         for (int r = start + 1; r <= high; r += 2) {
             if (SameNoCase(cells.Text(r, 6), "n/a")) break;
-            double result = cells.Double(r, 6);
+            const double cell = cells.Double(r, 6);
+            double result = cell;
             if (deductCosts)
                 result -= cells.Double(r - 1, 12) + cells.Double(r - 1, 13) + cells.Double(r, 12) +
                           cells.Double(r, 13);
-            trades.Add(result);
+            // The costs may take a result in range beyond it (1.5e308 less -1e308 is infinite).
+            trades.Add(Trade(result, cell, cells.At(r, 6), cells.Describe(r, 6), result != cell));
         }
         break;
     }
@@ -111,7 +127,10 @@ void ReadSystemReport(const workbook::Workbook& book, bool isRina, CString& symb
     const workbook::UsedRangeValue range = sheet->UsedRange();
     if (!range.IsArray) {
         // A sheet of one value holds one trade; an empty sheet holds none.
-        if (!range.Single.IsEmpty()) read.Add(range.Single.AsDouble(range.SingleDescription));
+        if (!range.Single.IsEmpty()) {
+            const double value = range.Single.AsDouble(range.SingleDescription);
+            read.Add(Trade(value, value, range.Single, range.SingleDescription));
+        }
     } else {
         ReadTrades(range.Array, read);
     }

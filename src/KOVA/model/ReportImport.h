@@ -15,7 +15,8 @@ class Workbook;
 CString ReportSymbolFromText(const std::string& text);
 
 // Reads the report's symbol (empty for RINA) and its trades, in trade order. Raises EErrort with
-// the reason when the report lacks a sheet, a symbol or trades, is of no known layout or holds a
-// cell that does not convert; the outputs are written only on success.
+// the reason when the report lacks a sheet, a symbol or trades, is of no known layout, holds a
+// cell that does not convert or a trade beyond the range of a trade (TradeRange.h; the error
+// names the trade's cell); the outputs are written only on success.
 void ReadSystemReport(const workbook::Workbook& book, bool isRina, CString& symbol,
                       ScalingList<double>& trades);

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <limits>
 #include <ostream>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -211,6 +212,152 @@ INSTANTIATE_TEST_SUITE_P(Scenarios, GoldenTallies,
                              return std::get<0>(info.param).name +
                                     (std::get<1>(info.param) == BinUpdate::PerRun ? "_PerRun" : "_Histogram");
                          });
+
+// The largest value a run can add, as the engine works it out from a scenario (its own copy of
+// the arithmetic), and the smallest goal the engine may treat as out of reach.
+double LargestTrade(const Scenario& s) {
+    double largest = -std::numeric_limits<double>::infinity();
+    for (double v : s.pl)
+        largest = std::max(largest, (v >= 0 ? v / s.correction : v * s.correction) * s.wpv - s.costs);
+    return largest;
+}
+double LaneBound(const Scenario& s) {
+    return 1.2 * s.trades * std::max(LargestTrade(s), 0.0) + 0x1p-120;
+}
+
+// Where the goal is out of every run's reach, runs go sixteen at a time; their tallies equal the
+// one-run path's and the reference's count for count, for random lists, lengths, time targets and
+// goals at, just below and just above the bound, also when slices are split into steps of random
+// sizes (so that lane groups of every size and one-run runs mix).
+TEST(CapitalAnalysisLanes, RandomListsCountLikeOneRunAtATime) {
+    std::mt19937 random(20261216);
+    const auto uniform = [&](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(random);
+    };
+    int laneCases = 0, oneRunCases = 0;
+    for (int n : {1, 2, 3, 7, 24, 55, 56, 1000}) {
+        for (int32_t trades : {1, 3, 8, 23, 24, 25, 55, 56, 257}) {
+            std::vector<double> pl(static_cast<size_t>(n));
+            const double shift = uniform(-600, 600); // lists that mostly lose, mostly win or both
+            for (double& v : pl)
+                v = std::round(uniform(-1000, 1000) + shift) + (random() % 4) * 0.25;
+            Scenario s{"", pl, uniform(1, 1.5), uniform(0.5, 50), uniform(0, 30), 0, trades};
+            const double bound = LaneBound(s);
+            for (double goal : {bound * 0.5, bound, std::nextafter(bound, 0.0), std::nextafter(bound, 1e300),
+                                bound * 1.5, 1e12}) {
+                s.goal = goal;
+                s.name = "n " + std::to_string(n) + " T " + std::to_string(trades) + " goal " +
+                         std::to_string(goal);
+                const bool lanes = GoalOutOfReach(LargestTrade(s), trades, goal);
+                EXPECT_EQ(lanes, goal > bound) << s.name;
+                CapitalAnalysisSimulation automatic, oneRun(BinUpdate::PerSliceHistogram, LanePath::Never);
+                EngineTallies a, o;
+                automatic.Start(a.View());
+                oneRun.Start(o.View());
+                ReferenceGenerator rng;
+                ReferenceTallies ref;
+                // At least two runs' draws, so that every step has room for lanes.
+                const uint64_t budget =
+                    static_cast<uint64_t>(trades) * (2 + random() % 40) + random() % trades;
+                for (int slice = 0; slice < 2; ++slice) {
+                    while (!automatic.Step(InputsOf(s), a.View(), budget)) {
+                    }
+                    oneRun.RunSlice(InputsOf(s), o.View());
+                    ReferenceRuns(rng, s, ref, 1000);
+                }
+                ExpectSame(a, ref, s.name);
+                ExpectSame(o, ref, s.name + " (one run at a time)");
+                ASSERT_EQ(oneRun.LaneRuns(), 0u) << s.name;
+                if (lanes) {
+                    ASSERT_GT(automatic.LaneRuns(), 0u) << s.name << ": no run went on the lanes";
+                    ++laneCases;
+                } else {
+                    ASSERT_EQ(automatic.LaneRuns(), 0u)
+                        << s.name << ": a goal within reach went on the lanes";
+                    ++oneRunCases;
+                }
+            }
+        }
+    }
+    EXPECT_GT(laneCases, 100);
+    EXPECT_GT(oneRunCases, 100);
+}
+
+// Lists whose runs leave single precision or never move, and a generator continued across lane
+// groups and slices: the same counts both ways.
+TEST(CapitalAnalysisLanes, ExtremeListsCountLikeOneRunAtATime) {
+    const std::vector<Scenario> rows = {
+        {"EquityBeyondSinglePrecision", {-1e38, 2e30}, 1, 10, 0, 1e35, 40},
+        {"OnlyLosses", {-5, -0.25, -3000}, 1.1, 1, 2, 1e-30, 300},
+        {"OnlyZeros", {0, 0}, 1, 1, 0, 1, 100},
+        {"OneTrade", {12.5}, 1, 1, 0, 1e6, 2000},
+        {"SubnormalProfits", {1e-310, -1e-310, 4e-45}, 1, 1, 0, 1e-30, 64},
+        {"LongRuns", {120, -80, 45, -200, 300, -15, 60, -35.5}, 1.3, 2.5, 15, 1e9, 5000},
+    };
+    for (const Scenario& s : rows) {
+        ASSERT_TRUE(GoalOutOfReach(LargestTrade(s), s.trades, s.goal)) << s.name;
+        CapitalAnalysisSimulation automatic(BinUpdate::PerRun);
+        EngineTallies a;
+        automatic.Start(a.View());
+        ReferenceGenerator rng;
+        ReferenceTallies ref;
+        for (int slice = 1; slice <= 3; ++slice) {
+            automatic.RunSlice(InputsOf(s), a.View());
+            ReferenceRuns(rng, s, ref, 1000);
+            ExpectSame(a, ref, s.name + " slice " + std::to_string(slice));
+        }
+        EXPECT_EQ(automatic.LaneRuns(), 3000u) << s.name;
+    }
+}
+
+TEST(CapitalAnalysisLanes, GoalOutOfReach) {
+    constexpr double kMax = std::numeric_limits<double>::max();
+    constexpr double kInf = std::numeric_limits<double>::infinity();
+    struct Row {
+        double largest;
+        int32_t trades;
+        double goal;
+        bool outOfReach;
+    } rows[] = {
+        {100, 1000, 120000 * 1.0000001, true},
+        {100, 1000, 120000, false}, // at the bound
+        {100, 1000, 100001, false}, // above what any run can make, but inside the margin
+        {-50, 1000, 1e-30, true},   // a losing list cannot reach a goal above zero
+        {-50, 1000, 0, false},
+        {-50, 1000, -1, false},
+        {100, 0, 1e12, false}, // runs without trades go one at a time
+        {100, -5, 1e12, false},
+        {100, 1 << 20, 1e12, true},
+        {100, (1 << 20) + 1, 1e12, false}, // beyond the trades the rounding margin covers
+        {kInf, 10, kMax, false},
+        {std::nan(""), 10, 1e12, false},
+        {100, 10, std::nan(""), false},
+        {1e36, 1000, kInf, false}, // the bound beyond single precision
+        {1e30, 1000, 1e38, true},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(GoalOutOfReach(r.largest, r.trades, r.goal), r.outOfReach)
+            << "largest " << r.largest << " trades " << r.trades << " goal " << r.goal;
+}
+
+// The margin itself: the highest equity a run can reach, every trade the largest one and each sum
+// rounded as the runs round it, stays below the bound, for trade values of awkward rounding and
+// up to the longest runs the lanes take.
+TEST(CapitalAnalysisLanes, TheBoundHoldsForTheHighestPossibleEquity) {
+    for (double largest :
+         {1.0, 1.0 / 3, 0.7, 1 + 0x1p-24, 1 + 0x1.8p-24, 0x1.fffffep-1, 999.99, 3e-39, 1e-44}) {
+        for (int32_t trades : {1, 7, 1000, 1 << 16, 1 << 20}) {
+            float equity = 0, highest = 0;
+            for (int32_t t = 0; t < trades; ++t) {
+                equity = static_cast<float>(static_cast<double>(equity) + largest);
+                highest = std::max(highest, equity);
+            }
+            // A goal the runs can reach is never taken for one out of reach.
+            ASSERT_FALSE(GoalOutOfReach(largest, trades, highest))
+                << "largest " << largest << " trades " << trades;
+        }
+    }
+}
 
 TEST(CapitalAnalysisGenerator, FreshStateStartsFromSeedZero) {
     ReferenceGenerator ref;
