@@ -1,8 +1,13 @@
 // Price-file reading: the first-and-last-day scan of 10,000 markets (compressed files only, and
-// joined with the server's tables at the partition date) beside a raw read of the same bytes, and
-// the forward decoding of a 20-year daily futures file with a seek into its last month.
+// joined with the server's tables at the partition date), each measured beside its floor (the same
+// files opened, read whole and closed) in the same iterations, with the ratio; the forward reading
+// and the scan of option files at 100 to 6,400 contracts a day; the forward decoding of a 20-year
+// daily futures file with a seek into its last month.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +22,12 @@ namespace {
 
 constexpr int kMarkets = 10000;
 
+using Clock = std::chrono::steady_clock;
+
+double Seconds(Clock::time_point from, Clock::time_point to) {
+    return std::chrono::duration<double>(to - from).count();
+}
+
 struct ScanSuite {
     FactsheetSuite fs;
     std::vector<std::string> paths;
@@ -28,7 +39,7 @@ struct ScanSuite {
             const std::string path =
                 pricefile::PriceFilePath(CString(fs.suite.SuiteDir()), {n, 0, 0}, false).str();
             ::WritePriceFile(path, file);
-            paths.push_back(path);
+            paths.push_back(platform::NormalizeSeparators(path));
             bytes += static_cast<int64_t>(file.size());
         }
         // The server's tables: the last six weeks of every market, one table per block of 100.
@@ -37,7 +48,15 @@ struct ScanSuite {
             for (int n = block * 100 + 1; n <= block * 100 + 100; ++n)
                 for (int32_t date : Weekdays(20241118, 20241231))
                     rows.push_back(FuturesRow(n, 202503, date, 100, 110, 90, 105, 5, 50));
-            WriteTables(fs.suite, 0, block * 100 + 1, rows);
+            const std::string data = WriteTables(fs.suite, 0, block * 100 + 1, rows);
+            // Tables changed in the last two seconds are read again at every query; these are
+            // dated back so that the scans meet them as settled tables.
+            for (const std::string& file :
+                 {data, pricetables::IndexPath(fs.suite.SuiteDir() + "archives", 0, block * 100 + 1)}) {
+                const std::filesystem::path resolved(platform::ResolvePath(file));
+                std::filesystem::last_write_time(resolved, std::filesystem::last_write_time(resolved) -
+                                                               std::chrono::seconds(60));
+            }
         }
     }
 };
@@ -47,23 +66,52 @@ ScanSuite& Scans() {
     return *s;
 }
 
+// The floor of a scan: every file opened, read whole and closed.
+void RawReadPass(const ScanSuite& s) {
+    std::string content;
+    for (const std::string& path : s.paths) {
+        platform::ReadWholeFile(path, content);
+        benchmark::DoNotOptimize(content.data());
+    }
+}
+
 void BM_RawReadOf10000Files(benchmark::State& state) {
     ScanSuite& s = Scans();
-    std::string content;
     for (auto _ : state)
-        for (const std::string& path : s.paths) {
-            platform::ReadWholeFile(platform::NormalizeSeparators(path), content);
-            benchmark::DoNotOptimize(content.data());
-        }
+        RawReadPass(s);
     state.SetBytesProcessed(state.iterations() * s.bytes);
 }
 BENCHMARK(BM_RawReadOf10000Files)->Unit(benchmark::kMillisecond);
+
+// Runs the floor and the program's pass in every iteration (in turns first), so that both meet the
+// same load; the time reported is the program's, floor_ms the floor's and ratio the quotient.
+template <typename Pass> void BesideTheFloor(benchmark::State& state, Pass&& pass) {
+    ScanSuite& s = Scans();
+    double floor = 0, own = 0;
+    bool floorFirst = true;
+    for (auto _ : state) {
+        const Clock::time_point t0 = Clock::now();
+        if (floorFirst) RawReadPass(s);
+        const Clock::time_point t1 = Clock::now();
+        pass();
+        const Clock::time_point t2 = Clock::now();
+        if (!floorFirst) RawReadPass(s);
+        const Clock::time_point t3 = Clock::now();
+        floor += Seconds(t0, t1) + Seconds(t2, t3);
+        own += Seconds(t1, t2);
+        state.SetIterationTime(Seconds(t1, t2));
+        floorFirst = !floorFirst;
+    }
+    state.counters["floor_ms"] = floor * 1e3 / static_cast<double>(state.iterations());
+    state.counters["ratio"] = own / floor;
+    state.SetItemsProcessed(state.iterations() * kMarkets);
+}
 
 void BM_ScanOf10000CompressedFiles(benchmark::State& state) {
     Scans();
     Pools pools;
     StoredDay last, prev;
-    for (auto _ : state)
+    BesideTheFloor(state, [&] {
         for (int n = 1; n <= kMarkets; ++n) {
             TRecyclerAutoPtr<TCompressedDBFile> file;
             file.Hold(TCompressedDBFile::Recycler->Take());
@@ -72,16 +120,16 @@ void BM_ScanOf10000CompressedFiles(benchmark::State& state) {
             file->ScanFirstAndLastDay(first, lastDate, last, prev);
             benchmark::DoNotOptimize(lastDate);
         }
-    state.SetItemsProcessed(state.iterations() * kMarkets);
+    });
 }
-BENCHMARK(BM_ScanOf10000CompressedFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanOf10000CompressedFiles)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_ScanOf10000MarketsPartitioned(benchmark::State& state) {
     ScanSuite& s = Scans();
     Pools pools;
     Partitioned partition(s.fs.suite, 20241202);
     StoredDay last, prev;
-    for (auto _ : state)
+    BesideTheFloor(state, [&] {
         for (int n = 1; n <= kMarkets; ++n) {
             TRecyclerAutoPtr<TDBFile> stream;
             stream.Hold(TDBFile::Recycler->Take());
@@ -90,18 +138,113 @@ void BM_ScanOf10000MarketsPartitioned(benchmark::State& state) {
             stream->ScanFirstAndLastDay(first, lastDate, last, prev);
             benchmark::DoNotOptimize(lastDate);
         }
-    state.SetItemsProcessed(state.iterations() * kMarkets);
+    });
 }
-BENCHMARK(BM_ScanOf10000MarketsPartitioned)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanOf10000MarketsPartitioned)->Unit(benchmark::kMillisecond)->UseManualTime();
+
+// An option market of `contracts` series a day (four delivery months, strikes 5 points apart),
+// every series quoted every day, over the weekdays from first to last.
+std::vector<StoredDay> OptionChain(int contracts, int32_t first, int32_t last) {
+    std::vector<StoredDay> days;
+    const int perMonth = contracts / 4;
+    int i = 0;
+    for (int32_t date : Weekdays(first, last)) {
+        ++i;
+        std::vector<SingleContractDataDayCore> chain;
+        chain.reserve(static_cast<size_t>(contracts));
+        const int32_t year = date / 10000;
+        for (int m = 0; m < 4; ++m)
+            for (int k = 0; k < perMonth; ++k) {
+                const int32_t strike = 1000 + 5 * k;
+                const int32_t close = 50 + (k * 7 + i * 3 + m) % 400;
+                chain.push_back(Contract((year + 1) * 100 + 3 * m + 3, strike, close + 2, close + 6,
+                                         close - 4, close, 10 + (i + k) % 7, 100 + (i + k) % 50, close - 2,
+                                         close + 3));
+            }
+        days.push_back(Day(date, chain));
+    }
+    return days;
+}
+
+// The suite of the single-file benchmarks below; its settings hold from their first run on.
+TempSuite& FileSuite() {
+    static std::unique_ptr<TempSuite> suite = [] {
+        auto s = std::make_unique<TempSuite>();
+        s->StartSettings();
+        return s;
+    }();
+    return *suite;
+}
+
+struct OptionFile {
+    MarketIdType id;
+    int days = 0;
+    OptionFile(int number, int contracts, int32_t first, int32_t last) : id(number, 0, 1) {
+        const std::vector<StoredDay> history = OptionChain(contracts, first, last);
+        days = static_cast<int>(history.size());
+        WritePriceFile(FileSuite(), id, history);
+    }
+};
+
+// Ten days in one month (one absolute record, nine relative to the day before).
+OptionFile& OptionDays(int contracts) {
+    static std::map<int, std::unique_ptr<OptionFile>> files;
+    std::unique_ptr<OptionFile>& f = files[contracts];
+    if (!f) f = std::make_unique<OptionFile>(contracts, contracts, 20240701, 20240712);
+    return *f;
+}
+
+void BM_ForwardOptionDays(benchmark::State& state) {
+    const int contracts = static_cast<int>(state.range(0));
+    OptionFile& f = OptionDays(contracts);
+    TCompressedDBFile file;
+    int days = 0;
+    for (auto _ : state) {
+        file.SetMarketFile(f.id, 0);
+        days = 0;
+        while (file.FetchNextDay())
+            ++days;
+    }
+    // Seconds per day and per contract read.
+    state.counters["per_day"] =
+        benchmark::Counter(days, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.counters["per_contract"] =
+        benchmark::Counter(static_cast<double>(days) * contracts,
+                           benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    state.SetComplexityN(contracts);
+}
+BENCHMARK(BM_ForwardOptionDays)
+    ->Arg(100)
+    ->Arg(400)
+    ->Arg(1600)
+    ->Arg(6400)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oAuto);
+
+// The first-and-last-day scan of an option file whose last month holds 21 days: it decodes that
+// month from its first day up to the tail.
+void BM_ScanOfOptionFile(benchmark::State& state) {
+    const int contracts = static_cast<int>(state.range(0));
+    static std::map<int, std::unique_ptr<OptionFile>> files;
+    std::unique_ptr<OptionFile>& f = files[contracts];
+    if (!f) f = std::make_unique<OptionFile>(contracts + 1, contracts, 20240729, 20240830);
+    TCompressedDBFile file;
+    StoredDay last, prev;
+    for (auto _ : state) {
+        file.SetMarketFile(f->id, 0);
+        int32_t first = 0, lastDate = 0;
+        file.ScanFirstAndLastDay(first, lastDate, last, prev);
+        benchmark::DoNotOptimize(lastDate);
+    }
+}
+BENCHMARK(BM_ScanOfOptionFile)->Arg(4000)->Unit(benchmark::kMillisecond);
 
 struct LongFile {
-    TempSuite suite;
     int days = 0;
     LongFile() {
-        suite.StartSettings();
         const std::vector<StoredDay> history = FuturesHistory(20050103, 20241231);
         days = static_cast<int>(history.size());
-        WritePriceFile(suite, {17, 0, 0}, history);
+        WritePriceFile(FileSuite(), {17, 0, 0}, history);
     }
 };
 
