@@ -37,3 +37,11 @@ void TDebugStream::AttachLogFile(std::FILE* file) {
     if (logFile_ && logFile_ != file) std::fclose(logFile_);
     logFile_ = file;
 }
+
+std::string FailedCheckLine(const std::string& file, const char* check, int64_t offset) {
+    return file + ": check failed at offset " + std::to_string(offset) + ": " + check;
+}
+
+void LogFailedCheck(const std::string& file, const char* check, int64_t offset) {
+    if (DebugStream) DebugStream->WriteLine(FailedCheckLine(file, check, offset));
+}

@@ -1,5 +1,6 @@
 #pragma once
 // The optional diagnostics sink. Lines reach a file only while a log file is attached.
+#include <cstdint>
 #include <cstdio>
 #include <string>
 
@@ -51,3 +52,10 @@ private:
 
 // The current debug stream; null when there is none.
 extern TDebugStream* DebugStream;
+
+// The debug line of a failed integrity check of a file reader, whose error for the user names only
+// the file: "<file>: check failed at offset <offset>: <check>", the offset in bytes from the start
+// of the file. For every reader of the suite's binary files (price files, tables).
+std::string FailedCheckLine(const std::string& file, const char* check, int64_t offset);
+// Writes that line to the debug stream when there is one.
+void LogFailedCheck(const std::string& file, const char* check, int64_t offset);

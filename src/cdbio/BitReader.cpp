@@ -1,38 +1,58 @@
 #include "BitReader.h"
 
-#include "DataStreams.h"
+#include <algorithm>
+#include <cstring>
 
-TBitReader::TBitReader(platform::File& file, const MarketIdType& id, const CString& path, bool mapped)
-    : file_(file), id_(id), path_(path) {
-    pos_ = file_.Tell();
+#include "DataStreams.h"
+#include "Util/DebugStream.h"
+
+TBitReader::TBitReader(platform::File& file, const MarketIdType& id, const CString& path, bool mapped,
+                       std::vector<uint8_t>& buffer, int64_t windowBytes)
+    : file_(file), id_(id), path_(path), buffer_(buffer), window_(std::max<int64_t>(windowBytes, 1)) {
     size_ = file_.Size();
-    if (pos_ < 0) pos_ = 0;
+    if (size_ < 0) size_ = 0;
     if (mapped && size_ > 0 && view_.Map(path_.str()) && static_cast<int64_t>(view_.Size()) == size_) {
         data_ = reinterpret_cast<const uint8_t*>(view_.Data());
+        dataLength_ = size_;
     } else {
         view_.Unmap();
-        buffer_.resize(4096);
     }
-    file_.Seek(pos_, 0);
 }
 
 TBitReader::~TBitReader() = default;
 
-void TBitReader::Corrupt() const {
+void TBitReader::Corrupt(const char* check, int64_t offset) const {
+    LogFailedCheck(path_.str(), check, offset);
     throw ScddDataStreamWithManifest::DBCorruptOrMissingError(CString("File corrupt: ") + path_, id_);
 }
 
-uint8_t TBitReader::NextByte() {
-    if (pos_ >= size_ || pos_ < 0) Corrupt();
-    if (data_) return data_[pos_++];
-    if (pos_ < bufferStart_ || pos_ >= bufferStart_ + bufferLength_) {
-        if (file_.Seek(pos_, 0) != pos_) Corrupt();
-        const int64_t got = file_.Read(buffer_.data(), buffer_.size());
-        if (got <= 0) Corrupt();
-        bufferStart_ = pos_;
-        bufferLength_ = got;
+void TBitReader::Load(int64_t offset) {
+    // The window starts at offset, or earlier so that it ends with the file: a file no larger than
+    // the window is read whole, and the days at its end come in one read with the tail.
+    const int64_t start = std::max<int64_t>(0, std::min(offset, size_ - window_));
+    const int64_t length = std::min(window_, size_ - start);
+    if (buffer_.size() < static_cast<size_t>(length)) buffer_.resize(static_cast<size_t>(length));
+    if (handleAt_ != start && file_.Seek(start, 0) != start) {
+        handleAt_ = -1;
+        Corrupt("seek in the file", start);
     }
-    return buffer_[static_cast<size_t>(pos_++ - bufferStart_)];
+    const int64_t got = file_.Read(buffer_.data(), static_cast<size_t>(length));
+    handleAt_ = got > 0 ? start + got : -1;
+    if (got != length) {
+        dataLength_ = 0;
+        if (got < 0) Corrupt("read of the file", start);
+        // The file got shorter since it was opened.
+        Corrupt("read past the end of the file", start + got);
+    }
+    data_ = buffer_.data();
+    dataStart_ = start;
+    dataLength_ = length;
+}
+
+uint8_t TBitReader::NextByte() {
+    if (pos_ >= size_ || pos_ < 0) Corrupt("read past the end of the file", pos_);
+    if (pos_ < dataStart_ || pos_ >= dataStart_ + dataLength_) Load(pos_);
+    return data_[pos_++ - dataStart_];
 }
 
 uint32_t TBitReader::ReadBits(int n) {
@@ -56,7 +76,25 @@ void TBitReader::SkipBits(int n) {
 }
 
 void TBitReader::SeekTo(int64_t offset) {
-    // Plain reads position the handle themselves when they refill their window.
     pos_ = offset;
     left_ = 0;
+}
+
+void TBitReader::ReadBytes(int64_t offset, void* out, size_t n, const char* check) {
+    const int64_t count = static_cast<int64_t>(n);
+    if (offset < 0 || offset > size_ || count > size_ - offset)
+        Corrupt(check, offset < 0 || offset > size_ ? offset : size_);
+    if (n == 0) return;
+    if (offset < dataStart_ || offset + count > dataStart_ + dataLength_) {
+        if (count > window_) {
+            // More than a window (a large manifest): straight into the caller's memory.
+            if (file_.Seek(offset, 0) != offset) Corrupt("seek in the file", offset);
+            const int64_t got = file_.Read(out, n);
+            handleAt_ = got > 0 ? offset + got : -1;
+            if (got != count) Corrupt(check, offset + std::max<int64_t>(got, 0));
+            return;
+        }
+        Load(offset);
+    }
+    std::memcpy(out, data_ + (offset - dataStart_), n);
 }

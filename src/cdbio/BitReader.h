@@ -1,7 +1,9 @@
 #pragma once
-// TBitReader: the bits of a compressed price file, most significant bit first, from a read-only
-// view of the whole file or, when the file cannot be mapped, from buffered reads of its handle.
-// Reads past the end of the file are "File corrupt: " + path (the price-file error).
+// TBitReader: the bytes and bits of a compressed price file, bits most significant first, from a
+// read-only view of the whole file or, when no view is asked or the file cannot be mapped, from
+// plain reads of its handle into a window: a file no larger than the window is read whole with one
+// read, a larger one a window at a time. Reads past the end of the file are "File corrupt: " + path
+// (the price-file error), with the failed check and its offset on the debug stream.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -12,8 +14,14 @@
 
 class TBitReader {
 public:
-    // Reads from the handle's current position; mapped: try a view of the whole file first.
-    TBitReader(platform::File& file, const MarketIdType& id, const CString& path, bool mapped);
+    // The window of plain reads unless the stream asks for another.
+    static constexpr int64_t kWindowBytes = 65536;
+
+    // Starts at offset 0 on a file just opened (its handle at offset 0). mapped: try a view of the
+    // whole file first. buffer holds the window of plain reads; it belongs to the caller, who keeps
+    // it from file to file.
+    TBitReader(platform::File& file, const MarketIdType& id, const CString& path, bool mapped,
+               std::vector<uint8_t>& buffer, int64_t windowBytes = kWindowBytes);
     virtual ~TBitReader();
     TBitReader(const TBitReader&) = delete;
     TBitReader& operator=(const TBitReader&) = delete;
@@ -27,24 +35,34 @@ public:
     int64_t Position() const { return pos_; }
     // Moves to a byte offset; the partly read byte is dropped.
     void SeekTo(int64_t offset);
-    bool HasView() const { return data_ != nullptr; }
+    bool HasView() const { return view_.Data() != nullptr; }
     int64_t FileSize() const { return size_; }
+    // The bits not read yet: those of the partly read byte and of every byte after the position.
+    int64_t BitsLeft() const { return (size_ > pos_ ? (size_ - pos_) * 8 : 0) + left_; }
+    // n bytes at offset (the header, the manifest); the position does not move. A range past the
+    // end of the file is Corrupt(check, where the file ends).
+    void ReadBytes(int64_t offset, void* out, size_t n, const char* check);
+
+    // "File corrupt: " + path as the price-file error; the debug stream gets the check and offset.
+    [[noreturn]] void Corrupt(const char* check, int64_t offset) const;
 
 private:
     uint8_t NextByte();
-    [[noreturn]] void Corrupt() const;
+    // Reads the window that holds offset (the file's last window bytes when offset lies in them).
+    void Load(int64_t offset);
 
     platform::File& file_;
     platform::MappedFile view_;
-    const uint8_t* data_ = nullptr;
+    const uint8_t* data_ = nullptr; // the view, or the window of plain reads
+    int64_t dataStart_ = 0;         // the file offset of data_[0]
+    int64_t dataLength_ = 0;
     int64_t pos_ = 0;
     int64_t size_ = 0;
     uint32_t byte_ = 0; // the partly read byte, its unread bits at the top
     int left_ = 0;      // unread bits of byte_
     MarketIdType id_;
     CString path_;
-    // Plain reads: a window of the file.
-    std::vector<uint8_t> buffer_;
-    int64_t bufferStart_ = 0;
-    int64_t bufferLength_ = 0;
+    std::vector<uint8_t>& buffer_;
+    int64_t window_;
+    int64_t handleAt_ = 0; // the handle's offset; -1 unknown (after a failed read)
 };

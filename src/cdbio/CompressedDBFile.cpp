@@ -13,6 +13,7 @@
 #include "BitReader.h"
 #include "DataStreams.h"
 #include "PriceFileFormat.h"
+#include "Util/DebugStream.h"
 #include "Util/Errors.h"
 #include "Util/FileUtil.h"
 #include "Util/Settings.h"
@@ -68,9 +69,6 @@ bool CarriesLetter(const pricefile::Header& h, char letter) {
     return false;
 }
 
-// Guards against a record count no file can hold (it would only exhaust memory).
-constexpr int32_t kMaxContractsWithoutBits = 65535;
-
 } // namespace
 
 TCompressedDBFile::TCompressedDBFile() : ScddDataStreamWithManifest(2), header_(new pricefile::Header) {
@@ -101,6 +99,7 @@ void TCompressedDBFile::Close() {
     for (StoredDay& d : scratch_)
         d.FreeStorage();
     raw_.FreeStorage();
+    std::vector<uint8_t>().swap(window_);
     Reset();
     FreeManifestStorage();
 }
@@ -139,51 +138,46 @@ bool TCompressedDBFile::OpenFile() {
 void TCompressedDBFile::OpenBitReader(bool mapped) {
     reader_.reset();
     const bool useView = mapped && (!GlobalSettings || GlobalSettings->GetUseMMDBReadWhenPossible2() != 0);
-    reader_ = std::make_unique<TBitReader>(file_, Id, Path, useView);
+    reader_ = std::make_unique<TBitReader>(file_, Id, Path, useView, window_, PlainReadWindow);
 }
 
-void TCompressedDBFile::Corrupt() const {
+void TCompressedDBFile::Corrupt(const char* check, int64_t offset) const {
+    LogFailedCheck(Path.str(), check, offset);
     throw DBCorruptOrMissingError(CString("File corrupt: ") + Path, Id);
 }
 
 int64_t TCompressedDBFile::FileSeek(int64_t offset, int whence) {
-    if (!file_.IsOpen()) RaiseError("fseekh on an unopened file");
+    if (!file_.IsOpen() || !reader_) RaiseError("fseekh on an unopened file");
     if (whence < 0 || whence > 2) RaiseError("fseekh with unknown whence");
-    const int64_t at = file_.Seek(offset, whence);
-    if (reader_) reader_->SeekTo(at);
+    const int64_t at = offset + (whence == 1 ? reader_->Position() : whence == 2 ? reader_->FileSize() : 0);
+    reader_->SeekTo(at);
     return at;
-}
-
-int64_t TCompressedDBFile::FileTell() {
-    if (reader_) return reader_->Position();
-    return file_.Tell();
-}
-
-void TCompressedDBFile::FileRead(void* buffer, size_t n) {
-    if (!file_.IsOpen()) RaiseError("freadh on an unopened file");
-    if (file_.Read(buffer, n) != static_cast<int64_t>(n)) Corrupt();
 }
 
 int64_t TCompressedDBFile::Position() const {
     return reader_ ? reader_->Position() : 0;
 }
 
+// The header from the bit reader (which a file no larger than its window reads whole).
 void TCompressedDBFile::ReadHeader(const char* incompleteMessage) {
     uint8_t bytes[kHeaderSize];
-    FileSeek(0, 0);
-    FileRead(bytes, sizeof bytes);
+    reader_->ReadBytes(0, bytes, sizeof bytes, "a header (420 bytes) that runs past the end of the file");
     pricefile::DecodeHeader(bytes, *header_);
-    if (header_->Version < 1) Corrupt();
+    if (header_->Version < 1) Corrupt("version below 1", 0);
     if (header_->Version > 1)
         throw DBCorruptOrMissingError(CString("This file ") + Path +
                                           " is not compatible with this version of RQ (" +
                                           pricefile::kSuiteVersionText + ").",
                                       Id);
-    if (header_->Incomplete != 0) throw DBCorruptOrMissingError(CString(incompleteMessage) + Path, Id);
-    if (pricefile::HasOversizedWidth(*header_)) Corrupt();
+    if (header_->Incomplete != 0) {
+        LogFailedCheck(Path.str(), "unfinished file (Incomplete byte set)", 16);
+        throw DBCorruptOrMissingError(CString(incompleteMessage) + Path, Id);
+    }
+    if (const int at = pricefile::OversizedWidthAt(*header_); at >= 0) Corrupt("a width above 32 bits", at);
     const std::array<int, pricefile::kGroups> leaders = pricefile::GroupLeaders(*header_);
     for (int g = 0; g < pricefile::kGroups; ++g)
         groups_[g] = leaders[g];
+    minContractBits_ = pricefile::MinContractBits(*header_);
 }
 
 // Decoding
@@ -207,6 +201,7 @@ void TCompressedDBFile::ReadRawRecord(const StoredDay* reference, bool& absolute
         return value;
     };
 
+    const int64_t start = bits.Position();
     absolute = bits.ReadBits(1) != 0;
     int32_t rawDate = 0;
     int32_t count = 0;
@@ -222,20 +217,13 @@ void TCompressedDBFile::ReadRawRecord(const StoredDay* reference, bool& absolute
             count = value;
         }
     }
-    if (count < 0) Corrupt();
-
-    // Each contract needs at least this many bits; a count the rest of the file cannot hold is corrupt.
-    int64_t minBits = 0;
-    for (int g = 0; g < pricefile::kGroups; ++g)
-        if (groups_[g] >= 0) minBits += h.contract[groups_[g]].sizeBits;
-    if (minBits > 0) {
-        if (static_cast<int64_t>(count) * minBits > (bits.FileSize() - bits.Position() + 1) * 8) Corrupt();
-    } else {
-        bool anyWidth = false;
-        for (const FieldDescriptor& d : h.contract)
-            if (!d.Blank()) anyWidth = true;
-        if (!anyWidth && count > kMaxContractsWithoutBits) Corrupt();
-        if (count > kMaxContractsWithoutBits * 16) Corrupt();
+    if (count < 0) Corrupt("a negative contract count", start);
+    // Every contract takes at least minContractBits_ of the bits that follow. Contracts that take
+    // none all decode to the same keys, and a day holds each contract once.
+    if (minContractBits_ == 0) {
+        if (count > 1) Corrupt("more than one contract in a day whose contracts take no bits", start);
+    } else if (static_cast<int64_t>(count) * minContractBits_ > bits.BitsLeft()) {
+        Corrupt("more contracts than the rest of the file can hold", start);
     }
 
     // The contract filter needs the real date for its running delivery keys.
@@ -271,7 +259,8 @@ void TCompressedDBFile::ReadRawRecord(const StoredDay* reference, bool& absolute
         for (int slot = 0; slot < pricefile::kContractSlots; ++slot) {
             const FieldDescriptor& d = h.contract[slot];
             if (d.Blank()) continue;
-            if (d.letter == 'M') Corrupt();
+            if (d.letter == 'M')
+                Corrupt("a contract count among the contract fields", pricefile::ContractDescriptorAt(slot));
             if (d.group >= pricefile::kGroups) outOfRange();
             const int width = h.contract[groups_[d.group]].widths[classes[d.group]];
             if (dropped) {
@@ -312,6 +301,7 @@ void TCompressedDBFile::DecodeRecord(StoredDay& target, const StoredDay& referen
     const pricefile::Header& h = *header_;
     const StoredDay* reference = absolute ? nullptr : &referenceDay;
     const int count = raw_.count;
+    if (reference) referenceKeys_.Build(*reference);
 
     target.MakeEmpty();
     target.Reserve(count, false);
@@ -363,7 +353,7 @@ void TCompressedDBFile::DecodeRecord(StoredDay& target, const StoredDay& referen
             if (d.letter == 'N' && !BlockFile) value = pricefile::DeliveryKeyFromMonths(value, dayMonths);
             if (int32_t* field = ContractField(c, d.letter)) *field = value;
             if (reference && (d.letter == 'N' || d.letter == 'T')) {
-                const int found = reference->FindContract(c.firstKey, c.secondKey);
+                const int found = referenceKeys_.Find(c.firstKey, c.secondKey);
                 if (found >= 0) matched = &reference->records[found];
             }
         }
@@ -388,14 +378,15 @@ void TCompressedDBFile::DecodeDelivered(int k) {
 void TCompressedDBFile::ReadAbsoluteStart(int64_t offset, int32_t& date, int32_t& back) {
     FileSeek(offset, 0);
     TBitReader& bits = *reader_;
-    if (bits.ReadBits(1) == 0) Corrupt();
+    if (bits.ReadBits(1) == 0) Corrupt("a relative record in the chain of absolute records", offset);
     date = 0;
     back = 0;
     bool haveDate = false;
     for (const FieldDescriptor& d : header_->day) {
         if (d.Blank()) continue;
         const uint32_t cls = bits.ReadBits(d.sizeBits);
-        if (cls > 7 || d.widths[cls] != 32) Corrupt();
+        if (cls > 7 || d.widths[cls] != 32)
+            Corrupt("a day field of an absolute record not 32 bits wide", offset);
         const int32_t value = static_cast<int32_t>(bits.ReadBits(32));
         if (d.letter == 'D') {
             back = static_cast<int32_t>(bits.ReadBits(32));
@@ -405,26 +396,28 @@ void TCompressedDBFile::ReadAbsoluteStart(int64_t offset, int32_t& date, int32_t
         }
     }
     bits.DropPartial();
-    if (!haveDate || date < 17000101 || date > 20901231) Corrupt();
+    if (!haveDate || date < 17000101 || date > 20901231)
+        Corrupt("an absolute record dated outside 17000101 to 20901231", offset);
 }
 
 // Operations
 
 void TCompressedDBFile::ReadManifest() {
     Manifest.Reserve(0);
-    if (!Exists() || !OpenFile()) return;
+    // A missing file cannot be opened: the manifest stays empty.
+    if (!OpenFile()) return;
+    OpenBitReader(false);
     ReadHeader("File corrupt: ");
-    const int64_t size = file_.Size();
+    const int64_t size = reader_->FileSize();
     const int64_t at = static_cast<uint32_t>(header_->ManifestOffset);
     if (at >= kHeaderSize) {
         uint8_t countBytes[4];
-        if (FileSeek(at, 0) != at) Corrupt();
-        FileRead(countBytes, 4);
+        reader_->ReadBytes(at, countBytes, 4, "a manifest count past the end of the file");
         const int32_t count = pricefile::GetInt32(countBytes);
         if (count < 0 || at + 4 + static_cast<int64_t>(count) * pricefile::kManifestRecordSize > size)
-            Corrupt();
+            Corrupt("a manifest count beyond the end of the file", at);
         std::vector<uint8_t> bytes(static_cast<size_t>(count) * pricefile::kManifestRecordSize);
-        if (count > 0) FileRead(bytes.data(), bytes.size());
+        reader_->ReadBytes(at + 4, bytes.data(), bytes.size(), "manifest records past the end of the file");
         Manifest.Reserve(count);
         for (int i = 0; i < count; ++i) {
             const uint8_t* p = bytes.data() + static_cast<size_t>(i) * pricefile::kManifestRecordSize;
@@ -472,6 +465,36 @@ void TCompressedDBFile::ResolveTail(const StoredDay& raw, bool absolute, const S
     }
 }
 
+// The day before the records behind the tail: read forward from the last absolute record before
+// the tail (found through the back chain) up to the tail.
+void TCompressedDBFile::DayBeforeTail(int64_t tail, StoredDay& out) {
+    StoredDay& empty = scratch_[2];
+    empty.MakeEmpty();
+    out.MakeEmpty();
+    if (tail <= kHeaderSize) return;
+    int64_t offset = static_cast<uint32_t>(header_->LastAbsoluteOffset);
+    while (offset >= tail && offset != kHeaderSize) {
+        int32_t date = 0, back = 0;
+        if (offset > reader_->FileSize() - 1)
+            Corrupt("an absolute record beyond the end of the file", offset);
+        ReadAbsoluteStart(offset, date, back);
+        if (back < kHeaderSize || back >= offset) Corrupt("a back pointer that does not point back", offset);
+        offset = back;
+    }
+    if (offset < kHeaderSize) Corrupt("an absolute record inside the header", offset);
+    FileSeek(offset, 0);
+    StoredDay* days[2] = {&scratch_[0], &scratch_[1]};
+    int k = 0;
+    const StoredDay* previous = &empty;
+    while (Position() < tail) {
+        DecodeRecord(*days[k], *previous);
+        previous = days[k];
+        k = 1 - k;
+    }
+    if (Position() != tail) Corrupt("day records that run past the tail record", Position());
+    out.CopyFrom(*previous, false);
+}
+
 bool TCompressedDBFile::ScanFirstAndLastDay(int32_t& first, int32_t& last, StoredDay& lastDay,
                                             StoredDay& prevDay) {
     first = last = -1;
@@ -479,6 +502,7 @@ bool TCompressedDBFile::ScanFirstAndLastDay(int32_t& first, int32_t& last, Store
     prevDay.MakeEmpty();
     CloseFile();
     if (!OpenFile()) return false;
+    OpenBitReader(false);
     ReadHeader("File unsuccessfully recovered: ");
     const int64_t tail = static_cast<uint32_t>(header_->TailRecordOffset);
     const uint64_t manifest = static_cast<uint32_t>(header_->ManifestOffset);
@@ -486,57 +510,42 @@ bool TCompressedDBFile::ScanFirstAndLastDay(int32_t& first, int32_t& last, Store
         CloseFile();
         return false;
     }
-    OpenBitReader(false);
-    StoredDay& a = scratch_[0];
-    StoredDay& b = scratch_[1];
+    StoredDay& first0 = scratch_[0];
     StoredDay& empty = scratch_[2];
     empty.MakeEmpty();
 
     FileSeek(kHeaderSize, 0);
-    DecodeRecord(a, empty);
-    first = a.date;
+    DecodeRecord(first0, empty);
+    first = first0.date;
 
-    // The day before the records behind the tail: read forward from the last absolute record
-    // before the tail, as a streaming reader would have met it.
-    const StoredDay* before = &empty;
-    if (tail > kHeaderSize) {
-        int64_t offset = static_cast<uint32_t>(header_->LastAbsoluteOffset);
-        while (offset >= tail && offset != kHeaderSize) {
-            int32_t date = 0, back = 0;
-            if (offset > reader_->FileSize() - 1) Corrupt();
-            ReadAbsoluteStart(offset, date, back);
-            if (back < kHeaderSize || back >= offset) Corrupt();
-            offset = back;
-        }
-        if (offset < kHeaderSize) Corrupt();
-        FileSeek(offset, 0);
-        StoredDay* days[2] = {&a, &b};
-        int k = 0;
-        const StoredDay* previous = &empty;
-        while (Position() < tail) {
-            DecodeRecord(*days[k], *previous);
-            previous = days[k];
-            k = 1 - k;
-        }
-        if (Position() != tail) Corrupt();
-        before = previous;
-    }
-    // a or b holds the day before; keep it apart from the two days read next.
-    StoredDay predecessor;
-    predecessor.CopyFrom(*before, false);
+    // The day before the days behind the tail, as a streaming reader meets it, is needed only
+    // where a record is stored relative to it (or the contract filter needs its date).
+    bool haveBefore = false;
+    auto before = [&]() -> const StoredDay& {
+        if (!haveBefore) DayBeforeTail(tail, scratch_[3]);
+        haveBefore = true;
+        return scratch_[3];
+    };
+    if (Date != -1) before();
 
     FileSeek(tail, 0);
     bool tailAbsolute = false;
-    ReadRawRecord(&predecessor, tailAbsolute);
-    StoredDay tailRaw;
+    ReadRawRecord(haveBefore ? &scratch_[3] : nullptr, tailAbsolute);
+    StoredDay& tailRaw = scratch_[4];
     tailRaw.CopyFrom(raw_, false);
 
-    StoredDay& y = a;
-    StoredDay& z = b;
+    // The records behind the tail: Y and Z, Y relative to the day before unless absolute.
+    const int64_t yAt = Position();
+    const StoredDay* yReference = nullptr;
+    if (static_cast<uint64_t>(yAt) < manifest) yReference = reader_->ReadBits(1) != 0 ? &empty : &before();
+    // Y and Z go where the way to the day before kept its days.
+    StoredDay& y = scratch_[0];
+    StoredDay& z = scratch_[1];
     y.MakeEmpty();
     z.MakeEmpty();
-    if (static_cast<uint64_t>(Position()) < manifest) {
-        DecodeRecord(y, predecessor);
+    if (yReference) {
+        FileSeek(yAt, 0);
+        DecodeRecord(y, *yReference);
         if (static_cast<uint64_t>(Position()) < manifest) DecodeRecord(z, y);
     }
     if (z.count > 0) {
@@ -548,8 +557,9 @@ bool TCompressedDBFile::ScanFirstAndLastDay(int32_t& first, int32_t& last, Store
         ResolveTail(tailRaw, tailAbsolute, y, prevDay);
         last = y.date;
     } else {
+        const StoredDay& reference = tailAbsolute ? empty : before();
         FileSeek(tail, 0);
-        DecodeRecord(y, predecessor);
+        DecodeRecord(y, reference);
         lastDay.CopyFrom(y, false);
         prevDay.MakeEmpty();
         last = y.date;
@@ -564,13 +574,13 @@ void TCompressedDBFile::SeekToDate(int32_t date) {
         g = -1;
     if (date <= 0) return;
     if (!OpenFile() && !OpenFile()) return;
-    const int64_t size = file_.Seek(0, 2);
+    OpenBitReader(MapWhenStreaming);
+    const int64_t size = reader_->FileSize();
     ReadHeader("File corrupt: ");
-    OpenBitReader(true);
     const int64_t tail = static_cast<uint32_t>(header_->TailRecordOffset);
     int64_t offset = header_->LastAbsoluteOffset;
     for (;;) {
-        if (offset < 0 || offset > size - 1) Corrupt();
+        if (offset < 0 || offset > size - 1) Corrupt("an absolute record beyond the end of the file", offset);
         FileSeek(offset, 0);
         if (offset == kHeaderSize) break;
         int32_t recordDate = 0, back = 0;
@@ -580,7 +590,7 @@ void TCompressedDBFile::SeekToDate(int32_t date) {
         if (back < offset)
             offset = back;
         else
-            Corrupt();
+            Corrupt("a back pointer that does not point back", offset);
     }
     FileSeek(offset, 0);
     Positioned = true;
@@ -597,10 +607,10 @@ bool TCompressedDBFile::FetchNextDay() {
                 State = 2;
                 return false;
             }
+            OpenBitReader(MapWhenStreaming);
             ReadHeader("File corrupt: ");
             if (kHeaderSize > static_cast<int64_t>(static_cast<uint32_t>(header_->TailRecordOffset)))
                 return false;
-            OpenBitReader(true);
             FileSeek(kHeaderSize, 0);
         }
         const uint64_t manifestNow = static_cast<uint32_t>(header_->ManifestOffset);

@@ -1,6 +1,9 @@
 // The price streams' base operations and the pools' globals.
 #include "DataStreams.h"
 
+#include <algorithm>
+#include <numeric>
+
 UncompressedDBInterface* UncompressedDB = nullptr;
 int32_t StockAdjustmentSliceDivisor = 1;
 
@@ -52,4 +55,46 @@ bool IsMarketNumberIn2400Or9800Block(int number) {
 
 bool IsMarketNumberIn2500Or9900Block(int number) {
     return (number >= 2500 && number <= 2599) || (number >= 9900 && number <= 9999);
+}
+
+namespace {
+
+bool KeysBefore(const SingleContractDataDayCore& c, int32_t firstKey, int32_t secondKey) {
+    return c.firstKey < firstKey || (c.firstKey == firstKey && c.secondKey < secondKey);
+}
+
+} // namespace
+
+void DayKeyIndex::Build(const StoredDay& day) {
+    day_ = &day;
+    inOrder_ = true;
+    for (int i = 1; i < day.count && inOrder_; ++i) {
+        const SingleContractDataDayCore& c = day.records[i];
+        inOrder_ = KeysBefore(day.records[i - 1], c.firstKey, c.secondKey);
+    }
+    if (inOrder_) return;
+    order_.resize(static_cast<size_t>(day.count));
+    std::iota(order_.begin(), order_.end(), 0);
+    std::stable_sort(order_.begin(), order_.end(), [&day](int a, int b) {
+        return KeysBefore(day.records[a], day.records[b].firstKey, day.records[b].secondKey);
+    });
+}
+
+int DayKeyIndex::Find(int32_t firstKey, int32_t secondKey) const {
+    if (!day_ || day_->count == 0) return -1;
+    const SingleContractDataDayCore* records = day_->records;
+    auto matches = [&](int i) {
+        return records[i].firstKey == firstKey && records[i].secondKey == secondKey;
+    };
+    if (inOrder_) {
+        const SingleContractDataDayCore* at =
+            std::lower_bound(records, records + day_->count, 0, [&](const SingleContractDataDayCore& c, int) {
+                return KeysBefore(c, firstKey, secondKey);
+            });
+        const int i = static_cast<int>(at - records);
+        return i < day_->count && matches(i) ? i : -1;
+    }
+    const auto at = std::lower_bound(order_.begin(), order_.end(), 0,
+                                     [&](int i, int) { return KeysBefore(records[i], firstKey, secondKey); });
+    return at != order_.end() && matches(*at) ? *at : -1;
 }

@@ -12,6 +12,7 @@
 //   DataStream<SingleContractDataDayFloatCore>   converted days (double prices)
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "Recycler.h"
 #include "Util/CString.h"
@@ -201,6 +202,22 @@ class TBitReader;
 class UncompressedDBObject;
 using StoredDay = MultiContractDataDay<SingleContractDataDayCore>;
 
+// The contracts of one day by their keys, for look-ups that answer as the day's FindContract does
+// (the first record with both keys, -1 when none) in logarithmic time. A day in strictly ascending
+// key order (every day of a sound file) is searched as it stands; any other through its record
+// numbers sorted by keys, equal keys in record order.
+class DayKeyIndex {
+public:
+    // Indexes the day, which must not change while the index is used.
+    void Build(const StoredDay& day);
+    int Find(int32_t firstKey, int32_t secondKey) const;
+
+private:
+    const StoredDay* day_ = nullptr;
+    bool inOrder_ = true;
+    std::vector<int> order_;
+};
+
 // The stream over one market's compressed price file: its manifest, its first and last days, a
 // position by date over the chain of absolute records, and its days in file order.
 class TCompressedDBFile : public ScddDataStreamWithManifest {
@@ -234,6 +251,11 @@ public:
     bool Positioned = false;
     bool StopFlag = false;
     CString Path;
+    // How the file is read. The scan and the manifest read it with plain reads through a window of
+    // this many bytes, so that a file no larger is read whole with one read; the forward reading
+    // and the seek map it unless told not to. Both ways give the same days and the same errors.
+    int64_t PlainReadWindow = 65536;
+    bool MapWhenStreaming = true;
 
     static TRecycler<TCompressedDBFile>* Recycler;
 
@@ -243,10 +265,9 @@ private:
     void OpenBitReader(bool mapped);
     // Reads and checks the header; incompleteMessage starts the error for an unfinished file.
     void ReadHeader(const char* incompleteMessage);
-    [[noreturn]] void Corrupt() const;
+    // "File corrupt: " + path; the debug stream gets the check that failed and its file offset.
+    [[noreturn]] void Corrupt(const char* check, int64_t offset) const;
     int64_t FileSeek(int64_t offset, int whence);
-    int64_t FileTell();
-    void FileRead(void* buffer, size_t n);
     int64_t Position() const;
     // Reads one record's raw values into raw_: the absolute flag, the day's fields, then each
     // contract's width classes and fields (contracts the filter drops are skipped); *absolute gets
@@ -260,15 +281,21 @@ private:
     void DecodeDelivered(int k);
     // The start of the absolute record at offset: its date and back pointer.
     void ReadAbsoluteStart(int64_t offset, int32_t& date, int32_t& back);
+    // The day a streaming reader holds when it reaches the tail record (empty when the tail is the
+    // first record), into out; uses scratch days 0 to 2.
+    void DayBeforeTail(int64_t tail, StoredDay& out);
     // The previous day held by the tail record (raw in raw_) resolved against the last day.
     void ResolveTail(const StoredDay& raw, bool absolute, const StoredDay& lastDay, StoredDay& out) const;
 
     platform::File file_;
     std::unique_ptr<TBitReader> reader_;
+    std::vector<uint8_t> window_; // the bytes of plain reads, kept from file to file
     std::unique_ptr<pricefile::Header> header_;
     int groups_[16];
+    int64_t minContractBits_ = 0;
     StoredDay raw_;
-    StoredDay scratch_[3];
+    StoredDay scratch_[5];
+    DayKeyIndex referenceKeys_;
 };
 
 // The stream of one market over the database server's tables (from the partition date on).

@@ -1,5 +1,7 @@
 #include "PriceFileFormat.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -130,18 +132,26 @@ void EncodeHeader(const Header& h, uint8_t* bytes) {
         EncodeDescriptor(h.contract[i], contract + i * kDescriptorSize);
 }
 
-bool HasOversizedWidth(const Header& h) {
+int DayDescriptorAt(int slot) {
+    return Field("DayDescriptors").offset + slot * kDescriptorSize;
+}
+
+int ContractDescriptorAt(int slot) {
+    return Field("ContractDescriptors").offset + slot * kDescriptorSize;
+}
+
+int OversizedWidthAt(const Header& h) {
     auto oversized = [](const FieldDescriptor& d) {
         if (d.Blank()) return false;
         for (uint8_t w : d.widths)
             if (w > 32) return true;
         return false;
     };
-    for (const FieldDescriptor& d : h.day)
-        if (oversized(d)) return true;
-    for (const FieldDescriptor& d : h.contract)
-        if (oversized(d)) return true;
-    return false;
+    for (int slot = 0; slot < kDaySlots; ++slot)
+        if (oversized(h.day[slot])) return DayDescriptorAt(slot);
+    for (int slot = 0; slot < kContractSlots; ++slot)
+        if (oversized(h.contract[slot])) return ContractDescriptorAt(slot);
+    return -1;
 }
 
 std::array<int, kGroups> GroupLeaders(const Header& h) {
@@ -153,6 +163,24 @@ std::array<int, kGroups> GroupLeaders(const Header& h) {
         if (leaders[d.group] < 0) leaders[d.group] = slot;
     }
     return leaders;
+}
+
+int64_t MinContractBits(const Header& h) {
+    const std::array<int, kGroups> leaders = GroupLeaders(h);
+    int64_t bits = 0;
+    for (int g = 0; g < kGroups; ++g) {
+        if (leaders[g] < 0) continue;
+        const FieldDescriptor& leader = h.contract[leaders[g]];
+        int slots = 0;
+        for (const FieldDescriptor& d : h.contract)
+            if (!d.Blank() && d.group == g) ++slots;
+        const int classes = leader.sizeBits >= 3 ? 8 : 1 << leader.sizeBits;
+        int64_t cheapest = INT64_MAX;
+        for (int c = 0; c < classes; ++c)
+            cheapest = std::min<int64_t>(cheapest, static_cast<int64_t>(slots) * leader.widths[c]);
+        bits += leader.sizeBits + cheapest;
+    }
+    return bits;
 }
 
 CString PriceFilePath(const CString& suiteFolder, const MarketIdType& id, bool sqlVariant) {

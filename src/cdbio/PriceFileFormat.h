@@ -86,11 +86,19 @@ struct Header {
 Header StandardHeader(bool optionFile);
 void DecodeHeader(const uint8_t* bytes, Header& header);
 void EncodeHeader(const Header& header, uint8_t* bytes);
-// True when a used descriptor has a width above 32 bits.
-bool HasOversizedWidth(const Header& header);
+// The header offset of the first used descriptor with a width above 32 bits; -1 when none has.
+int OversizedWidthAt(const Header& header);
+// The header offset of the descriptor of a day slot or a contract slot.
+int DayDescriptorAt(int slot);
+int ContractDescriptorAt(int slot);
 
 // The leading contract descriptor of each size-class group (-1: the group has none).
 std::array<int, kGroups> GroupLeaders(const Header& header);
+// The fewest bits a contract record can take: per group its size-class code and the values of the
+// group's slots at the cheapest class a code can name (0 to 7). 0 means contracts take no bits at
+// all; they then all decode to the same keys, so a day, which holds each contract once, holds at
+// most one of them.
+int64_t MinContractBits(const Header& header);
 
 // year x 12 + month - 1 of a yyyymmdd date.
 inline int32_t MonthCount(int32_t yyyymmdd) {

@@ -2,12 +2,14 @@
 // every record below is the list of its bit fields (width, value) as the format lays them out.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "TempSuite.h"
+#include "Util/DebugStream.h"
 #include "cdbio/DataStreams.h"
 #include "cdbio/PriceFileFormat.h"
 
@@ -153,6 +155,17 @@ HexFile FuturesFile() {
     f.tail = 2;
     f.lastAbsolute = 3;
     f.manifest = {{202403, 0, 20240102, 20240104, 3}, {202406, 0, 20240103, 20240104, 2}};
+    return f;
+}
+
+// A futures file of one absolute day of `contracts` contracts whose fields take no bits: no
+// size-class codes and width 0 in class 0.
+HexFile WithoutBits(int32_t contracts) {
+    HexFile f;
+    for (std::string& d : f.contract)
+        d = d.substr(0, 3) + "00" + d.substr(5, 18) + "00 00 00 00 00 00 00 00";
+    f.records = {{{1, 1}, {2, 3}, {32, 20240102}, {32, 0}, {2, 3}, {32, contracts}}};
+    f.tail = 0;
     return f;
 }
 
@@ -507,6 +520,9 @@ TEST_F(HexFixture, ErrorsNameTheFileOrTheMarket) {
     HexFile badDate = FuturesFile();
     badDate.records[3][2] = {32, 16991231};
     const std::string truncated = FuturesFile().Bytes().substr(0, 440);
+    HexFile noBits = WithoutBits(463911), oneWithoutBits = WithoutBits(1);
+    HexFile tooMany = FuturesFile();
+    tooMany.records[0][5] = {32, 400}; // 400 contracts of at least 19 bits; some 150 bytes follow
 
     struct Case {
         const char* what;
@@ -542,10 +558,134 @@ TEST_F(HexFixture, ErrorsNameTheFileOrTheMarket) {
         {"back pointer forward", forwardChain.Bytes(), Seek, corrupt},
         {"relative record in the chain", relativeInChain.Bytes(), Seek, corrupt},
         {"absolute date out of range", badDate.Bytes(), Seek, corrupt},
+        // Contracts that take no bits all decode to the same keys: a day holds at most one.
+        {"463,911 contracts without bits", noBits.Bytes(), Fetch, corrupt},
+        {"463,911 contracts without bits", noBits.Bytes(), Scan, corrupt},
+        {"one contract without bits", oneWithoutBits.Bytes(), Fetch, "<nothing raised>"},
+        {"one contract without bits", oneWithoutBits.Bytes(), Scan, "<nothing raised>"},
+        {"more contracts than the file's bits", tooMany.Bytes(), Fetch, corrupt},
+        {"more contracts than the file's bits", tooMany.Bytes(), Scan, corrupt},
     };
     for (const Case& c : cases) {
         Write(MarketIdType(17, 0, 0), c.bytes);
         EXPECT_EQ(Outcome([&] { run(c.op); }), c.expected) << c.what << ", operation " << c.op;
+    }
+}
+
+// The lines a debug stream receives while it lives (it replaces the program's stream).
+class DebugLines {
+public:
+    DebugLines() { stream_.AttachLogFile(file_); }
+    ~DebugLines() { DebugStream = saved_; }
+    std::vector<std::string> Lines() const {
+        std::fflush(file_);
+        std::rewind(file_);
+        std::vector<std::string> lines;
+        char line[4096];
+        while (std::fgets(line, sizeof line, file_)) {
+            std::string text(line);
+            if (!text.empty() && text.back() == '\n') text.pop_back();
+            lines.push_back(text);
+        }
+        return lines;
+    }
+
+private:
+    TDebugStream* saved_ = DebugStream;
+    std::FILE* file_ = std::tmpfile();
+    TDebugStream stream_; // owns file_
+};
+
+TEST_F(HexFixture, CorruptFilesNameTheFailedCheckAndItsOffsetOnTheDebugStream) {
+    const MarketIdType id(17, 0, 0);
+    const std::string path = Write(id, "");
+    enum Op { Manifest, Scan, Seek, Fetch };
+    auto withContract = [](HexFile f, int slot, const char* descriptor) {
+        f.contract[static_cast<size_t>(slot)] = descriptor;
+        return f;
+    };
+    HexFile version0 = FuturesFile(), incomplete = FuturesFile();
+    version0.version = 0;
+    incomplete.incomplete = 1;
+    HexFile wide = withContract(FuturesFile(), 1, "43 03 43 02 01 02 00 00 01 04 06 07 08 0A 0F 21");
+    HexFile contractM = withContract(FuturesFile(), 6, "4D 03 69 02 01 04 00 00 01 04 06 08 0A 0C 0F 20");
+    HexFile forwardChain = FuturesFile();
+    forwardChain.records[3][3] = {32, 10000};
+    HexFile relativeInChain = FuturesFile();
+    relativeInChain.lastAbsolute = 1;
+    HexFile badDate = FuturesFile();
+    badDate.records[3][2] = {32, 16991231};
+    HexFile tooMany = FuturesFile();
+    tooMany.records[0][5] = {32, 400};
+    HexFile bigManifest = FuturesFile();
+    bigManifest.manifest.resize(1);
+    std::string manifestCount = bigManifest.Bytes();
+    const size_t manifestAt = manifestCount.size() - 24;
+    manifestCount[manifestAt + 2] = 0x10; // a count of 1,048,577 records
+
+    struct Case {
+        const char* what;
+        std::string bytes;
+        Op op;
+        int64_t offset;
+        const char* check;
+    };
+    const Case cases[] = {
+        {"version 0", version0.Bytes(), Manifest, 0, "version below 1"},
+        {"incomplete", incomplete.Bytes(), Fetch, 16, "unfinished file (Incomplete byte set)"},
+        {"incomplete", incomplete.Bytes(), Scan, 16, "unfinished file (Incomplete byte set)"},
+        {"width above 32", wide.Bytes(), Fetch, 168, "a width above 32 bits"},
+        {"truncated", FuturesFile().Bytes().substr(0, 440), Fetch, 440, "read past the end of the file"},
+        {"truncated header", FuturesFile().Bytes().substr(0, 300), Scan, 300,
+         "a header (420 bytes) that runs past the end of the file"},
+        {"M at contract level", contractM.Bytes(), Fetch, 248, "a contract count among the contract fields"},
+        {"back pointer forward", forwardChain.Bytes(), Seek, FuturesFile().Offset(3),
+         "a back pointer that does not point back"},
+        {"relative record in the chain", relativeInChain.Bytes(), Seek, FuturesFile().Offset(1),
+         "a relative record in the chain of absolute records"},
+        {"absolute date out of range", badDate.Bytes(), Seek, FuturesFile().Offset(3),
+         "an absolute record dated outside 17000101 to 20901231"},
+        {"contracts without bits", WithoutBits(463911).Bytes(), Fetch, 420,
+         "more than one contract in a day whose contracts take no bits"},
+        {"contracts without bits", WithoutBits(463911).Bytes(), Scan, 420,
+         "more than one contract in a day whose contracts take no bits"},
+        {"too many contracts", tooMany.Bytes(), Fetch, 420,
+         "more contracts than the rest of the file can hold"},
+        {"manifest count", manifestCount, Manifest, static_cast<int64_t>(manifestAt),
+         "a manifest count beyond the end of the file"},
+    };
+    for (const Case& c : cases) {
+        Write(id, c.bytes);
+        DebugLines log;
+        const std::string outcome = Outcome([&] {
+            TCompressedDBFile file;
+            file.SetMarketFile(id, 0);
+            int32_t a = 0, b = 0;
+            StoredDay x, y;
+            switch (c.op) {
+            case Manifest:
+                file.ReadManifest();
+                break;
+            case Scan:
+                file.ScanFirstAndLastDay(a, b, x, y);
+                break;
+            case Seek:
+                file.SeekToDate(20240101);
+                break;
+            case Fetch:
+                while (file.FetchNextDay()) {
+                }
+                break;
+            }
+        });
+        const std::string message = std::string(c.op == Scan && c.what == std::string("incomplete")
+                                                    ? "File unsuccessfully recovered: "
+                                                    : "File corrupt: ") +
+                                    path;
+        EXPECT_EQ(outcome, "price-file: " + message) << c.what;
+        const std::vector<std::string> expected = {
+            path + ": check failed at offset " + std::to_string(c.offset) + ": " + c.check, message};
+        EXPECT_EQ(log.Lines(), expected) << c.what << ", operation " << c.op;
     }
 }
 
