@@ -21,12 +21,10 @@ int32_t ScanPriceFilesForLastDate(const MarketIdType& id) {
         TRecyclerAutoPtr<TCompressedDBFile> file;
         file.Hold(Borrow<TCompressedDBFile>());
         file->SetMarketFile(id, 0);
-        if (file->Exists()) {
-            file->SetMarketFile(id, 0);
-            int32_t first = -1, fileLast = -1;
-            file->ScanFirstAndLastDay(first, fileLast, lastDay, prevDay);
-            last = fileLast;
-        }
+        // A file that does not exist cannot be opened: the scan answers -1 for it.
+        int32_t first = -1, fileLast = -1;
+        file->ScanFirstAndLastDay(first, fileLast, lastDay, prevDay);
+        last = fileLast;
     }
     if (UncompressedDB && UncompressedDB->UsePartition && UncompressedDB->PartitionDate < last) {
         TRecyclerAutoPtr<TDBFile> stream;
