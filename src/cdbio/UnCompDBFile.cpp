@@ -99,12 +99,11 @@ bool UncompressedDBObject::OpenTable(int typeCode, int number) {
     const std::string folder = TableFolder();
     DataPath = pricetables::DataPath(folder, typeCode, number);
     IndexPath = pricetables::IndexPath(folder, typeCode, number);
-    const bool haveData = DoesFileExist(DataPath.c_str());
-    const bool haveIndex = DoesFileExist(IndexPath.c_str());
     // The rows are read from the table itself, so a table whose index file is missing still
-    // answers; an index file alone is no table, and an existing file is never written over.
-    if (haveData) return true;
-    if (haveIndex) return false;
+    // answers (its index file is not looked for); an index file alone is no table, and an existing
+    // file is never written over.
+    if (DoesFileExist(DataPath.c_str())) return true;
+    if (DoesFileExist(IndexPath.c_str())) return false;
     CloseTable();
     return tables::WriteTablePair(DataPath, IndexPath, *schema, {}) == 0;
 }
