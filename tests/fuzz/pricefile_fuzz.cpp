@@ -1,6 +1,8 @@
 // Fuzzes the compressed price-file reader: the first byte picks the kind of market (futures,
-// option, put/call, 50-stock block) and a delivery filter, the rest is the market's price file.
-// Every operation of the reader runs on it; errors must be the reader's own, never a crash.
+// option, put/call, 50-stock block), a delivery filter and the way the bytes are read (a mapping
+// and whole-file reads, or plain reads through a window of 64 bytes), the rest is the market's
+// price file. Every operation of the reader runs on it; errors must be the reader's own, never a
+// crash.
 #include <cstdint>
 #include <vector>
 
@@ -33,6 +35,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const MarketIdType id = kMarkets[data[0] % 4];
     suite.Write(RelativePath(id), fuzz::Bytes(data + 1, size - 1));
     TCompressedDBFile file;
+    if (data[0] & 0x20) {
+        file.PlainReadWindow = 64;
+        file.MapWhenStreaming = false;
+    }
     auto guarded = [](auto&& f) {
         try {
             f();
@@ -76,7 +82,30 @@ void KovaFuzzSeeds(fuzz::SeedSink& sink) {
         PriceFileOptions options;
         options.daysBehindTail = 1 + k % 2;
         options.relativeBehindTail = k % 2 == 0;
-        sink.Add("market" + std::to_string(k),
-                 std::string(1, static_cast<char>(k)) + EncodePriceFile(days, id, options));
+        const std::string bytes = EncodePriceFile(days, id, options);
+        sink.Add("market" + std::to_string(k), std::string(1, static_cast<char>(k)) + bytes);
+        sink.Add("market" + std::to_string(k) + "-window",
+                 std::string(1, static_cast<char>(k | 0x20)) + bytes);
     }
+    // A day of 463,911 futures contracts whose fields take no bits (no size-class codes, width 0).
+    pricefile::Header h = pricefile::StandardHeader(false);
+    for (pricefile::FieldDescriptor& d : h.contract) {
+        d.sizeBits = 0;
+        d.widths.fill(0);
+    }
+    std::string file(pricefile::kHeaderSize, '\0');
+    {
+        TBitWriter bits(file);
+        bits.WriteBits(1, 1);
+        bits.WriteBits(3, 2);
+        bits.WriteBits(20240102, 32);
+        bits.WriteBits(0, 32);
+        bits.WriteBits(3, 2);
+        bits.WriteBits(463911, 32);
+        bits.EndRecord();
+    }
+    h.ManifestOffset = static_cast<int32_t>(file.size());
+    file.append(4, '\0');
+    pricefile::EncodeHeader(h, reinterpret_cast<uint8_t*>(file.data()));
+    sink.Add("contracts-without-bits", std::string(1, '\0') + file);
 }
