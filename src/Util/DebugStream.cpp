@@ -38,10 +38,12 @@ void TDebugStream::AttachLogFile(std::FILE* file) {
     logFile_ = file;
 }
 
-std::string FailedCheckLine(const std::string& file, const char* check, int64_t offset) {
-    return file + ": check failed at offset " + std::to_string(offset) + ": " + check;
+std::string FailedCheckLine(const char* kind, const std::string& file, const std::string& check,
+                            int64_t offset) {
+    return std::string(kind) + " file corrupt: " + file + ": " + check + " (file offset " +
+           std::to_string(offset) + ")";
 }
 
-void LogFailedCheck(const std::string& file, const char* check, int64_t offset) {
-    if (DebugStream) DebugStream->WriteLine(FailedCheckLine(file, check, offset));
+void LogFailedCheck(const char* kind, const std::string& file, const std::string& check, int64_t offset) {
+    if (DebugStream) DebugStream->WriteLine(FailedCheckLine(kind, file, check, offset));
 }

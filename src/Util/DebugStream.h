@@ -54,8 +54,10 @@ private:
 extern TDebugStream* DebugStream;
 
 // The debug line of a failed integrity check of a file reader, whose error for the user names only
-// the file: "<file>: check failed at offset <offset>: <check>", the offset in bytes from the start
-// of the file. For every reader of the suite's binary files (price files, tables).
-std::string FailedCheckLine(const std::string& file, const char* check, int64_t offset);
+// the file: "<kind> file corrupt: <file>: <check> (file offset <offset>)", kind naming the reader's
+// files ("Price", "Table"), the offset in bytes from the start of the file. One form for every
+// reader of the suite's binary files.
+std::string FailedCheckLine(const char* kind, const std::string& file, const std::string& check,
+                            int64_t offset);
 // Writes that line to the debug stream when there is one.
-void LogFailedCheck(const std::string& file, const char* check, int64_t offset);
+void LogFailedCheck(const char* kind, const std::string& file, const std::string& check, int64_t offset);

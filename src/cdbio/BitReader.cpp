@@ -22,7 +22,7 @@ TBitReader::TBitReader(platform::File& file, const MarketIdType& id, const CStri
 TBitReader::~TBitReader() = default;
 
 void TBitReader::Corrupt(const char* check, int64_t offset) const {
-    LogFailedCheck(path_.str(), check, offset);
+    LogFailedCheck("Price", path_.str(), check, offset);
     throw ScddDataStreamWithManifest::DBCorruptOrMissingError(CString("File corrupt: ") + path_, id_);
 }
 

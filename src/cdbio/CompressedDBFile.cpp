@@ -142,7 +142,7 @@ void TCompressedDBFile::OpenBitReader(bool mapped) {
 }
 
 void TCompressedDBFile::Corrupt(const char* check, int64_t offset) const {
-    LogFailedCheck(Path.str(), check, offset);
+    LogFailedCheck("Price", Path.str(), check, offset);
     throw DBCorruptOrMissingError(CString("File corrupt: ") + Path, Id);
 }
 
@@ -170,7 +170,7 @@ void TCompressedDBFile::ReadHeader(const char* incompleteMessage) {
                                           pricefile::kSuiteVersionText + ").",
                                       Id);
     if (header_->Incomplete != 0) {
-        LogFailedCheck(Path.str(), "unfinished file (Incomplete byte set)", 16);
+        LogFailedCheck("Price", Path.str(), "unfinished file (Incomplete byte set)", 16);
         throw DBCorruptOrMissingError(CString(incompleteMessage) + Path, Id);
     }
     if (const int at = pricefile::OversizedWidthAt(*header_); at >= 0) Corrupt("a width above 32 bits", at);

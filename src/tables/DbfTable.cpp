@@ -83,9 +83,7 @@ TableCache& Cache() {
 
 // The debug line of a file that is not a table: the file, the check that failed, its offset.
 void ReportCorrupt(const std::string& path, const std::string& check, int64_t offset) {
-    if (!DebugStream) return;
-    DebugStream->WriteLine("Table file corrupt: " + path + ": " + check + " (file offset " +
-                           std::to_string(offset) + ")");
+    LogFailedCheck("Table", path, check, offset);
 }
 
 } // namespace

@@ -683,8 +683,9 @@ TEST_F(HexFixture, CorruptFilesNameTheFailedCheckAndItsOffsetOnTheDebugStream) {
                                                     : "File corrupt: ") +
                                     path;
         EXPECT_EQ(outcome, "price-file: " + message) << c.what;
-        const std::vector<std::string> expected = {
-            path + ": check failed at offset " + std::to_string(c.offset) + ": " + c.check, message};
+        const std::vector<std::string> expected = {"Price file corrupt: " + path + ": " + c.check +
+                                                       " (file offset " + std::to_string(c.offset) + ")",
+                                                   message};
         EXPECT_EQ(log.Lines(), expected) << c.what << ", operation " << c.op;
     }
 }
