@@ -163,14 +163,15 @@ void TCompressedDBFile::ReadHeader(const char* incompleteMessage) {
     uint8_t bytes[kHeaderSize];
     reader_->ReadBytes(0, bytes, sizeof bytes, "a header (420 bytes) that runs past the end of the file");
     pricefile::DecodeHeader(bytes, *header_);
-    if (header_->Version < 1) Corrupt("version below 1", 0);
+    if (header_->Version < 1) Corrupt("version below 1", pricefile::HeaderFieldAt("Version"));
     if (header_->Version > 1)
         throw DBCorruptOrMissingError(CString("This file ") + Path +
                                           " is not compatible with this version of RQ (" +
                                           pricefile::kSuiteVersionText + ").",
                                       Id);
     if (header_->Incomplete != 0) {
-        LogFailedCheck("Price", Path.str(), "unfinished file (Incomplete byte set)", 16);
+        LogFailedCheck("Price", Path.str(), "unfinished file (Incomplete byte set)",
+                       pricefile::HeaderFieldAt("Incomplete"));
         throw DBCorruptOrMissingError(CString(incompleteMessage) + Path, Id);
     }
     if (const int at = pricefile::OversizedWidthAt(*header_); at >= 0) Corrupt("a width above 32 bits", at);

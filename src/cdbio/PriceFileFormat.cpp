@@ -132,6 +132,10 @@ void EncodeHeader(const Header& h, uint8_t* bytes) {
         EncodeDescriptor(h.contract[i], contract + i * kDescriptorSize);
 }
 
+int HeaderFieldAt(const char* name) {
+    return Field(name).offset;
+}
+
 int DayDescriptorAt(int slot) {
     return Field("DayDescriptors").offset + slot * kDescriptorSize;
 }

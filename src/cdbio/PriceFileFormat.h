@@ -88,6 +88,8 @@ void DecodeHeader(const uint8_t* bytes, Header& header);
 void EncodeHeader(const Header& header, uint8_t* bytes);
 // The header offset of the first used descriptor with a width above 32 bits; -1 when none has.
 int OversizedWidthAt(const Header& header);
+// The header offset of a field of kHeaderFields by its name.
+int HeaderFieldAt(const char* name);
 // The header offset of the descriptor of a day slot or a contract slot.
 int DayDescriptorAt(int slot);
 int ContractDescriptorAt(int slot);
