@@ -450,6 +450,35 @@ TEST_F(HexFixture, MissingFileIsNoData) {
     EXPECT_EQ(file.State, 2);
 }
 
+// One operation of the reader on a fresh stream of the market, to its end.
+enum Op { Manifest, Scan, Seek, Fetch };
+void RunToItsEnd(Op op, const MarketIdType& id) {
+    TCompressedDBFile file;
+    file.SetMarketFile(id, 0);
+    int32_t a = 0, b = 0;
+    StoredDay x, y;
+    switch (op) {
+    case Manifest:
+        file.ReadManifest();
+        break;
+    case Scan:
+        file.ScanFirstAndLastDay(a, b, x, y);
+        break;
+    case Seek:
+        file.SeekToDate(20240101);
+        break;
+    case Fetch:
+        while (file.FetchNextDay()) {
+        }
+        break;
+    }
+}
+
+HexFile WithContract(HexFile f, int slot, const char* descriptor) {
+    f.contract[static_cast<size_t>(slot)] = descriptor;
+    return f;
+}
+
 // What an operation raised: "price-file: <text>" for the price-file error, "error: <text>" for
 // the program's plain error, "<nothing raised>" otherwise.
 std::string Outcome(const std::function<void()>& f) {
@@ -470,42 +499,16 @@ TEST_F(HexFixture, ErrorsNameTheFileOrTheMarket) {
         "price-file: This file " + path + " is not compatible with this version of RQ (2.10.8).";
     const std::string market = "qrxnum=17 IsStock=Futures IsOption=Deliverable";
 
-    enum Op { Manifest, Scan, Seek, Fetch };
-    auto run = [this](Op op) {
-        TCompressedDBFile file;
-        file.SetMarketFile(MarketIdType(17, 0, 0), 0);
-        int32_t a = 0, b = 0;
-        StoredDay x, y;
-        switch (op) {
-        case Manifest:
-            file.ReadManifest();
-            break;
-        case Scan:
-            file.ScanFirstAndLastDay(a, b, x, y);
-            break;
-        case Seek:
-            file.SeekToDate(20240101);
-            break;
-        case Fetch:
-            while (file.FetchNextDay()) {
-            }
-            break;
-        }
-    };
-    auto withContract = [](HexFile f, int slot, const char* descriptor) {
-        f.contract[static_cast<size_t>(slot)] = descriptor;
-        return f;
-    };
     HexFile bigValue = FuturesFile();
     bigValue.records[0][7] = {3, 7};
     bigValue.records[0][11] = {32, 0x10000000};
     HexFile emptyPlace = bigValue;
     emptyPlace.records[0][11] = {32, static_cast<int64_t>(0x80000000u)};
-    HexFile classOver7 = withContract(FuturesFile(), 1, "43 04 43 02 01 02 00 00 01 04 06 07 08 0A 0F 20");
+    HexFile classOver7 = WithContract(FuturesFile(), 1, "43 04 43 02 01 02 00 00 01 04 06 07 08 0A 0F 20");
     classOver7.records[0][7] = {4, 8};
-    HexFile groupOver15 = withContract(FuturesFile(), 6, "69 03 69 02 01 10 00 00 01 04 06 08 0A 0C 0F 20");
-    HexFile contractM = withContract(FuturesFile(), 6, "4D 03 69 02 01 04 00 00 01 04 06 08 0A 0C 0F 20");
-    HexFile wide = withContract(FuturesFile(), 1, "43 03 43 02 01 02 00 00 01 04 06 07 08 0A 0F 21");
+    HexFile groupOver15 = WithContract(FuturesFile(), 6, "69 03 69 02 01 10 00 00 01 04 06 08 0A 0C 0F 20");
+    HexFile contractM = WithContract(FuturesFile(), 6, "4D 03 69 02 01 04 00 00 01 04 06 08 0A 0C 0F 20");
+    HexFile wide = WithContract(FuturesFile(), 1, "43 03 43 02 01 02 00 00 01 04 06 07 08 0A 0F 21");
     HexFile version0 = FuturesFile(), version2 = FuturesFile(), incomplete = FuturesFile(),
             lowTail = FuturesFile();
     version0.version = 0;
@@ -568,7 +571,8 @@ TEST_F(HexFixture, ErrorsNameTheFileOrTheMarket) {
     };
     for (const Case& c : cases) {
         Write(MarketIdType(17, 0, 0), c.bytes);
-        EXPECT_EQ(Outcome([&] { run(c.op); }), c.expected) << c.what << ", operation " << c.op;
+        EXPECT_EQ(Outcome([&] { RunToItsEnd(c.op, MarketIdType(17, 0, 0)); }), c.expected)
+            << c.what << ", operation " << c.op;
     }
 }
 
@@ -599,16 +603,11 @@ private:
 TEST_F(HexFixture, CorruptFilesNameTheFailedCheckAndItsOffsetOnTheDebugStream) {
     const MarketIdType id(17, 0, 0);
     const std::string path = Write(id, "");
-    enum Op { Manifest, Scan, Seek, Fetch };
-    auto withContract = [](HexFile f, int slot, const char* descriptor) {
-        f.contract[static_cast<size_t>(slot)] = descriptor;
-        return f;
-    };
     HexFile version0 = FuturesFile(), incomplete = FuturesFile();
     version0.version = 0;
     incomplete.incomplete = 1;
-    HexFile wide = withContract(FuturesFile(), 1, "43 03 43 02 01 02 00 00 01 04 06 07 08 0A 0F 21");
-    HexFile contractM = withContract(FuturesFile(), 6, "4D 03 69 02 01 04 00 00 01 04 06 08 0A 0C 0F 20");
+    HexFile wide = WithContract(FuturesFile(), 1, "43 03 43 02 01 02 00 00 01 04 06 07 08 0A 0F 21");
+    HexFile contractM = WithContract(FuturesFile(), 6, "4D 03 69 02 01 04 00 00 01 04 06 08 0A 0C 0F 20");
     HexFile forwardChain = FuturesFile();
     forwardChain.records[3][3] = {32, 10000};
     HexFile relativeInChain = FuturesFile();
@@ -657,27 +656,7 @@ TEST_F(HexFixture, CorruptFilesNameTheFailedCheckAndItsOffsetOnTheDebugStream) {
     for (const Case& c : cases) {
         Write(id, c.bytes);
         DebugLines log;
-        const std::string outcome = Outcome([&] {
-            TCompressedDBFile file;
-            file.SetMarketFile(id, 0);
-            int32_t a = 0, b = 0;
-            StoredDay x, y;
-            switch (c.op) {
-            case Manifest:
-                file.ReadManifest();
-                break;
-            case Scan:
-                file.ScanFirstAndLastDay(a, b, x, y);
-                break;
-            case Seek:
-                file.SeekToDate(20240101);
-                break;
-            case Fetch:
-                while (file.FetchNextDay()) {
-                }
-                break;
-            }
-        });
+        const std::string outcome = Outcome([&] { RunToItsEnd(c.op, id); });
         const std::string message = std::string(c.op == Scan && c.what == std::string("incomplete")
                                                     ? "File unsuccessfully recovered: "
                                                     : "File corrupt: ") +
