@@ -1,9 +1,16 @@
 // Factsheet load and field reads at full size: 20,000 commodity lines and 100,000 stock records.
+// The loads run against their floor, a plain read of every byte they read, in the same program.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "FactsheetFixture.h"
 #include "factsheetdb/CurrencyTable.h"
@@ -60,15 +67,112 @@ FactsheetSuite& LargeSuite() {
     return *fs;
 }
 
-void BM_LoadFactsheet(benchmark::State& state) {
-    LargeSuite();
-    for (auto _ : state) {
-        CDbFact db;
-        benchmark::DoNotOptimize(db.Load());
-        benchmark::DoNotOptimize(db.NumberOfStocks());
+// Reads the first limit bytes of a file (all of it when limit is 0) into buffer: the least any
+// reader of the file must do.
+size_t ReadPlain(const std::string& path, std::string& buffer, size_t limit = 0) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return 0;
+    struct stat st {};
+    ::fstat(fd, &st);
+    size_t want = static_cast<size_t>(st.st_size);
+    if (limit && limit < want) want = limit;
+    buffer.resize(want);
+    size_t got = 0;
+    while (got < want) {
+        const ssize_t n = ::read(fd, buffer.data() + got, want - got);
+        if (n <= 0) break;
+        got += static_cast<size_t>(n);
     }
+    ::close(fd);
+    return got;
 }
-BENCHMARK(BM_LoadFactsheet)->Unit(benchmark::kMillisecond);
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0.0;
+    std::sort(v.begin(), v.end());
+    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
+}
+
+// Runs work and its floor alternately, so both see the same machine load; the benchmark's time is
+// work's, and the counters give the medians of both (ms) and work's time as a multiple of the
+// floor's.
+template <typename Work, typename Floor> void AgainstFloor(benchmark::State& state, Work work, Floor floor) {
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> workTimes, floorTimes;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        floor();
+        const auto t1 = Clock::now();
+        work();
+        const auto t2 = Clock::now();
+        floorTimes.push_back(std::chrono::duration<double>(t1 - t0).count());
+        workTimes.push_back(std::chrono::duration<double>(t2 - t1).count());
+        state.SetIterationTime(workTimes.back());
+    }
+    const double w = Median(workTimes), f = Median(floorTimes);
+    state.counters["kova_ms"] = w * 1e3;
+    state.counters["floor_ms"] = f * 1e3;
+    state.counters["x_floor"] = f > 0 ? w / f : 0.0;
+}
+
+// The load: cdbfacts.adm (20,000 lines), the six tables beside it, the exchange details, the
+// security types and the stock file's header. The stock file's 100,000 records are not read by
+// the load (they are read on demand); the benchmark below reads each of them once after it.
+void BM_LoadFactsheet(benchmark::State& state) {
+    FactsheetSuite& fs = LargeSuite();
+    std::vector<std::string> tables;
+    for (const char* name :
+         {"ETFSectors.adm", "cdbfacts.adm", "Sectors.adm", "SectorsNew.adm", "Indgroup.adm",
+          "indgroupnew.adm", "Cmdgroup.adm", "ExchangeDetail.adm", "securitytypes.adm"})
+        tables.push_back(fs.Path(std::string("archives/") + name));
+    const std::string stockFile = fs.Path("archives/sdbfact2.adm");
+    std::string buffer;
+    AgainstFloor(
+        state,
+        [] {
+            CDbFact db;
+            benchmark::DoNotOptimize(db.Load());
+            benchmark::DoNotOptimize(db.NumberOfStocks());
+        },
+        [&] {
+            size_t total = ReadPlain(stockFile, buffer, kStockRecordSize);
+            for (const std::string& path : tables)
+                total += ReadPlain(path, buffer);
+            benchmark::DoNotOptimize(total);
+        });
+}
+BENCHMARK(BM_LoadFactsheet)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+// The load followed by one read of every one of the 100,000 stock records, in number order as
+// the market browser walks the stock side (through the block cache).
+void BM_LoadFactsheetAndEveryStockRecord(benchmark::State& state) {
+    FactsheetSuite& fs = LargeSuite();
+    std::vector<std::string> files;
+    for (const char* name :
+         {"ETFSectors.adm", "cdbfacts.adm", "Sectors.adm", "SectorsNew.adm", "Indgroup.adm",
+          "indgroupnew.adm", "Cmdgroup.adm", "ExchangeDetail.adm", "securitytypes.adm", "sdbfact2.adm"})
+        files.push_back(fs.Path(std::string("archives/") + name));
+    std::string buffer;
+    AgainstFloor(
+        state,
+        [] {
+            CDbFact db;
+            benchmark::DoNotOptimize(db.Load());
+            StockFactRecord record;
+            const int last = 999 + db.NumberOfStocks();
+            size_t active = 0;
+            for (int n = 1000; n <= last; ++n)
+                if (db.AccessStockRecord(n, record.data(), false, false)) active += record[0] == 'A';
+            benchmark::DoNotOptimize(active);
+        },
+        [&] {
+            size_t total = 0;
+            for (const std::string& path : files)
+                total += ReadPlain(path, buffer);
+            benchmark::DoNotOptimize(total);
+        });
+}
+BENCHMARK(BM_LoadFactsheetAndEveryStockRecord)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 // Reads one field of every market once, as the market browser fills a column.
 void BM_ReadFieldOfEveryMarket(benchmark::State& state) {
