@@ -1,8 +1,6 @@
 // The commodity factsheet (cdbfacts.adm) and its companion tables: loading, line and field
 // operations, and saving changed lines back.
-#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -52,19 +50,6 @@ void Guarded(CDbFact& db, const char* file, const char* message, Reader read, Cl
     throw ECorruptOrMissingMetaFileError(file, text);
 }
 
-// The characters a loaded commodity line keeps: printable ASCII, plus 0xE9 and 0xFC.
-void CleanCommodityLine(std::string& line) {
-    for (char& c : line) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if ((u < 0x20 || u > 0x7E) && u != 0xE9 && u != 0xFC) c = ' ';
-    }
-}
-
-// The count the line list grows to for a market number at or above the current count.
-size_t GrownCount(int64_t number) {
-    return static_cast<size_t>(number * 114 / 100 + 10);
-}
-
 // The text after a leading and then a trailing double quote are removed.
 CString Unquote(const CString& text) {
     std::string s = text.str();
@@ -88,10 +73,7 @@ bool CDbFact::LoadMetaFiles(const char* archivesPath) {
         [&] { EtfSectorNames.clear(); });
     Guarded(
         *this, "cdbfacts.adm", "Unable to read file cdbfacts.adm", [&] { LoadCommodityFacts(archives); },
-        [&] {
-            CommodityLines.clear();
-            ShadowedCommodityLines.clear();
-        });
+        [&] { CommodityLines.Clear(); });
     Guarded(
         *this, "Sectors.adm", "Invalid file Sectors.adm",
         [&] { LoadSectorTable(archives, "Sectors.adm", 2, Sectors); }, [&] { Sectors.clear(); });
@@ -137,45 +119,20 @@ void CDbFact::LoadEtfSectors(const CString& archives) {
 }
 
 void CDbFact::LoadCommodityFacts(const CString& archives) {
-    CommodityLines.clear();
-    ShadowedCommodityLines.clear();
-    CommodityLines.reserve(kMinCommodityLines);
-    CommodityLines.resize(kMinCommodityLines);
-    std::string content;
-    if (platform::ReadWholeFile(factsheet_env::SuitePath(archives, "cdbfacts.adm"), content) != 0) {
+    // Control bytes become blanks before the trailing blanks of a line are cut, so those that stood
+    // for a control byte go with them: a saved line then reads back as it is held.
+    std::string badNumber;
+    int error = 0;
+    if (CommodityLines.LoadFile(factsheet_env::SuitePath(archives, "cdbfacts.adm"), kMinCommodityLines,
+                                kMaxCommodityNumber, badNumber, error))
+        return;
+    if (error != 0) {
         LoadFailed = 1;
         factsheet_env::StartLocatorProgram(factsheet_env::SuiteFolder());
         FailTable();
     }
-    size_t start = 0;
-    while (start < content.size()) {
-        size_t end = content.find('\n', start);
-        if (end == std::string::npos) end = content.size();
-        // Control bytes become blanks first, so the trailing blanks cut next include those that
-        // stood for a control byte: a saved line then reads back as it is held.
-        std::string line(content, start, end - start);
-        CleanCommodityLine(line);
-        while (!line.empty() && line.back() == ' ')
-            line.pop_back();
-        if (!line.empty()) {
-            errno = 0;
-            char* after = nullptr;
-            long long number = std::strtoll(line.c_str(), &after, 10);
-            if (errno == ERANGE || number < 0 || number > kMaxCommodityNumber)
-                FailTable(CString("The line for market number ") +
-                          CString(std::string(line.c_str(), static_cast<size_t>(after - line.c_str()))) +
-                          " is outside the numbers 0 to " + LongToCString(kMaxCommodityNumber) + ".");
-            if (static_cast<size_t>(number) >= CommodityLines.size())
-                CommodityLines.resize(GrownCount(number));
-            CString& entry = CommodityLines[static_cast<size_t>(number)];
-            // A later line of the same number is the one the factsheet reads; the earlier one is
-            // kept aside so that a save writes every line of the file back.
-            if (!entry.IsEmpty())
-                ShadowedCommodityLines.emplace_back(static_cast<int>(number), std::move(entry));
-            entry = CString(std::move(line));
-        }
-        start = end + 1;
-    }
+    FailTable(CString("The line for market number ") + CString(badNumber) + " is outside the numbers 0 to " +
+              LongToCString(kMaxCommodityNumber) + ".");
 }
 
 void CDbFact::LoadSectorTable(const CString& archives, const char* file, int codeLength,
@@ -244,9 +201,9 @@ void CDbFact::LoadCommodityGroups(const CString& archives) {
 
 bool CDbFact::GetCommodityLine(int number, CString& line) const {
     if (number < 0 || number >= CommodityLineCount()) return false;
-    const CString& entry = CommodityLines[static_cast<size_t>(number)];
-    if (entry.IsEmpty()) return false;
-    line = entry;
+    const std::string_view entry = CommodityLines[static_cast<size_t>(number)];
+    if (entry.empty()) return false;
+    line = CString(entry);
     return true;
 }
 
@@ -254,16 +211,14 @@ void CDbFact::StoreCommodityLine(int number, CString line, bool resetLookups) {
     if (number < 0) number = 0;
     if (number > kMaxCommodityNumber)
         RaiseError(CString("Commodity market number ") + LongToCString(number) + " is out of range");
-    if (number >= CommodityLineCount()) CommodityLines.resize(GrownCount(number));
-    CommodityLines[static_cast<size_t>(number)] = std::move(line);
+    CommodityLines.Store(static_cast<size_t>(number), line.str());
     CommodityFactsDirty = 1;
     if (resetLookups) ResetLookups();
 }
 
-CString GetCommaField(const CString& line, int k) {
+CString GetCommaField(std::string_view s, int k) {
     CString value;
     if (k >= 1) {
-        const std::string& s = line.str();
         size_t start = 0;
         int field = 1;
         bool found = true;
@@ -278,8 +233,7 @@ CString GetCommaField(const CString& line, int k) {
         }
         if (found) {
             size_t end = s.find(',', start);
-            value = CString(std::string_view(s).substr(start, end == std::string::npos ? std::string::npos
-                                                                                       : end - start));
+            value = CString(s.substr(start, end == std::string::npos ? std::string::npos : end - start));
         }
     }
     if (k == 5 && !value.IsEmpty()) {
@@ -320,34 +274,23 @@ void CDbFact::SaveCommodityFacts() {
     if (LoadFailed) return;
     const CString prefix = SuiteFolder + "archives\\";
     const std::string target = factsheet_env::SuitePath(prefix, "cdbfacts.adm");
-    // Every line in number order; the lines a later line of the same number shadowed (and the
-    // unnumbered ones, number 0) stand before it in their file order.
-    std::vector<size_t> shadowed(ShadowedCommodityLines.size());
-    for (size_t i = 0; i < shadowed.size(); ++i)
-        shadowed[i] = i;
-    std::stable_sort(shadowed.begin(), shadowed.end(), [&](size_t a, size_t b) {
-        return ShadowedCommodityLines[a].first < ShadowedCommodityLines[b].first;
-    });
-    std::string out;
-    out.reserve(CommodityLines.size() * 16);
-    size_t next = 0;
-    for (size_t k = 0; k < CommodityLines.size(); ++k) {
-        for (; next < shadowed.size() && ShadowedCommodityLines[shadowed[next]].first <= static_cast<int>(k);
-             ++next) {
-            out += ShadowedCommodityLines[shadowed[next]].second.str();
-            out += "\r\n";
-        }
-        const CString& entry = CommodityLines[k];
-        if (entry.IsEmpty()) continue;
-        out += entry.str();
-        out += "\r\n";
+    if (CommodityLines.HasChanges()) {
+        // Every writer of the file takes its turn: this program's changes go onto the lines as
+        // the file holds them now, so what another program saved in between stays.
+        platform::FileLock lock;
+        if (int err = lock.Acquire(platform::ReplacementTarget(target) + ".lock"))
+            RaiseError(CString("Can't lock file ") + target + ": " + platform::ErrorText(err));
+        std::string current;
+        const int err = platform::ReadWholeFile(target, current);
+        if (err != 0 && err != ENOENT)
+            RaiseError(CString("Can't read file ") + target + ": " + platform::ErrorText(err));
+        // A file that is gone gets every line this program holds.
+        const std::string out =
+            err == ENOENT ? CommodityLines.Text() : CommodityLines.ApplyChangesTo(current);
+        // Replaced as a whole, durably: a failed write leaves the old file as it was.
+        if (err == ENOENT || out != current)
+            ReplaceWholeFile(CString(target), out, CString("Can't write file ") + target);
     }
-    for (; next < shadowed.size(); ++next) {
-        out += ShadowedCommodityLines[shadowed[next]].second.str();
-        out += "\r\n";
-    }
-    // Replaced as a whole, durably: a failed write leaves the old file as it was.
-    ReplaceWholeFile(CString(target), out, CString("Can't write file ") + target);
     try {
         LoadMetaFiles(prefix.c_str());
     } catch (...) {

@@ -40,9 +40,7 @@ bool CDbFact::Load() {
 void CDbFact::Unload() {
     ResetLookups();
     CloseStockFactFile();
-    CommodityLines.clear();
-    CommodityLines.shrink_to_fit();
-    ShadowedCommodityLines.clear();
+    CommodityLines.Clear();
     Sectors.clear();
     IndustryGroups.clear();
     if (DbFact == this) DbFact = nullptr;

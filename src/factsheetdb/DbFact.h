@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "CommodityLines.h"
 #include "ExchangeDetails.h"
 #include "MarketId.h"
 #include "Util/CString.h"
@@ -103,8 +104,10 @@ public:
     // Loads cdbfacts.adm and its companion tables from archivesPath (ends in "archives\").
     // Raises ECorruptOrMissingMetaFileError naming the failing file.
     bool LoadMetaFiles(const char* archivesPath);
-    // Writes the commodity lines back to cdbfacts.adm (replaced as a whole, durably) when any changed,
-    // then reloads the factsheet files.
+    // When a commodity line was changed: applies this program's changed lines to cdbfacts.adm as
+    // the file is now (other markets' lines as another program left them), under the lock that
+    // every writer of the file takes, replacing it as a whole, durably; then reloads the factsheet
+    // files.
     void SaveCommodityFacts();
     bool GetCommodityLine(int number, CString& line) const;
     void StoreCommodityLine(int number, CString line, bool resetLookups);
@@ -221,11 +224,8 @@ public:
     int32_t StockRecordLength = kStockRecordSize;
     int32_t StockCacheFirstNumber = -1;
     std::vector<StockFactRecord> StockRecordCache; // 50 records
-    std::vector<CString> CommodityLines;           // line k belongs to commodity number k
-    // Lines of cdbfacts.adm that a later line of the same number replaced (number 0: the lines
-    // without a number), in file order; a save writes them back before their number's line.
-    std::vector<std::pair<int, CString>> ShadowedCommodityLines;
-    CString SuiteFolder; // with its trailing backslash
+    CommodityLineList CommodityLines;              // line k belongs to commodity number k
+    CString SuiteFolder;                           // with its trailing backslash
     struct WholePointValueCacheType {
         MarketIdType id;
         double value = 1.0;
@@ -282,7 +282,10 @@ private:
 extern CDbFact* DbFact;
 
 // Fact field k of a commodity line with the guards of fields 5 and 9 ("" past the last field).
-CString GetCommaField(const CString& line, int k);
+CString GetCommaField(std::string_view line, int k);
+inline CString GetCommaField(const CString& line, int k) {
+    return GetCommaField(std::string_view(line.str()), k);
+}
 
 // Stock record state tests.
 bool IsStockRecordEmpty(const char* record);

@@ -129,8 +129,8 @@ void CDbFact::BuildCommoditySymbolList() {
     std::vector<SymbolLookupElement>& elements = SymbolLookupElements[0];
     elements.clear();
     for (int k = 1; k < CommodityLineCount(); ++k) {
-        const CString& line = CommodityLines[static_cast<size_t>(k)];
-        if (line.IsEmpty()) continue;
+        const std::string_view line = CommodityLines[static_cast<size_t>(k)];
+        if (line.empty()) continue;
         CString symbol = GetCommaField(line, 2);
         // A symbol longer than the lists hold stays out of them (the market is still found by its
         // number) and its line is kept as it is.

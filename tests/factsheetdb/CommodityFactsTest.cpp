@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "FactsheetFixture.h"
 #include "Raised.h"
@@ -126,7 +132,7 @@ TEST_F(CommodityFacts, SetFactRebuildsTheLineAndMarksItChanged) {
     EXPECT_THROW(db.SetFact({17, 2, 0}, 2, "X"), EErrort);
 }
 
-TEST_F(CommodityFacts, SaveWritesNumberOrderWithCrLfOnlyWhenChanged) {
+TEST_F(CommodityFacts, SaveWritesOnlyWhenChangedAndOnlyTheChangedLine) {
     Load({"300,C", "17,ES", "", "2,US", "17,ES2"});
     ASSERT_TRUE(loaded);
     const std::string before = fs.suite.ReadFile("archives/cdbfacts.adm");
@@ -135,7 +141,7 @@ TEST_F(CommodityFacts, SaveWritesNumberOrderWithCrLfOnlyWhenChanged) {
 
     db.SetFact({2, 0, 0}, 4, "Bond");
     db.SaveCommodityFacts();
-    EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"), "2,US,,Bond\r\n17,ES\r\n17,ES2\r\n300,C\r\n");
+    EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"), "300,C\r\n17,ES\r\n\r\n2,US,,Bond\r\n17,ES2\r\n");
     EXPECT_FALSE(fs.suite.FileExists("archives/cdbfacts.tmp"));
     EXPECT_EQ(db.GetFact({2, 0, 0}, 4), "Bond"); // reloaded
 }
@@ -165,7 +171,7 @@ TEST_F(CommodityFacts, SaveAfterFailedReloadNeverWritesAnEmptyFile) {
     fs.suite.RemoveFile("archives/Sectors.adm"); // the reload after the save fails on it
     EXPECT_THROW(db.SaveCommodityFacts(), EErrort);
     const std::string saved = fs.suite.ReadFile("archives/cdbfacts.adm");
-    EXPECT_EQ(saved, "2,US\r\n17,ES,,E-mini\r\n");
+    EXPECT_EQ(saved, "17,ES,,E-mini\r\n2,US\r\n");
     db.StoreCommodityLine(5, "5,W", false);
     db.SaveCommodityFacts();
     EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"), saved);
@@ -190,8 +196,8 @@ TEST_F(CommodityFacts, SaveKeepsSharedNumberAndUnnumberedLines) {
     db.StoreCommodityLine(33, "33,C,CBOT,Corn", false);
     db.SaveCommodityFacts();
     EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"),
-              "; notes line one\r\n; notes line two\r\n5,W\r\n17,SP,CME,First copy,2\r\n"
-              "17,SP,CME,Second copy,2\r\n33,C,CBOT,Corn\r\n");
+              "; notes line one\r\n; notes line two\r\n17,SP,CME,First copy,2\r\n17,SP,CME,Second copy,2\r\n"
+              "5,W\r\n33,C,CBOT,Corn\r\n");
     EXPECT_EQ(db.GetFact({17, 0, 0}, 4), "Second copy");
     CString line;
     ASSERT_TRUE(db.GetCommodityLine(0, line));
@@ -200,12 +206,12 @@ TEST_F(CommodityFacts, SaveKeepsSharedNumberAndUnnumberedLines) {
     db.SetFact({5, 0, 0}, 4, "Wheat");
     db.SaveCommodityFacts();
     EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"),
-              "; notes line one\r\n; notes line two\r\n5,W,,Wheat\r\n17,SP,CME,First copy,2\r\n"
-              "17,SP,CME,Second copy,2\r\n33,C,CBOT,Corn\r\n");
+              "; notes line one\r\n; notes line two\r\n17,SP,CME,First copy,2\r\n17,SP,CME,Second copy,2\r\n"
+              "5,W,,Wheat\r\n33,C,CBOT,Corn\r\n");
 }
 
-// A control byte at a line's end becomes a blank that is cut with the other trailing blanks, so
-// the line in memory is the line a save and reload give back.
+// A control byte at a line's end becomes a blank that is cut with the other trailing blanks; a save
+// of another line keeps the line's bytes, and it reads back as it was held.
 TEST_F(CommodityFacts, TrailingControlBytesAreCutLikeBlanks) {
     struct Case {
         std::string raw;
@@ -229,9 +235,127 @@ TEST_F(CommodityFacts, TrailingControlBytesAreCutLikeBlanks) {
         db.StoreCommodityLine(2, "2,US,,Bond", false);
         db.SaveCommodityFacts();
         EXPECT_EQ(db.GetCommodityLine(17, line) ? line.str() : std::string(), c.held);
-        EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"),
-                  std::string("2,US,,Bond\r\n") + (*c.held ? std::string(c.held) + "\r\n" : ""));
+        EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"), "2,US,,Bond\r\n" + c.raw + "\r\n");
     }
+}
+
+// Two programs that loaded the same factsheet each save their own change: the file keeps both,
+// and each program reads the other's after its save.
+TEST_F(CommodityFacts, ASaveKeepsWhatAnotherProgramSavedMeanwhile) {
+    Load({"2,US,CBOT", "17,ES,CME", "33,C,CBOT"});
+    ASSERT_TRUE(loaded);
+    CDbFact other;
+    ASSERT_TRUE(other.Load());
+    other.SetFact({17, 0, 0}, 4, "E-mini");
+    other.StoreCommodityLine(40, "40,NEW", false);
+    other.SaveCommodityFacts();
+    db.SetFact({33, 0, 0}, 4, "Corn");
+    db.StoreCommodityLine(2, "", false); // this program removes a market
+    db.SaveCommodityFacts();
+    EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"), "17,ES,CME,E-mini\r\n33,C,CBOT,Corn\r\n40,NEW\r\n");
+    EXPECT_EQ(db.GetFact({17, 0, 0}, 4), "E-mini");
+    EXPECT_TRUE(db.IsEmpty({2, 0, 0}));
+}
+
+// Runs body in a child process that starts when the start pipe's write end is closed; its exit
+// status is 0 when body returned true.
+pid_t InChild(const int (&start)[2], const std::function<bool()>& body) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    ::close(start[1]);
+    char c;
+    while (::read(start[0], &c, 1) > 0) {
+    }
+    bool ok = false;
+    try {
+        ok = body();
+    } catch (...) {
+    }
+    ::_exit(ok ? 0 : 1); // never back into the test runner
+}
+
+int ExitStatus(pid_t pid) {
+    int status = 0;
+    if (::waitpid(pid, &status, 0) != pid) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+}
+
+// Two programs at once, each changing its own market and adding 20 markets, saving after each
+// change: every change of both is in the file.
+TEST_F(CommodityFacts, TwoProgramsSavingAtOnceLoseNothing) {
+    Load({"17,ES,CME", "33,C,CBOT"});
+    ASSERT_TRUE(loaded);
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    auto program = [](int market, const char* name, int first) {
+        return [=] {
+            CDbFact db;
+            if (!db.Load()) return false;
+            db.SetFact({market, 0, 0}, 4, name);
+            db.SaveCommodityFacts();
+            for (int n = first; n < first + 20; ++n) {
+                db.StoreCommodityLine(n, std::to_string(n) + ",M" + std::to_string(n), false);
+                db.SaveCommodityFacts();
+            }
+            return true;
+        };
+    };
+    const pid_t a = InChild(start, program(17, "E-mini", 1000));
+    const pid_t b = InChild(start, program(33, "Corn", 2000));
+    ::close(start[0]);
+    ::close(start[1]); // both start now
+    EXPECT_EQ(ExitStatus(a), 0);
+    EXPECT_EQ(ExitStatus(b), 0);
+    CDbFact after;
+    ASSERT_TRUE(after.Load());
+    int present = 0;
+    for (int first : {1000, 2000})
+        for (int n = first; n < first + 20; ++n)
+            present += after.GetFact({n, 0, 0}, 2) == "M" + std::to_string(n);
+    EXPECT_EQ(present, 40);
+    EXPECT_EQ(after.GetFact({17, 0, 0}, 4), "E-mini");
+    EXPECT_EQ(after.GetFact({33, 0, 0}, 4), "Corn");
+}
+
+// Whether some process waits for the lock on the file with this inode (/proc/locks marks a waiting
+// request with "->").
+bool SomeoneWaitsForLockOn(ino_t inode) {
+    std::ifstream locks("/proc/locks");
+    const std::string needle = ":" + std::to_string(inode) + " ";
+    for (std::string line; std::getline(locks, line);)
+        if (line.find("->") != std::string::npos && line.find(needle) != std::string::npos) return true;
+    return false;
+}
+
+// A save takes the writers' lock beside the file and holds off while another writer has it.
+TEST_F(CommodityFacts, ASaveWaitsForTheWritersLock) {
+    Load({"17,ES,CME"});
+    ASSERT_TRUE(loaded);
+    const std::string file = fs.Path("archives/cdbfacts.adm");
+    const std::string before = fs.suite.ReadFile("archives/cdbfacts.adm");
+    platform::FileLock held;
+    ASSERT_EQ(held.Acquire(platform::ReplacementTarget(file) + ".lock"), 0);
+    struct stat st {};
+    ASSERT_EQ(::stat((platform::ReplacementTarget(file) + ".lock").c_str(), &st), 0);
+    int start[2];
+    ASSERT_EQ(::pipe(start), 0);
+    const pid_t child = InChild(start, [] {
+        CDbFact db;
+        if (!db.Load()) return false;
+        db.SetFact({17, 0, 0}, 4, "E-mini");
+        db.SaveCommodityFacts();
+        return true;
+    });
+    ::close(start[0]);
+    ::close(start[1]);
+    bool waits = false;
+    for (int i = 0; i < 6000 && !(waits = SomeoneWaitsForLockOn(st.st_ino)); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(waits) << "the save never asked for the lock";
+    EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"), before);
+    held.Release();
+    EXPECT_EQ(ExitStatus(child), 0);
+    EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"), "17,ES,CME,E-mini\r\n");
 }
 
 } // namespace

@@ -1,0 +1,342 @@
+// The commodity factsheet's lines: cleaning and cutting the file's text, and applying this
+// program's changes to the file as it is when a save runs.
+#include "CommodityLines.h"
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "platform/Files.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace commodity_lines {
+
+namespace {
+
+bool Keeps(unsigned char c) {
+    return (c >= 0x20 && c <= 0x7E) || c == 0xE9 || c == 0xFC || c == '\n';
+}
+
+} // namespace
+
+void CleanText(char* text, size_t size, std::vector<size_t>* lineFeeds) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time. Adding 0x60 moves the printable range 0x20..0x7E to 0x80..0xDE,
+    // the lowest signed bytes, so one signed comparison finds it.
+    const __m128i shift = _mm_set1_epi8(0x60), printableBelow = _mm_set1_epi8(static_cast<char>(0xDF));
+    const __m128i eAcute = _mm_set1_epi8(static_cast<char>(0xE9));
+    const __m128i uUmlaut = _mm_set1_epi8(static_cast<char>(0xFC));
+    const __m128i lineFeed = _mm_set1_epi8('\n'), blank = _mm_set1_epi8(' ');
+    for (; i + 16 <= size; i += 16) {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
+        const __m128i isLineFeed = _mm_cmpeq_epi8(v, lineFeed);
+        __m128i keep = _mm_cmplt_epi8(_mm_add_epi8(v, shift), printableBelow);
+        keep = _mm_or_si128(keep, isLineFeed);
+        keep = _mm_or_si128(keep, _mm_or_si128(_mm_cmpeq_epi8(v, eAcute), _mm_cmpeq_epi8(v, uUmlaut)));
+        v = _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, blank));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + i), v);
+        if (lineFeeds)
+            for (unsigned found = static_cast<unsigned>(_mm_movemask_epi8(isLineFeed)); found;
+                 found &= found - 1)
+                lineFeeds->push_back(i + static_cast<size_t>(__builtin_ctz(found)));
+    }
+#endif
+    for (; i < size; ++i) {
+        if (!Keeps(static_cast<unsigned char>(text[i]))) text[i] = ' ';
+        if (lineFeeds && text[i] == '\n') lineFeeds->push_back(i);
+    }
+}
+
+std::string_view WithoutTrailingBlanks(const char* begin, size_t length) {
+    while (length > 0 && begin[length - 1] == ' ')
+        --length;
+    return std::string_view(begin, length);
+}
+
+CutLine CutLineAt(std::string_view cleaned, size_t start) {
+    const char* begin = cleaned.data() + start;
+    const size_t rest = cleaned.size() - start;
+    const void* lf = std::memchr(begin, '\n', rest);
+    const size_t length = lf ? static_cast<size_t>(static_cast<const char*>(lf) - begin) : rest;
+    return {WithoutTrailingBlanks(begin, length), lf ? start + length + 1 : cleaned.size()};
+}
+
+LeadingNumber ReadLeadingNumber(std::string_view line) {
+    size_t i = 0;
+    while (i < line.size() && line[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < line.size() && (line[i] == '+' || line[i] == '-')) negative = line[i++] == '-';
+    const size_t digits = i;
+    uint64_t value = 0;
+    constexpr uint64_t kLimit = static_cast<uint64_t>(INT64_MAX);
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i)
+        value = value > (kLimit - 9) / 10 ? kLimit : value * 10 + static_cast<uint64_t>(line[i] - '0');
+    if (i == digits) return {}; // no number: nothing read
+    LeadingNumber number;
+    number.value = negative ? -static_cast<int64_t>(value) : static_cast<int64_t>(value);
+    number.text = line.substr(0, i);
+    number.negative = negative && value != 0;
+    return number;
+}
+
+} // namespace commodity_lines
+
+using namespace commodity_lines;
+
+namespace {
+
+// A written line is one line whatever this program put into it: a line break inside it becomes a
+// blank, as the load reads it.
+void AppendAsOneLine(std::string& out, std::string_view line) {
+    const size_t from = out.size();
+    out += line;
+    for (size_t i = from; i < out.size(); ++i)
+        if (out[i] == '\n' || out[i] == '\r') out[i] = ' ';
+}
+
+} // namespace
+
+void CommodityLineList::Clear() {
+    text_.reset();
+    textSize_ = 0;
+    entries_ = std::vector<std::string_view>();
+    changed_.clear();
+}
+
+void CommodityLineList::Grow(size_t number) {
+    entries_.resize(GrownCount(static_cast<int64_t>(number)));
+}
+
+// Takes the lines of the text piece by piece: each piece is cleaned, its line feeds found in the
+// same pass, and the lines that end in it are cut while its bytes are still in the cache.
+class CommodityLineList::Cutter {
+public:
+    Cutter(CommodityLineList& list, size_t minCount, int64_t maxNumber, std::string& badNumber)
+        : list_(list), maxNumber_(maxNumber), badNumber_(badNumber) {
+        list_.entries_.resize(minCount);
+        lineFeeds_.reserve(1024);
+    }
+    // The piece text_[from, from + size).
+    bool Piece(size_t from, size_t size) {
+        lineFeeds_.clear();
+        CleanText(list_.text_.get() + from, size, &lineFeeds_);
+        for (size_t at : lineFeeds_)
+            if (!LineEndsAt(from + at)) return false;
+        return true;
+    }
+    // The last line, which has no line feed.
+    bool End() { return start_ >= list_.textSize_ || LineEndsAt(list_.textSize_); }
+
+private:
+    // The line from the end of the last one to end.
+    bool LineEndsAt(size_t end) {
+        const std::string_view content = WithoutTrailingBlanks(list_.text_.get() + start_, end - start_);
+        start_ = end + 1;
+        if (content.empty()) return true;
+        const LeadingNumber number = ReadLeadingNumber(content);
+        if (number.negative || number.value > maxNumber_) {
+            badNumber_ = std::string(number.text);
+            return false;
+        }
+        const size_t n = static_cast<size_t>(number.value);
+        if (n >= list_.entries_.size()) list_.Grow(n);
+        list_.entries_[n] = content; // a later line of the same number replaces an earlier one
+        return true;
+    }
+
+    CommodityLineList& list_;
+    const int64_t maxNumber_;
+    std::string& badNumber_;
+    std::vector<size_t> lineFeeds_;
+    size_t start_ = 0;
+};
+
+bool CommodityLineList::Load(std::string_view text, size_t minCount, int64_t maxNumber,
+                             std::string& badNumber, size_t pieceSize) {
+    Clear();
+    text_ = std::make_unique_for_overwrite<char[]>(text.size());
+    textSize_ = text.size();
+    std::memcpy(text_.get(), text.data(), text.size());
+    Cutter cutter(*this, minCount, maxNumber, badNumber);
+    for (size_t from = 0; from < textSize_; from += pieceSize)
+        if (!cutter.Piece(from, std::min(pieceSize, textSize_ - from))) {
+            Clear();
+            return false;
+        }
+    if (cutter.End()) return true;
+    Clear();
+    return false;
+}
+
+bool CommodityLineList::LoadFile(const std::string& path, size_t minCount, int64_t maxNumber,
+                                 std::string& badNumber, int& error, size_t pieceSize) {
+    Clear();
+    error = 0;
+    platform::File file;
+    if (!file.Open(path, platform::Access::Read, platform::Disposition::OpenExisting)) {
+        error = file.LastError();
+        return false;
+    }
+    // Read straight into the text that is kept, piece by piece.
+    const int64_t size = file.Size();
+    size_t capacity = size > 0 ? static_cast<size_t>(size) : 0;
+    text_ = std::make_unique_for_overwrite<char[]>(capacity);
+    Cutter cutter(*this, minCount, maxNumber, badNumber);
+    char probe[4096];
+    for (;;) {
+        char* into = text_.get() + textSize_;
+        size_t want = std::min(pieceSize, capacity - textSize_);
+        if (want == 0) {
+            // The size is read: whatever still comes, the file grew while it was read.
+            into = probe;
+            want = sizeof probe;
+        }
+        const int64_t got = file.Read(into, want);
+        if (got < 0) {
+            error = file.LastError();
+            Clear();
+            return false;
+        }
+        if (got == 0) break;
+        if (into == probe) {
+            capacity = capacity * 2 + pieceSize;
+            auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+            std::memcpy(larger.get(), text_.get(), textSize_);
+            std::memcpy(larger.get() + textSize_, probe, static_cast<size_t>(got));
+            // The lines taken so far move with the text.
+            for (std::string_view& line : entries_)
+                if (!line.empty())
+                    line = std::string_view(larger.get() + (line.data() - text_.get()), line.size());
+            text_ = std::move(larger);
+        }
+        const size_t from = textSize_;
+        textSize_ += static_cast<size_t>(got);
+        if (!cutter.Piece(from, static_cast<size_t>(got))) {
+            Clear();
+            return false;
+        }
+    }
+    if (cutter.End()) return true;
+    Clear();
+    return false;
+}
+
+void CommodityLineList::Store(size_t number, std::string line) {
+    if (number >= entries_.size()) Grow(number);
+    auto [it, first] = changed_.try_emplace(number);
+    if (first) it->second.loaded = entries_[number];
+    it->second.line = std::move(line);
+    entries_[number] = it->second.line;
+}
+
+bool CommodityLineList::HasChanges() const {
+    for (const auto& [number, change] : changed_)
+        if (change.line != change.loaded) return true;
+    return false;
+}
+
+std::string CommodityLineList::Text() const {
+    std::string out;
+    for (std::string_view line : entries_)
+        if (!line.empty()) {
+            AppendAsOneLine(out, line);
+            out += "\r\n";
+        }
+    return out;
+}
+
+std::string CommodityLineList::ApplyChangesTo(std::string_view current) const {
+    // This program's changes, by ascending number.
+    std::vector<std::pair<size_t, const std::string*>> changes;
+    for (const auto& [number, change] : changed_)
+        if (change.line != change.loaded) changes.emplace_back(number, &change.line);
+    if (changes.empty()) return std::string(current);
+    std::sort(changes.begin(), changes.end());
+
+    // The file's lines with their numbers, read as a load reads them (-1: no number).
+    struct FileLine {
+        size_t begin, end; // end: after its line feed
+        int64_t number;
+    };
+    std::string cleaned(current);
+    CleanText(cleaned.data(), cleaned.size());
+    std::vector<FileLine> lines;
+    for (size_t start = 0; start < cleaned.size();) {
+        const CutLine line = CutLineAt(cleaned, start);
+        int64_t number = -1;
+        if (!line.content.empty()) {
+            const LeadingNumber n = ReadLeadingNumber(line.content);
+            if (!n.negative) number = n.value;
+        }
+        lines.push_back({start, line.next, number});
+        start = line.next;
+    }
+    auto endingOf = [&](const FileLine& l) {
+        if (l.end == l.begin || current[l.end - 1] != '\n') return std::string_view();
+        const size_t from = l.end - 1 > l.begin && current[l.end - 2] == '\r' ? l.end - 2 : l.end - 1;
+        return current.substr(from, l.end - from);
+    };
+    std::string_view eol = "\r\n";
+    for (const FileLine& l : lines)
+        if (!endingOf(l).empty()) {
+            eol = endingOf(l);
+            break;
+        }
+
+    // What becomes of each file line: kept, replaced by a changed line, or removed; and the new
+    // lines, each in front of the first line whose number is higher (the running maximum of the
+    // numbers rises where that is).
+    enum : uint8_t { Keep, Replace, Remove };
+    std::vector<uint8_t> fate(lines.size(), Keep);
+    std::vector<const std::string*> replacement(lines.size(), nullptr);
+    std::vector<std::pair<size_t, const std::string*>> inserts; // (before line, line)
+    std::unordered_map<int64_t, std::vector<size_t>> linesOf;
+    for (const auto& [number, line] : changes)
+        linesOf[static_cast<int64_t>(number)];
+    for (size_t i = 0; i < lines.size(); ++i) {
+        auto it = linesOf.find(lines[i].number);
+        if (it != linesOf.end()) it->second.push_back(i);
+    }
+    std::vector<int64_t> highestSoFar(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i)
+        highestSoFar[i] = std::max(lines[i].number, i ? highestSoFar[i - 1] : int64_t(-1));
+    for (const auto& [number, line] : changes) {
+        const std::vector<size_t>& at = linesOf[static_cast<int64_t>(number)];
+        if (line->empty()) {
+            for (size_t i : at)
+                fate[i] = Remove;
+        } else if (!at.empty()) {
+            fate[at.back()] = Replace;
+            replacement[at.back()] = line;
+        } else {
+            const auto before =
+                std::upper_bound(highestSoFar.begin(), highestSoFar.end(), static_cast<int64_t>(number));
+            inserts.emplace_back(static_cast<size_t>(before - highestSoFar.begin()), line);
+        }
+    }
+
+    std::string out;
+    out.reserve(current.size() + changes.size() * 64);
+    size_t next = 0;
+    for (size_t i = 0; i <= lines.size(); ++i) {
+        for (; next < inserts.size() && inserts[next].first == i; ++next) {
+            if (!out.empty() && out.back() != '\n') out += eol;
+            AppendAsOneLine(out, *inserts[next].second);
+            out += eol;
+        }
+        if (i == lines.size()) break;
+        const FileLine& l = lines[i];
+        if (fate[i] == Keep) {
+            out += current.substr(l.begin, l.end - l.begin);
+        } else if (fate[i] == Replace) {
+            AppendAsOneLine(out, *replacement[i]);
+            out += endingOf(l);
+        }
+    }
+    return out;
+}

@@ -1,0 +1,94 @@
+#pragma once
+// The lines of the commodity factsheet (cdbfacts.adm) by market number, and how this program's
+// changes to them are applied to the file as another program may have left it.
+//
+// A load keeps the file's text, cleaned in place, and each entry is a view into it; a line this
+// program stores is held beside it together with the line it replaced, so that a save knows which
+// markets this program changed and writes only those.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace commodity_lines {
+
+// Blanks every byte of a commodity text outside the printable range 0x20..0x7E, except 0xE9, 0xFC
+// and the line feed that ends a line; with lineFeeds, appends the offset of every line feed to it.
+void CleanText(char* text, size_t size, std::vector<size_t>* lineFeeds = nullptr);
+
+// A line of a cleaned text without its trailing blanks (the blanks that stood for a carriage
+// return, a NUL or Ctrl-Z included).
+std::string_view WithoutTrailingBlanks(const char* begin, size_t length);
+
+// One line of a cleaned text without its trailing blanks, and where the next line begins.
+struct CutLine {
+    std::string_view content; // empty for a line of blanks
+    size_t next;              // the offset after its line feed (the text's size for the last line)
+};
+CutLine CutLineAt(std::string_view cleaned, size_t start);
+
+// The market number a cleaned line begins with, read as strtoll reads it: blanks, a sign, digits;
+// 0 when there are no digits. text is the part that was read (blanks and sign included), the
+// whole number however many digits it has; beyond its 64 bits the value saturates.
+struct LeadingNumber {
+    int64_t value = 0;
+    std::string_view text;
+    bool negative = false;
+};
+LeadingNumber ReadLeadingNumber(std::string_view line);
+
+} // namespace commodity_lines
+
+class CommodityLineList {
+public:
+    // Reads a file's text: every non-empty line lands at the entry of its leading number, a later
+    // line replacing an earlier one, and the list has at least minCount entries (it grows to a
+    // number x 114 / 100 + 10 entries for a number at or above its count). A line with a number
+    // outside 0..maxNumber stops the load: false with the text of that number in badNumber. The
+    // text is cleaned and cut in pieces of pieceSize bytes.
+    bool Load(std::string_view text, size_t minCount, int64_t maxNumber, std::string& badNumber,
+              size_t pieceSize = kPieceSize);
+    // Load of the file at path (resolved), read in pieces; false with the system's error number in
+    // error when the file cannot be read (0 for a bad number).
+    bool LoadFile(const std::string& path, size_t minCount, int64_t maxNumber, std::string& badNumber,
+                  int& error, size_t pieceSize = kPieceSize);
+    // Small enough to stay in the cache between its reading, its cleaning and its cutting.
+    static constexpr size_t kPieceSize = 1 << 16;
+    void Clear();
+
+    size_t size() const { return entries_.size(); }
+    // The line of a number; empty when there is none. Valid until the list changes.
+    std::string_view operator[](size_t number) const { return entries_[number]; }
+    // Stores a line (empty removes the market), growing the list as a load does.
+    void Store(size_t number, std::string line);
+
+    // Whether a line differs from what the load read.
+    bool HasChanges() const;
+    // The text of the file as it is now (current, as read when the save runs) with this program's
+    // changes made on it: a changed line replaces the file's line of its number (the last one, when
+    // several share it) and keeps that line's ending; a new line goes in front of the first line
+    // with a higher number, or at the end, with the file's line ending; a removed market loses
+    // every line of its number. The bytes of every other line stay as they are.
+    std::string ApplyChangesTo(std::string_view current) const;
+    // Every line held, in number order, each ending in CRLF: the file for a save that finds none.
+    std::string Text() const;
+
+    // The count the list grows to for a number at or above its count.
+    static size_t GrownCount(int64_t number) { return static_cast<size_t>(number * 114 / 100 + 10); }
+
+private:
+    struct Changed {
+        std::string_view loaded; // the line the load read (a view into text_)
+        std::string line;        // what this program stored
+    };
+    void Grow(size_t number);
+    class Cutter;
+
+    std::unique_ptr<char[]> text_; // the file as loaded, cleaned
+    size_t textSize_ = 0;
+    std::vector<std::string_view> entries_;
+    std::unordered_map<size_t, Changed> changed_;
+};

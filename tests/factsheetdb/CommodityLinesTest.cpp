@@ -1,0 +1,250 @@
+// The commodity factsheet's lines: the text cleaned in place and cut into lines gives the lines the
+// line-by-line cleaning gave, and a save applies exactly this program's changes to the file as
+// another program may have left it.
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <sys/stat.h>
+
+#include "TempSuite.h"
+#include "factsheetdb/CommodityLines.h"
+#include "factsheetdb/DbFact.h"
+
+namespace {
+
+// The load as it read cdbfacts.adm before the text was cleaned in place: each line cut at its line
+// feed and copied, cleaned byte by byte, its trailing blanks cut, its number read by strtoll.
+struct ReferenceLoad {
+    bool ok = true;
+    std::string badNumber;
+    std::vector<std::string> entries;
+};
+
+ReferenceLoad LoadLineByLine(const std::string& content) {
+    ReferenceLoad r;
+    r.entries.resize(CDbFact::kMinCommodityLines);
+    size_t start = 0;
+    while (start < content.size()) {
+        size_t end = content.find('\n', start);
+        if (end == std::string::npos) end = content.size();
+        std::string line(content, start, end - start);
+        for (char& c : line) {
+            const unsigned char u = static_cast<unsigned char>(c);
+            if ((u < 0x20 || u > 0x7E) && u != 0xE9 && u != 0xFC) c = ' ';
+        }
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        start = end + 1;
+        if (line.empty()) continue;
+        errno = 0;
+        char* after = nullptr;
+        const long long number = std::strtoll(line.c_str(), &after, 10);
+        if (errno == ERANGE || number < 0 || number > CDbFact::kMaxCommodityNumber) {
+            r.ok = false;
+            r.badNumber.assign(line.c_str(), static_cast<size_t>(after - line.c_str()));
+            r.entries.clear();
+            return r;
+        }
+        if (static_cast<size_t>(number) >= r.entries.size())
+            r.entries.resize(CommodityLineList::GrownCount(number));
+        r.entries[static_cast<size_t>(number)] = line;
+    }
+    return r;
+}
+
+// The lines of a text as the list takes them from memory and from a file, cleaned and cut in
+// pieces of several sizes (a piece may end inside a line, or inside a line break).
+void ExpectSameLinesAsLineByLine(const std::string& content, const std::string& file) {
+    const ReferenceLoad expected = LoadLineByLine(content);
+    std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
+    for (size_t pieceSize : {size_t(1), size_t(7), size_t(16), size_t(17), CommodityLineList::kPieceSize}) {
+        for (bool fromFile : {false, true}) {
+            SCOPED_TRACE(std::string(fromFile ? "file" : "memory") + ", pieces of " + std::to_string(pieceSize));
+            CommodityLineList list;
+            std::string badNumber;
+            int error = 0;
+            const bool ok =
+                fromFile ? list.LoadFile(file, CDbFact::kMinCommodityLines, CDbFact::kMaxCommodityNumber, badNumber,
+                                         error, pieceSize)
+                         : list.Load(content, CDbFact::kMinCommodityLines, CDbFact::kMaxCommodityNumber, badNumber,
+                                     pieceSize);
+            EXPECT_EQ(error, 0);
+            ASSERT_EQ(ok, expected.ok);
+            if (!ok) {
+                EXPECT_EQ(badNumber, expected.badNumber);
+                continue;
+            }
+            ASSERT_EQ(list.size(), expected.entries.size());
+            for (size_t n = 0; n < list.size(); ++n)
+                ASSERT_EQ(list[n], expected.entries[n]) << "entry " << n;
+        }
+    }
+}
+
+std::string Bytes(std::initializer_list<int> values) {
+    std::string s;
+    for (int v : values)
+        s.push_back(static_cast<char>(v));
+    return s;
+}
+
+TEST(CommodityLineCleaning, GivesTheLinesOfTheLineByLineCleaning) {
+    using namespace std::string_literals;
+    std::vector<std::string> texts = {
+        "",
+        "\n",
+        "\r\n\r\n\n\r",
+        "17,ES,CME\r\n2,US,CBOT",        // a last line without a line feed
+        "17,ES\n\r2,US\r\r\n33,C\n\r\n", // carriage returns and line feeds mixed
+        "17,E\0S\0\0\r\n\0\0\0\n5,W\0"s, // NULs inside, at the end and as a whole line
+        "17,ES\x1a\x1a\r\n\x1a"s,        // Ctrl-Z
+        "17,A\tB\x7f"
+        "C\x80\xff\xe9\xfc\r\n", // tab, DEL, high bytes, the two kept ones
+        "  +17,X\r\n-0,Z\r\n- 5,Y\r\n+,W\r\n00033,Q\r\n   \r\n no number\r\n",
+        "17," + std::string(100, 'x') + "\x01" + std::string(37, 'y') + "\xe9\r\n",
+        "25000,Far\r\n17,Near\r\n",
+        "17,OLD\r\n17,NEW\r\n",
+        "-5,NEG\r\n",
+        "99999999999999999999999,HUGE\r\n",
+        "4000000,BIG\r\n",
+        "  -12x,BAD\r\n",
+    };
+    // Every byte value in every position of the sixteen-byte steps.
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all.push_back(static_cast<char>(b));
+    for (size_t shift = 0; shift < 16; ++shift)
+        texts.push_back("17," + std::string(shift, 'a') + all + "\r\n18,b" + all);
+    // Lines of awkward bytes of every length, drawn deterministically.
+    const std::string alphabet = Bytes({'0', '1',  '7',  ',',  ',',  'A',  ' ',  ' ',  '\r', '\n', '\n',
+                                        0,   0x1a, '\t', 0x7f, 0x80, 0xe9, 0xfc, 0xff, '-',  '+'});
+    uint32_t seed = 12345;
+    for (int i = 0; i < 400; ++i) {
+        std::string t;
+        const int length = i % 97;
+        for (int k = 0; k < length; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            t.push_back(alphabet[(seed >> 16) % alphabet.size()]);
+        }
+        texts.push_back((i % 3 ? "17," : "") + t);
+    }
+    TempSuite suite;
+    const std::string file = suite.Path("archives/cdbfacts.adm");
+    for (const std::string& text : texts) {
+        SCOPED_TRACE(::testing::PrintToString(text));
+        ExpectSameLinesAsLineByLine(text, file);
+    }
+}
+
+// A file that grows while it is read (here a pipe, whose size reads 0) is read to its end.
+TEST(CommodityLineCleaning, ReadsAFileThatGrowsWhileItIsRead) {
+    TempSuite suite;
+    const std::string fifo = suite.Path("archives/cdbfacts.adm");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::string content;
+    for (int n = 1; n < 3000; ++n)
+        content += std::to_string(n) + ",S" + std::to_string(n) + ",CME,Market\x01 " + std::to_string(n) + "\r\n";
+    std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << content; });
+    CommodityLineList list;
+    std::string badNumber;
+    int error = 0;
+    const bool ok = list.LoadFile(fifo, CDbFact::kMinCommodityLines, CDbFact::kMaxCommodityNumber, badNumber, error);
+    writer.join();
+    ASSERT_TRUE(ok) << error;
+    const ReferenceLoad expected = LoadLineByLine(content);
+    ASSERT_EQ(list.size(), expected.entries.size());
+    for (size_t n = 0; n < list.size(); ++n)
+        ASSERT_EQ(list[n], expected.entries[n]) << "entry " << n;
+}
+
+// A save writes the file as it is when the save runs, with this program's changes made on it and
+// every other line's bytes as they are.
+TEST(CommodityLineChanges, AreAppliedToTheFileAsItIsNow) {
+    struct Store {
+        size_t number;
+        const char* line;
+    };
+    struct Case {
+        const char* what;
+        std::string loaded;        // the file as this program loaded it
+        std::vector<Store> stores; // this program's changes, in order
+        std::string current;       // the file when the save runs ("=": as loaded)
+        std::string expected;
+    } cases[] = {
+        {"other lines keep their bytes, endings and order",
+         "; notes\r\n17,ES\x01 \r\n\r\n2,US\n33,C  \r\n5,W",
+         {{2, "2,US,,Bond"}},
+         "=",
+         "; notes\r\n17,ES\x01 \r\n\r\n2,US,,Bond\n33,C  \r\n5,W"},
+        {"a changed last line without a line feed stays without one",
+         "2,US\r\n5,W",
+         {{5, "5,W,,Wheat"}},
+         "=",
+         "2,US\r\n5,W,,Wheat"},
+        {"a new line goes in front of the first higher number",
+         "2,US\r\n17,ES\r\n300,C\r\n",
+         {{33, "33,C"}},
+         "=",
+         "2,US\r\n17,ES\r\n33,C\r\n300,C\r\n"},
+        {"a new line takes the file's line ending",
+         "2,US\n17,ES\n",
+         {{5, "5,W"}, {40, "40,Z"}},
+         "=",
+         "2,US\n5,W\n17,ES\n40,Z\n"},
+        {"a new last line ends the line before it",
+         "2,US\r\n17,ES",
+         {{33, "33,C"}},
+         "=",
+         "2,US\r\n17,ES\r\n33,C\r\n"},
+        {"new lines in an empty file", "", {{17, "17,ES"}, {2, "2,US"}}, "=", "2,US\r\n17,ES\r\n"},
+        {"a removed market loses every line of its number",
+         "17,A\r\n2,US\r\n17,B\r\n",
+         {{17, ""}},
+         "=",
+         "2,US\r\n"},
+        {"a changed market's last line is the one replaced",
+         "17,A\r\n17,B\r\n5,W\r\n",
+         {{17, "17,C"}},
+         "=",
+         "17,A\r\n17,C\r\n5,W\r\n"},
+        {"what another program saved for other markets stays",
+         "2,US\r\n17,ES\r\n",
+         {{2, "2,US,,Bond"}},
+         "2,US\r\n17,ES,,E-mini\r\n20,NEW\r\n",
+         "2,US,,Bond\r\n17,ES,,E-mini\r\n20,NEW\r\n"},
+        {"this program's line of a market wins over another program's",
+         "2,US\r\n",
+         {{33, "33,C"}},
+         "2,US\r\n33,X\r\n",
+         "2,US\r\n33,C\r\n"},
+        {"a change made and undone is no change",
+         "2,US\r\n",
+         {{2, "2,US,,Bond"}, {2, "2,US"}},
+         "2,US,,Other\r\n",
+         "2,US,,Other\r\n"},
+        {"a line break in a stored line becomes a blank",
+         "2,US\r\n",
+         {{2, "2,US\r\n99,X"}},
+         "=",
+         "2,US  99,X\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommodityLineList list;
+        std::string bad;
+        ASSERT_TRUE(list.Load(c.loaded, 100, CDbFact::kMaxCommodityNumber, bad));
+        for (const Store& s : c.stores)
+            list.Store(s.number, s.line);
+        const std::string current = c.current == "=" ? c.loaded : c.current;
+        EXPECT_EQ(list.ApplyChangesTo(current), c.expected);
+        EXPECT_EQ(list.HasChanges(), current != c.expected);
+    }
+}
+
+} // namespace
