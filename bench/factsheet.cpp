@@ -67,25 +67,42 @@ FactsheetSuite& LargeSuite() {
     return *fs;
 }
 
-// Reads the first limit bytes of a file (all of it when limit is 0) into buffer: the least any
-// reader of the file must do.
-size_t ReadPlain(const std::string& path, std::string& buffer, size_t limit = 0) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return 0;
-    struct stat st {};
-    ::fstat(fd, &st);
-    size_t want = static_cast<size_t>(st.st_size);
-    if (limit && limit < want) want = limit;
-    buffer.resize(want);
-    size_t got = 0;
-    while (got < want) {
-        const ssize_t n = ::read(fd, buffer.data() + got, want - got);
-        if (n <= 0) break;
-        got += static_cast<size_t>(n);
+// The files a benchmark reads as its floor reads them: each opened, read whole (or its first limit
+// bytes) into a buffer made once, and closed; the least any reader of the files must do.
+class PlainReads {
+public:
+    void Add(const std::string& path, size_t limit = 0) {
+        struct stat st {};
+        ::stat(path.c_str(), &st);
+        size_t size = static_cast<size_t>(st.st_size);
+        if (limit && limit < size) size = limit;
+        files_.push_back({path, size});
+        if (size > capacity_) {
+            capacity_ = size;
+            buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+        }
     }
-    ::close(fd);
-    return got;
-}
+    size_t ReadAll() const {
+        size_t total = 0;
+        for (const auto& [path, size] : files_) {
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            if (fd < 0) continue;
+            for (size_t got = 0; got < size;) {
+                const ssize_t n = ::read(fd, buffer_.get() + got, size - got);
+                if (n <= 0) break;
+                got += static_cast<size_t>(n);
+                total += static_cast<size_t>(n);
+            }
+            ::close(fd);
+        }
+        return total;
+    }
+
+private:
+    std::vector<std::pair<std::string, size_t>> files_;
+    std::unique_ptr<char[]> buffer_;
+    size_t capacity_ = 0;
+};
 
 double Median(std::vector<double> v) {
     if (v.empty()) return 0.0;
@@ -120,13 +137,12 @@ template <typename Work, typename Floor> void AgainstFloor(benchmark::State& sta
 // the load (they are read on demand); the benchmark below reads each of them once after it.
 void BM_LoadFactsheet(benchmark::State& state) {
     FactsheetSuite& fs = LargeSuite();
-    std::vector<std::string> tables;
+    PlainReads floor;
+    floor.Add(fs.Path("archives/sdbfact2.adm"), kStockRecordSize);
     for (const char* name :
          {"ETFSectors.adm", "cdbfacts.adm", "Sectors.adm", "SectorsNew.adm", "Indgroup.adm",
           "indgroupnew.adm", "Cmdgroup.adm", "ExchangeDetail.adm", "securitytypes.adm"})
-        tables.push_back(fs.Path(std::string("archives/") + name));
-    const std::string stockFile = fs.Path("archives/sdbfact2.adm");
-    std::string buffer;
+        floor.Add(fs.Path(std::string("archives/") + name));
     AgainstFloor(
         state,
         [] {
@@ -134,12 +150,7 @@ void BM_LoadFactsheet(benchmark::State& state) {
             benchmark::DoNotOptimize(db.Load());
             benchmark::DoNotOptimize(db.NumberOfStocks());
         },
-        [&] {
-            size_t total = ReadPlain(stockFile, buffer, kStockRecordSize);
-            for (const std::string& path : tables)
-                total += ReadPlain(path, buffer);
-            benchmark::DoNotOptimize(total);
-        });
+        [&] { benchmark::DoNotOptimize(floor.ReadAll()); });
 }
 BENCHMARK(BM_LoadFactsheet)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
@@ -147,12 +158,11 @@ BENCHMARK(BM_LoadFactsheet)->Unit(benchmark::kMillisecond)->UseManualTime()->Min
 // the market browser walks the stock side (through the block cache).
 void BM_LoadFactsheetAndEveryStockRecord(benchmark::State& state) {
     FactsheetSuite& fs = LargeSuite();
-    std::vector<std::string> files;
+    PlainReads floor;
     for (const char* name :
          {"ETFSectors.adm", "cdbfacts.adm", "Sectors.adm", "SectorsNew.adm", "Indgroup.adm",
           "indgroupnew.adm", "Cmdgroup.adm", "ExchangeDetail.adm", "securitytypes.adm", "sdbfact2.adm"})
-        files.push_back(fs.Path(std::string("archives/") + name));
-    std::string buffer;
+        floor.Add(fs.Path(std::string("archives/") + name));
     AgainstFloor(
         state,
         [] {
@@ -165,12 +175,7 @@ void BM_LoadFactsheetAndEveryStockRecord(benchmark::State& state) {
                 if (db.AccessStockRecord(n, record.data(), false, false)) active += record[0] == 'A';
             benchmark::DoNotOptimize(active);
         },
-        [&] {
-            size_t total = 0;
-            for (const std::string& path : files)
-                total += ReadPlain(path, buffer);
-            benchmark::DoNotOptimize(total);
-        });
+        [&] { benchmark::DoNotOptimize(floor.ReadAll()); });
 }
 BENCHMARK(BM_LoadFactsheetAndEveryStockRecord)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
