@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 #include <set>
+#include <string_view>
 
 #include "EtfSectorCode.h"
 #include "Util/DebugStream.h"
@@ -16,13 +17,17 @@
 
 namespace {
 
+// The rows the table's description settles: its telling rows and the two Toronto CRED funds. The
+// other rows of the suite's table come only from its reference file; without it, those ETFs are
+// classified by their names.
 const std::vector<KnownEtfSectorTable::Row> kBuiltIn = {
-    {13963, "IEF", 2},      {13964, "SHY", 2},      {38475, "XSB-T", 2},    {51115, "LQDE-L", 2},
-    {56400, "IAU", 3},      {56566, "SH", 1},       {65426, "XTR-T", 12},   {81271, "HZNSF", 8},
-    {83284, "CMR-T", 13},   {98930, "DLR-T", 8},    {106175, "DLR.U-T", 8}, {111997, "FGB-T'", 2},
-    {113835, "RATE-T", 1},  {121072, "3GIS-L", 8},  {135229, "FIXD-V", 2},  {136470, "NETL", 14},
-    {138259, "RIRA-T", 14}, {138600, "HISA-V", 13}, {138618, "ZTM.U-V", 2}, {139351, "HRAA-T'", 1},
-    {148120, "RATE", 2},    {149277, "CRED", 14},   {154404, "LDDR", 2},
+    {13963, "IEF", 2},      {13964, "SHY", 2},      {38475, "XSB-T", 2},     {51115, "LQDE-L", 2},
+    {56400, "IAU", 3},      {56566, "SH", 1},       {65426, "XTR-T", 12},    {81271, "HZNSF", 8},
+    {83284, "CMR-T", 13},   {98930, "DLR-T", 8},    {106175, "DLR.U-T", 8},  {111997, "FGB-T'", 2},
+    {113835, "RATE-T", 1},  {121072, "3GIS-L", 8},  {135229, "FIXD-V", 2},   {136470, "NETL", 14},
+    {138259, "RIRA-T", 14}, {138269, "CRED-T", 1},  {138279, "CRED.U-T", 1}, {138600, "HISA-V", 13},
+    {138618, "ZTM.U-V", 2}, {139351, "HRAA-T'", 1}, {148120, "RATE", 2},     {149277, "CRED", 14},
+    {154404, "LDDR", 2},
 };
 
 struct State {
@@ -41,6 +46,33 @@ void Note(const std::string& text) {
 
 bool IsSymbolCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' || c == '\'';
+}
+
+// The table's bounds: its first and last numbers, and the codes its rows carry.
+constexpr int32_t kFirstNumber = 13963, kLastNumber = 154404;
+constexpr int kCodesInUse[] = {1, 2, 3, 8, 12, 13, 14};
+
+// Whether a symbol has one of the table's forms: a ticker of 2 to 6 upper-case letters and digits
+// (digits only in "-L" symbols) alone, followed by "-T", "-L" or "-V", by a class letter (".U")
+// and "-T" or "-V", or by "-T" and the apostrophe of an inactive stock.
+bool HasTableForm(std::string_view symbol) {
+    std::string_view suffix;
+    for (std::string_view s : {"-T'", "-T", "-L", "-V"})
+        if (symbol.size() > s.size() && symbol.substr(symbol.size() - s.size()) == s) {
+            suffix = s;
+            break;
+        }
+    std::string_view ticker = symbol.substr(0, symbol.size() - suffix.size());
+    if ((suffix == "-T" || suffix == "-V") && ticker.size() > 2 && ticker[ticker.size() - 2] == '.' &&
+        ticker.back() >= 'A' && ticker.back() <= 'Z')
+        ticker.remove_suffix(2);
+    if (ticker.size() < 2 || ticker.size() > 6) return false;
+    for (char c : ticker) {
+        const bool digit = c >= '0' && c <= '9';
+        if (!(c >= 'A' && c <= 'Z') && !digit) return false;
+        if (digit && suffix != "-L") return false;
+    }
+    return true;
 }
 
 // Reads "number,symbol,code" lines; false with why when a line is not of that form.
@@ -113,12 +145,21 @@ std::string KnownEtfSectorTable::CheckRows(const std::vector<Row>& rows) {
     for (size_t i = 0; i < rows.size(); ++i) {
         const Row& r = rows[i];
         const std::string at = "row " + std::to_string(i + 1) + " (" + std::to_string(r.number) + ")";
+        if (r.number < kFirstNumber || r.number > kLastNumber)
+            return at + ": number outside " + std::to_string(kFirstNumber) + " to " +
+                   std::to_string(kLastNumber);
         if (i > 0 && r.number <= rows[i - 1].number) return at + ": numbers are not strictly ascending";
         if (r.symbol.size() < 2 || r.symbol.size() > 8 ||
             !std::all_of(r.symbol.begin(), r.symbol.end(), IsSymbolCharacter))
             return at + ": symbol \"" + r.symbol + "\" is not of 2 to 8 of A-Z, 0-9, '-', '.', apostrophe";
+        if (!HasTableForm(r.symbol))
+            return at + ": symbol \"" + r.symbol +
+                   "\" is not of the table's forms (a ticker alone, with -T, -L or -V, with a class letter "
+                   "before -T or -V, or with -T and the apostrophe; digits only with -L)";
         if (!symbols.insert(r.symbol).second) return at + ": symbol \"" + r.symbol + "\" stands twice";
-        if (r.code < 1 || r.code > etf_sector::kHighestCode) return at + ": code outside 1 to 17";
+        if (std::find(std::begin(kCodesInUse), std::end(kCodesInUse), r.code) == std::end(kCodesInUse))
+            return at + ": code " + std::to_string(r.code) +
+                   " is not one the table carries (1, 2, 3, 8, 12, 13, 14)";
     }
     for (const Row& b : kBuiltIn) {
         auto it = std::lower_bound(rows.begin(), rows.end(), b.number,

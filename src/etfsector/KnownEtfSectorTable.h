@@ -5,9 +5,12 @@
 // The program carries the table's telling rows. A suite may supply the whole table as
 // "archives\KnownEtfSectors.adm" (lines "number,symbol,code"); it is read once, at the first
 // look-up of the run, and used in place of the built-in rows when it keeps the table's rules:
-// numbers strictly ascending, symbols unique and of 2 to 8 characters from A-Z, 0-9, "-", "." and
-// the apostrophe, codes 1 to 17, and every built-in row present. A file that breaks a rule is
-// not used, and one line saying why goes to the debug stream.
+// numbers from 13963 to 154404, strictly ascending; symbols unique, of 2 to 8 characters from A-Z,
+// 0-9, "-", "." and the apostrophe, in one of the table's forms (a ticker alone, with "-T", "-L" or
+// "-V", with a class letter in front of "-T" or "-V", or with "-T" and the apostrophe; digits only
+// in "-L" symbols); codes among those the table carries (1, 2, 3, 8, 12, 13 and 14); and every
+// built-in row present. A file that breaks a rule is not used, and one line naming the rule goes
+// to the debug stream.
 #include <cstdint>
 #include <string>
 #include <vector>

@@ -99,7 +99,7 @@ protected:
 
 TEST_F(KnownEtfTable, BuiltInRowsAndLookUps) {
     const auto& rows = KnownEtfSectorTable::BuiltInRows();
-    ASSERT_EQ(rows.size(), 23u);
+    ASSERT_EQ(rows.size(), 25u); // the telling rows and the two Canadian CRED rows
     EXPECT_EQ(KnownEtfSectorTable::CheckRows(rows), "");
     EXPECT_FALSE(KnownEtfSectorTable::FromReferenceFile());
     struct Case {
@@ -107,49 +107,72 @@ TEST_F(KnownEtfTable, BuiltInRowsAndLookUps) {
         const char* symbol;
         int code;
     } cases[] = {
-        {13963, "IEF", 2},    {154404, "LDDR", 2},    {13963, "IEF-T", 0},    {13963, "IE", 0},
-        {13963, "IEFX", 0},   {13962, "IEF", 0},      {56566, "SHY", 0},      {56566, "SH", 1},
-        {56400, "IAU", 3},    {98930, "DLR-T", 8},    {106175, "DLR.U-T", 8}, {98930, "DLR.U-T", 0},
-        {106175, "DLR-T", 0}, {111997, "FGB-T'", 2},  {111997, "FGB-T", 0},   {113835, "RATE-T", 1},
-        {148120, "RATE", 2},  {149277, "CRED", 14},   {13963, "ief", 0},      {13963, "", 0},
-        {65426, "XTR-T", 12}, {139351, "HRAA-T'", 1}, {121072, "3GIS-L", 8},  {154405, "LDDR", 0},
-        {0, "", 0},           {-13963, "IEF", 0},
+        {13963, "IEF", 2},
+        {154404, "LDDR", 2},
+        {13963, "IEF-T", 0},
+        {13963, "IE", 0},
+        {13963, "IEFX", 0},
+        {13962, "IEF", 0},
+        {56566, "SHY", 0},
+        {56566, "SH", 1},
+        {56400, "IAU", 3},
+        {98930, "DLR-T", 8},
+        {106175, "DLR.U-T", 8},
+        {98930, "DLR.U-T", 0},
+        {106175, "DLR-T", 0},
+        {111997, "FGB-T'", 2},
+        {111997, "FGB-T", 0},
+        {113835, "RATE-T", 1},
+        {148120, "RATE", 2},
+        {149277, "CRED", 14},
+        {138269, "CRED-T", 1},
+        {138279, "CRED.U-T", 1},
+        {138269, "CRED.U-T", 0},
+        {149277, "CRED-T", 0},
+        {13963, "ief", 0},
+        {13963, "", 0},
+        {65426, "XTR-T", 12},
+        {139351, "HRAA-T'", 1},
+        {121072, "3GIS-L", 8},
+        {154405, "LDDR", 0},
+        {0, "", 0},
+        {-13963, "IEF", 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(KnownEtfSectorTable::Find(c.number, c.symbol), c.code) << c.number << " " << c.symbol;
-    // No row gives a code the table never carries.
-    for (const auto& r : rows)
-        EXPECT_TRUE(r.code == 1 || r.code == 2 || r.code == 3 || r.code == 8 || r.code == 12 ||
-                    r.code == 13 || r.code == 14)
-            << r.number;
 }
 
-// Lines of a reference file: the built-in rows (the first one replaced when asked), then extra.
-std::string ReferenceFile(const std::string& extra = "", const std::string& replaceFirst = "") {
+using Row = KnownEtfSectorTable::Row;
+
+// The text of a reference file: the built-in rows and the extra ones, in ascending number order
+// (extra rows after the built-in ones of the same number), one CRLF line each.
+std::string ReferenceFile(const std::vector<Row>& extra = {}) {
+    std::vector<Row> rows = KnownEtfSectorTable::BuiltInRows();
+    rows.insert(rows.end(), extra.begin(), extra.end());
+    std::stable_sort(rows.begin(), rows.end(),
+                     [](const Row& a, const Row& b) { return a.number < b.number; });
     std::string text;
-    bool first = true;
-    for (const auto& r : KnownEtfSectorTable::BuiltInRows()) {
-        if (first && !replaceFirst.empty())
-            text += replaceFirst + "\r\n";
-        else
-            text += std::to_string(r.number) + "," + r.symbol + "," + std::to_string(r.code) + "\r\n";
-        first = false;
-    }
-    return text + extra;
+    for (const Row& r : rows)
+        text += std::to_string(r.number) + "," + r.symbol + "," + std::to_string(r.code) + "\r\n";
+    return text;
 }
 
 TEST_F(KnownEtfTable, ReferenceFileIsUsedWhenItKeepsTheRules) {
-    suite.WriteFile("archives/KnownEtfSectors.adm", ReferenceFile("160000,AGG,2\r\n\r\n160001,BND-T,1\r\n"));
-    EXPECT_EQ(KnownEtfSectorTable::Find(160000, "AGG"), 2);
-    EXPECT_EQ(KnownEtfSectorTable::Find(160001, "BND-T"), 1);
+    // A row of every symbol form the table has, and a blank line.
+    const std::vector<Row> extra = {{150000, "AGG", 2},      {150001, "BND-T", 1},  {150002, "ZAG.B-T", 3},
+                                    {150003, "ZFL-T'", 2},   {150004, "30GB-L", 8}, {150005, "HISU-V", 13},
+                                    {150006, "ZST.L-V", 12}, {13970, "MMF", 14}};
+    suite.WriteFile("archives/KnownEtfSectors.adm", ReferenceFile(extra) + "\r\n");
+    for (const Row& r : extra)
+        EXPECT_EQ(KnownEtfSectorTable::Find(r.number, r.symbol), r.code) << r.symbol;
     EXPECT_EQ(KnownEtfSectorTable::Find(13963, "IEF"), 2);
     EXPECT_TRUE(KnownEtfSectorTable::FromReferenceFile());
-    EXPECT_EQ(KnownEtfSectorTable::Rows().size(), 25u);
+    EXPECT_EQ(KnownEtfSectorTable::Rows().size(), 25u + extra.size());
     // Read once: a later change of the file counts only after a reset.
     suite.RemoveFile("archives/KnownEtfSectors.adm");
-    EXPECT_EQ(KnownEtfSectorTable::Find(160000, "AGG"), 2);
+    EXPECT_EQ(KnownEtfSectorTable::Find(150000, "AGG"), 2);
     KnownEtfSectorTable::Reset();
-    EXPECT_EQ(KnownEtfSectorTable::Find(160000, "AGG"), 0);
+    EXPECT_EQ(KnownEtfSectorTable::Find(150000, "AGG"), 0);
 }
 
 TEST_F(KnownEtfTable, ReferenceFileBreakingARuleIsNotUsed) {
@@ -158,18 +181,41 @@ TEST_F(KnownEtfTable, ReferenceFileBreakingARuleIsNotUsed) {
         std::string content;
         const char* why;
     } cases[] = {
-        {ReferenceFile("154404,AGG,2\r\n"), "not strictly ascending"},
-        {ReferenceFile("160000,IEF,2\r\n"), "stands twice"},
-        {ReferenceFile("160000,agg,2\r\n"), "is not of 2 to 8"},
-        {ReferenceFile("160000,A,2\r\n"), "is not of 2 to 8"},
-        {ReferenceFile("160000,ABCDEFGHI,2\r\n"), "is not of 2 to 8"},
-        {ReferenceFile("160000,AG G,2\r\n"), "is not of 2 to 8"},
-        {ReferenceFile("160000,AGG,0\r\n"), "code outside 1 to 17"},
-        {ReferenceFile("160000,AGG,18\r\n"), "code outside 1 to 17"},
-        {ReferenceFile("160000,AGG\r\n"), "is not number,symbol,code"},
-        {ReferenceFile("160000,AGG,2,x\r\n"), "is not number,symbol,code"},
-        {ReferenceFile("x160000,AGG,2\r\n"), "not a whole number"},
-        {ReferenceFile("", "13963,IEF,3"), "is missing"},
+        {ReferenceFile() + "154404,AGG,2\r\n", "not strictly ascending"},
+        {ReferenceFile({{150000, "IEF", 2}}), "stands twice"},
+        {ReferenceFile({{150000, "agg", 2}}), "is not of 2 to 8"},
+        {ReferenceFile({{150000, "A", 2}}), "is not of 2 to 8"},
+        {ReferenceFile({{150000, "ABCDEFGHI", 2}}), "is not of 2 to 8"},
+        {ReferenceFile({{150000, "AG G", 2}}), "is not of 2 to 8"},
+        // the number range of the table
+        {ReferenceFile({{100, "AGG", 2}}), "number outside 13963 to 154404"},
+        {ReferenceFile({{13962, "AGG", 2}}), "number outside 13963 to 154404"},
+        {ReferenceFile({{154405, "AGG", 2}}), "number outside 13963 to 154404"},
+        {ReferenceFile({{160000, "AGG", 2}}), "number outside 13963 to 154404"},
+        // the codes the table carries
+        {ReferenceFile({{150000, "AGG", 0}}), "code 0 is not one the table carries"},
+        {ReferenceFile({{150000, "AGG", 5}}), "code 5 is not one the table carries"},
+        {ReferenceFile({{150000, "AGG", 10}}), "code 10 is not one the table carries"},
+        {ReferenceFile({{150000, "AGG", 18}}), "code 18 is not one the table carries"},
+        // the symbol forms
+        {ReferenceFile({{150000, "AB'C", 2}}), "is not of the table's forms"},
+        {ReferenceFile({{150000, "AGG'", 2}}), "is not of the table's forms"},
+        {ReferenceFile({{150000, "AGG-L'", 2}}), "is not of the table's forms"},
+        {ReferenceFile({{150000, "AG.U-T'", 2}}), "is not of the table's forms"},
+        {ReferenceFile({{150000, "'AGG-T", 2}}), "is not of the table's forms"},
+        {ReferenceFile({{150000, "AGG.U-L", 2}}), "is not of the table's forms"},
+        {ReferenceFile({{150000, "AGG.U", 2}}), "is not of the table's forms"},
+        {ReferenceFile({{150000, "AG-T-T", 2}}), "is not of the table's forms"},
+        {ReferenceFile({{150000, "ABCDEFG", 2}}), "is not of the table's forms"},
+        {ReferenceFile({{150000, "A-T", 2}}), "is not of the table's forms"},
+        {ReferenceFile({{150000, "AB1-T", 2}}), "is not of the table's forms"},
+        {ReferenceFile({{150000, "3GIS", 2}}), "is not of the table's forms"},
+        {ReferenceFile({{150000, "-T", 2}}), "is not of the table's forms"},
+        // the line form and the built-in rows
+        {ReferenceFile() + "150000,AGG\r\n", "is not number,symbol,code"},
+        {ReferenceFile() + "150000,AGG,2,x\r\n", "is not number,symbol,code"},
+        {ReferenceFile() + "x150000,AGG,2\r\n", "not a whole number"},
+        {"13963,IEF,3\r\n" + ReferenceFile().substr(ReferenceFile().find('\n') + 1), "is missing"},
         {"13963,IEF,2\r\n", "is missing"},
     };
     for (const Case& c : cases) {
@@ -181,9 +227,9 @@ TEST_F(KnownEtfTable, ReferenceFileBreakingARuleIsNotUsed) {
         ASSERT_NE(log, nullptr);
         stream.AttachLogFile(log);
         EXPECT_EQ(KnownEtfSectorTable::Find(13963, "IEF"), 2); // the built-in rows stay
-        EXPECT_EQ(KnownEtfSectorTable::Find(160000, "AGG"), 0);
+        EXPECT_EQ(KnownEtfSectorTable::Find(150000, "AGG"), 0);
         EXPECT_FALSE(KnownEtfSectorTable::FromReferenceFile());
-        EXPECT_EQ(KnownEtfSectorTable::Rows().size(), 23u);
+        EXPECT_EQ(KnownEtfSectorTable::Rows().size(), 25u);
         DebugStream = nullptr;
         stream.AttachLogFile(nullptr);
         const std::string text = suite.ReadFile("debug.log");

@@ -219,6 +219,9 @@ protected:
         fs.stocks[1004] = Etf("SHORTX", "PHYSICAL GOLD TRUST", "99"); // out of range: guessed again
         fs.stocks[13963] = Etf("IEF", "ISHARES 7-10 YEAR TREASURY", "");
         fs.stocks[56400] = Etf("IAU", "ISHARES GOLD TRUST", "");
+        // Toronto-listed funds; their stored symbols carry the exchange suffix.
+        fs.stocks[138269] = Etf("CRED-T", "CI CANADIAN REIT ETF REAL ESTATE", "");
+        fs.stocks[138279] = Etf("CRED.U-T", "CI CANADIAN REIT ETF REAL ESTATE US", "");
         fs.WriteAll();
         fs.WriteTable("ETFSectors.adm",
                       {"0,Unclassified", "Alternative", "Bond", "Commodity", "Currency", "Dividend",
@@ -238,8 +241,15 @@ TEST_F(EtfSectorNames, GuessedOnceStoredAndReadBack) {
         const char* name;
         const char* stored; // field 32 afterwards
     } cases[] = {
-        {1000, "Metals", "11"}, {1001, "Commodity", "3 "},  {1002, "Unclassified", "  "},
-        {13963, "Bond", "2 "},  {56400, "Commodity", "3 "}, {1004, "Metals", "11"},
+        {1000, "Metals", "11"},
+        {1001, "Commodity", "3 "},
+        {1002, "Unclassified", "  "},
+        {13963, "Bond", "2 "},
+        {56400, "Commodity", "3 "},
+        {1004, "Metals", "11"},
+        // Known rows win over the name, which would give Real Estate.
+        {138269, "Alternative", "1 "},
+        {138279, "Alternative", "1 "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.number);
