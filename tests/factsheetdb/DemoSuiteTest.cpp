@@ -184,6 +184,36 @@ TEST_F(DemoFactsheet, FootnotesDatesAndTheSyntheticPriceLabel) {
     EXPECT_EQ(db.GetName({5113, 1, 0}), "BANK OF America Corp");
 }
 
+// The demo futures' active months are stored as the factsheet reads them: one flag per calendar
+// month, "V" where the market has a contract; the months are the markets' listed ones.
+TEST_F(DemoFactsheet, ActiveMonthsAreTwelveMonthFlags) {
+    ASSERT_TRUE(written);
+    CDbFact db;
+    ASSERT_TRUE(db.Load());
+    auto letters = [](const CString& flags) {
+        std::string out;
+        for (int m = 0; m < 12; ++m)
+            if (flags[m] == 'V') out += "FGHJKMNQUVXZ"[m];
+        return out;
+    };
+    struct Case {
+        int number;
+        const char* months;
+    } cases[] = {
+        {1, "HMUZ"},    {5, "HKNUZ"},   {6, "FHKNQUX"}, {9, "FGHJKMNQUVXZ"}, {13, "GJMQVZ"},
+        {14, "FHKNUZ"}, {15, "FHKNUZ"}, {16, "FJNV"},   {31, "GJKMNQVZ"},    {32, "FHJKQUVX"},
+        {35, "HKNV"},   {37, "HKNVZ"},  {38, "FHKNUX"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(letters(db.GetFact({c.number, 0, 0}, 9)), c.months) << c.number;
+    for (int n = 1; n < db.CommodityLineCount(); ++n) {
+        if (db.IsEmpty({n, 0, 0})) continue;
+        const std::string flags = db.GetFact({n, 0, 0}, 9).str();
+        EXPECT_EQ(flags.find_first_not_of("VI"), std::string::npos) << n << " " << flags;
+        EXPECT_NE(flags.find('V'), std::string::npos) << n << " " << flags;
+    }
+}
+
 // Writes what the market browser will show for every demo market to a file under the build folder,
 // to be read as a user reads the browser; the test fails on any error on the way.
 TEST_F(DemoFactsheet, WritesTheBrowserTextsOfEveryMarket) {
