@@ -58,6 +58,19 @@ ReferenceLoad LoadLineByLine(const std::string& content) {
     return r;
 }
 
+// The outcome of a load is the line-by-line load's: the same entries, or the same bad number.
+void ExpectLoadedAsLineByLine(const CommodityLineList& list, bool ok, const std::string& badNumber,
+                              const ReferenceLoad& expected) {
+    ASSERT_EQ(ok, expected.ok);
+    if (!ok) {
+        EXPECT_EQ(badNumber, expected.badNumber);
+        return;
+    }
+    ASSERT_EQ(list.size(), expected.entries.size());
+    for (size_t n = 0; n < list.size(); ++n)
+        ASSERT_EQ(list[n], expected.entries[n]) << "entry " << n;
+}
+
 // The lines of a text as the list takes them from memory and from a file, cleaned and cut in
 // pieces of several sizes (a piece may end inside a line, or inside a line break).
 void ExpectSameLinesAsLineByLine(const std::string& content, const std::string& file) {
@@ -65,24 +78,18 @@ void ExpectSameLinesAsLineByLine(const std::string& content, const std::string& 
     std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
     for (size_t pieceSize : {size_t(1), size_t(7), size_t(16), size_t(17), CommodityLineList::kPieceSize}) {
         for (bool fromFile : {false, true}) {
-            SCOPED_TRACE(std::string(fromFile ? "file" : "memory") + ", pieces of " + std::to_string(pieceSize));
+            SCOPED_TRACE(std::string(fromFile ? "file" : "memory") + ", pieces of " +
+                         std::to_string(pieceSize));
             CommodityLineList list;
             std::string badNumber;
             int error = 0;
-            const bool ok =
-                fromFile ? list.LoadFile(file, CDbFact::kMinCommodityLines, CDbFact::kMaxCommodityNumber, badNumber,
-                                         error, pieceSize)
-                         : list.Load(content, CDbFact::kMinCommodityLines, CDbFact::kMaxCommodityNumber, badNumber,
-                                     pieceSize);
+            const bool ok = fromFile
+                                ? list.LoadFile(file, CDbFact::kMinCommodityLines,
+                                                CDbFact::kMaxCommodityNumber, badNumber, error, pieceSize)
+                                : list.Load(content, CDbFact::kMinCommodityLines,
+                                            CDbFact::kMaxCommodityNumber, badNumber, pieceSize);
             EXPECT_EQ(error, 0);
-            ASSERT_EQ(ok, expected.ok);
-            if (!ok) {
-                EXPECT_EQ(badNumber, expected.badNumber);
-                continue;
-            }
-            ASSERT_EQ(list.size(), expected.entries.size());
-            for (size_t n = 0; n < list.size(); ++n)
-                ASSERT_EQ(list[n], expected.entries[n]) << "entry " << n;
+            ExpectLoadedAsLineByLine(list, ok, badNumber, expected);
         }
     }
 }
@@ -149,18 +156,17 @@ TEST(CommodityLineCleaning, ReadsAFileThatGrowsWhileItIsRead) {
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     std::string content;
     for (int n = 1; n < 3000; ++n)
-        content += std::to_string(n) + ",S" + std::to_string(n) + ",CME,Market\x01 " + std::to_string(n) + "\r\n";
+        content +=
+            std::to_string(n) + ",S" + std::to_string(n) + ",CME,Market\x01 " + std::to_string(n) + "\r\n";
     std::thread writer([&] { std::ofstream(fifo, std::ios::binary) << content; });
     CommodityLineList list;
     std::string badNumber;
     int error = 0;
-    const bool ok = list.LoadFile(fifo, CDbFact::kMinCommodityLines, CDbFact::kMaxCommodityNumber, badNumber, error);
+    const bool ok =
+        list.LoadFile(fifo, CDbFact::kMinCommodityLines, CDbFact::kMaxCommodityNumber, badNumber, error);
     writer.join();
-    ASSERT_TRUE(ok) << error;
-    const ReferenceLoad expected = LoadLineByLine(content);
-    ASSERT_EQ(list.size(), expected.entries.size());
-    for (size_t n = 0; n < list.size(); ++n)
-        ASSERT_EQ(list[n], expected.entries[n]) << "entry " << n;
+    EXPECT_EQ(error, 0);
+    ExpectLoadedAsLineByLine(list, ok, badNumber, LoadLineByLine(content));
 }
 
 // A save writes the file as it is when the save runs, with this program's changes made on it and

@@ -85,6 +85,15 @@ const std::vector<MarketIdType>& DemoMarkets() {
 
 } // namespace
 
+void UseShortStockFile() {
+    static const bool done = [] {
+        const std::string demo = Suite::Get().Demo("archives/sdbfact2.adm");
+        Suite::Get().Write("archives/sdbfact2.adm", demo.substr(0, size_t(kStockRecordSize) * 9));
+        return true;
+    }();
+    (void)done;
+}
+
 void LoadAndProbeFactsheet(Probe probe) {
     Suite::Get();
     const std::vector<MarketIdType>& demo = DemoMarkets();

@@ -12,4 +12,8 @@ enum class Probe { CommoditySide, StockSide, Tables };
 // CDbFact::Load on the suite (its boxes go nowhere), then the look-ups. Returns after Unload.
 void LoadAndProbeFactsheet(Probe probe);
 
+// Cuts the suite's stock file to the demo's header and first records, once per process: the
+// symbol look-up and every load then stay quick for targets that fuzz the commodity side.
+void UseShortStockFile();
+
 } // namespace fuzz

@@ -14,14 +14,7 @@ void KovaFuzzSeeds(fuzz::SeedSink& sink) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The symbol look-up reads every stock record: a short stock file (the demo's header and first
-    // records) keeps each input quick without changing the commodity side under test.
-    static const bool shortStockFile = [] {
-        const std::string demo = fuzz::Suite::Get().Demo("archives/sdbfact2.adm");
-        fuzz::Suite::Get().Write("archives/sdbfact2.adm", demo.substr(0, size_t(kStockRecordSize) * 9));
-        return true;
-    }();
-    (void)shortStockFile;
+    fuzz::UseShortStockFile();
     fuzz::Suite::Get().Write(kFile, fuzz::Bytes(data, size));
     fuzz::LoadAndProbeFactsheet(fuzz::Probe::CommoditySide);
     return 0;

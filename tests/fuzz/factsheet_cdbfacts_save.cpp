@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "FactsheetProbe.h"
 #include "FuzzSupport.h"
 #include "factsheetdb/CommodityLines.h"
 #include "factsheetdb/DbFact.h"
@@ -71,14 +72,7 @@ void KovaFuzzSeeds(fuzz::SeedSink& sink) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    // The save's reload opens the stock file: a short one (the demo's header and first records)
-    // keeps each input quick without changing the commodity side under test.
-    static const bool shortStockFile = [] {
-        const std::string demo = fuzz::Suite::Get().Demo("archives/sdbfact2.adm");
-        fuzz::Suite::Get().Write("archives/sdbfact2.adm", demo.substr(0, size_t(kStockRecordSize) * 9));
-        return true;
-    }();
-    (void)shortStockFile;
+    fuzz::UseShortStockFile();
     const std::string path = fuzz::Suite::Get().Path(kFile);
     fuzz::Suite::Get().Write(kFile, fuzz::Bytes(data, size));
     CDbFact db;
