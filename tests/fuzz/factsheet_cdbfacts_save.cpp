@@ -2,6 +2,7 @@
 // file in a demo suite, which is loaded; one market's name is changed, one market removed and one
 // added, and the factsheet saved. Every line must read back (the changed ones as a load reads what
 // was written, the others unchanged), and saving the same changes again must write the same bytes.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -103,11 +104,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (c.renamed > 0) expected[static_cast<size_t>(c.renamed)] = AsLoaded(c.renamedLine);
     if (c.removed > 0) expected[static_cast<size_t>(c.removed)].clear();
     if (c.added > 0) expected[static_cast<size_t>(c.added)] = c.addedLine;
+    // (A removed market of a high number may leave the reloaded list shorter.)
     const std::vector<std::string> after = HeldLines(db);
-    if (after.size() < expected.size())
-        Fail("the reload holds fewer markets", static_cast<int>(after.size()));
-    for (size_t n = 0; n < after.size(); ++n)
-        if (after[n] != (n < expected.size() ? expected[n] : std::string()))
+    for (size_t n = 0; n < std::max(after.size(), expected.size()); ++n)
+        if ((n < after.size() ? after[n] : std::string()) !=
+            (n < expected.size() ? expected[n] : std::string()))
             Fail("a line does not read back as saved", static_cast<int>(n));
 
     // The same lines saved again, by this program and by a fresh one, write the same bytes.
