@@ -278,7 +278,7 @@ void CDbFact::SaveCommodityFacts() {
         // Every writer of the file takes its turn: this program's changes go onto the lines as
         // the file holds them now, so what another program saved in between stays.
         platform::FileLock lock;
-        if (int err = lock.Acquire(platform::ReplacementTarget(target) + ".lock"))
+        if (int err = lock.AcquireBeside(target))
             RaiseError(CString("Can't lock file ") + target + ": " + platform::ErrorText(err));
         std::string current;
         const int err = platform::ReadWholeFile(target, current);

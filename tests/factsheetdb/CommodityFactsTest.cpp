@@ -334,9 +334,9 @@ TEST_F(CommodityFacts, ASaveWaitsForTheWritersLock) {
     const std::string file = fs.Path("archives/cdbfacts.adm");
     const std::string before = fs.suite.ReadFile("archives/cdbfacts.adm");
     platform::FileLock held;
-    ASSERT_EQ(held.Acquire(platform::ReplacementTarget(file) + ".lock"), 0);
+    ASSERT_EQ(held.AcquireBeside(file), 0);
     struct stat st {};
-    ASSERT_EQ(::stat((platform::ReplacementTarget(file) + ".lock").c_str(), &st), 0);
+    ASSERT_EQ(::stat(platform::FileLock::LockPathFor(file).c_str(), &st), 0);
     int start[2];
     ASSERT_EQ(::pipe(start), 0);
     const pid_t child = InChild(start, [] {
