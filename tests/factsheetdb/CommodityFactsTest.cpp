@@ -257,6 +257,17 @@ TEST_F(CommodityFacts, ASaveKeepsWhatAnotherProgramSavedMeanwhile) {
     EXPECT_TRUE(db.IsEmpty({2, 0, 0}));
 }
 
+// A file that another program removed after the load is written again with every line held, so
+// nothing this program holds is lost.
+TEST_F(CommodityFacts, ASaveThatFindsNoFileWritesEveryLineHeld) {
+    Load({"33,C,CBOT", "17,ES,CME", "17,ES,CME,Second"});
+    ASSERT_TRUE(loaded);
+    fs.suite.RemoveFile("archives/cdbfacts.adm");
+    db.SetFact({33, 0, 0}, 4, "Corn");
+    db.SaveCommodityFacts();
+    EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"), "17,ES,CME,Second\r\n33,C,CBOT,Corn\r\n");
+}
+
 // Runs body in a child process that starts when the start pipe's write end is closed; its exit
 // status is 0 when body returned true.
 pid_t InChild(const int (&start)[2], const std::function<bool()>& body) {
