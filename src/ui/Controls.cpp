@@ -298,6 +298,16 @@ void TControl::Init() {
     };
 }
 
+void TControl::SetPopupMenu(TPopupMenu* menu) {
+    popupMenu_ = menu;
+    if (menu) menu->FreeNotification(this);
+}
+
+void TControl::Notification(TComponent* component, TOperation operation) {
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && component == popupMenu_) popupMenu_ = nullptr;
+}
+
 TControl::~TControl() {
     MarkDestroying();
     DestroyComponents();

@@ -83,7 +83,8 @@ public:
     int HelpContext() const { return helpContext_; }
     void SetHelpContext(int context) { helpContext_ = context; }
     TPopupMenu* PopupMenu() const { return popupMenu_; }
-    void SetPopupMenu(TPopupMenu* menu) { popupMenu_ = menu; }
+    // The menu is not owned; its deletion clears the pointer.
+    void SetPopupMenu(TPopupMenu* menu);
     TCursor Cursor() const { return cursor_; }
     void SetCursor(TCursor cursor);
 
@@ -123,6 +124,7 @@ public:
     virtual void Click();
 
 protected:
+    void Notification(TComponent* component, TOperation operation) override;
     // widget: the control's Qt widget, created by the derived class; the control owns it.
     TControl(TWinControl* parent, QWidget* widget);
     // For forms, which have no parent control.

@@ -242,8 +242,14 @@ TControl* TForm::ActiveControl() const {
     return activeControl_;
 }
 
+void TForm::Notification(TComponent* component, TOperation operation) {
+    TControl::Notification(component, operation);
+    if (operation == opRemove && component == activeControl_) activeControl_ = nullptr;
+}
+
 void TForm::SetActiveControl(TControl* control) {
     activeControl_ = control;
+    if (control) control->FreeNotification(this);
     if (control && widget_->isVisible() && control->CanFocus())
         control->Widget()->setFocus(Qt::OtherFocusReason);
 }

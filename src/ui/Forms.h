@@ -94,6 +94,7 @@ public:
     bool DialogKey(uint16_t key, TShiftState shift);
 
 protected:
+    void Notification(TComponent* component, TOperation operation) override;
     void DoCreate() { Fire(OnCreate, this); }
     void Resized() override;
     void KeyPress(char& key) override;

@@ -158,6 +158,16 @@ TPopupMenu::~TPopupMenu() {
     root_->Clear();
 }
 
+void TPopupMenu::SetPopupComponent(TControl* control) {
+    popupComponent_ = control;
+    if (control) control->FreeNotification(this);
+}
+
+void TPopupMenu::Notification(TComponent* component, TOperation operation) {
+    TComponent::Notification(component, operation);
+    if (operation == opRemove && component == popupComponent_) popupComponent_ = nullptr;
+}
+
 TMenuItem* TPopupMenu::Popup(int screenX, int screenY) {
     if (OnPopup) ui::Guard([this] { OnPopup(this); });
     TMenuItem* chosen = nullptr;

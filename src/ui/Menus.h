@@ -84,11 +84,14 @@ public:
     TMenuItem& Items() { return *root_; }
     // The control the menu was last shown for.
     TControl* PopupComponent() const { return popupComponent_; }
-    void SetPopupComponent(TControl* control) { popupComponent_ = control; }
+    void SetPopupComponent(TControl* control);
     // Shows the menu at a screen point and waits for the choice; the chosen item's Click runs
     // afterwards. Returns the chosen item or null.
     TMenuItem* Popup(int screenX, int screenY);
     TNotifyEvent OnPopup;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     std::unique_ptr<TMenuItem> root_;

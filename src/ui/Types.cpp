@@ -10,9 +10,34 @@ TComponent::TComponent(TComponent* owner) : owner_(owner) {
 }
 
 TComponent::~TComponent() {
-    destroying_ = true;
+    MarkDestroying();
     DestroyComponents();
     if (owner_) owner_->Remove(this);
+}
+
+void TComponent::FreeNotification(TComponent* watcher) {
+    if (!watcher || watcher == this || destroying_) return;
+    if (std::find(freeWatchers_.begin(), freeWatchers_.end(), watcher) != freeWatchers_.end()) return;
+    freeWatchers_.push_back(watcher);
+    watcher->watched_.push_back(this);
+}
+
+void TComponent::Notification(TComponent*, TOperation) {}
+
+void TComponent::MarkDestroying() {
+    destroying_ = true;
+    // What this one watched forgets it, so a later deletion there does not reach a dying object.
+    for (TComponent* w : watched_)
+        w->freeWatchers_.erase(std::remove(w->freeWatchers_.begin(), w->freeWatchers_.end(), this),
+                               w->freeWatchers_.end());
+    watched_.clear();
+    // One watcher at a time: a watcher deleted by another's Notification takes itself off the list.
+    while (!freeWatchers_.empty()) {
+        TComponent* w = freeWatchers_.back();
+        freeWatchers_.pop_back();
+        w->watched_.erase(std::remove(w->watched_.begin(), w->watched_.end(), this), w->watched_.end());
+        w->Notification(this, opRemove);
+    }
 }
 
 void TComponent::DestroyComponents() {

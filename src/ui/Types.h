@@ -23,6 +23,10 @@ public:
     virtual ~TObject() = default;
 };
 
+// What a Notification reports of a component.
+enum class TOperation { opInsert, opRemove };
+using enum TOperation;
+
 // An object with a name, a tag and an owner. An owner deletes the components it owns when it is
 // destroyed (the newest first); a component deleted earlier leaves its owner's list by itself.
 class TComponent : public TObject {
@@ -43,10 +47,19 @@ public:
     // True while the destructor chain runs; adapters fire no handler then.
     bool Destroying() const { return destroying_; }
 
+    // Asks that watcher be told when this component is deleted: watcher->Notification(this,
+    // opRemove) runs as its destruction begins. For every object that keeps a raw pointer to a
+    // component it does not own; the request ends when either of the two is deleted.
+    void FreeNotification(TComponent* watcher);
+
 protected:
+    // Told that a component this one asked about (FreeNotification) is being deleted; a holder
+    // clears its pointers to it here.
+    virtual void Notification(TComponent* component, TOperation operation);
     // Deletes all owned components now (the newest first).
     void DestroyComponents();
-    void MarkDestroying() { destroying_ = true; }
+    // The destructors call this first: marks the component and tells its watchers.
+    void MarkDestroying();
 
 private:
     void Insert(TComponent* c) { components_.push_back(c); }
@@ -54,6 +67,8 @@ private:
 
     TComponent* owner_ = nullptr;
     std::vector<TComponent*> components_;
+    std::vector<TComponent*> freeWatchers_; // told when this one goes
+    std::vector<TComponent*> watched_;      // whose deletion this one is told of
     std::string name_;
     int tag_ = 0;
     bool destroying_ = false;
