@@ -82,9 +82,8 @@ TDataSeriesWizardMainForm::TDataSeriesWizardMainForm(TComponent* owner) : TForm(
 }
 
 TDataSeriesWizardMainForm::~TDataSeriesWizardMainForm() {
-    // The market-selection page outlives the driver: its panel must not keep what was lent to it.
-    if (auto* page30 = dynamic_cast<TDataSeriesWizardForm30*>(DataSeriesWizardForm30))
-        page30->DriverGone(*this);
+    // The market-selection page outlives the driver: the image list and open dialog lent to its
+    // panel tell the panel when they go with the driver.
     if (DataSeriesWizardMainForm == this) DataSeriesWizardMainForm = nullptr;
 }
 

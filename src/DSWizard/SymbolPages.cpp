@@ -128,6 +128,7 @@ TDataSeriesWizardForm30::TDataSeriesWizardForm30(TComponent* owner) : TDataSerie
     FactsheetPanel = new TFactsheetPanel(this);
     FactsheetPanel->SetName("FactsheetPanel");
     FactsheetPanel->SetAlign(alClient);
+    FactsheetPanel->SetHost(this);
     FactsheetPanel->Init(false, false, false);
     NextButton->OnClick = Bind(this, &TDataSeriesWizardForm30::NextButtonClick);
     BackButton->OnClick = Bind(this, &TDataSeriesWizardForm30::BackButtonClick);
@@ -180,9 +181,4 @@ void TDataSeriesWizardForm30::BackButtonClick(TObject* sender) {
 
 void TDataSeriesWizardForm30::AdvancedSearchButtonClick(TObject* sender) {
     FactsheetPanel->AdvancedSearchButtonClick(sender);
-}
-
-void TDataSeriesWizardForm30::DriverGone(const TDataSeriesWizardMainForm& driver) {
-    if (FactsheetPanel->CheckImages == driver.CheckedUnCheckedIL) FactsheetPanel->CheckImages = nullptr;
-    if (FactsheetPanel->OpenDialog == driver.OpenDialog1) FactsheetPanel->OpenDialog = nullptr;
 }

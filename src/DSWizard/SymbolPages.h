@@ -3,6 +3,7 @@
 // the symbols wanted or asks for a list, and "Market Selection" (step 30), the last page, where the
 // user checks the markets wanted among the candidates in an embedded factsheet panel.
 #include "DataSeriesWizardMain.h"
+#include "Factsheet/FactsheetPanelHost.h"
 
 class TFactsheetPanel;
 
@@ -22,7 +23,7 @@ public:
     void NextButtonClick(TObject* sender);
 };
 
-class TDataSeriesWizardForm30 : public TDataSeriesWizardForm {
+class TDataSeriesWizardForm30 : public TDataSeriesWizardForm, public TFactsheetPanelHost {
 public:
     explicit TDataSeriesWizardForm30(TComponent* owner);
     TPanel* Panel2 = nullptr;
@@ -34,6 +35,6 @@ public:
     void NextButtonClick(TObject* sender);
     void BackButtonClick(TObject* sender);
     void AdvancedSearchButtonClick(TObject* sender);
-    // The driver is going: the panel lets go of the image list and open dialog it lent.
-    void DriverGone(const TDataSeriesWizardMainForm& driver);
+    // The panel's host: the page itself, which has no place for the panel's count texts.
+    int PanelHostWidth() const override { return Width(); }
 };

@@ -154,9 +154,36 @@ void TFactsheet2Form::CreatePanel() {
     if (!Panel) {
         Panel = new TFactsheetPanel(this);
         Panel->SetName("FactsheetPanel");
+        Panel->SetHost(this);
         Panel->SetAlign(alClient);
     }
     Panel->Init(true, true, true);
+}
+
+int TFactsheet2Form::PanelHostWidth() const {
+    return Width();
+}
+
+void TFactsheet2Form::ShowPanelResults(const std::string& text) {
+    if (ResultsPanel) ResultsPanel->SetCaption(text);
+}
+
+void TFactsheet2Form::FocusPanelControl(TWinControl* control) {
+    SetActiveControl(control);
+}
+
+void TFactsheet2Form::BringPanelHostToTop() {
+    if (Visible()) BringToFront();
+}
+
+void TFactsheet2Form::PanelClearButtonMade(TSpeedButton* button) {
+    LocatorClearButton = button;
+    if (button) button->FreeNotification(this);
+}
+
+void TFactsheet2Form::Notification(TComponent* component, TOperation operation) {
+    TForm::Notification(component, operation);
+    if (operation == opRemove && component == LocatorClearButton) LocatorClearButton = nullptr;
 }
 
 int TFactsheet2Form::ExecuteOneTime(bool selectMode, CDbFact::TMarketType marketType, bool checkAll,

@@ -4,13 +4,14 @@
 // picker: OK returns 1 with the ticked market numbers in row order and the IsStock flag.
 #include <functional>
 
+#include "FactsheetPanelHost.h"
 #include "Util/ScalingList.h"
 #include "factsheetdb/DbFact.h"
 #include "ui/ui.h"
 
 class TFactsheetPanel;
 
-class TFactsheet2Form : public TForm {
+class TFactsheet2Form : public TForm, public TFactsheetPanelHost {
 public:
     explicit TFactsheet2Form(TComponent* owner);
     ~TFactsheet2Form() override;
@@ -61,6 +62,17 @@ public:
     CDbFact::TMarketType MarketType = CDbFact::AllStocks;
     int32_t IsStock = 0;
     ScalingList<long> ChosenMarkets;
+
+    // The panel's host: the width of the tab rows, the results panel, the active control, the
+    // front, and the clear button, which the dialog names.
+    int PanelHostWidth() const override;
+    void ShowPanelResults(const std::string& text) override;
+    void FocusPanelControl(TWinControl* control) override;
+    void BringPanelHostToTop() override;
+    void PanelClearButtonMade(TSpeedButton* button) override;
+
+protected:
+    void Notification(TComponent* component, TOperation operation) override;
 
 private:
     int Execute(bool reuse, bool selectMode, CDbFact::TMarketType marketType, bool checkAll, bool searchFlag,

@@ -8,7 +8,6 @@
 
 #include "CellEdits.h"
 #include "FactLookups.h"
-#include "Factsheet2F.h"
 #include "ListsInOut.h"
 #include "MarketKinds.h"
 #include "Util/Dates.h"
@@ -97,8 +96,14 @@ TFactsheetPanel::~TFactsheetPanel() {
     delete DrawGrid;
     DrawGrid = nullptr;
     List.Clear();
-    if (Factsheet2Form && Factsheet2Form->LocatorClearButton == LocatorClearButton)
-        Factsheet2Form->LocatorClearButton = nullptr;
+}
+
+void TFactsheetPanel::Notification(TComponent* component, TOperation operation) {
+    TPanel::Notification(component, operation);
+    if (operation != opRemove) return;
+    if (component == CheckImages) CheckImages = nullptr;
+    if (component == FootnoteMemo) FootnoteMemo = nullptr;
+    if (component == OpenDialog) OpenDialog = nullptr;
 }
 
 // --- construction --------------------------------------------------------------------------
@@ -242,7 +247,7 @@ void TFactsheetPanel::MakeSearchArea() {
     }
     LocatorClearButton->SetHint("Clear the search");
     LocatorClearButton->OnClick = Bind(this, &TFactsheetPanel::ClearButtonClick);
-    if (Factsheet2Form) Factsheet2Form->LocatorClearButton = LocatorClearButton;
+    if (Host) Host->PanelClearButtonMade(LocatorClearButton);
 
     BeginsWithCheck = new TCheckBox(p);
     BeginsWithCheck->SetName("BeginsWithCheck");
@@ -350,7 +355,8 @@ void TFactsheetPanel::MakeSearchArea() {
     UseResultSubSearch = check("UseResultSubSearch", "Allow searching the results of a prior search", 30, 300,
                                true, &TFactsheetPanel::UseResultSubSearchClick);
 
-    const int dialogWidth = Factsheet2Form ? Factsheet2Form->Width() : 900;
+    // The dialog's designed width when no host tells its own.
+    const int dialogWidth = Host ? Host->PanelHostWidth() : 900;
     const int tabWidth = dialogWidth - (128 + 120);
     int top = 46;
     TTabSet** rows[3] = {&Tabs1, &Tabs2, &Tabs3};
@@ -454,9 +460,9 @@ void TFactsheetPanel::tSetup_OneTime(bool selectMode, bool browseMode, CDbFact::
                                      bool restrictToPreselected) {
     Prices.NewShowing();
     Layout.ColumnVariant = columnVariant;
-    CheckImages = checkImages;
-    FootnoteMemo = footnoteMemo;
-    OpenDialog = openDialog;
+    Borrow(CheckImages, checkImages);
+    Borrow(FootnoteMemo, footnoteMemo);
+    Borrow(OpenDialog, openDialog);
     SkipExchangeChoice = skipExchangeChoice;
     IncludeInactive = GlobalSettings->GetIncludeInactiveStocks() != 0;
     UseResultSubSearch->SetChecked(Ini().ReadBool("FactsheetViewer", "UseSubSearch", true));
@@ -499,7 +505,7 @@ void TFactsheetPanel::tSetup_OneTime(bool selectMode, bool browseMode, CDbFact::
         SelectAll1Click(SelectAllItem);
     else if (preselected)
         CheckPreselected(preselected, restrictToPreselected);
-    if (ShowLocator && Factsheet2Form) Factsheet2Form->SetActiveControl(LocatorEdit);
+    if (ShowLocator && Host) Host->FocusPanelControl(LocatorEdit);
     EditCount = 0;
 }
 
@@ -510,9 +516,9 @@ void TFactsheetPanel::Setup_ReusePrevSettings(bool selectMode, bool browseMode,
     TWaitCursor wait;
     Prices.NewShowing();
     Layout.ColumnVariant = false;
-    CheckImages = checkImages;
-    FootnoteMemo = footnoteMemo;
-    OpenDialog = openDialog;
+    Borrow(CheckImages, checkImages);
+    Borrow(FootnoteMemo, footnoteMemo);
+    Borrow(OpenDialog, openDialog);
     SkipExchangeChoice = false;
     InTabsChange = false;
     IncludeInactive = GlobalSettings->GetIncludeInactiveStocks() != 0;
@@ -578,7 +584,7 @@ void TFactsheetPanel::Setup_ReusePrevSettings(bool selectMode, bool browseMode,
                 }
         DrawGridSelectCell(DrawGrid);
     }
-    if (ShowLocator && Factsheet2Form) Factsheet2Form->SetActiveControl(LocatorEdit);
+    if (ShowLocator && Host) Host->FocusPanelControl(LocatorEdit);
 }
 
 void TFactsheetPanel::ResetMarketList(int marketType) {
@@ -972,8 +978,7 @@ void TFactsheetPanel::DrawGridMouseUp(TObject*, TMouseButton Button, TShiftState
     if (Button == mbRight) {
         if (row == 0) {
             if (!ColumnsMenu) {
-                ColumnsMenu =
-                    new TPopupMenu(Factsheet2Form ? static_cast<TComponent*>(Factsheet2Form) : this);
+                ColumnsMenu = new TPopupMenu(this);
                 ColumnsMenu->SetName("ColumnsMenu");
             }
             DrawGrid->SetPopupMenu(ColumnsMenu);
@@ -1436,12 +1441,12 @@ void TFactsheetPanel::WriteSelectedCountText() {
 }
 
 void TFactsheetPanel::SetResultsText(const CString& text) {
-    if (Factsheet2Form && Factsheet2Form->ResultsPanel) Factsheet2Form->ResultsPanel->SetCaption(text.str());
+    if (Host) Host->ShowPanelResults(text.str());
 }
 
 void TFactsheetPanel::BringDialogToTop() {
     ProcessMessages();
-    if (Factsheet2Form && Factsheet2Form->Visible()) Factsheet2Form->BringToFront();
+    if (Host) Host->BringPanelHostToTop();
 }
 
 // --- display options -------------------------------------------------------------------------

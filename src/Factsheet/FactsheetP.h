@@ -6,6 +6,7 @@
 #include "CellText.h"
 #include "ColumnSets.h"
 #include "FactSheetList.h"
+#include "FactsheetPanelHost.h"
 #include "LatestPrices.h"
 #include "grid/LumoAndVesk2Grid.h"
 #include "ui/ui.h"
@@ -17,6 +18,10 @@ public:
 
     explicit TFactsheetPanel(TWinControl* parent);
     ~TFactsheetPanel() override;
+
+    // The form that hosts the panel (it owns the panel); set before Init. Null: no host.
+    void SetHost(TFactsheetPanelHost* host) { Host = host; }
+    TFactsheetPanelHost* Host = nullptr;
 
     // Makes the missing child controls, reads the colours and fonts and applies the flags.
     void Init(bool showSortControls, bool showLocator, bool showMarketTypeControls);
@@ -191,7 +196,17 @@ public:
     // IncludeInactiveStocks as it was before "All Delisted Stocks" set it; -1 when not set by it.
     int32_t SavedIncludeInactiveStocks = -1;
 
+protected:
+    // The image list, memo and open dialog lent by the set-up are forgotten when their owner
+    // deletes them.
+    void Notification(TComponent* component, TOperation operation) override;
+
 private:
+    // Keeps a component lent by the host and asks to be told when it goes.
+    template <class T> void Borrow(T*& field, T* lent) {
+        field = lent;
+        if (lent) lent->FreeNotification(this);
+    }
     void MakeSearchArea();
     void MakeGrid();
     void ApplyFontRule();
