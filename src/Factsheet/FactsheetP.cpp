@@ -1027,9 +1027,10 @@ void TFactsheetPanel::DrawGridMouseUp(TObject*, TMouseButton Button, TShiftState
                 ProcessMessages();
             } else {
                 if (col - 1 < SortDD->Items().Count()) SortDD->SetItemIndex(col - 1);
-                GlobalSettings->SetDefaultFactsheetSortOrder(
-                    int16_t(Layout.ColumnFields[std::max(0, SortDD->ItemIndex() + 1)]));
-                SortDDChangeVoid();
+                // Stored only when the column does sort: a refused one would be refused again at
+                // every later showing.
+                const int16_t order = int16_t(Layout.ColumnFields[std::max(0, SortDD->ItemIndex() + 1)]);
+                if (SortBySortDD()) GlobalSettings->SetDefaultFactsheetSortOrder(order);
             }
         } else if (col == 0) {
             const int li = FindFileListIndexFromRow(row);
@@ -1285,11 +1286,15 @@ void TFactsheetPanel::RealSortDDChange(TObject*) {
     int d = Layout.ColumnFields[std::max(0, item + 1)];
     const int s = List.SortColumn < 0 ? -List.SortColumn : List.SortColumn;
     if (d == s) d = -d;
-    if (d != List.SortColumn) GlobalSettings->SetDefaultFactsheetSortOrder(int16_t(d));
-    SortDDChangeVoid();
+    const bool changed = d != List.SortColumn;
+    if (SortBySortDD() && changed) GlobalSettings->SetDefaultFactsheetSortOrder(int16_t(d));
 }
 
 void TFactsheetPanel::SortDDChangeVoid() {
+    SortBySortDD();
+}
+
+bool TFactsheetPanel::SortBySortDD() {
     LocatorTimer->SetEnabled(false);
     const int s = List.SortColumn < 0 ? -List.SortColumn : List.SortColumn;
     if (s == 4) {
@@ -1298,12 +1303,15 @@ void TFactsheetPanel::SortDDChangeVoid() {
         DrawGrid->SetRowCount(List.ShownCount() + 1);
     }
     const int item = SortDD->ItemIndex();
-    if (item < 0) return;
+    if (item < 0) return false;
     DrawGrid->Invalidate();
     const int d = Layout.ColumnFields[item + 1];
     if (d == 79 && FuturesButton->Down()) {
+        // The sort list points at the column the rows are sorted by, so the layout saved at the
+        // close keeps that order too.
+        SetSortDDToSortColumn();
         GenMessageBox("This column is currently not sortable for Commodities at this time.");
-        return;
+        return false;
     }
     TWaitCursor wait;
     bool ascending = List.SortColumn != d;
@@ -1312,6 +1320,7 @@ void TFactsheetPanel::SortDDChangeVoid() {
     CString text;
     if (List.SortByColumn(ascending, CheckedMarkets, &text)) SetResultsText(text);
     DrawGrid->Invalidate();
+    return true;
 }
 
 // --- checks, keys and footnotes --------------------------------------------------------------

@@ -228,6 +228,9 @@ private:
     // Asks before ticking a market of the other side than the kept ticks; Yes forgets them.
     bool ConfirmMixedSides(int isStock);
     void RefillSortDD();
+    // The sort of the sort list's column (SortDDChangeVoid); false when nothing was sorted (no
+    // column chosen, or one that cannot sort the kind shown).
+    bool SortBySortDD();
     int SortItemIndex() const;
     bool Side(int marketType) const;
     void BringDialogToTop();

@@ -458,6 +458,38 @@ TEST_F(Panel, EveryShowingAnswersAfreshAndStoresTheSortOrder) {
     }
 }
 
+// A refused sort ("% Change" of futures) stores no sort order, neither at the click nor at the
+// close, so the next showing of futures opens without the refusal.
+TEST_F(Panel, ARefusedSortIsNotStored) {
+    dialog = std::make_unique<TFactsheet2Form>(nullptr);
+    ui::testing::Responder r;
+    int sortBefore = 0, sortAfter = 0;
+    r.NextModal()
+        .Do([&](TForm&) {
+            TFactsheetPanel& p = *dialog->Panel;
+            Settle(p);
+            ui::testing::MouseClick(*p.ShowLastPriceInfo, 5, 5);
+            Settle(p);
+            ASSERT_TRUE(p.ShowLastPriceInfo->Checked());
+            sortBefore = p.List.SortColumn;
+            Click(p, ColumnOf(p, 79), 0);
+            sortAfter = p.List.SortColumn;
+        })
+        .Press("CancelButton");
+    EXPECT_EQ(dialog->ExecuteOneTime(false, CDbFact::AllFutures, false, false, nullptr, false), 2);
+    ASSERT_EQ(r.Messages().size(), 1u);
+    EXPECT_EQ(r.Messages()[0].text, "This column is currently not sortable for Commodities at this time.");
+    EXPECT_EQ(sortAfter, sortBefore);
+    EXPECT_NE(GlobalSettings->GetDefaultFactsheetSortOrder(), 79);
+    EXPECT_EQ(suite.ReadFile("tarnwick.ini").find("DefaultFactsheetSortOrder=79"), std::string::npos);
+
+    // The next Find on futures: no box.
+    dialog = std::make_unique<TFactsheet2Form>(nullptr);
+    r.NextModal().Do([&](TForm&) { Settle(*dialog->Panel); }).Press("CancelButton");
+    dialog->ExecuteOneTime(false, CDbFact::AllFutures, false, false, nullptr, false);
+    EXPECT_EQ(r.Messages().size(), 1u);
+}
+
 } // namespace
 
 namespace {
