@@ -276,6 +276,27 @@ int ReadWholeFile(std::string_view path, std::string& content) {
     return 0;
 }
 
+int AppendToFile(std::string_view path, std::string_view content) {
+    const std::string p = ResolvePath(path);
+    int fd;
+    do {
+        fd = ::open(p.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EINTR);
+    if (fd < 0) return errno;
+    int error = 0;
+    for (size_t done = 0; done < content.size();) {
+        const ssize_t n = ::write(fd, content.data() + done, content.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error = n < 0 ? errno : EIO;
+            break;
+        }
+        done += size_t(n);
+    }
+    if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+    return error;
+}
+
 namespace {
 
 std::atomic<int> faultError{0};

@@ -97,6 +97,10 @@ int MakeWritable(std::string_view path);
 
 // Reads a whole file. 0 or the error number.
 int ReadWholeFile(std::string_view path, std::string& content);
+// Appends content at the end of a file (a log), creating the file when it is missing (0666 less
+// the umask). The file is opened for appending, so the text lands after whatever other programs
+// appended meanwhile and nothing already there is touched. 0 or the error number.
+int AppendToFile(std::string_view path, std::string_view content);
 
 // How ReplaceFileContent names its temporary file.
 struct ReplaceOptions {
