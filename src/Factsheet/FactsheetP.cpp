@@ -10,6 +10,7 @@
 #include "FactLookups.h"
 #include "ListsInOut.h"
 #include "MarketKinds.h"
+#include "PriceLog.h"
 #include "Util/Dates.h"
 #include "Util/FileUtil.h"
 #include "Util/RandomRound.h"
@@ -729,6 +730,12 @@ void TFactsheetPanel::DrawGridColumnMoved(TObject*, int FromIndex, int ToIndex) 
     SetSortDDToSortColumn();
     DrawGrid->Invalidate();
     WriteOutColumnSettings();
+}
+
+void TFactsheetPanel::goLogPrice(CString text) {
+    CString folder = GetTarnwickDirectory();
+    AddBackslash(folder);
+    AppendPriceLog(folder, text);
 }
 
 void TFactsheetPanel::SetSortDDToSortColumn() {

@@ -43,6 +43,8 @@ public:
     void WriteOutColumnSettings();
     void DrawGridColumnMoved(TObject* Sender, int FromIndex, int ToIndex);
     void SetSortDDToSortColumn();
+    // Appends a time-stamped line to "PriceChange.log" in the suite folder.
+    void goLogPrice(CString text);
 
     // --- texts and drawing (column first) ---
     AnsiString GetText(int col, int row);

@@ -10,6 +10,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -22,6 +23,7 @@
 #include "Util/Settings.h"
 #include "Util/TextFields.h"
 #include "factsheetdb/DemoSuite.h"
+#include "platform/Clock.h"
 #include "ui/testing/Input.h"
 #include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"
@@ -488,6 +490,29 @@ TEST_F(Panel, ARefusedSortIsNotStored) {
     r.NextModal().Do([&](TForm&) { Settle(*dialog->Panel); }).Press("CancelButton");
     dialog->ExecuteOneTime(false, CDbFact::AllFutures, false, false, nullptr, false);
     EXPECT_EQ(r.Messages().size(), 1u);
+}
+
+// The price-change log in the suite folder: each call adds one stamped line, the earlier lines stay.
+TEST_F(Panel, ThePriceLogGetsOneStampedLinePerCall) {
+    TFactsheetPanel& p = Open();
+    suite.WriteFile("PriceChange.log", "Mon Jan  5 08:00:00 2026 * earlier\n");
+    {
+        platform::PinnedClock clock(2026, 1, 7, 9, 5, 3);
+        p.goLogPrice("CL 7150 -> 7200");
+    }
+    {
+        platform::PinnedClock clock(2025, 12, 28, 23, 59, 59);
+        p.goLogPrice("");
+    }
+    EXPECT_EQ(suite.ReadFile("PriceChange.log"), "Mon Jan  5 08:00:00 2026 * earlier\n"
+                                                 "Wed Jan  7 09:05:03 2026 * CL 7150 -> 7200\n"
+                                                 "Sun Dec 28 23:59:59 2025 * \n");
+    // A log that cannot be written gets nothing, and nothing is said.
+    std::filesystem::remove(suite.Path("PriceChange.log"));
+    std::filesystem::create_directory(suite.Path("PriceChange.log"));
+    ui::testing::Responder r;
+    p.goLogPrice("lost");
+    EXPECT_TRUE(r.Messages().empty());
 }
 
 } // namespace
