@@ -452,6 +452,7 @@ void TFactsheetPanel::CheckPreselected(ScalingList<long>* preselected, bool rest
     for (auto it = changed.rbegin(); it != changed.rend(); ++it)
         SetRowChecked(*it, true, false);
     DrawGridSelectCell(DrawGrid);
+    WriteSelectedCountText();
 }
 
 void TFactsheetPanel::tSetup_OneTime(bool selectMode, bool browseMode, CDbFact::TMarketType marketType,
@@ -482,6 +483,12 @@ void TFactsheetPanel::tSetup_OneTime(bool selectMode, bool browseMode, CDbFact::
     if (DbFact) DbFact->Load();
     SelectModeSwitch(selectMode);
     ResetMarketList(marketType);
+    // A change of market type leaves the new rows to the tab timer; ticks and a restriction are
+    // made on the rows that will be shown, so those are built now.
+    if ((checkAll || preselected) && TabTimer->Enabled()) {
+        TabTimer->SetEnabled(false);
+        MarketTypeDDChange(MarketTypeDD);
+    }
     if (restrictToPreselected && preselected) {
         int w = 0;
         for (int i = 0; i < List.AllRows.GetCount(); ++i) {
@@ -584,6 +591,7 @@ void TFactsheetPanel::Setup_ReusePrevSettings(bool selectMode, bool browseMode,
                     break;
                 }
         DrawGridSelectCell(DrawGrid);
+        WriteSelectedCountText();
     }
     if (ShowLocator && Host) Host->FocusPanelControl(LocatorEdit);
 }

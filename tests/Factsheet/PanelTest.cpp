@@ -460,6 +460,39 @@ TEST_F(Panel, EveryShowingAnswersAfreshAndStoresTheSortOrder) {
     }
 }
 
+// Check-all and a preselection tick the rows the fresh dialog shows, and OK takes them.
+TEST_F(Panel, CheckAllAndPreselectedMarketsTickTheRowsOfAFreshDialog) {
+    ScalingList<long> preselected;
+    preselected.Add(9);
+    preselected.Add(13);
+    struct Case {
+        bool checkAll;
+        ScalingList<long>* preselected;
+        size_t chosen;
+    } cases[] = {{true, nullptr, 49}, {false, &preselected, 2}, {true, &preselected, 49}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.checkAll);
+        dialog = std::make_unique<TFactsheet2Form>(nullptr);
+        ui::testing::Responder r;
+        std::string count;
+        r.NextModal()
+            .Do([&](TForm&) {
+                Settle(*dialog->Panel);
+                count = Results();
+            })
+            .Press("OKButton");
+        EXPECT_EQ(dialog->ExecuteOneTime(true, CDbFact::AllFutures, c.checkAll, false, c.preselected, false),
+                  1);
+        EXPECT_TRUE(r.Messages().empty()) << r.Messages().front().text;
+        ASSERT_EQ(size_t(dialog->ChosenMarkets.GetCount()), c.chosen);
+        EXPECT_EQ(count, "49 Symbols ( " + std::to_string(c.chosen) + " Selected )");
+        if (!c.checkAll) {
+            EXPECT_EQ(dialog->ChosenMarkets[0], 9);
+            EXPECT_EQ(dialog->ChosenMarkets[1], 13);
+        }
+    }
+}
+
 // A refused sort ("% Change" of futures) stores no sort order, neither at the click nor at the
 // close, so the next showing of futures opens without the refusal.
 TEST_F(Panel, ARefusedSortIsNotStored) {
