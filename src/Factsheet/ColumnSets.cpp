@@ -36,16 +36,13 @@ void ResetDefaultColumnSets() {
     Sets() = {kStockCompact, kStockFull, kOtherCompact, kOtherFull};
 }
 
-CString ColumnSampleText(CDbFact& db, int field, bool stockSide) {
+namespace {
+
+// The samples both width lists share; nullptr for a field they do not name.
+const char* SharedSampleText(int field) {
     switch (field) {
     case 0:
         return "M";
-    case 1:
-        return stockSide ? "999999" : "2700";
-    case 2:
-        return stockSide ? "XXXX-X" : "XXXX";
-    case 3:
-        return "NASDAQ(GS)";
     case 4:
         return "Lantern Equipment, Incorporated ( NASDAQGS ) ";
     case 6:
@@ -96,7 +93,36 @@ CString ColumnSampleText(CDbFact& db, int field, bool stockSide) {
         return "Settlement";
     default:
         if (field == 34 || (field >= 37 && field <= 41) || (field >= 44 && field <= 55)) return "100.25";
+        return nullptr;
+    }
+}
+
+} // namespace
+
+CString ColumnSampleText(CDbFact& db, int field, bool stockSide) {
+    switch (field) {
+    case 1:
+        return stockSide ? "999999" : "2700";
+    case 2:
+        return stockSide ? "XXXX-X" : "XXXX";
+    case 3:
+        return "NASDAQ(GS)";
+    default:
+        if (const char* sample = SharedSampleText(field)) return sample;
         return db.GetFact(stockSide ? SampleStockMarketId : SampleFuturesMarketId, field);
+    }
+}
+
+CString ResetColumnSampleText(int field) {
+    switch (field) {
+    case 1:
+        return "999999";
+    case 2:
+        return "XXXX-X";
+    default: {
+        const char* sample = SharedSampleText(field);
+        return sample ? sample : "";
+    }
     }
 }
 
@@ -138,8 +164,17 @@ void FactsheetColumnLayout::SetColumnTypes(bool stockSide) {
 
 void FactsheetColumnLayout::MeasureWidths(CDbFact& db, bool stockSide,
                                           const std::function<int(const CString&)>& textWidth) {
+    MeasureWidthsOf([&](int field) { return ColumnSampleText(db, field, stockSide); }, textWidth);
+}
+
+void FactsheetColumnLayout::MeasureResetWidths(const std::function<int(const CString&)>& textWidth) {
+    MeasureWidthsOf(ResetColumnSampleText, textWidth);
+}
+
+void FactsheetColumnLayout::MeasureWidthsOf(const std::function<CString(int field)>& sampleOf,
+                                            const std::function<int(const CString&)>& textWidth) {
     for (int k = 0; k < DefaultColumnCount; ++k) {
-        const CString sample = ColumnSampleText(db, ColumnFields[k], stockSide);
+        const CString sample = sampleOf(ColumnFields[k]);
         FieldWidths[k] =
             static_cast<int16_t>(sample.IsEmpty() ? 80 : std::min(textWidth(sample) + 10, 32767));
         ColumnWidths[k] = FieldWidths[k];

@@ -26,8 +26,11 @@ std::vector<int32_t>& DefaultColumnSet(bool stockSide, bool compact);
 // Puts the four sets back as built in (for tests).
 void ResetDefaultColumnSets();
 
-// The text a column's width is measured from ("" means: 80 pixels).
+// The text a column's width is measured from ("" means: 80 pixels) when a market type's table is
+// laid out, and when "Reset Columns" puts the columns back (its own list, the same for both sides,
+// without the factsheet's texts).
 CString ColumnSampleText(CDbFact& db, int field, bool stockSide);
+CString ResetColumnSampleText(int field);
 
 // The settings keys of a kind's and variant's saved layout.
 CString ColumnCountKey(int kind, bool compact);
@@ -53,6 +56,8 @@ struct FactsheetColumnLayout {
     void SetColumnTypes(bool stockSide);
     // Measures every slot's width from its sample text (+ 10, or 80 for an empty sample).
     void MeasureWidths(CDbFact& db, bool stockSide, const std::function<int(const CString&)>& textWidth);
+    // The same from the samples of "Reset Columns".
+    void MeasureResetWidths(const std::function<int(const CString&)>& textWidth);
     // Reads the saved layout of the kind and variant: used only when its slot count equals the
     // set's. A saved Type outside 0..89 keeps the slot's field; a Size is kept within 40..32767.
     // Then the wanted flags follow the shown columns.
@@ -75,6 +80,10 @@ struct FactsheetColumnLayout {
     int SortItemOf(int sortField) const;
     // Whether a shown column from 1 on has the field.
     bool ShowsField(int field) const;
+
+private:
+    void MeasureWidthsOf(const std::function<CString(int field)>& sampleOf,
+                         const std::function<int(const CString&)>& textWidth);
 };
 
 // Moves element from of a table to position to, shifting those between.

@@ -1587,8 +1587,7 @@ void TFactsheetPanel::ResetCl1Click(TObject*) {
     int stockSide = 0;
     SetColumnTypes(stockSide);
     TCanvas& canvas = DrawGrid->Canvas();
-    Layout.MeasureWidths(*DbFact, stockSide == 1,
-                         [&](const CString& s) { return canvas.TextWidth(s.str()); });
+    Layout.MeasureResetWidths([&](const CString& s) { return canvas.TextWidth(s.str()); });
     DrawGrid->SetColCount(std::max<int>(Layout.ColumnCount, 1));
     for (int k = 0; k < Layout.ColumnCount; ++k)
         DrawGrid->SetColWidths(k, Layout.ColumnWidths[k]);

@@ -681,6 +681,40 @@ TEST_F(Panel, ResetColumnsShowsEveryColumnWithMeasuredWidths) {
               c.TextWidth("Lantern Equipment, Incorporated ( NASDAQGS ) ") + 10);
 }
 
+// "Reset Columns" from the table's menu measures its own width samples, the same for both sides,
+// and gives a field without one 80 pixels.
+TEST_F(Panel, ResetColumnsMeasuresItsOwnSamples) {
+    struct Case {
+        int type;
+        int field;
+        const char* sample; // nullptr: 80 pixels
+    } cases[] = {
+        {CDbFact::AllFutures, 1, "999999"}, {CDbFact::AllFutures, 2, "XXXX-X"},
+        {CDbFact::AllFutures, 3, nullptr},  {CDbFact::AllFutures, 11, nullptr},
+        {CDbFact::AllFutures, 8, nullptr},  {CDbFact::AllFutures, 9, "  VVVVVVVVVVVV"},
+        {CDbFact::AllFutures, 17, "USD"},   {CDbFact::AllStocks, 1, "999999"},
+        {CDbFact::AllStocks, 3, nullptr},   {CDbFact::AllStocks, 5, nullptr},
+        {CDbFact::AllStocks, 44, "100.25"}, {CDbFact::AllStocks, 36, "1000000"},
+    };
+    int open = -1;
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::to_string(k.type) + "/" + std::to_string(k.field));
+        if (open != k.type) {
+            Open(k.type);
+            open = k.type;
+            ui::testing::Responder r;
+            r.PickMenu("Reset Columns");
+            Click(*dialog->Panel, 3, 1, mbRight);
+            ASSERT_EQ(r.Pending(), 0u);
+        }
+        TFactsheetPanel& p = *dialog->Panel;
+        const int col = ColumnOf(p, k.field);
+        ASSERT_GT(col, 0);
+        const int expected = k.sample ? p.DrawGrid->Canvas().TextWidth(k.sample) + 10 : 80;
+        EXPECT_EQ(p.DrawGrid->GetColWidths(col), expected);
+    }
+}
+
 } // namespace
 
 namespace {
