@@ -1371,6 +1371,14 @@ void TFactsheetPanel::SelectAll1Click(TObject* menuItem) {
             break;
         }
     std::reverse(changed.begin(), changed.end());
+    // An item that unticks leaves the kept ticks as the shown rows end: a row that a rebuild
+    // brought back unticked loses its kept tick too, so the count never counts what shows unticked.
+    if (menuItem == UnselectAllItem || menuItem == UncheckSelectionItem || menuItem == InvertSelectionItem ||
+        menuItem == InvertChecksItem) {
+        changed.clear();
+        for (int i = 0; i < List.ShownCount(); ++i)
+            changed.push_back(List.Shown(i));
+    }
     SyncKeptTicks(CheckedMarkets, changed);
     WriteSelectedCountText();
     DrawGrid->Invalidate();

@@ -226,6 +226,33 @@ TEST_F(Panel, TicksByMouseSpaceAndMenuKeepTheKeptTicksInStep) {
     Png("factsheet-all-ticked");
 }
 
+// The unticking menu items drop the kept tick of every shown row that ends unticked, also of rows
+// a rebuild left unticked, so the count and OK agree with the ticks.
+TEST_F(Panel, UntickingMenuItemsDropTheKeptTicksOfUntickedRows) {
+    for (const char* item : {"Unselect All In List", "Uncheck Selection"}) {
+        SCOPED_TRACE(item);
+        TFactsheetPanel& p = Open();
+        Click(p, 0, RowOf(p, 9));  // CL
+        Click(p, 0, RowOf(p, 17)); // ES
+        ASSERT_EQ(Results(), "49 Symbols ( 2 Selected )");
+        // A rebuild of the rows: the ticks are kept, the rows come back unticked.
+        ui::testing::MouseClick(*p.ShowInactives, 5, 5);
+        Settle(p);
+        ui::testing::MouseClick(*p.ShowInactives, 5, 5);
+        Settle(p);
+        ASSERT_EQ(p.List.ShownCount(), 49);
+        ASSERT_EQ(Ticked(p), std::vector<int>{});
+        ASSERT_EQ(Kept(p), (std::vector<int>{9, 17}));
+        ui::testing::Responder r;
+        r.PickMenu(item);
+        Click(p, 3, 1, mbRight);
+        ASSERT_EQ(r.Pending(), 0u);
+        EXPECT_EQ(Ticked(p), std::vector<int>{});
+        EXPECT_EQ(Kept(p), std::vector<int>{});
+        EXPECT_EQ(Results(), "49 Symbols");
+    }
+}
+
 TEST_F(Panel, TickingAStockWhileFuturesAreKeptAsks) {
     TFactsheetPanel& p = Open();
     Click(p, 0, RowOf(p, 17));
