@@ -1557,6 +1557,18 @@ void TFactsheetPanel::PriceErrorTimerTimer(TObject*) {
 void TFactsheetPanel::SelectFromList1Click(TObject*) {
     if (!OpenDialog || !OpenDialog->Execute()) return;
     const std::string name = OpenDialog->FileName;
+    // The count follows the ticks made, also when a line stops the reading.
+    try {
+        TickListedMarkets(name);
+    } catch (...) {
+        WriteSelectedCountText();
+        throw;
+    }
+    WriteSelectedCountText();
+    DrawGrid->Repaint();
+}
+
+void TFactsheetPanel::TickListedMarkets(const std::string& name) {
     const int isStock = StockSide() ? 1 : 0;
     const bool activeOnly = (isStock ? DbFact->ExcludeInactiveStocks : DbFact->ExcludeInactiveFutures) != 0;
     // The stream is closed on every way out, also when a line raises.
@@ -1585,8 +1597,6 @@ void TFactsheetPanel::SelectFromList1Click(TObject*) {
         DrawGrid->Invalidate();
     }
     file.Close();
-    WriteSelectedCountText();
-    DrawGrid->Repaint();
 }
 
 void TFactsheetPanel::ResetCl1Click(TObject*) {
@@ -1630,7 +1640,7 @@ void TFactsheetPanel::SaveGrid1Click(TObject*) {
                    MsgButtons::YesNo, MsgIcon::Warning) != MsgResult::Yes)
         return;
     // Written under a temporary name and renamed over the file: a failure leaves an earlier file whole.
-    ReplaceWholeFile(name.c_str(), TableResultsText(), "The table was not saved.");
+    ReplaceWholeFile(name.c_str(), TableResultsText(), "The table was not saved");
     MessageBox("Success", "File has been saved.", MsgButtons::OK, MsgIcon::Information);
 }
 

@@ -111,6 +111,8 @@ public:
 
     // --- lists in and out ---
     void SelectFromList1Click(TObject* Sender);
+    // Ticks the markets a symbol list names, line by line; the first bad line raises.
+    void TickListedMarkets(const std::string& fileName);
     void ResetCl1Click(TObject* Sender);
     void CopyGrid1Click(TObject* Sender);
     void SaveGrid1Click(TObject* Sender);

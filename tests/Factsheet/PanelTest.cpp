@@ -617,6 +617,20 @@ TEST_F(Panel, SelectFromListTicksTheNamedMarketsAndStopsAtTheFirstBadLine) {
     EXPECT_EQ(Kept(p).size(), 3u);
 }
 
+// A list that stops at an unknown symbol, chosen from the table's menu: the error box, the market
+// of the line before it ticked, and the count saying so at once.
+TEST_F(Panel, SelectFromListThatStopsUpdatesTheCount) {
+    TFactsheetPanel& p = Open();
+    ui::testing::Responder r;
+    r.PickMenu("Select From List").ChooseFile(ListFile(suite, "list.txt", "NG\nZZZZ\nHO\n"));
+    Click(p, 3, 1, mbRight);
+    EXPECT_EQ(r.Pending(), 0u);
+    ASSERT_EQ(r.Messages().size(), 1u);
+    EXPECT_EQ(r.Messages()[0].text.rfind("Can't find market ZZZZ is the MarketType set correctly?", 0), 0u);
+    EXPECT_EQ(Ticked(p), std::vector<int>{10});
+    EXPECT_EQ(Results(), "49 Symbols ( 1 Selected )");
+}
+
 TEST_F(Panel, TheTableGoesToTheClipboardAndToACsvFileAsShown) {
     TFactsheetPanel& p = Open();
     // One column hidden: the export has the shown columns only and leaves the grid as it was.
@@ -680,14 +694,15 @@ TEST_F(Panel, AFailedSaveSaysSoAndLeavesTheEarlierFileWhole) {
     const std::string raised = RaisedText([&] { p.SaveGrid1Click(nullptr); });
     setrlimit(RLIMIT_FSIZE, &old);
     signal(SIGXFSZ, oldSignal);
-    EXPECT_EQ(raised.rfind("The table was not saved.: ", 0), 0u) << raised;
-    EXPECT_GT(raised.size(), strlen("The table was not saved.: "));
+    EXPECT_EQ(raised.rfind("The table was not saved: ", 0), 0u) << raised;
+    EXPECT_GT(raised.size(), strlen("The table was not saved: "));
+    EXPECT_EQ(raised.find(".:"), std::string::npos) << raised;
     EXPECT_EQ(suite.ReadFile("kept.csv"), "earlier");
     for (const auto& m : r.Messages())
         EXPECT_NE(m.text, "File has been saved.");
     // A folder that does not exist.
     r.ChooseFile(suite.Path("no-folder/table"));
-    EXPECT_EQ(RaisedText([&] { p.SaveGrid1Click(nullptr); }).rfind("The table was not saved.: ", 0), 0u);
+    EXPECT_EQ(RaisedText([&] { p.SaveGrid1Click(nullptr); }).rfind("The table was not saved: ", 0), 0u);
 }
 
 TEST_F(Panel, ResetColumnsShowsEveryColumnWithMeasuredWidths) {
