@@ -1,15 +1,20 @@
 // The market browser at full size, 100,000 stocks: searches (empty keyword, two terms, a sub-search),
-// sorts by Name and by QRX#, tick-all with its count text, a repaint of a full table and the
-// clipboard copy of every row; with the latest prices on: a repaint of a screen of 40 futures read
-// from their price files, and one stock block's refresh.
+// sorts by Name and by QRX#, tick-all with its count text, a repaint of the table a 1280 x 1024
+// dialog shows, and "Copy Table Results" of every row beside its floor (the same text built from
+// cell texts made beforehand into a reused buffer) with the ratio of the two; with the latest
+// prices on: a repaint of a screen of 40 futures read from their price files, and one stock
+// block's refresh.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "Factsheet/Factsheet2F.h"
 #include "Factsheet/FactsheetP.h"
+#include "Factsheet/ListsInOut.h"
 #include "Factsheet/MarketTypeSwitch.h"
 #include "FactsheetFixture.h"
 #include "PriceFixtures.h"
@@ -150,29 +155,89 @@ void BM_TickAllWithCountText(benchmark::State& state) {
 }
 BENCHMARK(BM_TickAllWithCountText)->Unit(benchmark::kMillisecond);
 
+// A repaint of what a 1280 x 1024 dialog shows of the table.
 void BM_RepaintFullTable(benchmark::State& state) {
     TFactsheetPanel& p = *Get().panel;
+    TFactsheet2Form& dialog = *Get().dialog;
+    dialog.SetBounds(0, 0, 1280, 1024);
+    Application->ProcessMessages();
     p.MarketTypeDDChange(p.MarketTypeDD);
     p.DrawGrid->SetTopMostRow(50000);
     for (auto _ : state)
         p.DrawGrid->PaintBox->Repaint();
     state.counters["visible_rows"] = p.DrawGrid->VisibleRowCount();
+    state.counters["visible_columns"] = p.DrawGrid->VisibleColCount();
+    state.counters["grid_width"] = p.DrawGrid->Width();
+    state.counters["grid_height"] = p.DrawGrid->Height();
+    dialog.SetBounds(0, 0, 900, 702);
+    Application->ProcessMessages();
 }
 BENCHMARK(BM_RepaintFullTable)->Unit(benchmark::kMillisecond);
 
-// The clipboard copy of every row and shown column (prices off).
+double ThreadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The floor of a table export: the same text, from the cell texts made beforehand, built into a
+// buffer that keeps its storage from one build to the next.
+struct ExportFloor {
+    explicit ExportFloor(TFactsheetPanel& p) {
+        rows = p.DrawGrid->RowCount();
+        cols = std::min<int>(p.DrawGrid->ColCount(), p.Layout.ColumnCount);
+        cells.reserve(size_t(rows) * size_t(cols - 1));
+        for (int r = 0; r < rows; ++r)
+            for (int c = 1; c < cols; ++c)
+                cells.push_back(factsheet_browser::ExportCellText(p.GetText(c, r)));
+    }
+    const std::string& Build() {
+        buffer.clear();
+        size_t k = 0;
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 1; c < cols; ++c) {
+                buffer += cells[k++];
+                buffer += ',';
+            }
+            buffer += "\r\n";
+        }
+        return buffer;
+    }
+    int rows = 0, cols = 0;
+    std::vector<std::string> cells;
+    std::string buffer;
+};
+
+// "Copy Table Results" of every row and shown column (prices off), and its floor; the counters give
+// the CPU times of both and their ratio.
 void BM_ClipboardCopy(benchmark::State& state) {
     TFactsheetPanel& p = *Get().panel;
     GlobalSettings->SetIncludeLastPrice(false);
     p.Prices.SettingChanged();
     ShowMarketTypeRowsAtOnce(p, CDbFact::AllStocks);
-    for (auto _ : state)
+    ExportFloor floor(p);
+    floor.Build();
+    double kova = 0, floorTime = 0;
+    for (auto _ : state) {
+        const double t0 = ThreadCpuSeconds();
         p.CopyGrid1Click(nullptr);
+        kova += ThreadCpuSeconds() - t0;
+        state.PauseTiming();
+        const double t1 = ThreadCpuSeconds();
+        benchmark::DoNotOptimize(floor.Build().data());
+        floorTime += ThreadCpuSeconds() - t1;
+        state.ResumeTiming();
+    }
+    if (Clipboard::GetText() != floor.buffer) state.SkipWithError("the copy differs from the floor's text");
+    const double n = double(state.iterations());
+    state.counters["kova_ms"] = kova / n * 1e3;
+    state.counters["floor_ms"] = floorTime / n * 1e3;
+    state.counters["ratio"] = kova / floorTime;
     state.counters["rows"] = p.List.ShownCount();
     state.counters["columns"] = p.DrawGrid->ColCount() - 1;
     state.counters["bytes"] = static_cast<double>(Clipboard::GetText().size());
 }
-BENCHMARK(BM_ClipboardCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ClipboardCopy)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // A repaint of the 40 futures with the latest prices on: at the start of a showing (every market's
 // history read) and later in it (the kept closes).

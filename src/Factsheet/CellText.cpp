@@ -1,6 +1,9 @@
 #include "CellText.h"
 
+#include <algorithm>
+
 #include "FactLookups.h"
+#include "ListsInOut.h"
 #include "Util/PriceConversion.h"
 
 namespace factsheet_browser {
@@ -81,6 +84,24 @@ CString FactsheetCellText(CDbFact& db, const FactSheetListClass& list, const Fac
     if (col == 0) return e->Checked ? "S" : "U";
     return FieldDisplayText(db, MarketIdType(e->Id.number, e->Id.IsStock, 0), layout.ColumnFields[col],
                             prices);
+}
+
+void AppendExportLine(std::string& out, CDbFact& db, const FactSheetListClass& list,
+                      const FactsheetColumnLayout& layout, int cols, int row, const PriceCellText& prices) {
+    cols = std::min<int>(cols, layout.ColumnCount);
+    if (row == 0) {
+        for (int c = 1; c < cols; ++c)
+            AppendExportCell(out, CDbFact::FieldTitle(layout.ColumnFields[c]));
+    } else if (row > 0 && row - 1 < list.ShownCount()) {
+        const FactSheetEntry* e = list.Shown(row - 1);
+        const MarketIdType id(e->Id.number, e->Id.IsStock, 0);
+        for (int c = 1; c < cols; ++c)
+            AppendExportCell(out, FieldDisplayText(db, id, layout.ColumnFields[c], prices).str());
+    } else {
+        for (int c = 1; c < cols; ++c)
+            out += ',';
+    }
+    out += "\r\n";
 }
 
 } // namespace factsheet_browser

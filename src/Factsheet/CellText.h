@@ -20,4 +20,11 @@ CString FactsheetCellText(CDbFact& db, const FactSheetListClass& list, const Fac
 // The text of one fact field of a market as the table shows it.
 CString FieldDisplayText(CDbFact& db, const MarketIdType& id, int field, const PriceCellText& prices = {});
 
+// Appends the exported line of one grid row to out: the texts of columns 1 to cols - 1 as the
+// table shows them (the titles in row 0; empty cells in a row past the shown rows), each as
+// AppendExportCell writes it, then CR LF.
+void AppendExportLine(std::string& out, CDbFact& db, const FactSheetListClass& list,
+                      const FactsheetColumnLayout& layout, int cols, int row,
+                      const PriceCellText& prices = {});
+
 } // namespace factsheet_browser

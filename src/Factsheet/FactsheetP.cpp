@@ -1618,12 +1618,17 @@ std::string TFactsheetPanel::TableResultsText() {
     TWaitCursor wait;
     // The shown columns as they stand; the grid is not widened for the export.
     const int rows = DrawGrid->RowCount(), cols = std::min<int>(DrawGrid->ColCount(), Layout.ColumnCount);
-    return factsheet_browser::ExportTableText(
-        rows, cols, [&](int col, int row) { return GetText(col, row); },
-        [&](int row) {
-            if (rows > 500 && row % 50 == 0) ProcessMessages();
-            return true;
-        });
+    // One buffer, reserved for the whole table once the first rows tell the length of a line; the
+    // cells are appended to it in place.
+    constexpr int kSampleRows = 100;
+    std::string text;
+    for (int row = 0; row < rows; ++row) {
+        factsheet_browser::AppendExportLine(text, *DbFact, List, Layout, cols, row, PriceCells);
+        if (row == std::min(rows - 1, kSampleRows))
+            text.reserve(text.size() + text.size() / (row + 1) * (rows - row - 1) * 9 / 8 + 256);
+        if (rows > 500 && row % 50 == 0) ProcessMessages();
+    }
+    return text;
 }
 
 void TFactsheetPanel::CopyGrid1Click(TObject*) {

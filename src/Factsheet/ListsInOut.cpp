@@ -25,14 +25,25 @@ std::string ExportCellText(std::string text) {
     return text;
 }
 
+void AppendExportCell(std::string& out, std::string_view text) {
+    // Runs between the dropped characters go in one piece.
+    size_t run = 0;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c != ',' && c != '\r' && c != '\n') continue;
+        out.append(text.data() + run, i - run);
+        run = i + 1;
+    }
+    out.append(text.data() + run, text.size() - run);
+    out += ',';
+}
+
 std::string ExportTableText(int rows, int cols, const std::function<std::string(int col, int row)>& cellText,
                             const std::function<bool(int row)>& rowDone) {
     std::string out;
     for (int r = 0; r < rows; ++r) {
-        for (int c = 1; c < cols; ++c) {
-            out += ExportCellText(cellText(c, r));
-            out += ',';
-        }
+        for (int c = 1; c < cols; ++c)
+            AppendExportCell(out, cellText(c, r));
         out += "\r\n";
         if (rowDone && !rowDone(r)) break;
     }

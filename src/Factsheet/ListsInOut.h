@@ -4,6 +4,7 @@
 // separated, every line ending in a comma, CR LF line ends), and the name a CSV export is saved as.
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace factsheet_browser {
 
@@ -16,6 +17,8 @@ int MarketNumberOfToken(const std::string& token);
 // A cell as the export writes it: without any comma, carriage return or line feed, so that the
 // text never shifts the later columns nor splits the line.
 std::string ExportCellText(std::string text);
+// The same appended to an export being built, followed by the comma that ends every cell.
+void AppendExportCell(std::string& out, std::string_view text);
 // The whole table: rows 0 (the titles) to rows - 1, columns 1 to cols - 1 (the check column is
 // left out), each cell followed by a comma, each line ended by CR LF. rowDone (when given) is
 // called after each row with its index and ends the export early by returning false.

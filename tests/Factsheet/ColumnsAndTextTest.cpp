@@ -4,6 +4,7 @@
 #include "BrowserFixture.h"
 #include "Factsheet/CellText.h"
 #include "Factsheet/ColumnSets.h"
+#include "Factsheet/ListsInOut.h"
 #include "Factsheet/MarketKinds.h"
 #include "Raised.h"
 #include "Util/Settings.h"
@@ -305,6 +306,64 @@ TEST(CellText, ByField) {
     // Stock side: field 59 shows nothing.
     list.Search(T(0), "", "Name", "All Security Types", {});
     EXPECT_EQ(FactsheetCellText(*f.db, list, l, true, 8, 1), "");
+}
+
+} // namespace
+
+namespace {
+
+// The export line of a row is the row's cell texts as the table shows them, each without commas,
+// carriage returns and line feeds and followed by a comma: built here cell by cell from the cell
+// texts (the way the export was built before it appended in place), on cells with quotes, tabs,
+// commas, line ends and empty fields, on both sides and in a row past the shown rows.
+TEST(CellText, ExportLinesAreTheCellTextsByteForByte) {
+    BrowserFacts f;
+    f.fs.commodityLines.push_back(Commodity(11, "BZ", "NYMEX", "Brent Crude\tOil 'Q'", "Energy",
+                                            {{5, ""}, {6, "\"1000\" bbl"}, {9, "VSVSVSVSVSVS"}}));
+    f.fs.commodityLines.push_back(Commodity(12, "", "", "", "", {{7, "\t"}, {59, "1"}}));
+    StockRecordSpec quoted;
+    quoted.symbol = "Q\"T";
+    quoted.name = "\"QUOTED\", TAB\tAND\r\nLINES INC";
+    quoted.exchange = "NYSE";
+    quoted.category = "CS";
+    quoted.startDate = "19900102";
+    quoted.lastDate = "20261211";
+    quoted.shares = 1234567.0;
+    quoted.hasLatestClose = true;
+    quoted.latestClose = 1234;
+    f.fs.stocks[1006] = quoted;
+    StockRecordSpec unnamed;
+    unnamed.symbol = "E";
+    unnamed.exchange = "NYSE";
+    unnamed.category = "X\tY";
+    unnamed.startDate = "19900102";
+    unnamed.lastDate = "20261211";
+    f.fs.stocks[1007] = unnamed;
+    // A new database object: the stock file is read afresh.
+    f.fs.WriteAll();
+    f.db.reset();
+    f.db = std::make_unique<CDbFact>();
+    f.db->Load();
+    for (const int type : {1, 0}) {
+        SCOPED_TRACE(type);
+        FactSheetListClass list;
+        list.Search(T(type), "", "Name", type == 0 ? "All Security Types" : "All Commodity Types", {});
+        ASSERT_GT(list.ShownCount(), 5);
+        FactsheetColumnLayout layout;
+        layout.SetColumnTypes(type == 0);
+        const int cols = layout.ColumnCount;
+        std::string built, expected;
+        for (int row = 0; row <= list.ShownCount() + 1; ++row) {
+            AppendExportLine(built, *f.db, list, layout, cols, row);
+            for (int col = 1; col < cols; ++col)
+                expected +=
+                    ExportCellText(FactsheetCellText(*f.db, list, layout, true, col, row).str()) + ",";
+            expected += "\r\n";
+        }
+        EXPECT_EQ(built, expected);
+        if (type == 1) EXPECT_NE(expected.find(",Brent Crude Oil 'Q',"), std::string::npos);
+        if (type == 0) EXPECT_NE(expected.find(",\"quoted\" Tab\tandlines Inc,"), std::string::npos);
+    }
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "BrowserFixture.h"
 #include "Factsheet/Factsheet2F.h"
 #include "Factsheet/FactsheetP.h"
+#include "Factsheet/ListsInOut.h"
 #include "PriceFixtures.h"
 #include "Raised.h"
 #include "Util/Settings.h"
@@ -629,6 +630,35 @@ TEST_F(Panel, SelectFromListThatStopsUpdatesTheCount) {
     EXPECT_EQ(r.Messages()[0].text.rfind("Can't find market ZZZZ is the MarketType set correctly?", 0), 0u);
     EXPECT_EQ(Ticked(p), std::vector<int>{10});
     EXPECT_EQ(Results(), "49 Symbols ( 1 Selected )");
+}
+
+// The copy holds exactly the cell texts the table shows, put together cell by cell the way the
+// export did before it appended in place: futures with the latest prices, stocks, a row count
+// beyond the rows.
+TEST_F(Panel, TheCopyIsTheShownCellTextsByteForByte) {
+    for (int type : {CDbFact::AllFutures, CDbFact::AllStocks}) {
+        SCOPED_TRACE(type);
+        TFactsheetPanel& p = Open(type);
+        if (type == CDbFact::AllFutures) {
+            ui::testing::MouseClick(*p.ShowLastPriceInfo, 5, 5);
+            Settle(p);
+        }
+        p.DrawGrid->SetRowCount(p.List.ShownCount() + 2);
+        const int cols = std::min<int>(p.DrawGrid->ColCount(), p.Layout.ColumnCount);
+        std::string expected;
+        for (int row = 0; row < p.DrawGrid->RowCount(); ++row) {
+            for (int col = 1; col < cols; ++col)
+                expected += factsheet_browser::ExportCellText(p.GetText(col, row)) + ",";
+            expected += "\r\n";
+        }
+        ui::testing::Responder r;
+        r.PickMenu("Copy Table Results");
+        Click(p, 3, 1, mbRight);
+        EXPECT_EQ(r.Pending(), 0u);
+        EXPECT_EQ(Clipboard::GetText(), expected);
+        EXPECT_GT(expected.size(), size_t(p.List.ShownCount()) * size_t(cols));
+        GlobalSettings->SetIncludeLastPrice(false);
+    }
 }
 
 TEST_F(Panel, TheTableGoesToTheClipboardAndToACsvFileAsShown) {
