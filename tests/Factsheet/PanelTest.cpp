@@ -252,6 +252,7 @@ TEST_F(Panel, UntickingMenuItemsDropTheKeptTicksOfUntickedRows) {
         EXPECT_EQ(Kept(p), std::vector<int>{});
         EXPECT_EQ(Results(), "49 Symbols");
     }
+    Png("factsheet-futures-unselected-after-rebuild");
 }
 
 TEST_F(Panel, TickingAStockWhileFuturesAreKeptAsks) {
@@ -507,6 +508,7 @@ TEST_F(Panel, CheckAllAndPreselectedMarketsTickTheRowsOfAFreshDialog) {
             .Do([&](TForm&) {
                 Settle(*dialog->Panel);
                 count = Results();
+                if (!c.checkAll) Png("factsheet-futures-preselected");
             })
             .Press("OKButton");
         EXPECT_EQ(dialog->ExecuteOneTime(true, CDbFact::AllFutures, c.checkAll, false, c.preselected, false),
@@ -784,6 +786,9 @@ TEST_F(Panel, ResetColumnsMeasuresItsOwnSamples) {
         ASSERT_GT(col, 0);
         const int expected = k.sample ? p.DrawGrid->Canvas().TextWidth(k.sample) + 10 : 80;
         EXPECT_EQ(p.DrawGrid->GetColWidths(col), expected);
+        if (k.field == 1)
+            Png(k.type == CDbFact::AllStocks ? "factsheet-stocks-reset-columns"
+                                             : "factsheet-futures-reset-columns");
     }
 }
 
