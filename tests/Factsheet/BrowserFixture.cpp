@@ -12,10 +12,8 @@ std::string Commodity(int n, const std::string& symbol, const std::string& excha
     return MakeCommodityLine(more);
 }
 
-namespace {
-
 StockRecordSpec Stock(const std::string& symbol, const std::string& name, const std::string& exchange,
-                      const std::string& category, char status = 'A') {
+                      const std::string& category, char status) {
     StockRecordSpec s;
     s.status = status;
     s.symbol = symbol;
@@ -27,8 +25,6 @@ StockRecordSpec Stock(const std::string& symbol, const std::string& name, const 
     s.lastDate = "20261211";
     return s;
 }
-
-} // namespace
 
 BrowserFacts::BrowserFacts() {
     fs.commodityLines = {

@@ -28,6 +28,11 @@ struct BrowserFacts {
 std::string Commodity(int n, const std::string& symbol, const std::string& exchange, const std::string& name,
                       const std::string& category, std::map<int, std::string> more = {});
 
+// A stock record: symbol, name, exchange, security type, status ('A' active), USD, listed from
+// 1990 to 2026.
+StockRecordSpec Stock(const std::string& symbol, const std::string& name, const std::string& exchange,
+                      const std::string& category, char status = 'A');
+
 // The market numbers of the shown rows, in shown order.
 template <typename List> std::vector<int> ShownNumbers(const List& list) {
     std::vector<int> v;

@@ -321,24 +321,12 @@ TEST(CellText, ExportLinesAreTheCellTextsByteForByte) {
     f.fs.commodityLines.push_back(Commodity(11, "BZ", "NYMEX", "Brent Crude\tOil 'Q'", "Energy",
                                             {{5, ""}, {6, "\"1000\" bbl"}, {9, "VSVSVSVSVSVS"}}));
     f.fs.commodityLines.push_back(Commodity(12, "", "", "", "", {{7, "\t"}, {59, "1"}}));
-    StockRecordSpec quoted;
-    quoted.symbol = "Q\"T";
-    quoted.name = "\"QUOTED\", TAB\tAND\r\nLINES INC";
-    quoted.exchange = "NYSE";
-    quoted.category = "CS";
-    quoted.startDate = "19900102";
-    quoted.lastDate = "20261211";
+    StockRecordSpec quoted = Stock("Q\"T", "\"QUOTED\", TAB\tAND\r\nLINES INC", "NYSE", "CS");
     quoted.shares = 1234567.0;
     quoted.hasLatestClose = true;
     quoted.latestClose = 1234;
     f.fs.stocks[1006] = quoted;
-    StockRecordSpec unnamed;
-    unnamed.symbol = "E";
-    unnamed.exchange = "NYSE";
-    unnamed.category = "X\tY";
-    unnamed.startDate = "19900102";
-    unnamed.lastDate = "20261211";
-    f.fs.stocks[1007] = unnamed;
+    f.fs.stocks[1007] = Stock("E", "", "NYSE", "X\tY");
     // A new database object: the stock file is read afresh.
     f.fs.WriteAll();
     f.db.reset();
