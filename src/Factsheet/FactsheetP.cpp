@@ -483,12 +483,7 @@ void TFactsheetPanel::tSetup_OneTime(bool selectMode, bool browseMode, CDbFact::
     if (DbFact) DbFact->Load();
     SelectModeSwitch(selectMode);
     ResetMarketList(marketType);
-    // A change of market type leaves the new rows to the tab timer; ticks and a restriction are
-    // made on the rows that will be shown, so those are built now.
-    if ((checkAll || preselected) && TabTimer->Enabled()) {
-        TabTimer->SetEnabled(false);
-        MarketTypeDDChange(MarketTypeDD);
-    }
+    if (checkAll || preselected) ShowRowsNow(marketType);
     if (restrictToPreselected && preselected) {
         int w = 0;
         for (int i = 0; i < List.AllRows.GetCount(); ++i) {
@@ -563,8 +558,10 @@ void TFactsheetPanel::Setup_ReusePrevSettings(bool selectMode, bool browseMode,
     for (int i = 0; i < List.ShownCount(); ++i)
         List.Shown(i)->Checked = 0;
     if (checkAll) {
+        ShowRowsNow(marketType);
         SelectAll1Click(SelectAllItem);
     } else if (preselected) {
+        TabTimer->SetEnabled(false);
         MarketTypeDDChange(MarketTypeDD);
         long lastFound = -1;
         for (int p = preselected->GetCount() - 1; p >= 0; --p) {
@@ -1118,8 +1115,17 @@ void TFactsheetPanel::RunSearch(const CString& text) {
     ProcessMessages();
     const int item = CategoryDD->ItemIndex();
     const CString category = item >= 0 ? CString(CategoryDD->Items()[item]) : CString();
+    RowsMarketType = -1;
     if (!List.Search(List.MarketType, text, DefaultSearchByColumn, category, options))
         LocatorEdit->SetColor(0xFFFFFF);
+    RowsMarketType = List.MarketType;
+}
+
+void TFactsheetPanel::ShowRowsNow(int marketType) {
+    // A change of market type leaves the rebuild of the rows to the tab timer, which would undo
+    // ticks made before it; the rows are built now unless they are of that type already.
+    TabTimer->SetEnabled(false);
+    if (RowsMarketType != marketType) MarketTypeDDChange(MarketTypeDD);
 }
 
 void TFactsheetPanel::TakeSearchByChoice() {

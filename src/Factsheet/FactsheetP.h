@@ -221,6 +221,11 @@ private:
     void CenterOnRow(int row);
     void CheckPreselected(ScalingList<long>* preselected, bool restrictToPreselected);
     void RunSearch(const CString& text);
+    // The rows of a market type, for ticks a set-up makes on them: built now, nothing left to the
+    // tab timer.
+    void ShowRowsNow(int marketType);
+    // The market type the rows were last searched for; -1 before the first search.
+    int32_t RowsMarketType = -1;
     // The search-by column and hint of the button that is down, also into the settings.
     void TakeSearchByChoice();
     void RelayGrid();

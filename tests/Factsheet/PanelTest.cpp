@@ -489,34 +489,53 @@ TEST_F(Panel, EveryShowingAnswersAfreshAndStoresTheSortOrder) {
     }
 }
 
-// Check-all and a preselection tick the rows the fresh dialog shows, and OK takes them.
-TEST_F(Panel, CheckAllAndPreselectedMarketsTickTheRowsOfAFreshDialog) {
+// Check-all and a preselection tick the rows the dialog shows, and OK takes them: on a fresh
+// dialog, at a second showing of the same type, and reusing the settings of a showing of stocks.
+TEST_F(Panel, CheckAllAndPreselectedMarketsTickTheRowsTheDialogShows) {
     ScalingList<long> preselected;
     preselected.Add(9);
     preselected.Add(13);
+    enum Before { Fresh, FuturesShown, StocksShown };
     struct Case {
+        const char* name;
+        Before before;
+        bool reuse; // ExecuteReusePrevSettings instead of ExecuteOneTime
         bool checkAll;
         ScalingList<long>* preselected;
         size_t chosen;
-    } cases[] = {{true, nullptr, 49}, {false, &preselected, 2}, {true, &preselected, 49}};
+    } cases[] = {
+        {"check-all", Fresh, false, true, nullptr, 49},
+        {"preselected", Fresh, false, false, &preselected, 2},
+        {"check-all wins", Fresh, false, true, &preselected, 49},
+        {"second showing", FuturesShown, false, false, &preselected, 2},
+        {"reused after stocks", StocksShown, true, true, nullptr, 49},
+    };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.checkAll);
+        SCOPED_TRACE(c.name);
         dialog = std::make_unique<TFactsheet2Form>(nullptr);
         ui::testing::Responder r;
+        if (c.before != Fresh) {
+            r.NextModal().Do([&](TForm&) { Settle(*dialog->Panel); }).Press("CancelButton");
+            dialog->ExecuteOneTime(true, c.before == StocksShown ? CDbFact::AllStocks : CDbFact::AllFutures,
+                                   false, false, nullptr, false);
+        }
         std::string count;
         r.NextModal()
             .Do([&](TForm&) {
                 Settle(*dialog->Panel);
                 count = Results();
-                if (!c.checkAll) Png("factsheet-futures-preselected");
+                if (c.before == Fresh && !c.checkAll) Png("factsheet-futures-preselected");
             })
             .Press("OKButton");
-        EXPECT_EQ(dialog->ExecuteOneTime(true, CDbFact::AllFutures, c.checkAll, false, c.preselected, false),
-                  1);
+        const int result = c.reuse ? dialog->ExecuteReusePrevSettings(true, CDbFact::AllFutures, c.checkAll,
+                                                                      false, c.preselected)
+                                   : dialog->ExecuteOneTime(true, CDbFact::AllFutures, c.checkAll, false,
+                                                            c.preselected, false);
+        EXPECT_EQ(result, 1);
         EXPECT_TRUE(r.Messages().empty()) << r.Messages().front().text;
-        ASSERT_EQ(size_t(dialog->ChosenMarkets.GetCount()), c.chosen);
+        EXPECT_EQ(size_t(dialog->ChosenMarkets.GetCount()), c.chosen);
         EXPECT_EQ(count, "49 Symbols ( " + std::to_string(c.chosen) + " Selected )");
-        if (!c.checkAll) {
+        if (!c.checkAll && dialog->ChosenMarkets.GetCount() == 2) {
             EXPECT_EQ(dialog->ChosenMarkets[0], 9);
             EXPECT_EQ(dialog->ChosenMarkets[1], 13);
         }
