@@ -5,5 +5,6 @@ kova_fuzz_target(browser
                          ${CMAKE_SOURCE_DIR}/src/Factsheet/FactLookups.cpp
                          ${CMAKE_SOURCE_DIR}/src/Factsheet/ColumnSets.cpp
                          ${CMAKE_SOURCE_DIR}/src/Factsheet/CellText.cpp
+                         ${CMAKE_SOURCE_DIR}/src/Factsheet/ListsInOut.cpp
                          ${CMAKE_SOURCE_DIR}/src/Factsheet/MarketKinds.cpp
                  DEPS kova_factsheetdb kova_Util)

@@ -2,6 +2,7 @@
 // (cut into terms and matched against a column), the category, and the saved column layout of
 // section MarketSpecColumns in tarnwick.ini. Input: a first line of two digits (market type group
 // and search-by column), then the keyword, the category, and the layout's ini lines.
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -9,6 +10,7 @@
 #include "Factsheet/CellText.h"
 #include "Factsheet/ColumnSets.h"
 #include "Factsheet/FactSheetList.h"
+#include "Factsheet/ListsInOut.h"
 #include "Factsheet/MarketKinds.h"
 #include "FuzzSupport.h"
 #include "Util/Settings.h"
@@ -77,9 +79,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         layout.ApplySavedLayout(CDbFact::GetMarketTypeGroup(type));
         list.SortColumn = layout.ColumnFields[layout.ColumnCount > 1 ? 1 : 0];
         list.SortByColumn(true, kept, nullptr);
-        for (int col = 0; col < layout.ColumnCount; ++col)
-            for (int row = 0; row < 3; ++row)
-                (void)factsheet_browser::FactsheetCellText(b.db, list, layout, true, col, row);
+        // The exported lines are the cell texts, each without its commas and line ends.
+        for (int row = 0; row < 3; ++row) {
+            std::string line, expected;
+            factsheet_browser::AppendExportLine(line, b.db, list, layout, layout.ColumnCount, row);
+            for (int col = 1; col < layout.ColumnCount; ++col)
+                expected +=
+                    factsheet_browser::ExportCellText(
+                        factsheet_browser::FactsheetCellText(b.db, list, layout, true, col, row).str()) +
+                    ",";
+            expected += "\r\n";
+            if (line != expected) std::abort();
+        }
         (void)layout.SortItemOf(list.SortColumn);
     } catch (const std::exception&) {
         // A refused value is an error shown to the user, not a fault.
