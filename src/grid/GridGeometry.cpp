@@ -6,6 +6,7 @@
 // horizontal position + FixedCols: every position change goes through the bars' change handlers.
 #include <algorithm>
 
+#include "Util/Assert.h"
 #include "grid/LumoAndVesk2Grid.h"
 
 int TLumoAndVesk2Grid::W(int col) const {
@@ -94,6 +95,13 @@ int TLumoAndVesk2Grid::GetColWidths(int col) const {
     return W(col);
 }
 
+void TLumoAndVesk2Grid::CheckCounts() const {
+    KOVA_ASSERT(FSelectedCols.GetCount() == ColCount_);
+    KOVA_ASSERT(FSelectedRows.Count() == RowCount_);
+    KOVA_ASSERT(FColWidths.GetCount() == 0 || FColWidths.GetCount() == ColCount_);
+    KOVA_ASSERT(FColumnOrder.GetCount() == 0 || FColumnOrder.GetCount() == ColCount_);
+}
+
 // ---------------------------------------------------------------------------------------------
 // Relayout
 // ---------------------------------------------------------------------------------------------
@@ -119,6 +127,7 @@ void TLumoAndVesk2Grid::SetScrollBars(TScrollStyle style) {
         FColumnOrder.SetSize(ColCount_, 0);
         for (int i = 0; i < ColCount_; ++i)
             FColumnOrder[i] = i;
+        CheckCounts();
     }
 
     // Vertical: the relative position is kept when the range changes.
@@ -197,6 +206,7 @@ void TLumoAndVesk2Grid::SetColCount(int n) {
     FColumnOrder.SetSize(n, 0);
     for (int i = 0; i < n; ++i)
         FColumnOrder[i] = i;
+    CheckCounts();
     if (LeftCol_ >= n) {
         LeftCol_ = FixedCols_;
         SetHorzPosition(0);
@@ -209,6 +219,7 @@ void TLumoAndVesk2Grid::SetRowCount(int n) {
     n = std::max(0, n);
     RowCount_ = n;
     FSelectedRows.Resize(n);
+    CheckCounts();
     Relayout();
     PaintBox->Repaint();
 }
@@ -242,6 +253,7 @@ void TLumoAndVesk2Grid::SetDefaultColWidth(int w) {
     DefaultColWidth_ = w;
     FColWidths.Clear();
     FColWidths.SetSize(ColCount_, w);
+    CheckCounts();
     PaintBox->Repaint();
 }
 

@@ -63,7 +63,9 @@ void TLumoAndVesk2Grid::PaintBoxPaint(TObject*) {
     canvas->Brush().Style = TBrushStyle::bsSolid;
     if (lastX < GridWidthP_) canvas->FillRect({lastX, 0, GridWidthP_, GridHeightP_});
     if (lastY < GridHeightP_) canvas->FillRect({0, lastY, GridWidthP_, GridHeightP_});
-    if (FMoveFromCol >= 0) DrawMoveMarker(FMoveToCol);
+    // The marker of a column move is part of every paint, so that the drag's next step removes it.
+    if (const auto* move = FInteraction.Get<TGridInteraction::ColumnMove>())
+        DrawMoveMarker(move->fromCol, move->toCol);
 }
 
 void TLumoAndVesk2Grid::DrawCellOnCanvas(int row, int col, TCanvas* canvas) {
@@ -248,6 +250,7 @@ void TLumoAndVesk2Grid::PrintC(int rows, int left, int top, int right, int rowHe
             }
         }
     }
+    CheckCounts();
     if (DefaultDrawing_ && rows > 0 && (rows - FixedRows_) % 5 == 0 && printedAny) {
         canvas->Pen().Color = 0;
         canvas->Pen().Style = psSolid;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "Util/Assert.h"
 #include "grid/GridInternal.h"
 #include "grid/LMVScrollingEditorF.h"
 
@@ -35,6 +36,7 @@ void TGridRowFlags::Resize(int count) {
         on_.erase(std::prev(on_.end()));
     }
     flags_.resize(static_cast<size_t>(count), 0);
+    KOVA_ASSERT(on_.size() <= flags_.size() && (on_.empty() || *on_.rbegin() < count));
 }
 
 void TGridRowFlags::ClearAll() {
@@ -126,7 +128,7 @@ TLumoAndVesk2Grid::TLumoAndVesk2Grid(TWinControl* parent) : TCustomControl(paren
     FWheelMovesSelection = false;
     GridLineWidth_ = 1;
     LeftCol_ = TopRow_ = 1;
-    FMoveFromCol = FCellSweepAnchorRow = FRowSweepStart = FColSweepStart = FSizingCol = -1;
+    // No interaction (FInteraction starts idle) and no rectangle.
     FRectSelection.Left = -1;
 
     FSelectedCols.SetSize(ColCount_, false);

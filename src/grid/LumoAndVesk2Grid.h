@@ -16,6 +16,7 @@
 
 #include "Util/CString.h"
 #include "Util/ScalingList.h"
+#include "grid/GridInteraction.h"
 #include "ui/GridTypes.h"
 #include "ui/InPlaceEdit.h"
 #include "ui/ui.h"
@@ -293,10 +294,50 @@ private:
     // sizing edge; col -1 when none.
     void ColumnEdgeTest(int x, bool atPress, int& col, bool& onEdge) const;
     void DrawGuideLine(int x, int width);
-    void MoveMarkerX(int target, int& x) const;
-    void DrawMoveMarker(int target);
-    void InvertColumns(int from, int to, const std::vector<int>& changed, bool rowsNotCols);
+    // The marker of a move from display column from onto target.
+    void MoveMarkerX(int from, int target, int& x) const;
+    void DrawMoveMarker(int from, int target);
+    void InvertColumns(const std::vector<int>& changed, bool rowsNotCols);
     void ShowHintText(int X, int Y);
+
+    // The steps of a press: with Ctrl or Shift (the selection alone), or plain, which starts an
+    // interaction: a cell sweep, or in the header row sizing, a column move or a column sweep, or
+    // in the header column a row sweep.
+    void PressedCell(int X, int Y, int& row, int& col) const;
+    void GrowRectSelection(int row, int col);
+    void CtrlPress(int X, int Y);
+    void ShiftPress(int X, int Y);
+    void PlainPress(TMouseButton Button, int X, int Y);
+    void StartCellSweep(int row, int col);
+    void ScrollCellIntoView(int row, int col);
+    void PressInHeaderRow(int X);
+    void StartColumnMove(int col);
+    void StartColumnSweep(int col);
+    void PressInHeaderColumn(TMouseButton Button, int X, int Y);
+    // The steps of a move, one per interaction.
+    void ShowSizingCursor(int X, int Y);
+    void DragColumnMove(TGridInteraction::ColumnMove& move, int X, int Y);
+    void SweepCells(TGridInteraction::CellSweep& sweep, int X, int Y);
+    void AutoScrollCellSweep(int col, int row, int X, int Y);
+    void DragSizingEdge(TGridInteraction::ColumnSizing& sizing, int X);
+    void SweepHeader(bool cols, int start, int& end, int X, int Y);
+    // The steps of a release, one per interaction.
+    void EndColumnMove(TGridInteraction::ColumnMove move);
+    void EndCellSweep();
+    void EndColumnSizing(TGridInteraction::ColumnSizing sizing, int X);
+
+    // The steps of a navigation key: in row mode the run of selected rows, in the normal mode the
+    // one-cell rectangle; false when the key changes nothing more (no OnCanSelect then).
+    bool RowKeyStep(uint16_t key, bool shift, int page);
+    int RowKeyStart() const;
+    void SelectRowsByKey(uint16_t key, bool shift, int next);
+    bool CellKeyStep(uint16_t key, int page);
+    bool MoveRectByKey(uint16_t key, int page);
+    void BringRectIntoView();
+
+    // The lists kept per display column have ColCount entries (the widths and the order none before
+    // the first layout) and the row flags RowCount: checked where the counts or the lists change.
+    void CheckCounts() const;
     int LogicalCol(int col) const;
     // The width of a text on a canvas, remembered while the canvas and its font stay the same: a
     // repaint measures the same texts again.
@@ -313,10 +354,8 @@ private:
     int TopRow_ = 1;
     int LeftCol_ = 1;
     ScalingList<int> FColWidths;
-    int FSizingCol = -1;
-    int FSizingX = 0;
-    int FMoveFromCol = -1;
-    int FMoveToCol = 0;
+    // What the mouse is doing between a press and its release.
+    TGridInteraction FInteraction;
     ScalingList<ScalingList<AnsiString>> FCells;
     ScalingList<bool> FSelectedCols;
     TGridRowFlags FSelectedRows;
@@ -325,11 +364,11 @@ private:
     int FKeyRow = -1;
     bool FWheelMovesSelection = false;
     TGridRect FRectSelection{-1, 0, 0, 0};
-    int FColSweepStart = -1, FColSweepEnd = -1;
-    int FRowSweepStart = -1, FRowSweepEnd = -1;
-    int FCellSweepAnchorRow = -1, FCellSweepRow = 0;
-    int FCellSweepAnchorCol = 0, FCellSweepCol = 0;
+    // The row of the last cell press or cell sweep: the row keys start there when nothing is selected.
+    int FCellSweepRow = 0;
+    // Set by a double click that opened the editor: the press delivered with it only clears it.
     bool FSkipNextMouseDown = false;
+    // The last point of a cell sweep or column move, where the auto-scroll tick moves again.
     int16_t FLastMouseX = 0, FLastMouseY = 0;
     int FColAnchor = -1;
     int FRowAnchor = -1;

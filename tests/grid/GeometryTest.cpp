@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "GridFixture.h"
+#include "Util/Assert.h"
 #include "support/Raised.h"
 #include "ui/testing/Input.h"
 
@@ -235,4 +236,15 @@ TEST_F(Geometry, TheWheelAtEitherEndKeepsTopRowOnTheBar) {
     EXPECT_EQ(g.TopRow(), 1);
     g.SetTopMostRow(400);
     EXPECT_EQ(g.TopRow(), 19);
+}
+
+TEST_F(Geometry, RowFlagsOutOfStepWithTheRowCountStopTheProgramWhereChecksAreOn) {
+    GridProbe::ResizeRowFlags(g, 5); // as a fault of the grid would leave them: 20 rows, 5 flags
+    if constexpr (kova::kAssertionsOn) {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_DEATH(g.SetColCount(7), "invariant broken: FSelectedRows.Count\\(\\) == RowCount_");
+    } else {
+        g.SetColCount(7); // the check is compiled out
+        EXPECT_EQ(g.ColCount(), 7);
+    }
 }

@@ -10,15 +10,30 @@
 
 // The grid's private state the tests look at.
 struct GridProbe {
-    static int SizingCol(const TLumoAndVesk2Grid& g) { return g.FSizingCol; }
-    static int MoveFromCol(const TLumoAndVesk2Grid& g) { return g.FMoveFromCol; }
-    static int MoveToCol(const TLumoAndVesk2Grid& g) { return g.FMoveToCol; }
+    // The interaction's data, -1 when another one or none is going on.
+    static int SizingCol(const TLumoAndVesk2Grid& g) {
+        const auto* s = g.FInteraction.Get<TGridInteraction::ColumnSizing>();
+        return s ? s->col : -1;
+    }
+    static int MoveFromCol(const TLumoAndVesk2Grid& g) {
+        const auto* m = g.FInteraction.Get<TGridInteraction::ColumnMove>();
+        return m ? m->fromCol : -1;
+    }
+    static int MoveToCol(const TLumoAndVesk2Grid& g) {
+        const auto* m = g.FInteraction.Get<TGridInteraction::ColumnMove>();
+        return m ? m->toCol : -1;
+    }
+    static int CellSweepAnchorRow(const TLumoAndVesk2Grid& g) {
+        const auto* c = g.FInteraction.Get<TGridInteraction::CellSweep>();
+        return c ? c->anchorRow : -1;
+    }
     static int KeyRow(const TLumoAndVesk2Grid& g) { return g.FKeyRow; }
     static int ColAnchor(const TLumoAndVesk2Grid& g) { return g.FColAnchor; }
     static int RowAnchor(const TLumoAndVesk2Grid& g) { return g.FRowAnchor; }
-    static int CellSweepAnchorRow(const TLumoAndVesk2Grid& g) { return g.FCellSweepAnchorRow; }
     static bool SkipNextMouseDown(const TLumoAndVesk2Grid& g) { return g.FSkipNextMouseDown; }
     static int Depth(const TLumoAndVesk2Grid& g) { return g.FSelectionChangeDepth; }
+    // Puts the row flags out of step with the row count, as only a fault of the grid could.
+    static void ResizeRowFlags(TLumoAndVesk2Grid& g, int count) { g.FSelectedRows.Resize(count); }
     static std::vector<int> Order(const TLumoAndVesk2Grid& g) {
         std::vector<int> v;
         for (int i = 0; i < g.FColumnOrder.GetCount(); ++i)

@@ -297,3 +297,25 @@ TEST_F(Mouse, WithRangeSelectionASweepHoldsTheMouseUntilTheReleaseOrAFocusLoss) 
     MouseUp(box, 100, 290);
     EXPECT_EQ(GridProbe::CellSweepAnchorRow(g), -1);
 }
+
+TEST_F(Mouse, APressAfterALostReleaseEndsTheUnfinishedInteraction) {
+    // Sizing starts on the right edge of column 2 (x 119); the focus goes before the release.
+    auto* other = new TEdit(&f.Form());
+    other->SetBounds(0, 0, 10, 10);
+    MouseDown(box, 119, 10);
+    ASSERT_EQ(GridProbe::SizingCol(g), 2);
+    other->SetFocus();
+    int downs = 0;
+    g.OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int, int) { ++downs; };
+    MouseDown(box, 100, 70); // the cell (3, 2): a sweep starts in place of the sizing
+    EXPECT_EQ(downs, 1) << "the press is reported";
+    EXPECT_EQ(GridProbe::SizingCol(g), -1);
+    MouseMove(box, 180, 130);
+    MouseUp(box, 180, 130);
+    EXPECT_EQ(g.GetRectSelected(), (TGridRect{2, 3, 4, 6}));
+    EXPECT_EQ(GridProbe::CellSweepAnchorRow(g), -1);
+    EXPECT_EQ(g.GetColWidths(2), 40) << "the sizing left unfinished stored nothing";
+    MouseMove(box, 200, 10);
+    MouseClick(box, 220, 70);
+    EXPECT_EQ(downs, 2) << "and later presses are reported too";
+}
