@@ -108,165 +108,234 @@ bool ControlFilter::eventFilter(QObject* watched, QEvent* e) {
     return failed || handled;
 }
 
+// Each event the control answers goes to a step of its own; the result says whether the event
+// counts as handled (it then goes no further).
 bool ControlFilter::Handle(QObject* watched, QEvent* e) {
     TControl* c = control;
     if (!c || c->Destroying()) return false;
-    QWidget* w = c->Widget();
-    auto local = [&](QPointF p) -> QPoint {
-        QWidget* from = qobject_cast<QWidget*>(watched);
-        QPoint pt = p.toPoint();
-        return (from && from != w) ? from->mapTo(w, pt) : pt;
-    };
     switch (e->type()) {
-    case QEvent::MouseButtonPress: {
-        auto* me = static_cast<QMouseEvent*>(e);
-        QPoint p = local(me->position());
-        if (me->button() == Qt::LeftButton) c->pressedInside_ = true;
-        c->MouseDown(ButtonOf(me->button()), ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y());
-        return consumeMouse;
-    }
-    case QEvent::MouseButtonDblClick: {
-        auto* me = static_cast<QMouseEvent*>(e);
-        QPoint p = local(me->position());
-        if (me->button() == Qt::LeftButton) c->DblClick();
-        c->MouseDown(ButtonOf(me->button()), ShiftOf(me->modifiers(), me->buttons()) | ssDouble, p.x(),
-                     p.y());
-        return consumeMouse;
-    }
-    case QEvent::MouseMove: {
-        auto* me = static_cast<QMouseEvent*>(e);
-        QPoint p = local(me->position());
-        c->MouseMove(ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y());
-        return consumeMouse;
-    }
-    case QEvent::MouseButtonRelease: {
-        auto* me = static_cast<QMouseEvent*>(e);
-        QPoint p = local(me->position());
-        QPointer<QObject> guard(this);
-        bool wasPressed = c->pressedInside_;
-        if (me->button() == Qt::LeftButton) c->pressedInside_ = false;
-        c->MouseUp(ButtonOf(me->button()), ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y());
-        if (!guard || c->Destroying()) return true;
-        if (me->button() == Qt::LeftButton && wasPressed && c->ClickOnMouseUp() && w->rect().contains(p))
-            c->Click();
-        if (!guard || c->Destroying()) return true;
-        if (me->button() == Qt::RightButton && c->PopupMenu()) {
-            // The menu is looked up after OnMouseUp: a handler may have switched it.
-            c->PopupMenu()->SetPopupComponent(c);
-            QPoint g = me->globalPosition().toPoint();
-            c->PopupMenu()->Popup(g.x(), g.y());
-            return true;
-        }
-        return consumeMouse;
-    }
-    case QEvent::ContextMenu: {
-        auto* ce = static_cast<QContextMenuEvent*>(e);
-        if (!c->PopupMenu()) return false;
-        if (ce->reason() == QContextMenuEvent::Keyboard) {
-            c->PopupMenu()->SetPopupComponent(c);
-            c->PopupMenu()->Popup(ce->globalPos().x(), ce->globalPos().y());
-        }
-        return true; // mouse-caused menus open on the button's release
-    }
-    case QEvent::Wheel: {
-        auto* we = static_cast<QWheelEvent*>(e);
-        QPoint p = local(we->position());
-        if (c->MouseWheel(ShiftOf(we->modifiers(), we->buttons()), we->angleDelta().y(), {p.x(), p.y()}))
-            return true;
-        return false;
-    }
-    case QEvent::KeyPress: {
-        if (resending) return false;
-        auto* form = c->ParentForm();
-        if (!FirstReceiver(c, watched)) return false;
-        auto* ke = static_cast<QKeyEvent*>(e);
-        uint16_t key = VirtualKeyOf(ke);
-        TShiftState shift = ShiftOf(ke->modifiers(), Qt::NoButton);
-        QPointer<QObject> guard(this);
-        if (key == vk::Tab && !c->WantsKey(vk::Tab)) return false; // focus moves
-        if ((key == vk::Return || key == vk::Escape) && !c->WantsKey(key) && form &&
-            form->DialogKey(key, shift))
-            return true;
-        if (key != 0) {
-            if (form && form != c && form->KeyPreview()) static_cast<TControl*>(form)->KeyDown(key, shift);
-            if (!guard || c->Destroying()) return true;
-            if (key != 0) c->KeyDown(key, shift);
-            if (!guard || c->Destroying()) return true;
-            if (key == 0) return true;
-            if (key == vk::F1) {
-                int ctx = 0;
-                for (TControl* p = c; p && !ctx; p = p->Parent())
-                    ctx = p->HelpContext();
-                if (Application) Application->HelpContext(ctx);
-                return true;
-            }
-        }
-        char ch = CharOf(ke);
-        if ((ch != 0 && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) ||
-            (ch > 0 && ch < 32)) {
-            char orig = ch;
-            if (form && form != c && form->KeyPreview()) static_cast<TControl*>(form)->KeyPress(ch);
-            if (!guard || c->Destroying()) return true;
-            if (ch != 0) c->KeyPress(ch);
-            if (!guard || c->Destroying()) return true;
-            if (ch == 0) return true;
-            if (ch != orig && ch >= 32) {
-                // The handler typed another character: deliver that one instead.
-                QKeyEvent other(QEvent::KeyPress, 0, ke->modifiers(), ToQ(std::string(1, ch)));
-                resending = true;
-                QApplication::sendEvent(watched, &other);
-                resending = false;
-                return true;
-            }
-        }
-        return consumeKeys;
-    }
-    case QEvent::KeyRelease: {
-        if (resending) return false;
-        auto* form = c->ParentForm();
-        if (!FirstReceiver(c, watched)) return false;
-        auto* ke = static_cast<QKeyEvent*>(e);
-        // A held key arrives as repeated presses and one release when it is let go: the releases
-        // of the keyboard's auto-repeat are dropped.
-        if (ke->isAutoRepeat()) return consumeKeys;
-        uint16_t key = VirtualKeyOf(ke);
-        TShiftState shift = ShiftOf(ke->modifiers(), Qt::NoButton);
-        if (key == 0) return false;
-        if (form && form != c && form->KeyPreview()) static_cast<TControl*>(form)->KeyUp(key, shift);
-        if (key != 0 && !c->Destroying()) c->KeyUp(key, shift);
-        return key == 0 || consumeKeys;
-    }
-    case QEvent::FocusIn: {
-        auto* fe = static_cast<QFocusEvent*>(e);
-        if (fe->reason() != Qt::ActiveWindowFocusReason && fe->reason() != Qt::PopupFocusReason) c->DoEnter();
-        return false;
-    }
-    case QEvent::FocusOut: {
-        auto* fe = static_cast<QFocusEvent*>(e);
-        // Also when the window loses activation (a message box or another window comes up).
-        if (auto* cc = dynamic_cast<TCustomControl*>(c); cc && watched == w) cc->FocusLost();
-        if (fe->reason() != Qt::ActiveWindowFocusReason && fe->reason() != Qt::PopupFocusReason) c->DoExit();
-        return false;
-    }
+    case QEvent::MouseButtonPress:
+        return MousePress(watched, static_cast<QMouseEvent*>(e));
+    case QEvent::MouseButtonDblClick:
+        return MouseDoubleClick(watched, static_cast<QMouseEvent*>(e));
+    case QEvent::MouseMove:
+        return MouseMove(watched, static_cast<QMouseEvent*>(e));
+    case QEvent::MouseButtonRelease:
+        return MouseRelease(watched, static_cast<QMouseEvent*>(e));
+    case QEvent::ContextMenu:
+        return ContextMenu(static_cast<QContextMenuEvent*>(e));
+    case QEvent::Wheel:
+        return Wheel(watched, static_cast<QWheelEvent*>(e));
+    case QEvent::KeyPress:
+        return KeyPress(watched, static_cast<QKeyEvent*>(e));
+    case QEvent::KeyRelease:
+        return KeyRelease(watched, static_cast<QKeyEvent*>(e));
+    case QEvent::FocusIn:
+        return FocusIn(static_cast<QFocusEvent*>(e));
+    case QEvent::FocusOut:
+        return FocusOut(watched, static_cast<QFocusEvent*>(e));
     case QEvent::Resize:
-        if (watched == w) c->Resized();
+        if (watched == c->Widget()) c->Resized();
         return false;
-    case QEvent::ToolTip: {
-        auto* he = static_cast<QHelpEvent*>(e);
-        if (!c->Hint().empty() && HintsOn(c)) {
-            int pause = Application ? Application->HintHidePause() : 2500;
-            QToolTip::showText(he->globalPos(), ToQ(ShortHint(c->Hint())), w, QRect(), pause);
-        } else {
-            QToolTip::hideText();
-        }
-        return true;
-    }
+    case QEvent::ToolTip:
+        return ToolTip(static_cast<QHelpEvent*>(e));
     case QEvent::Enter:
         if (Application && !c->Hint().empty()) Application->SetHintText(LongHint(c->Hint()));
         return false;
     default:
         return false;
     }
+}
+
+// A point of an event on watched (the control's widget or one of its parts) in the control's widget.
+QPoint ControlFilter::Local(QObject* watched, QPointF p) const {
+    QWidget* w = control->Widget();
+    QWidget* from = qobject_cast<QWidget*>(watched);
+    QPoint pt = p.toPoint();
+    return (from && from != w) ? from->mapTo(w, pt) : pt;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Mouse
+// ---------------------------------------------------------------------------------------------
+
+bool ControlFilter::MousePress(QObject* watched, QMouseEvent* me) {
+    TControl* c = control;
+    QPoint p = Local(watched, me->position());
+    if (me->button() == Qt::LeftButton) c->pressedInside_ = true;
+    c->MouseDown(ButtonOf(me->button()), ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y());
+    return consumeMouse;
+}
+
+// The second press of a double click: the double click, then the press itself (with ssDouble).
+bool ControlFilter::MouseDoubleClick(QObject* watched, QMouseEvent* me) {
+    TControl* c = control;
+    QPoint p = Local(watched, me->position());
+    if (me->button() == Qt::LeftButton) c->DblClick();
+    c->MouseDown(ButtonOf(me->button()), ShiftOf(me->modifiers(), me->buttons()) | ssDouble, p.x(), p.y());
+    return consumeMouse;
+}
+
+bool ControlFilter::MouseMove(QObject* watched, QMouseEvent* me) {
+    QPoint p = Local(watched, me->position());
+    control->MouseMove(ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y());
+    return consumeMouse;
+}
+
+// The release, then a click when the left button was pressed and released inside, then the pop-up
+// menu of the right button. Each handler may close the form: nothing after it then touches the
+// control.
+bool ControlFilter::MouseRelease(QObject* watched, QMouseEvent* me) {
+    TControl* c = control;
+    QWidget* w = c->Widget();
+    QPoint p = Local(watched, me->position());
+    QPointer<QObject> guard(this);
+    bool wasPressed = c->pressedInside_;
+    if (me->button() == Qt::LeftButton) c->pressedInside_ = false;
+    c->MouseUp(ButtonOf(me->button()), ShiftOf(me->modifiers(), me->buttons()), p.x(), p.y());
+    if (!guard || c->Destroying()) return true;
+    if (me->button() == Qt::LeftButton && wasPressed && c->ClickOnMouseUp() && w->rect().contains(p))
+        c->Click();
+    if (!guard || c->Destroying()) return true;
+    if (me->button() == Qt::RightButton && c->PopupMenu()) {
+        // The menu is looked up after OnMouseUp: a handler may have switched it.
+        c->PopupMenu()->SetPopupComponent(c);
+        QPoint g = me->globalPosition().toPoint();
+        c->PopupMenu()->Popup(g.x(), g.y());
+        return true;
+    }
+    return consumeMouse;
+}
+
+bool ControlFilter::ContextMenu(QContextMenuEvent* ce) {
+    TControl* c = control;
+    if (!c->PopupMenu()) return false;
+    if (ce->reason() == QContextMenuEvent::Keyboard) {
+        c->PopupMenu()->SetPopupComponent(c);
+        c->PopupMenu()->Popup(ce->globalPos().x(), ce->globalPos().y());
+    }
+    return true; // mouse-caused menus open on the button's release
+}
+
+bool ControlFilter::Wheel(QObject* watched, QWheelEvent* we) {
+    QPoint p = Local(watched, we->position());
+    return control->MouseWheel(ShiftOf(we->modifiers(), we->buttons()), we->angleDelta().y(), {p.x(), p.y()});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Keys
+// ---------------------------------------------------------------------------------------------
+
+// A key pressed where it is first received: Tab moves the focus unless the control wants it, Enter
+// and Escape may be the form's dialog keys, then the key goes down (to the form first with key
+// preview) and the character it types is pressed.
+bool ControlFilter::KeyPress(QObject* watched, QKeyEvent* ke) {
+    if (resending) return false;
+    TControl* c = control;
+    auto* form = c->ParentForm();
+    if (!FirstReceiver(c, watched)) return false;
+    uint16_t key = VirtualKeyOf(ke);
+    TShiftState shift = ShiftOf(ke->modifiers(), Qt::NoButton);
+    if (key == vk::Tab && !c->WantsKey(vk::Tab)) return false; // focus moves
+    if ((key == vk::Return || key == vk::Escape) && !c->WantsKey(key) && form && form->DialogKey(key, shift))
+        return true;
+    if (key != 0)
+        if (auto done = KeyGoesDown(form, key, shift)) return *done;
+    if (auto done = CharacterTyped(watched, ke, form)) return *done;
+    return consumeKeys;
+}
+
+// The key-down part of a key press; a result when the press is over (the key was eaten, F1 asked
+// for help, or a handler closed the control).
+std::optional<bool> ControlFilter::KeyGoesDown(TForm* form, uint16_t key, TShiftState shift) {
+    TControl* c = control;
+    QPointer<QObject> guard(this);
+    if (form && form != c && form->KeyPreview()) static_cast<TControl*>(form)->KeyDown(key, shift);
+    if (!guard || c->Destroying()) return true;
+    if (key != 0) c->KeyDown(key, shift);
+    if (!guard || c->Destroying()) return true;
+    if (key == 0) return true;
+    if (key == vk::F1) {
+        int ctx = 0;
+        for (TControl* p = c; p && !ctx; p = p->Parent())
+            ctx = p->HelpContext();
+        if (Application) Application->HelpContext(ctx);
+        return true;
+    }
+    return std::nullopt;
+}
+
+// The character a key press types (none with Ctrl or Alt, except control characters), to the form
+// first with key preview; a result when the press is over (the character was eaten or replaced, or
+// a handler closed the control).
+std::optional<bool> ControlFilter::CharacterTyped(QObject* watched, QKeyEvent* ke, TForm* form) {
+    TControl* c = control;
+    char ch = CharOf(ke);
+    if (!((ch != 0 && !(ke->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) || (ch > 0 && ch < 32)))
+        return std::nullopt;
+    QPointer<QObject> guard(this);
+    char orig = ch;
+    if (form && form != c && form->KeyPreview()) static_cast<TControl*>(form)->KeyPress(ch);
+    if (!guard || c->Destroying()) return true;
+    if (ch != 0) c->KeyPress(ch);
+    if (!guard || c->Destroying()) return true;
+    if (ch == 0) return true;
+    if (ch != orig && ch >= 32) {
+        // The handler typed another character: deliver that one instead.
+        QKeyEvent other(QEvent::KeyPress, 0, ke->modifiers(), ToQ(std::string(1, ch)));
+        resending = true;
+        QApplication::sendEvent(watched, &other);
+        resending = false;
+        return true;
+    }
+    return std::nullopt;
+}
+
+bool ControlFilter::KeyRelease(QObject* watched, QKeyEvent* ke) {
+    if (resending) return false;
+    TControl* c = control;
+    auto* form = c->ParentForm();
+    if (!FirstReceiver(c, watched)) return false;
+    // A held key arrives as repeated presses and one release when it is let go: the releases of
+    // the keyboard's auto-repeat are dropped.
+    if (ke->isAutoRepeat()) return consumeKeys;
+    uint16_t key = VirtualKeyOf(ke);
+    TShiftState shift = ShiftOf(ke->modifiers(), Qt::NoButton);
+    if (key == 0) return false;
+    if (form && form != c && form->KeyPreview()) static_cast<TControl*>(form)->KeyUp(key, shift);
+    if (key != 0 && !c->Destroying()) c->KeyUp(key, shift);
+    return key == 0 || consumeKeys;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Focus and hints
+// ---------------------------------------------------------------------------------------------
+
+// Entering and leaving count only for a focus that moves inside the program, not for a window's
+// activation or a pop-up.
+bool ControlFilter::FocusIn(QFocusEvent* fe) {
+    if (fe->reason() != Qt::ActiveWindowFocusReason && fe->reason() != Qt::PopupFocusReason)
+        control->DoEnter();
+    return false;
+}
+
+bool ControlFilter::FocusOut(QObject* watched, QFocusEvent* fe) {
+    TControl* c = control;
+    // Also when the window loses activation (a message box or another window comes up).
+    if (auto* cc = dynamic_cast<TCustomControl*>(c); cc && watched == c->Widget()) cc->FocusLost();
+    if (fe->reason() != Qt::ActiveWindowFocusReason && fe->reason() != Qt::PopupFocusReason) c->DoExit();
+    return false;
+}
+
+bool ControlFilter::ToolTip(QHelpEvent* he) {
+    TControl* c = control;
+    if (!c->Hint().empty() && HintsOn(c)) {
+        int pause = Application ? Application->HintHidePause() : 2500;
+        QToolTip::showText(he->globalPos(), ToQ(ShortHint(c->Hint())), c->Widget(), QRect(), pause);
+    } else {
+        QToolTip::hideText();
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -5,13 +5,20 @@
 #include <QObject>
 #include <QRect>
 #include <QString>
+#include <optional>
 
 #include "ui/CodePage.h"
 #include "ui/Types.h"
 
+class QContextMenuEvent;
+class QFocusEvent;
+class QHelpEvent;
 class QKeyEvent;
+class QMouseEvent;
+class QWheelEvent;
 class QWidget;
 class TControl;
+class TForm;
 
 namespace ui::detail {
 
@@ -56,6 +63,23 @@ public:
     TControl* control;
     bool consumeMouse;
     bool consumeKeys = false;
+
+private:
+    // The steps of Handle, one per kind of event.
+    QPoint Local(QObject* watched, QPointF p) const;
+    bool MousePress(QObject* watched, QMouseEvent* event);
+    bool MouseDoubleClick(QObject* watched, QMouseEvent* event);
+    bool MouseMove(QObject* watched, QMouseEvent* event);
+    bool MouseRelease(QObject* watched, QMouseEvent* event);
+    bool ContextMenu(QContextMenuEvent* event);
+    bool Wheel(QObject* watched, QWheelEvent* event);
+    bool KeyPress(QObject* watched, QKeyEvent* event);
+    std::optional<bool> KeyGoesDown(TForm* form, uint16_t key, TShiftState shift);
+    std::optional<bool> CharacterTyped(QObject* watched, QKeyEvent* event, TForm* form);
+    bool KeyRelease(QObject* watched, QKeyEvent* event);
+    bool FocusIn(QFocusEvent* event);
+    bool FocusOut(QObject* watched, QFocusEvent* event);
+    bool ToolTip(QHelpEvent* event);
 };
 
 } // namespace ui::detail
