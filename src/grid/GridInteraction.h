@@ -41,8 +41,8 @@ public:
     template <class T> T* Get() { return std::get_if<T>(&now_); }
     template <class T> const T* Get() const { return std::get_if<T>(&now_); }
     // Starts an interaction in place of the one going on (if any).
-    template <class T> T& Start(const T& data) { return now_.template emplace<T>(data); }
-    void End() { now_.template emplace<std::monostate>(); }
+    template <class T> T& Start(const T& data) { return now_.emplace<T>(data); }
+    void End() { now_.emplace<std::monostate>(); }
 
 private:
     std::variant<std::monostate, ColumnSizing, ColumnMove, ColumnSweep, RowSweep, CellSweep> now_;

@@ -69,8 +69,9 @@ struct RowRun {
     int high;
 };
 
-// The end of the run the key moves from (-1 when the run does not count), and whether the key only
-// takes that end off the run: a key towards FKeyRow's end shrinks a run at the other end.
+// The end of the run the key moves from (-1 when nothing is selected), and whether the key only
+// takes that end off the run: Up and Page Up take the highest row off unless FKeyRow is the lowest,
+// Down and Page Down the lowest unless FKeyRow is the highest.
 int RunEndOf(uint16_t k, const RowRun& run, int keyRow, bool& shrink) {
     shrink = false;
     if (!run.found) return -1;
