@@ -19,14 +19,12 @@ public:
     };
     // A sweep along the fixed header row over display columns start .. end (end is where the
     // pointer is now), or along the fixed header column over rows start .. end.
-    struct ColumnSweep {
+    template <bool Rows> struct HeaderSweep {
         int start = -1;
         int end = -1;
     };
-    struct RowSweep {
-        int start = -1;
-        int end = -1;
-    };
+    using ColumnSweep = HeaderSweep<false>;
+    using RowSweep = HeaderSweep<true>;
     // A sweep over the cells from the anchor cell; col is the display column the pointer is in now
     // (its row is the grid's FCellSweepRow, which outlives the sweep: the row keys start there).
     struct CellSweep {
