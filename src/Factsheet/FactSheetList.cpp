@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_set>
 
+#include "ColumnSets.h"
 #include "FactLookups.h"
 #include "Util/Errors.h"
 #include "Util/PriceConversion.h"
@@ -154,23 +155,51 @@ int64_t KeyOf(const BaseMarketIdType& m) {
 
 } // namespace
 
-FactSheetListClass::FactSheetListClass() {
-    AllRows.SetBitwiseCopy(1);
-}
+FactSheetListClass::FactSheetListClass() = default;
 
 FactSheetListClass::~FactSheetListClass() {
     Clear();
 }
 
 void FactSheetListClass::Clear() {
-    for (int i = AllRows.GetCount() - 1; i >= 0; --i) {
-        FactSheetEntry* e = AllRows[i];
-        AllRows[i] = nullptr;
-        delete e;
-    }
-    ScalingList<FactSheetEntry*> emptyAll, emptyShown;
-    AllRows.SwapStorage(emptyAll);
+    // The shown rows point at the rows: they go first.
+    ScalingList<FactSheetEntry*> emptyShown;
     list.SwapStorage(emptyShown);
+    FactSheetRows::Owned().swap(AllRows.rows);
+}
+
+void FactSheetListClass::ShowAllRows() {
+    list.Clear();
+    list.Reserve(AllRows.GetCount());
+    for (FactSheetEntry* e : AllRows)
+        list.Add(e);
+}
+
+void FactSheetListClass::RestrictTo(const ScalingList<long>& numbers) {
+    // The look-up below is a binary search.
+    KOVA_ASSERT(std::is_sorted(numbers.begin(), numbers.end()));
+    std::erase_if(AllRows.rows, [&](const std::unique_ptr<FactSheetEntry>& e) {
+        const long n = e->Id.number;
+        const int k = BinarySearch(true, numbers, n);
+        return !(k >= 0 && numbers[k] == n);
+    });
+    ShowAllRows();
+}
+
+void FactSheetListClass::MergeInNumberOrder(std::vector<std::unique_ptr<FactSheetEntry>> added) {
+    FactSheetRows::Owned& rows = AllRows.rows;
+    FactSheetRows::Owned merged;
+    merged.reserve(rows.size() + added.size());
+    size_t next = 0;
+    for (std::unique_ptr<FactSheetEntry>& e : added) {
+        while (next < rows.size() && rows[next]->Id.number < e->Id.number)
+            merged.push_back(std::move(rows[next++]));
+        merged.push_back(std::move(e));
+    }
+    while (next < rows.size())
+        merged.push_back(std::move(rows[next++]));
+    rows.swap(merged);
+    ShowAllRows();
 }
 
 int FactSheetListClass::Compare(const FactSheetEntry* a, const FactSheetEntry* b) {
@@ -213,7 +242,7 @@ bool FactSheetListClass::Search(CDbFact::TMarketType marketType, const CString& 
         const int stocks = db.NumberOfStocks();
         const int reserve = std::max(commodityLines - 2, stocks - 1);
         if (reserve > 0) {
-            AllRows.Reserve(reserve);
+            AllRows.rows.reserve(static_cast<size_t>(reserve));
             list.Reserve(reserve);
         }
         const int group = CDbFact::GetMarketTypeGroup(marketType);
@@ -287,11 +316,11 @@ bool FactSheetListClass::Search(CDbFact::TMarketType marketType, const CString& 
                     BeginsWithAny(futuresCategory, {"FOREX", "CRYPTO-CROSSRATES"}))
                     return;
             }
-            auto* e = new FactSheetEntry;
+            auto e = std::make_unique<FactSheetEntry>();
             e->Id = {k, side};
             if (!kept.empty() && kept.count(KeyOf(e->Id))) e->Checked = 1;
-            AllRows.Add(e);
-            list.Add(e);
+            AllRows.rows.push_back(std::move(e));
+            list.Add(AllRows.rows.back().get());
         };
 
         if (subSearch) {

@@ -1,12 +1,15 @@
 #pragma once
 // The factsheet browser's rows: one FactSheetEntry per market found, kept by FactSheetListClass in
-// search order (AllRows, which owns them) and in shown order (the base list, which sorting and the
-// name filter rearrange). The list searches the factsheet for a market type, a category and a
+// search order (AllRows, which owns them: only the list makes and deletes rows) and in shown order
+// (the base list, which sorting and the name filter rearrange). The list searches the factsheet for a market type, a category and a
 // keyword, and sorts its shown rows by one fact field. It holds no widget: what the search reads of
 // the panel comes in as arguments, and the count text a sort forms goes back to the caller.
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
+#include "Util/Assert.h"
 #include "Util/CString.h"
 #include "Util/ScalingList.h"
 #include "factsheetdb/DbFact.h"
@@ -30,6 +33,40 @@ struct FactSheetEntry {
     CString TextKey;   // kept upper-cased
     CString NameKey;   // the display name when ties are broken by name, else empty
     int32_t Order = 0; // position in the shown order before the current sort
+};
+
+// The rows a search made, in search order, each owned here. Readers see the rows' addresses (and
+// may change a row's tick and keys); only FactSheetListClass adds and removes rows.
+class FactSheetRows {
+    using Owned = std::vector<std::unique_ptr<FactSheetEntry>>;
+
+public:
+    int GetCount() const { return static_cast<int>(rows.size()); }
+    FactSheetEntry* operator[](int i) const {
+        KOVA_ASSERT(i >= 0 && i < GetCount());
+        return rows[static_cast<size_t>(i)].get();
+    }
+
+    // Iteration yields the rows' addresses.
+    class Iterator {
+    public:
+        explicit Iterator(Owned::const_iterator at) : at(at) {}
+        FactSheetEntry* operator*() const { return at->get(); }
+        Iterator& operator++() {
+            ++at;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return at != other.at; }
+
+    private:
+        Owned::const_iterator at;
+    };
+    Iterator begin() const { return Iterator(rows.begin()); }
+    Iterator end() const { return Iterator(rows.end()); }
+
+private:
+    friend class FactSheetListClass;
+    Owned rows;
 };
 
 // What a search reads of the panel: the sub-search and Begins With options and the markets ticked
@@ -59,6 +96,14 @@ public:
     bool Search(CDbFact::TMarketType marketType, const CString& keyword, const CString& searchBy,
                 const CString& category, const FactsheetSearchOptions& options);
 
+    // Keeps the rows whose market number numbers (ascending) holds, in their order, and deletes the
+    // others; the shown rows become the kept rows in search order.
+    void RestrictTo(const ScalingList<long>& numbers);
+    // Merges rows (in ascending market number, made by the caller) into the rows, which stand in
+    // number order: each goes before the first row the merge meets whose number is not below its
+    // own. The shown rows become all rows in that order.
+    void MergeInNumberOrder(std::vector<std::unique_ptr<FactSheetEntry>> added);
+
     // Sorts the shown rows by |SortColumn| and forms the count text (false and no text when
     // SortColumn is 0). checkedMarkets are the ticks kept across searches.
     bool SortByColumn(bool ascending, const ScalingList<BaseMarketIdType>& checkedMarkets,
@@ -75,7 +120,7 @@ public:
     bool DoubleKeys = false;
     CDbFact::TMarketType MarketType = CDbFact::AllStocks;
     int32_t SortColumn = 0;
-    ScalingList<FactSheetEntry*> AllRows;
+    FactSheetRows AllRows;
     ScalingList<int32_t> PriorNumbers;
     // The Last Date sort key of a market (the latest prices' rule); the factsheet's last date when
     // not set.
@@ -84,6 +129,8 @@ public:
     std::function<CString(const MarketIdType&)> StockCloseText;
 
 private:
+    // The shown rows become all rows, in search order.
+    void ShowAllRows();
     void ComputeKeys(FactSheetEntry& e, int field, bool byName);
 };
 

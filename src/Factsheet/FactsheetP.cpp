@@ -485,19 +485,8 @@ void TFactsheetPanel::tSetup_OneTime(bool selectMode, bool browseMode, CDbFact::
     ResetMarketList(marketType);
     if (checkAll || preselected) ShowRowsNow(marketType);
     if (restrictToPreselected && preselected) {
-        int w = 0;
-        for (int i = 0; i < List.AllRows.GetCount(); ++i) {
-            FactSheetEntry* e = List.AllRows[i];
-            const long n = e->Id.number;
-            const int k = BinarySearch(true, *preselected, n);
-            if (k >= 0 && (*preselected)[k] == n)
-                List.AllRows[w++] = e;
-            else
-                delete e;
-        }
-        List.AllRows.Reserve(w);
-        List.list = List.AllRows;
-        DrawGrid->SetRowCount(w + 1);
+        List.RestrictTo(*preselected);
+        DrawGrid->SetRowCount(List.AllRows.GetCount() + 1);
         SortDDChangeVoid();
     }
     LocatorTimer->SetEnabled(false);

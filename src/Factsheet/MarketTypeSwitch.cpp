@@ -16,24 +16,15 @@ void AddMissingRows(TFactsheetPanel& panel, const ScalingList<long>& numbers, in
     for (const FactSheetEntry* e : list.AllRows)
         if (e->Id.IsStock == isStock) present.insert(e->Id.number);
     // The rows stand in number order, as the search made them (sorting by number shows that order).
-    ScalingList<FactSheetEntry*> merged;
-    merged.Reserve(list.AllRows.GetCount() + numbers.GetCount());
-    int next = 0;
-    bool added = false;
-    for (int i = 0; i <= numbers.GetCount(); ++i) {
-        const bool last = i == numbers.GetCount();
-        const long n = last ? 0 : numbers[i];
-        while (next < list.AllRows.GetCount() && (last || list.AllRows[next]->Id.number < n))
-            merged.Add(list.AllRows[next++]);
-        if (last || present.count(n) || DbFact->IsEmpty(MarketIdType(int32_t(n), isStock, 0))) continue;
-        auto* e = new FactSheetEntry;
+    std::vector<std::unique_ptr<FactSheetEntry>> added;
+    for (const long n : numbers) {
+        if (present.count(n) || DbFact->IsEmpty(MarketIdType(int32_t(n), isStock, 0))) continue;
+        auto e = std::make_unique<FactSheetEntry>();
         e->Id = {int32_t(n), isStock};
-        merged.Add(e);
-        added = true;
+        added.push_back(std::move(e));
     }
-    if (!added) return;
-    list.AllRows = merged;
-    list.list = merged;
+    if (added.empty()) return;
+    list.MergeInNumberOrder(std::move(added));
     if (list.SortColumn != 0) list.SortByColumn(list.SortColumn > 0, panel.CheckedMarkets, nullptr);
     panel.DrawGrid->SetRowCount(list.ShownCount() + 1);
     panel.DrawGrid->Invalidate();

@@ -5,6 +5,7 @@
 
 #include "BrowserFixture.h"
 #include "Factsheet/FactSheetList.h"
+#include "Util/Assert.h"
 #include "Util/Settings.h"
 
 namespace {
@@ -336,6 +337,21 @@ TEST(MarketSort, NameFilterOnlyWhileSortedByName) {
     list.FindNameSubstring("");
     EXPECT_EQ(list.ShownCount(), 8);
     EXPECT_EQ(list.Shown(0)->Id.number, 9);
+}
+
+TEST(MarketRows, ARowOutsideTheRowsOrAnUnsortedRestrictionStopsTheProgramWhereChecksAreOn) {
+    if constexpr (!kova::kAssertionsOn) GTEST_SKIP() << "the checks are compiled out";
+    BrowserFacts f;
+    FactSheetListClass list;
+    ASSERT_EQ(Search(list, 1, "").size(), 8u);
+    ScalingList<long> unsorted;
+    unsorted.Add(8);
+    unsorted.Add(2);
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_DEATH(list.AllRows[8], "invariant broken: i >= 0 && i < GetCount\\(\\)");
+    EXPECT_DEATH(list.AllRows[-1], "invariant broken: i >= 0 && i < GetCount\\(\\)");
+    // The restriction looks the numbers up by binary search.
+    EXPECT_DEATH(list.RestrictTo(unsorted), "invariant broken: std::is_sorted");
 }
 
 } // namespace
