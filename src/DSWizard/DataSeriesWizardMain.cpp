@@ -2,7 +2,7 @@
 #include "DataSeriesWizardMain.h"
 
 #include "Factsheet/Factsheet2F.h"
-#include "Factsheet/MarketFilter.h"
+#include "MarketFilter.h"
 #include "MarketKindPages.h"
 #include "MarketTypePage.h"
 #include "SymbolPages.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "BrowserFixture.h"
-#include "Factsheet/MarketFilter.h"
+#include "DSWizard/MarketFilter.h"
 
 namespace {
 
