@@ -152,8 +152,13 @@ void TDataSeriesWizardForm30::EnterPage(bool movingForward, bool& skip, bool&) {
     // type's rows lack those that the browser's search leaves out.
     if (restrict)
         AddMissingRows(*FactsheetPanel, d.ResultList, CDbFact::GetMarketTypeGroup(type) == 0 ? 1 : 0);
-    FactsheetPanel->tSetup_OneTime(true, false, type, false, false, restrict ? &d.ResultList : nullptr, false,
-                                   d.CheckedUnCheckedIL, nullptr, d.OpenDialog1, true, restrict);
+    FactsheetPanel->SetupOneTime({.selectMode = true,
+                                  .marketType = type,
+                                  .preselected = restrict ? &d.ResultList : nullptr,
+                                  .checkImages = d.CheckedUnCheckedIL,
+                                  .openDialog = d.OpenDialog1,
+                                  .skipExchangeChoice = true,
+                                  .restrictToPreselected = restrict});
     FactsheetPanel->TabTimer->SetEnabled(false);
     // The set-up ticks rows after the grid last painted them (while the page was hidden, a paint
     // happens at once): without a full repaint the next showing draws ticked rows unticked.

@@ -210,8 +210,16 @@ int TFactsheet2Form::Execute(bool reuse, bool selectMode, CDbFact::TMarketType m
         Panel->Setup_ReusePrevSettings(selectMode, !selectMode, marketType, checkAll, searchFlag, preselected,
                                        tCheckedUnCheckedIL, FootnoteMemo, OpenDialog1);
     else
-        Panel->tSetup_OneTime(selectMode, !selectMode, marketType, checkAll, searchFlag, preselected,
-                              columnVariant, tCheckedUnCheckedIL, FootnoteMemo, OpenDialog1, false, false);
+        Panel->SetupOneTime({.selectMode = selectMode,
+                             .browseMode = !selectMode,
+                             .marketType = marketType,
+                             .checkAll = checkAll,
+                             .searchFlag = searchFlag,
+                             .preselected = preselected,
+                             .columnVariant = columnVariant,
+                             .checkImages = tCheckedUnCheckedIL,
+                             .footnoteMemo = FootnoteMemo,
+                             .openDialog = OpenDialog1});
     ShowModal();
     Panel->WriteOutColumnSettings();
     Panel->RestoreIncludeInactive();

@@ -11,6 +11,24 @@
 #include "grid/LumoAndVesk2Grid.h"
 #include "ui/ui.h"
 
+// The choices of a first set-up by name (set the ones that differ from the defaults):
+// TFactsheetPanel::SetupOneTime passes them to tSetup_OneTime.
+struct FactsheetPanelSetup {
+    bool selectMode = false; // a picker (rows ticked and selected); else browsing (cells edited)
+    bool browseMode = false;
+    CDbFact::TMarketType marketType = CDbFact::AllStocks;
+    bool checkAll = false; // every row ticked
+    bool searchFlag = false;
+    ScalingList<long>* preselected = nullptr; // markets to tick, ascending; null for none
+    bool columnVariant = false;               // the compact column set and its own saved layout
+    // Lent by the host, forgotten when their owner deletes them.
+    TImageList* checkImages = nullptr;
+    TMemo* footnoteMemo = nullptr;
+    TOpenDialog* openDialog = nullptr;
+    bool skipExchangeChoice = false;    // the keyword search shows no exchange choice
+    bool restrictToPreselected = false; // the rows become the preselected markets
+};
+
 class TFactsheetPanel : public TPanel {
 public:
     using FactSheetEntry = ::FactSheetEntry;
@@ -27,6 +45,11 @@ public:
     void Init(bool showSortControls, bool showLocator, bool showMarketTypeControls);
 
     // --- set-up and market-type switching ---
+    void SetupOneTime(const FactsheetPanelSetup& s) {
+        tSetup_OneTime(s.selectMode, s.browseMode, s.marketType, s.checkAll, s.searchFlag, s.preselected,
+                       s.columnVariant, s.checkImages, s.footnoteMemo, s.openDialog, s.skipExchangeChoice,
+                       s.restrictToPreselected);
+    }
     void tSetup_OneTime(bool selectMode, bool browseMode, CDbFact::TMarketType marketType, bool checkAll,
                         bool searchFlag, ScalingList<long>* preselected, bool columnVariant,
                         TImageList* checkImages, TMemo* footnoteMemo, TOpenDialog* openDialog,
