@@ -23,6 +23,30 @@ TDataSeriesWizardForm* DataSeriesWizardForm34 = nullptr;
 TDataSeriesWizardForm* DataSeriesWizardForm35 = nullptr;
 TDataSeriesWizardForm* DataSeriesWizardForm36 = nullptr;
 
+namespace {
+template <class Page> TDataSeriesWizardForm* MakePage(TComponent* owner) {
+    return new Page(owner);
+}
+
+// The steps that have a page: the page's global pointer and its maker.
+struct StepPage {
+    int step;
+    TDataSeriesWizardForm** page;
+    TDataSeriesWizardForm* (*make)(TComponent* owner);
+};
+const StepPage kStepPages[] = {
+    {1, &DataSeriesWizardForm1, MakePage<TDataSeriesWizardForm1>},
+    {2, &DataSeriesWizardForm2, MakeDataSeriesWizardForm2},
+    {15, &DataSeriesWizardForm15, MakePage<TDataSeriesWizardForm15>},
+    {29, &DataSeriesWizardForm29, MakePage<TDataSeriesWizardForm29>},
+    {30, &DataSeriesWizardForm30, MakeDataSeriesWizardForm30},
+    {33, &DataSeriesWizardForm33, MakeDataSeriesWizardForm33},
+    {34, &DataSeriesWizardForm34, MakeDataSeriesWizardForm34},
+    {35, &DataSeriesWizardForm35, MakePage<TDataSeriesWizardForm35>},
+    {36, &DataSeriesWizardForm36, MakeDataSeriesWizardForm36},
+};
+} // namespace
+
 const int TDataSeriesWizardMainForm::NextStep[50] = {
     -1, 29, 33, 6, 20, 28, 5,  8,  19, 10, 11, 13, 21, 27, -2, 2,  -2, 3,  17, 9,  18, 25, 26, -2, 22,
     24, 31, 12, 7, 15, 4,  -1, -3, 34, 35, 36, 30, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -11};
@@ -51,11 +75,8 @@ TDataSeriesWizardForm::TDataSeriesWizardForm(TComponent* owner) : TWizardForm(ow
 }
 
 TDataSeriesWizardForm::~TDataSeriesWizardForm() {
-    for (TDataSeriesWizardForm** p :
-         {&DataSeriesWizardForm1, &DataSeriesWizardForm2, &DataSeriesWizardForm15, &DataSeriesWizardForm29,
-          &DataSeriesWizardForm30, &DataSeriesWizardForm33, &DataSeriesWizardForm34, &DataSeriesWizardForm35,
-          &DataSeriesWizardForm36})
-        if (*p == this) *p = nullptr;
+    for (const StepPage& p : kStepPages)
+        if (*p.page == this) *p.page = nullptr;
 }
 
 void TDataSeriesWizardForm::EnterPage(bool, bool&, bool&) {}
@@ -91,60 +112,12 @@ namespace {
 // The page of a step, made on first use (owned by the application's main form); null for a step
 // without a page.
 TDataSeriesWizardForm* PageOfStep(int step) {
-    TComponent* owner = Application ? Application->MainForm() : nullptr;
-    switch (step) {
-    case 1:
-        if (!DataSeriesWizardForm1) DataSeriesWizardForm1 = new TDataSeriesWizardForm1(owner);
-        break;
-    case 29:
-        if (!DataSeriesWizardForm29) DataSeriesWizardForm29 = new TDataSeriesWizardForm29(owner);
-        break;
-    case 15:
-        if (!DataSeriesWizardForm15) DataSeriesWizardForm15 = new TDataSeriesWizardForm15(owner);
-        break;
-    case 35:
-        if (!DataSeriesWizardForm35) DataSeriesWizardForm35 = new TDataSeriesWizardForm35(owner);
-        break;
-    case 2:
-        if (!DataSeriesWizardForm2) DataSeriesWizardForm2 = MakeDataSeriesWizardForm2(owner);
-        break;
-    case 30:
-        if (!DataSeriesWizardForm30) DataSeriesWizardForm30 = MakeDataSeriesWizardForm30(owner);
-        break;
-    case 33:
-        if (!DataSeriesWizardForm33) DataSeriesWizardForm33 = MakeDataSeriesWizardForm33(owner);
-        break;
-    case 34:
-        if (!DataSeriesWizardForm34) DataSeriesWizardForm34 = MakeDataSeriesWizardForm34(owner);
-        break;
-    case 36:
-        if (!DataSeriesWizardForm36) DataSeriesWizardForm36 = MakeDataSeriesWizardForm36(owner);
-        break;
-    default:
-        break;
+    for (const StepPage& p : kStepPages) {
+        if (p.step != step) continue;
+        if (!*p.page) *p.page = p.make(Application ? Application->MainForm() : nullptr);
+        return *p.page;
     }
-    switch (step) {
-    case 1:
-        return DataSeriesWizardForm1;
-    case 2:
-        return DataSeriesWizardForm2;
-    case 15:
-        return DataSeriesWizardForm15;
-    case 29:
-        return DataSeriesWizardForm29;
-    case 30:
-        return DataSeriesWizardForm30;
-    case 33:
-        return DataSeriesWizardForm33;
-    case 34:
-        return DataSeriesWizardForm34;
-    case 35:
-        return DataSeriesWizardForm35;
-    case 36:
-        return DataSeriesWizardForm36;
-    default:
-        return nullptr;
-    }
+    return nullptr;
 }
 } // namespace
 
