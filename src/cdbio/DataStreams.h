@@ -363,6 +363,11 @@ public:
     int32_t SeekDate = 0;
 
     static TRecycler<TDBFile>* Recycler;
+
+private:
+    // The first day of a source at the start of the stream; an empty source is no longer in use
+    // (inUse 0). False when the stream was stopped: both sources are reset and the stream ends.
+    template <typename Source> bool StartSource(Source& source, int32_t& inUse);
 };
 
 // The market-number blocks the factsheet and the adjuster treat apart (bounds included).
