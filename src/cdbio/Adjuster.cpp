@@ -654,153 +654,181 @@ void Adjuster::ApplyCommodityRecords(double& o, double& h, double& l, double& c,
     }
 }
 
-void Adjuster::DoAdjustmentsAndTickRounding(FloatDay& day) {
+void Adjuster::CorrectStoredData(FloatDay& day) const {
     if (AdjustmentsOn && MarketId1.IsStock == 0)
         CorrectStoredPriceFormats(day);
     else if (MarketNumber == 174 && Choices && Choices->P2D)
         CorrectStoredPriceFormats(day);
     if (MarketId1.IsStock == 0) CorrectCommodityTicks(day);
+}
 
-    if (IsNormalStock() && Choices && Choices->CoverMutualFundHigh) {
-        for (int i = 0; i < day.count; ++i) {
-            SingleContractDataDayFloatCore& c = day.records[i];
-            const int k = c.firstKey;
-            if (k >= 0 && k < 50 && CoverHigh[k] != 0 && Present(c.high, c.close)) c.high = c.close;
-        }
+void Adjuster::CoverMutualFundHighs(FloatDay& day) const {
+    for (int i = 0; i < day.count; ++i) {
+        SingleContractDataDayFloatCore& c = day.records[i];
+        const int k = c.firstKey;
+        if (k >= 0 && k < 50 && CoverHigh[k] != 0 && Present(c.high, c.close)) c.high = c.close;
     }
+}
 
-    if (RangeMethod != 0) {
-        for (int i = day.count; i-- > 0;) {
-            SingleContractDataDayFloatCore& c = day.records[i];
-            const bool closeOut = (Present(c.close, c.high) && c.close > c.high) ||
-                                  (Present(c.close, c.low) && c.close < c.low);
-            const bool openOut = RangeMethod == 1 && ((Present(c.open, c.high) && c.open > c.high) ||
-                                                      (Present(c.open, c.low) && c.open < c.low));
-            if (!closeOut && !openOut) continue;
-            if (RangeMethod == CompromiseHighLow) {
-                if (Present(c.high, c.close) && c.high < c.close) c.high = c.close;
-                if (Present(c.close, c.low) && c.close < c.low) c.low = c.close;
-                if (Present(c.high, c.open) && c.high < c.open) c.high = c.open;
-                if (Present(c.open, c.low) && c.open < c.low) c.low = c.open;
-            } else if (RangeMethod == CompromiseClose) {
-                if (Present(c.high, c.close) && c.high < c.close) c.close = c.high;
-                if (Present(c.close, c.low) && c.close < c.low) c.close = c.low;
-            } else {
-                RaiseAssertion(__FILE__, __LINE__,
-                               "unknown CloseOutOfRangeAdjustmentMethod value in "
-                               "Adjuster::DoAdjustmentsAndTickRounding");
-            }
-        }
-    }
-
-    if (!NeedsAdjusting()) return;
-    if (IsNormalStock() && IsStockSideIndexNumber(MarketNumber)) return;
+void Adjuster::CorrectOutOfRange(FloatDay& day) const {
     for (int i = day.count; i-- > 0;) {
         SingleContractDataDayFloatCore& c = day.records[i];
-        bool changed = false, special = false, clampAllowed = true;
-        ConversionFactorInfo tick;
-        if (MarketId1.IsStock != 0 && MarketId1.IsStock != 1)
-            RaiseAssertion(__FILE__, __LINE__, "unknown MarketId1.IsStock");
-        if (MarketId1.IsOption == 0 && MarketId1.IsStock == 1) {
-            const int m = c.firstKey >= 0 && c.firstKey < 50 ? c.firstKey : MarketNumber % 50;
-            const ConversionFactorInfo conversion = MemberRecord(m, c.date);
-            tick = SlotTick[m];
-            if (!IsSet(tick) && IsSet(SlotTick[0])) tick = SlotTick[0];
-            if (!IsSet(tick)) tick = Cvf2Default();
-            if (conversion.cvf != tick.cvf) changed = true;
-        } else if (MarketId1.IsOption == 0) {
-            tick = MarketTick;
-            special = c.firstKey == 61 || c.firstKey == 54;
-        } else if (MarketId1.IsOption == 1) {
-            tick = OptionTick;
-            special = c.firstKey == 61 || c.firstKey == 54;
-        } else if (MarketId1.IsOption == 2) {
-            GetConversionFactorInfo(tick, 0);
-            special = true;
+        const bool closeOut =
+            (Present(c.close, c.high) && c.close > c.high) || (Present(c.close, c.low) && c.close < c.low);
+        const bool openOut = RangeMethod == 1 && ((Present(c.open, c.high) && c.open > c.high) ||
+                                                  (Present(c.open, c.low) && c.open < c.low));
+        if (!closeOut && !openOut) continue;
+        if (RangeMethod == CompromiseHighLow) {
+            if (Present(c.high, c.close) && c.high < c.close) c.high = c.close;
+            if (Present(c.close, c.low) && c.close < c.low) c.low = c.close;
+            if (Present(c.high, c.open) && c.high < c.open) c.high = c.open;
+            if (Present(c.open, c.low) && c.open < c.low) c.low = c.open;
+        } else if (RangeMethod == CompromiseClose) {
+            if (Present(c.high, c.close) && c.high < c.close) c.close = c.high;
+            if (Present(c.close, c.low) && c.close < c.low) c.close = c.low;
         } else {
-            RaiseAssertion(__FILE__, __LINE__, "unknown MarketId1.IsOption");
-        }
-        double strike = MarketId1.IsOption == 1 ? static_cast<double>(c.secondKey) : 0.0;
-
-        if (AdjustmentsOn) {
-            if (MarketId1.IsOption == 2) {
-                // A put/call day holds two volumes and two open interests in its four price fields.
-                double* const pairs[2][2] = {{&c.open, &c.low}, {&c.high, &c.close}};
-                for (auto& pair : pairs) {
-                    double volume = *pair[0], openInterest = *pair[1];
-                    if (MarketId1.IsStock == 1) {
-                        double s1 = c.open, s2 = c.high, s3 = c.low, s4 = c.close, noStrike = 0.0;
-                        if (StockAdjustPrices(MarketNumber % 50, c.date, s1, s2, s3, s4, c.further1,
-                                              c.further2, volume, openInterest, noStrike))
-                            changed = true;
-                    } else {
-                        // The price fields hold the counts: price records work on copies, so only the
-                        // volume and open-interest records change a count.
-                        double s1 = c.open, s2 = c.high, s3 = c.low, s4 = c.close, s5 = c.further1,
-                               s6 = c.further2;
-                        ApplyCommodityRecords(s1, s2, s3, s4, s5, s6, volume, openInterest, c.date,
-                                              c.firstKey, special, nullptr, changed);
-                    }
-                    *pair[0] = volume;
-                    *pair[1] = openInterest;
-                }
-            } else {
-                double volume = c.volume, openInterest = c.openInterest;
-                if (MarketId1.IsStock == 1) {
-                    const int member = MarketId1.IsOption == 0 ? c.firstKey : MarketNumber % 50;
-                    if (StockAdjustPrices(member, c.date, c.open, c.high, c.low, c.close, c.further1,
-                                          c.further2, volume, openInterest, strike))
-                        changed = true;
-                    clampAllowed = false;
-                } else if (MarketId1.IsOption == 0) {
-                    const bool toUnadjusted = Choices && Choices->ApplyCommodityAdjustmentsToUnadjustedClose;
-                    ApplyCommodityRecords(c.open, c.high, c.low, c.close,
-                                          toUnadjusted ? c.unadjustedClose : c.further1, c.further2, volume,
-                                          openInterest, c.date, c.firstKey, special, &c.further1, changed);
-                } else {
-                    ApplyCommodityRecords(c.open, c.high, c.low, c.close, c.further1, c.further2, volume,
-                                          openInterest, c.date, c.firstKey, special, nullptr, changed);
-                }
-                c.volume = RoundToInt(volume);
-                c.openInterest = RoundToInt(openInterest);
-            }
-        }
-
-        const double t = tick.unitsPerPoint;
-        if (ForceToTick && t > 0) {
-            changed = true;
-            for (double* p : {&c.open, &c.high, &c.low})
-                if (!Missing(*p)) *p = RoundHalfAwayFromZero(*p * t) / t;
-            const double tc = tick.secondUnits > 0 ? tick.secondUnits : t;
-            if (!Missing(c.close)) c.close = RoundHalfAwayFromZero(c.close * tc) / tc;
-            if (MarketId1.IsOption == 1) {
-                for (double* p : {&c.further1, &c.further2})
-                    if (!Missing(*p)) *p = RoundHalfAwayFromZero(*p * t) / t;
-            } else {
-                c.further1 = c.further2 = c.close;
-                c.secondKey = 0;
-            }
-        }
-        if (RaiseHighOnFlatDays && t > 0 && Present(c.high, c.low) && !Missing(c.close) &&
-            std::fabs(c.high - c.low) * t < 1.0) {
-            c.high = c.close + 1.0 / t;
-            changed = true;
-        }
-        const int k = c.firstKey;
-        if (changed && IsNormalStock() && clampAllowed && k >= 0 && k < 50 && !StockSideIndex[k]) {
-            const double u = MemberRecord(k, c.date).unitsPerPoint;
-            double lowest = 0;
-            bool any = false;
-            for (double p : {c.open, c.high, c.low, c.close})
-                if (!Missing(p)) {
-                    lowest = any ? std::min(lowest, p) : p;
-                    any = true;
-                }
-            if (any && u > 0 && lowest * u < 1.0) {
-                const double oneTick = 1.0 / u;
-                for (double* p : {&c.open, &c.high, &c.low, &c.close, &c.further1, &c.further2})
-                    if (!Missing(*p) && *p < oneTick) *p = oneTick;
-            }
+            RaiseAssertion(__FILE__, __LINE__,
+                           "unknown CloseOutOfRangeAdjustmentMethod value in "
+                           "Adjuster::DoAdjustmentsAndTickRounding");
         }
     }
+}
+
+ConversionFactorInfo Adjuster::ContractTick(const SingleContractDataDayFloatCore& c, bool& special,
+                                            bool& changed) const {
+    ConversionFactorInfo tick;
+    if (MarketId1.IsStock != 0 && MarketId1.IsStock != 1)
+        RaiseAssertion(__FILE__, __LINE__, "unknown MarketId1.IsStock");
+    if (MarketId1.IsOption == 0 && MarketId1.IsStock == 1) {
+        const int m = c.firstKey >= 0 && c.firstKey < 50 ? c.firstKey : MarketNumber % 50;
+        const ConversionFactorInfo conversion = MemberRecord(m, c.date);
+        tick = SlotTick[m];
+        if (!IsSet(tick) && IsSet(SlotTick[0])) tick = SlotTick[0];
+        if (!IsSet(tick)) tick = Cvf2Default();
+        if (conversion.cvf != tick.cvf) changed = true;
+    } else if (MarketId1.IsOption == 0) {
+        tick = MarketTick;
+        special = c.firstKey == 61 || c.firstKey == 54;
+    } else if (MarketId1.IsOption == 1) {
+        tick = OptionTick;
+        special = c.firstKey == 61 || c.firstKey == 54;
+    } else if (MarketId1.IsOption == 2) {
+        GetConversionFactorInfo(tick, 0);
+        special = true;
+    } else {
+        RaiseAssertion(__FILE__, __LINE__, "unknown MarketId1.IsOption");
+    }
+    return tick;
+}
+
+void Adjuster::AdjustPutCallCounts(SingleContractDataDayFloatCore& c, bool special, bool& changed) {
+    // A put/call day holds two volumes and two open interests in its four price fields.
+    double* const pairs[2][2] = {{&c.open, &c.low}, {&c.high, &c.close}};
+    for (auto& pair : pairs) {
+        double volume = *pair[0], openInterest = *pair[1];
+        if (MarketId1.IsStock == 1) {
+            double s1 = c.open, s2 = c.high, s3 = c.low, s4 = c.close, noStrike = 0.0;
+            if (StockAdjustPrices(MarketNumber % 50, c.date, s1, s2, s3, s4, c.further1, c.further2, volume,
+                                  openInterest, noStrike))
+                changed = true;
+        } else {
+            // The price fields hold the counts: price records work on copies, so only the volume and
+            // open-interest records change a count.
+            double s1 = c.open, s2 = c.high, s3 = c.low, s4 = c.close, s5 = c.further1, s6 = c.further2;
+            ApplyCommodityRecords(s1, s2, s3, s4, s5, s6, volume, openInterest, c.date, c.firstKey, special,
+                                  nullptr, changed);
+        }
+        *pair[0] = volume;
+        *pair[1] = openInterest;
+    }
+}
+
+void Adjuster::ApplyAdjustments(SingleContractDataDayFloatCore& c, bool special, bool& changed,
+                                bool& clampAllowed) {
+    if (MarketId1.IsOption == 2) {
+        AdjustPutCallCounts(c, special, changed);
+        return;
+    }
+    double volume = c.volume, openInterest = c.openInterest;
+    if (MarketId1.IsStock == 1) {
+        double strike = MarketId1.IsOption == 1 ? static_cast<double>(c.secondKey) : 0.0;
+        const int member = MarketId1.IsOption == 0 ? c.firstKey : MarketNumber % 50;
+        if (StockAdjustPrices(member, c.date, c.open, c.high, c.low, c.close, c.further1, c.further2, volume,
+                              openInterest, strike))
+            changed = true;
+        clampAllowed = false;
+    } else if (MarketId1.IsOption == 0) {
+        const bool toUnadjusted = Choices && Choices->ApplyCommodityAdjustmentsToUnadjustedClose;
+        ApplyCommodityRecords(c.open, c.high, c.low, c.close, toUnadjusted ? c.unadjustedClose : c.further1,
+                              c.further2, volume, openInterest, c.date, c.firstKey, special, &c.further1,
+                              changed);
+    } else {
+        ApplyCommodityRecords(c.open, c.high, c.low, c.close, c.further1, c.further2, volume, openInterest,
+                              c.date, c.firstKey, special, nullptr, changed);
+    }
+    c.volume = RoundToInt(volume);
+    c.openInterest = RoundToInt(openInterest);
+}
+
+void Adjuster::RoundToTick(SingleContractDataDayFloatCore& c, const ConversionFactorInfo& tick) const {
+    const double t = tick.unitsPerPoint;
+    for (double* p : {&c.open, &c.high, &c.low})
+        if (!Missing(*p)) *p = RoundHalfAwayFromZero(*p * t) / t;
+    const double tc = tick.secondUnits > 0 ? tick.secondUnits : t;
+    if (!Missing(c.close)) c.close = RoundHalfAwayFromZero(c.close * tc) / tc;
+    if (MarketId1.IsOption == 1) {
+        for (double* p : {&c.further1, &c.further2})
+            if (!Missing(*p)) *p = RoundHalfAwayFromZero(*p * t) / t;
+    } else {
+        c.further1 = c.further2 = c.close;
+        c.secondKey = 0;
+    }
+}
+
+bool Adjuster::RaiseFlatDayHigh(SingleContractDataDayFloatCore& c, double t) const {
+    if (!(RaiseHighOnFlatDays && t > 0 && Present(c.high, c.low) && !Missing(c.close) &&
+          std::fabs(c.high - c.low) * t < 1.0))
+        return false;
+    c.high = c.close + 1.0 / t;
+    return true;
+}
+
+void Adjuster::ClampToOneTick(SingleContractDataDayFloatCore& c) const {
+    const int k = c.firstKey;
+    if (!IsNormalStock() || k < 0 || k >= 50 || StockSideIndex[k]) return;
+    const double u = MemberRecord(k, c.date).unitsPerPoint;
+    double lowest = 0;
+    bool any = false;
+    for (double p : {c.open, c.high, c.low, c.close})
+        if (!Missing(p)) {
+            lowest = any ? std::min(lowest, p) : p;
+            any = true;
+        }
+    if (!(any && u > 0 && lowest * u < 1.0)) return;
+    const double oneTick = 1.0 / u;
+    for (double* p : {&c.open, &c.high, &c.low, &c.close, &c.further1, &c.further2})
+        if (!Missing(*p) && *p < oneTick) *p = oneTick;
+}
+
+void Adjuster::AdjustAndRoundContract(SingleContractDataDayFloatCore& c) {
+    bool changed = false, special = false, clampAllowed = true;
+    const ConversionFactorInfo tick = ContractTick(c, special, changed);
+    if (AdjustmentsOn) ApplyAdjustments(c, special, changed, clampAllowed);
+    const double t = tick.unitsPerPoint;
+    if (ForceToTick && t > 0) {
+        RoundToTick(c, tick);
+        changed = true;
+    }
+    if (RaiseFlatDayHigh(c, t)) changed = true;
+    if (changed && clampAllowed) ClampToOneTick(c);
+}
+
+void Adjuster::DoAdjustmentsAndTickRounding(FloatDay& day) {
+    CorrectStoredData(day);
+    if (IsNormalStock() && Choices && Choices->CoverMutualFundHigh) CoverMutualFundHighs(day);
+    if (RangeMethod != 0) CorrectOutOfRange(day);
+    if (!NeedsAdjusting()) return;
+    if (IsNormalStock() && IsStockSideIndexNumber(MarketNumber)) return;
+    for (int i = day.count; i-- > 0;)
+        AdjustAndRoundContract(day.records[i]);
 }

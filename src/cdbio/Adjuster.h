@@ -157,6 +157,27 @@ private:
                               int wholeBlock);
     void WorkOutDividendRatios(int32_t firstDate, int32_t lastDate);
     void Accumulate(std::vector<StockAdjustment*>& list, int member);
+    // The steps of DoAdjustmentsAndTickRounding. Corrections of the stored data (old price formats,
+    // tick quirks), before anything else.
+    void CorrectStoredData(FloatDay& day) const;
+    // A mutual fund's high is its close.
+    void CoverMutualFundHighs(FloatDay& day) const;
+    // Opens and closes outside the day's range, as the range method says.
+    void CorrectOutOfRange(FloatDay& day) const;
+    // Adjusts, rounds and clamps one contract.
+    void AdjustAndRoundContract(SingleContractDataDayFloatCore& c);
+    // The tick a contract rounds to; special: an undated or put/call contract; changed set where a
+    // stock's stored format differs from its tick.
+    ConversionFactorInfo ContractTick(const SingleContractDataDayFloatCore& c, bool& special,
+                                      bool& changed) const;
+    // The splits and dividends or the commodity adjustments; a stock's adjusted prices are not clamped.
+    void ApplyAdjustments(SingleContractDataDayFloatCore& c, bool special, bool& changed, bool& clampAllowed);
+    void AdjustPutCallCounts(SingleContractDataDayFloatCore& c, bool special, bool& changed);
+    void RoundToTick(SingleContractDataDayFloatCore& c, const ConversionFactorInfo& tick) const;
+    // A flat day's high one tick (of t units per point) above its close; true when raised.
+    bool RaiseFlatDayHigh(SingleContractDataDayFloatCore& c, double t) const;
+    // A changed stock price below one tick of its member's format becomes one tick.
+    void ClampToOneTick(SingleContractDataDayFloatCore& c) const;
     void ApplyCommodityRecords(double& o, double& h, double& l, double& c, double& f1, double& f2, double& v,
                                double& oi, int32_t date, int32_t firstKey, bool special, double* further1,
                                bool& changed) const;

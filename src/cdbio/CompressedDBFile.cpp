@@ -9,6 +9,7 @@
 //                value of every used contract slot in its group's width
 //   padding      zero bits to the next byte
 #include <cstring>
+#include <optional>
 
 #include "BitReader.h"
 #include "DataStreams.h"
@@ -183,34 +184,86 @@ void TCompressedDBFile::ReadHeader(const char* incompleteMessage) {
 
 // Decoding
 
-void TCompressedDBFile::ReadRawRecord(const StoredDay* reference, bool& absolute) {
-    TBitReader& bits = *reader_;
-    const pricefile::Header& h = *header_;
-    auto outOfRange = [this] {
-        RaiseError(CString("sizebits is out of range: ") + pricefile::DescribeMarketId(Id));
-    };
-    auto readValue = [&](int width, bool isSigned) {
-        uint32_t v = bits.ReadBits(width);
-        if (isSigned && width > 0 && width < 32 && ((v >> (width - 1)) & 1)) v |= ~((1u << width) - 1);
-        const int32_t value = static_cast<int32_t>(v);
-        if (value == INT32_MIN)
-            RaiseError(CString("Database cannot hold an empty place: ") + pricefile::DescribeMarketId(Id));
-        if (value >= pricefile::kValueLimit || value <= -pricefile::kValueLimit)
-            throw DBCorruptOrMissingError(CString("Database cannot hold value: ") + std::to_string(value) +
-                                              " in " + pricefile::DescribeMarketId(Id),
-                                          Id);
-        return value;
-    };
+namespace {
 
-    const int64_t start = bits.Position();
-    absolute = bits.ReadBits(1) != 0;
+[[noreturn]] void SizeClassOutOfRange(const MarketIdType& id) {
+    RaiseError(CString("sizebits is out of range: ") + pricefile::DescribeMarketId(id));
+}
+
+// A size-class code of n bits; a code above 7 names no width.
+uint32_t ReadSizeClass(TBitReader& bits, int n, const MarketIdType& id) {
+    const uint32_t cls = bits.ReadBits(n);
+    if (cls > 7) SizeClassOutOfRange(id);
+    return cls;
+}
+
+// A stored value of width bits (sign-extended when signed); the empty place and values beyond what a
+// price file holds are errors.
+int32_t ReadValue(TBitReader& bits, int width, bool isSigned, const MarketIdType& id) {
+    uint32_t v = bits.ReadBits(width);
+    if (isSigned && width > 0 && width < 32 && ((v >> (width - 1)) & 1)) v |= ~((1u << width) - 1);
+    const int32_t value = static_cast<int32_t>(v);
+    if (value == INT32_MIN)
+        RaiseError(CString("Database cannot hold an empty place: ") + pricefile::DescribeMarketId(id));
+    if (value >= pricefile::kValueLimit || value <= -pricefile::kValueLimit)
+        throw ScddDataStreamWithManifest::DBCorruptOrMissingError(CString("Database cannot hold value: ") +
+                                                                      std::to_string(value) + " in " +
+                                                                      pricefile::DescribeMarketId(id),
+                                                                  id);
+    return value;
+}
+
+} // namespace
+
+// The contract filter (the stream's Date: the one delivery key wanted) through one record. It follows
+// the running keys of the contracts read, to tell each contract's key in a relative record, and those
+// of the contracts kept, whose stored keys become deltas from each other.
+class TCompressedDBFile::ContractFilter {
+public:
+    ContractFilter(int32_t wanted, bool blockFile, bool optionFile, bool absolute, int32_t dayMonths)
+        : wanted_(wanted), blockFile_(blockFile), optionFile_(optionFile), absolute_(absolute),
+          runningN_(dayMonths), keptN_(dayMonths), dayMonths_(dayMonths) {}
+
+    // Follows a contract field just read; true when it is the deciding key (the strike in an option
+    // file, else the delivery) and the contract's key is not the one wanted.
+    bool Drops(char letter, int32_t value) {
+        if (letter == 'N') runningN_ = absolute_ ? value : Add(runningN_, value);
+        if (letter == 'T') runningT_ = absolute_ ? value : Add(runningT_, value);
+        const bool decides = optionFile_ ? letter == 'T' : letter == 'N';
+        if (!decides) return false;
+        const int32_t key = blockFile_ ? runningN_ : pricefile::DeliveryKeyFromMonths(runningN_, dayMonths_);
+        return key != wanted_;
+    }
+
+    // A kept contract: in a relative record its stored keys become deltas from the previous kept one.
+    void Keep(SingleContractDataDayCore& c) {
+        if (absolute_) return;
+        if (blockFile_) {
+            c.firstKey = runningN_;
+        } else {
+            if (c.firstKey > -5) c.firstKey = Add(runningN_, -keptN_);
+            c.secondKey = Add(runningT_, -keptT_);
+        }
+        keptN_ = runningN_;
+        keptT_ = runningT_;
+    }
+
+private:
+    int32_t wanted_;
+    bool blockFile_, optionFile_, absolute_;
+    int32_t runningN_, runningT_ = 0;
+    int32_t keptN_, keptT_ = 0;
+    int32_t dayMonths_;
+};
+
+int32_t TCompressedDBFile::ReadDayFields(bool absolute, int32_t& count) {
+    TBitReader& bits = *reader_;
     int32_t rawDate = 0;
-    int32_t count = 0;
-    for (const FieldDescriptor& d : h.day) {
+    count = 0;
+    for (const FieldDescriptor& d : header_->day) {
         if (d.Blank()) continue;
-        const uint32_t cls = bits.ReadBits(d.sizeBits);
-        if (cls > 7) outOfRange();
-        const int32_t value = readValue(d.widths[cls], d.isSigned != 0);
+        const uint32_t cls = ReadSizeClass(bits, d.sizeBits, Id);
+        const int32_t value = ReadValue(bits, d.widths[cls], d.isSigned != 0, Id);
         if (d.letter == 'D') {
             rawDate = value;
             if (absolute) (void)bits.ReadBits(32);
@@ -218,80 +271,79 @@ void TCompressedDBFile::ReadRawRecord(const StoredDay* reference, bool& absolute
             count = value;
         }
     }
+    return rawDate;
+}
+
+void TCompressedDBFile::CheckContractCount(int32_t count, int64_t start) const {
     if (count < 0) Corrupt("a negative contract count", start);
     // Every contract takes at least minContractBits_ of the bits that follow. Contracts that take
     // none all decode to the same keys, and a day holds each contract once.
     if (minContractBits_ == 0) {
         if (count > 1) Corrupt("more than one contract in a day whose contracts take no bits", start);
-    } else if (static_cast<int64_t>(count) * minContractBits_ > bits.BitsLeft()) {
+    } else if (static_cast<int64_t>(count) * minContractBits_ > reader_->BitsLeft()) {
         Corrupt("more contracts than the rest of the file can hold", start);
     }
+}
 
-    // The contract filter needs the real date for its running delivery keys.
-    const bool filtering = Date != -1;
-    int32_t dayMonths = 0;
-    if (filtering && !BlockFile) {
-        int32_t date = rawDate;
-        const FieldDescriptor* dd = nullptr;
-        for (const FieldDescriptor& d : h.day)
-            if (d.letter == 'D') dd = &d;
-        if (!absolute && reference && dd && dd->refMode == 3 && dd->refLetter == 'D')
-            date = Add(date, reference->date);
-        dayMonths = pricefile::MonthCount(date);
+int32_t TCompressedDBFile::FilterDayMonths(int32_t rawDate, bool absolute, const StoredDay* reference) const {
+    // The filter needs the real date for its running delivery keys.
+    if (BlockFile) return 0;
+    int32_t date = rawDate;
+    const FieldDescriptor* dd = nullptr;
+    for (const FieldDescriptor& d : header_->day)
+        if (d.letter == 'D') dd = &d;
+    if (!absolute && reference && dd && dd->refMode == 3 && dd->refLetter == 'D')
+        date = Add(date, reference->date);
+    return pricefile::MonthCount(date);
+}
+
+bool TCompressedDBFile::ReadContract(SingleContractDataDayCore& c, int32_t rawDate, ContractFilter* filter) {
+    TBitReader& bits = *reader_;
+    const pricefile::Header& h = *header_;
+    uint32_t classes[pricefile::kGroups] = {};
+    for (int g = 0; g < pricefile::kGroups; ++g)
+        if (groups_[g] >= 0) classes[g] = ReadSizeClass(bits, h.contract[groups_[g]].sizeBits, Id);
+    ClearSingleContractDataDayCore(c);
+    c.date = rawDate;
+    bool dropped = false;
+    for (int slot = 0; slot < pricefile::kContractSlots; ++slot) {
+        const FieldDescriptor& d = h.contract[slot];
+        if (d.Blank()) continue;
+        if (d.letter == 'M')
+            Corrupt("a contract count among the contract fields", pricefile::ContractDescriptorAt(slot));
+        if (d.group >= pricefile::kGroups) SizeClassOutOfRange(Id);
+        const int width = h.contract[groups_[d.group]].widths[classes[d.group]];
+        // The fields after the deciding key of a dropped contract are passed over unread.
+        if (dropped) {
+            bits.SkipBits(width);
+            continue;
+        }
+        const int32_t value = ReadValue(bits, width, d.isSigned != 0, Id);
+        if (int32_t* field = ContractField(c, d.letter)) *field = value;
+        if (filter && filter->Drops(d.letter, value)) dropped = true;
     }
-    int32_t runningN = dayMonths, runningT = 0;
-    int32_t keptN = dayMonths, keptT = 0;
+    if (dropped) return false;
+    if (filter) filter->Keep(c);
+    return true;
+}
 
+void TCompressedDBFile::ReadRawRecord(const StoredDay* reference, bool& absolute) {
+    TBitReader& bits = *reader_;
+    const int64_t start = bits.Position();
+    absolute = bits.ReadBits(1) != 0;
+    int32_t count = 0;
+    const int32_t rawDate = ReadDayFields(absolute, count);
+    CheckContractCount(count, start);
+
+    std::optional<ContractFilter> filter;
+    if (Date != -1)
+        filter.emplace(Date, BlockFile, OptionFile, absolute, FilterDayMonths(rawDate, absolute, reference));
     raw_.Reserve(0, false);
     raw_.Reserve(count, false);
     raw_.date = rawDate;
     int kept = 0;
-    for (int j = 0; j < count; ++j) {
-        uint32_t classes[pricefile::kGroups] = {};
-        for (int g = 0; g < pricefile::kGroups; ++g) {
-            if (groups_[g] < 0) continue;
-            classes[g] = bits.ReadBits(h.contract[groups_[g]].sizeBits);
-            if (classes[g] > 7) outOfRange();
-        }
-        SingleContractDataDayCore& c = raw_.records[kept];
-        ClearSingleContractDataDayCore(c);
-        c.date = rawDate;
-        bool dropped = false;
-        for (int slot = 0; slot < pricefile::kContractSlots; ++slot) {
-            const FieldDescriptor& d = h.contract[slot];
-            if (d.Blank()) continue;
-            if (d.letter == 'M')
-                Corrupt("a contract count among the contract fields", pricefile::ContractDescriptorAt(slot));
-            if (d.group >= pricefile::kGroups) outOfRange();
-            const int width = h.contract[groups_[d.group]].widths[classes[d.group]];
-            if (dropped) {
-                bits.SkipBits(width);
-                continue;
-            }
-            const int32_t value = readValue(width, d.isSigned != 0);
-            if (int32_t* field = ContractField(c, d.letter)) *field = value;
-            if (!filtering) continue;
-            if (d.letter == 'N') runningN = absolute ? value : Add(runningN, value);
-            if (d.letter == 'T') runningT = absolute ? value : Add(runningT, value);
-            const bool decides = OptionFile ? d.letter == 'T' : d.letter == 'N';
-            if (!decides) continue;
-            const int32_t key = BlockFile ? runningN : pricefile::DeliveryKeyFromMonths(runningN, dayMonths);
-            if (key != Date) dropped = true;
-        }
-        if (dropped) continue;
-        if (filtering && !absolute) {
-            // Stored keys become deltas from the previous kept contract.
-            if (BlockFile) {
-                c.firstKey = runningN;
-            } else {
-                if (c.firstKey > -5) c.firstKey = Add(runningN, -keptN);
-                c.secondKey = Add(runningT, -keptT);
-            }
-            keptN = runningN;
-            keptT = runningT;
-        }
-        ++kept;
-    }
+    for (int j = 0; j < count; ++j)
+        if (ReadContract(raw_.records[kept], rawDate, filter ? &*filter : nullptr)) ++kept;
     raw_.count = kept;
     bits.DropPartial();
 }

@@ -197,6 +197,17 @@ void TDBFile::SeekToDate(int32_t startDate, int32_t endDate, int) {
     Compressed->SeekToDate(startDate);
 }
 
+template <typename Source> bool TDBFile::StartSource(Source& source, int32_t& inUse) {
+    if (source.FetchNextDay()) return true;
+    inUse = 0;
+    // Only the compressed source can be stopped (Stop reaches no other), so its flag is the one
+    // tested whichever source came up empty: a stop while the tables were read ends them too.
+    if (!Compressed->StopFlag) return true;
+    Compressed->Reset();
+    Uncompressed->Reset();
+    return false;
+}
+
 bool TDBFile::FetchNextDay() {
     // Without a market (SetMarket) there is nothing to read.
     if (!HasSources()) {
@@ -217,27 +228,11 @@ bool TDBFile::FetchNextDay() {
             }
             if (s >= p || SeekDate >= p || !Compressed->Exists()) CompressedInUse = 0;
         }
-        if (CompressedInUse) {
-            if (!Compressed->FetchNextDay()) {
-                CompressedInUse = 0;
-                if (Compressed->StopFlag) {
-                    Compressed->Reset();
-                    Uncompressed->Reset();
-                    return false;
-                }
-            }
-        }
+        if (CompressedInUse && !StartSource(*Compressed.get(), CompressedInUse)) return false;
         UncompressedInUse = 0;
         if (UncompressedDB && UncompressedDB->UsePartition) {
             UncompressedInUse = 1;
-            if (!Uncompressed->FetchNextDay()) {
-                UncompressedInUse = 0;
-                if (Compressed->StopFlag) {
-                    Compressed->Reset();
-                    Uncompressed->Reset();
-                    return false;
-                }
-            }
+            if (!StartSource(*Uncompressed.get(), UncompressedInUse)) return false;
         }
         CurrentBuffer = 0;
         Counter = 0;

@@ -274,6 +274,17 @@ private:
     // the flag. reference is the day the record may be relative to (for the contract filter's
     // running keys).
     void ReadRawRecord(const StoredDay* reference, bool& absolute);
+    class ContractFilter;
+    // The day's fields of a record whose absolute flag was read: its stored date (returned) and its
+    // contract count.
+    int32_t ReadDayFields(bool absolute, int32_t& count);
+    // A record at start may hold count contracts: not negative, and no more than the bits left hold.
+    void CheckContractCount(int32_t count, int64_t start) const;
+    // The month count of the record's real date, which the contract filter's delivery keys count
+    // from (0 in a block file, whose keys are member numbers).
+    int32_t FilterDayMonths(int32_t rawDate, bool absolute, const StoredDay* reference) const;
+    // One contract's width classes and fields into c; false when the filter (null: none) drops it.
+    bool ReadContract(SingleContractDataDayCore& c, int32_t rawDate, ContractFilter* filter);
     // Decodes the record at the position into target, relative to reference when not absolute.
     void DecodeRecord(StoredDay& target, const StoredDay& reference);
     // The record at the position as a delivered day: a tail record that other records follow is
@@ -363,6 +374,11 @@ public:
     int32_t SeekDate = 0;
 
     static TRecycler<TDBFile>* Recycler;
+
+private:
+    // The first day of a source at the start of the stream; an empty source is no longer in use
+    // (inUse 0). False when the stream was stopped: both sources are reset and the stream ends.
+    template <typename Source> bool StartSource(Source& source, int32_t& inUse);
 };
 
 // The market-number blocks the factsheet and the adjuster treat apart (bounds included).

@@ -1,6 +1,7 @@
 #include "adjdtstr.h"
 
 #include <algorithm>
+#include <array>
 #include <climits>
 #include <memory>
 
@@ -123,12 +124,9 @@ void AdjustedDataStream::EndCombined() {
 }
 
 void AdjustedDataStream::SkipBefore(int32_t date) {
-    struct Position {
-        MCDDUserEditList& list;
-        int32_t& at;
-    };
-    for (Position p : {Position{ErrorList, ErrorPosition}, Position{EditList, EditPosition},
-                       Position{ReasonList, ReasonPosition}, Position{SnapQuoteList, SnapQuotePosition}})
+    for (const ListPosition& p :
+         {ListPosition{ErrorList, ErrorPosition}, ListPosition{EditList, EditPosition},
+          ListPosition{ReasonList, ReasonPosition}, ListPosition{SnapQuoteList, SnapQuotePosition}})
         while (p.at < p.list.GetCount() && p.list[p.at].stored.date < date)
             ++p.at;
 }
@@ -165,149 +163,175 @@ void AdjustedDataStream::ApplyEdit(FloatDay& day, const MCDDUserEditListRec& rec
     }
 }
 
+// ---- reading forward -----------------------------------------------------------------------------
+
+std::array<AdjustedDataStream::ListPosition, 3> AdjustedDataStream::CorrectionLists() {
+    return {ListPosition{ErrorList, ErrorPosition}, ListPosition{ReasonList, ReasonPosition},
+            ListPosition{SnapQuoteList, SnapQuotePosition}};
+}
+
+void AdjustedDataStream::StartReading() {
+    State = 1;
+    if (Combined.get()) {
+        for (;;) {
+            if (!Combined->FetchNextDay()) {
+                EndCombined();
+                break;
+            }
+            if (Combined->CurrentDay().date >= FirstDate) break;
+        }
+    }
+    if (!Combined.get()) State = 2;
+    SkipBefore(FirstDate);
+}
+
+bool AdjustedDataStream::NextDate(int32_t& d) {
+    bool hasCandidate = false, listsLeft = false;
+    d = INT32_MAX;
+    if (Combined.get()) {
+        d = Combined->CurrentDay().date;
+        hasCandidate = true;
+    }
+    auto consider = [&](const ListPosition& p) {
+        if (p.at >= p.list.GetCount()) return;
+        d = std::min(d, p.list[p.at].stored.date);
+        hasCandidate = listsLeft = true;
+    };
+    for (const ListPosition& p : CorrectionLists())
+        consider(p);
+    consider(ListPosition{EditList, EditPosition});
+    if (!listsLeft && State == 2) return false;
+    if (!hasCandidate) {
+        State = 2;
+        return false;
+    }
+    return !(LastDate > 0 && LastDate < d);
+}
+
+void AdjustedDataStream::PrepareDay(FloatDay& day, int32_t d, bool combinedOnD) {
+    if (combinedOnD) {
+        const StoredDay& stored = Combined->CurrentDay();
+        if (PlainStock() && GroupMember < 0)
+            Adjust.ConvertDaySlots(day, stored, MemberOn);
+        else if (PlainStock())
+            Adjust.ConvertDaySlot(day, stored, GroupMember);
+        else
+            Adjust.ConvertDay(day, stored);
+    } else {
+        day.MakeEmpty();
+    }
+    day.date = d;
+    for (const ListPosition& p : CorrectionLists())
+        for (; p.at < p.list.GetCount() && p.list[p.at].stored.date == d; ++p.at)
+            ApplyRecord(day, p.list[p.at]);
+    Adjust.DoAdjustmentsAndTickRounding(day);
+    for (; EditPosition < EditList.GetCount() && EditList[EditPosition].stored.date == d; ++EditPosition)
+        ApplyEdit(day, EditList[EditPosition]);
+}
+
+void AdjustedDataStream::KeepWantedMembers(FloatDay& day) const {
+    bool any = false;
+    for (int i = day.count; i-- > 0;) {
+        SingleContractDataDayFloatCore& c = day.records[i];
+        if (c.date < 0) {
+            any = true;
+            continue;
+        }
+        const int k = c.firstKey;
+        if (k < 0 || k > 49 || !MemberOn[k] || (MemberFirstDate[k] > 0 && c.date < MemberFirstDate[k]) ||
+            (MemberLastDate[k] > 0 && c.date > MemberLastDate[k])) {
+            c.date = -1;
+            any = true;
+        }
+    }
+    if (any) day.RemoveDroppedContracts();
+}
+
+void AdjustedDataStream::KeepGroupMember(FloatDay& day, int32_t d) const {
+    int found = -1;
+    for (int i = 0; i < day.count; ++i)
+        if (day.records[i].firstKey == GroupMember) found = i;
+    if (found < 0) {
+        day.count = 0;
+    } else if (day.count == 1) {
+        day.records[0].firstKey = 54;
+    } else {
+        const SingleContractDataDayFloatCore kept = day.records[found];
+        day.count = 0;
+        SingleContractDataDayFloatCore& c = day.FindOrAddContract(54, kept.secondKey);
+        c = kept;
+        c.firstKey = 54;
+    }
+    day.date = d;
+}
+
+void AdjustedDataStream::FinishStockDay(FloatDay& day, int32_t d) const {
+    if (GroupMember < 0)
+        KeepWantedMembers(day);
+    else
+        KeepGroupMember(day, d);
+    for (int i = 0; i < day.count; ++i) {
+        day.records[i].totalVolume = day.records[i].volume;
+        day.records[i].totalOpenInterest = day.records[i].openInterest;
+    }
+}
+
+void AdjustedDataStream::FinishContractsDay(FloatDay& day, int32_t d) {
+    int64_t volume = 0, openInterest = 0;
+    for (int i = day.count; i-- > 0;) {
+        SingleContractDataDayFloatCore& c = day.records[i];
+        if (Id.IsOption != 1) c.further1 = c.further2 = c.close;
+        if (c.firstKey != 61 && c.firstKey != 54) OnlyUndated = 0;
+        volume += c.volume;
+        openInterest += c.openInterest;
+    }
+    for (int i = 0; i < day.count; ++i) {
+        day.records[i].totalVolume = static_cast<int32_t>(volume);
+        day.records[i].totalOpenInterest = static_cast<int32_t>(openInterest);
+    }
+    KeepWantedDeliveries(day, d);
+}
+
+void AdjustedDataStream::KeepWantedDeliveries(FloatDay& day, int32_t d) const {
+    int kept = 0;
+    for (int i = 0; i < day.count; ++i) {
+        const SingleContractDataDayFloatCore& c = day.records[i];
+        const bool undated = c.firstKey == 54 || c.firstKey == 61;
+        const int month = c.firstKey % 100;
+        const bool keep = c.date == d && (undated ? IncludeUndated != 0
+                                                  : month >= 1 && month <= 12 && MonthFlags[month] != 0);
+        if (keep) {
+            if (kept != i) day.records[kept] = day.records[i];
+            ++kept;
+        }
+    }
+    day.count = kept;
+}
+
+void AdjustedDataStream::DropUnwantedWeekday(FloatDay& day, int32_t d) const {
+    NDateTime when;
+    when.SetByYearMnDy(d);
+    const int weekday = (when.GetJulian() + 1) % 7 + 1; // 1 Sunday .. 7 Saturday
+    if (!IncludeSaturdays && day.count > 0 && weekday == 7) day.MakeEmpty();
+    if (!IncludeSundays && day.count > 0 && weekday == 1) day.MakeEmpty();
+}
+
 bool AdjustedDataStream::FetchNextDay() {
     FloatDay& day = Days[0];
-    if (State == 0) {
-        State = 1;
-        if (Combined.get()) {
-            for (;;) {
-                if (!Combined->FetchNextDay()) {
-                    EndCombined();
-                    break;
-                }
-                if (Combined->CurrentDay().date >= FirstDate) break;
-            }
-        }
-        if (!Combined.get()) State = 2;
-        SkipBefore(FirstDate);
-    }
+    if (State == 0) StartReading();
     day.MakeEmpty();
-    struct Position {
-        MCDDUserEditList& list;
-        int32_t& at;
-    };
-    const Position positions[] = {{ErrorList, ErrorPosition},
-                                  {ReasonList, ReasonPosition},
-                                  {SnapQuoteList, SnapQuotePosition},
-                                  {EditList, EditPosition}};
     for (;;) {
-        bool hasCandidate = false, listsLeft = false;
-        int32_t d = INT32_MAX;
-        if (Combined.get()) {
-            d = Combined->CurrentDay().date;
-            hasCandidate = true;
-        }
-        for (const Position& p : positions)
-            if (p.at < p.list.GetCount()) {
-                d = std::min(d, p.list[p.at].stored.date);
-                hasCandidate = listsLeft = true;
-            }
-        if (!listsLeft && State == 2) return false;
-        if (!hasCandidate) {
-            State = 2;
-            return false;
-        }
-        if (LastDate > 0 && LastDate < d) return false;
-
+        int32_t d = 0;
+        if (!NextDate(d)) return false;
         const bool combinedOnD = Combined.get() && Combined->CurrentDay().date == d;
-        if (combinedOnD) {
-            const StoredDay& stored = Combined->CurrentDay();
-            if (PlainStock() && GroupMember < 0)
-                Adjust.ConvertDaySlots(day, stored, MemberOn);
-            else if (PlainStock())
-                Adjust.ConvertDaySlot(day, stored, GroupMember);
-            else
-                Adjust.ConvertDay(day, stored);
-        } else {
-            day.MakeEmpty();
-        }
-        day.date = d;
-
-        for (int k = 0; k < 3; ++k) {
-            const Position& p = positions[k];
-            for (; p.at < p.list.GetCount() && p.list[p.at].stored.date == d; ++p.at)
-                ApplyRecord(day, p.list[p.at]);
-        }
-        Adjust.DoAdjustmentsAndTickRounding(day);
-        for (; EditPosition < EditList.GetCount() && EditList[EditPosition].stored.date == d; ++EditPosition)
-            ApplyEdit(day, EditList[EditPosition]);
-
+        PrepareDay(day, d, combinedOnD);
         if (combinedOnD && !Combined->FetchNextDay()) EndCombined();
         if (Stopped) return false;
-
-        if (PlainStock()) {
-            if (GroupMember < 0) {
-                bool any = false;
-                for (int i = day.count; i-- > 0;) {
-                    SingleContractDataDayFloatCore& c = day.records[i];
-                    if (c.date < 0) {
-                        any = true;
-                        continue;
-                    }
-                    const int k = c.firstKey;
-                    if (k < 0 || k > 49 || !MemberOn[k] ||
-                        (MemberFirstDate[k] > 0 && c.date < MemberFirstDate[k]) ||
-                        (MemberLastDate[k] > 0 && c.date > MemberLastDate[k])) {
-                        c.date = -1;
-                        any = true;
-                    }
-                }
-                if (any) day.RemoveDroppedContracts();
-            } else {
-                int found = -1;
-                for (int i = 0; i < day.count; ++i)
-                    if (day.records[i].firstKey == GroupMember) found = i;
-                if (found < 0) {
-                    day.count = 0;
-                } else if (day.count == 1) {
-                    day.records[0].firstKey = 54;
-                } else {
-                    const SingleContractDataDayFloatCore kept = day.records[found];
-                    day.count = 0;
-                    SingleContractDataDayFloatCore& c = day.FindOrAddContract(54, kept.secondKey);
-                    c = kept;
-                    c.firstKey = 54;
-                }
-                day.date = d;
-            }
-            for (int i = 0; i < day.count; ++i) {
-                day.records[i].totalVolume = day.records[i].volume;
-                day.records[i].totalOpenInterest = day.records[i].openInterest;
-            }
-        } else {
-            int64_t volume = 0, openInterest = 0;
-            for (int i = day.count; i-- > 0;) {
-                SingleContractDataDayFloatCore& c = day.records[i];
-                if (Id.IsOption != 1) c.further1 = c.further2 = c.close;
-                if (c.firstKey != 61 && c.firstKey != 54) OnlyUndated = 0;
-                volume += c.volume;
-                openInterest += c.openInterest;
-            }
-            for (int i = 0; i < day.count; ++i) {
-                day.records[i].totalVolume = static_cast<int32_t>(volume);
-                day.records[i].totalOpenInterest = static_cast<int32_t>(openInterest);
-            }
-            int kept = 0;
-            for (int i = 0; i < day.count; ++i) {
-                const SingleContractDataDayFloatCore& c = day.records[i];
-                const bool undated = c.firstKey == 54 || c.firstKey == 61;
-                const int month = c.firstKey % 100;
-                const bool keep =
-                    c.date == d &&
-                    (undated ? IncludeUndated != 0 : month >= 1 && month <= 12 && MonthFlags[month] != 0);
-                if (keep) {
-                    if (kept != i) day.records[kept] = day.records[i];
-                    ++kept;
-                }
-            }
-            day.count = kept;
-        }
-
-        NDateTime when;
-        when.SetByYearMnDy(d);
-        const int weekday = (when.GetJulian() + 1) % 7 + 1; // 1 Sunday .. 7 Saturday
-        if (!IncludeSaturdays && day.count > 0 && weekday == 7) day.MakeEmpty();
-        if (!IncludeSundays && day.count > 0 && weekday == 1) day.MakeEmpty();
+        if (PlainStock())
+            FinishStockDay(day, d);
+        else
+            FinishContractsDay(day, d);
+        DropUnwantedWeekday(day, d);
         if (day.count > 0) return true;
     }
 }

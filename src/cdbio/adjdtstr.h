@@ -4,6 +4,7 @@
 // adjusted and rounded by the Adjuster, reduced to the stock itself for a stock, and filtered by
 // delivery month and weekday. GetFirstAndLastDay gives a market's first and last date with its last
 // prepared day and the day before it, without reading the history day by day.
+#include <array>
 #include <cstdint>
 
 #include "Adjuster.h"
@@ -61,7 +62,34 @@ public:
     int32_t NeedsAdjusting = 0;
 
 private:
+    // A user-edit list and the stream's place in it.
+    struct ListPosition {
+        MCDDUserEditList& list;
+        int32_t& at;
+    };
+
     bool PlainStock() const { return Id.IsStock == 1 && Id.IsOption == 0; }
+    // The lists applied before the adjustments (errors, reasons, snap quotes), in that order.
+    std::array<ListPosition, 3> CorrectionLists();
+    // The first read: the combined stream and the lists moved to the first date.
+    void StartReading();
+    // The date of the next day to prepare: the earliest of the combined stream's day and the lists'
+    // next records. False at the end: the lists used up once the stream has ended, nothing left, or
+    // past the last date.
+    bool NextDate(int32_t& d);
+    // Day d as the stored day (when the combined stream holds d) converted, the corrections dated d
+    // applied, adjusted and rounded, and the user's edits dated d applied.
+    void PrepareDay(FloatDay& day, int32_t d, bool combinedOnD);
+    // A stock day: the block members asked for (or the stock itself under the undated key), each
+    // total its own volume and open interest.
+    void FinishStockDay(FloatDay& day, int32_t d) const;
+    void KeepWantedMembers(FloatDay& day) const;
+    void KeepGroupMember(FloatDay& day, int32_t d) const;
+    // A day of contracts: further prices, the day's totals, then the wanted delivery months.
+    void FinishContractsDay(FloatDay& day, int32_t d);
+    void KeepWantedDeliveries(FloatDay& day, int32_t d) const;
+    // Empties a Saturday or Sunday the stream leaves out.
+    void DropUnwantedWeekday(FloatDay& day, int32_t d) const;
     void EndCombined();
     // Applies one error, reason or snap-quote record to day (dated D).
     void ApplyRecord(FloatDay& day, const MCDDUserEditListRec& record);
