@@ -745,6 +745,10 @@ protected:
         if (owner && !owner->Destroying()) owner->PaintEvent(FromQRect(e->rect()));
     }
     bool event(QEvent* e) override {
+        // A control made visible (itself, or the form or panel that holds it) is painted afresh, as
+        // a window shown again is: its content may have changed while it was hidden, and what it
+        // drew then or before it was hidden is not what it holds now.
+        if (e->type() == QEvent::Show && owner && !owner->Destroying()) owner->TCustomControl::Invalidate();
         // Tab reaches the control's key handling when it wants it, before focus navigation.
         if (e->type() == QEvent::KeyPress) {
             auto* ke = static_cast<QKeyEvent*>(e);

@@ -228,7 +228,8 @@ private:
 };
 
 // The base of owner-drawn controls (the grid): a canvas over a backing image that survives between
-// paints, a Paint hook for the invalid area, keys in Windows-1252 before dialog navigation.
+// paints, a Paint hook for the invalid area (all of it whenever the control is shown again), keys
+// in Windows-1252 before dialog navigation.
 class TCustomControl : public TWinControl {
 public:
     explicit TCustomControl(TWinControl* parent);
@@ -274,7 +275,7 @@ public:
 };
 
 // A control to draw on: OnPaint draws the invalid area on Canvas (a backing image, so drawing outside
-// OnPaint shows at once and stays until the next repaint).
+// OnPaint shows at once and stays until the next repaint, which showing the box again is).
 class TPaintBox : public TCustomControl {
 public:
     explicit TPaintBox(TWinControl* parent);

@@ -482,3 +482,34 @@ TEST_F(Controls, HintShownAtAPointBecomesTheControlsHint) {
     EXPECT_EQ(box->Hint(), "Capital $100");
     EXPECT_EQ(Ui().CurrentHint(), "Capital $100");
 }
+
+// An owner-drawn control shown again draws what it holds now, as a window made visible is painted
+// afresh: what it drew while hidden, or before it was hidden, is not what the user sees after a
+// change of its content that nothing marked for repainting. The content changes once by itself
+// being hidden and once by the form that holds it being hidden.
+TEST_F(Controls, AnOwnerDrawnControlShownAgainDrawsItsContentAsItIsNow) {
+    for (bool hideTheForm : {false, true}) {
+        auto* box = new TPaintBox(form.get());
+        box->SetBounds(0, 0, 40, 30);
+        TColor colour = clRed;
+        box->OnPaint = [&](TObject*) {
+            box->Canvas().Brush().Color = colour;
+            box->Canvas().FillRect({0, 0, box->Width(), box->Height()});
+        };
+        auto centre = [&] { return Snapshot(*box)->Canvas().Pixel(20, 15); };
+        ASSERT_EQ(centre(), clRed);
+        TControl& hidden = hideTheForm ? static_cast<TControl&>(*form) : *box;
+        hidden.SetVisible(false);
+        colour = clBlue;
+        box->Repaint();  // while hidden, drawn at once from the content as it was then
+        colour = clLime; // and changed again, with nothing marked for repainting
+        if (hideTheForm)
+            form->ShowForm();
+        else
+            hidden.SetVisible(true);
+        EXPECT_EQ(centre(), clLime) << (hideTheForm ? "form shown again" : "control shown again");
+        RenderToPng(*form,
+                    PngPath(KOVA_BINARY_DIR, hideTheForm ? "shown-again-form" : "shown-again-control"));
+        delete box;
+    }
+}
