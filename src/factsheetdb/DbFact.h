@@ -255,8 +255,6 @@ public:
     static constexpr int kMaxCommodityNumber = 3999999;
 
 private:
-    class MarketTypeFacts;
-    bool IsMarketIn(MarketTypeFacts& facts, TMarketType type);
     void LoadEtfSectors(const CString& archives);
     void LoadCommodityFacts(const CString& archives);
     void LoadSectorTable(const CString& archives, const char* file, int codeLength,
