@@ -8,6 +8,7 @@
 #include "FactsheetEnv.h"
 #include "MetaFileError.h"
 #include "SelectionOrder.h"
+#include "TableGuard.h"
 #include "TextLines.h"
 #include "Util/FileUtil.h"
 #include "Util/TextFields.h"
@@ -15,39 +16,13 @@
 
 namespace {
 
-// A failure inside one table; the table's guard turns it into the table's own error, keeping the
-// detail for the user.
-struct TableFailure {
-    CString detail;
-};
-
-[[noreturn]] void FailTable(const CString& detail = CString()) {
-    throw TableFailure{detail};
-}
+using factsheet_tables::FailTable;
+using factsheet_tables::Guarded;
 
 std::vector<CString> ReadTable(const CString& archives, const char* file) {
     std::vector<CString> lines;
     if (!factsheet_text::ReadTrimmedLines(factsheet_env::SuitePath(archives, file), lines)) FailTable();
     return lines;
-}
-
-// Runs one table's reader under its guard: any failure empties the table (clear), marks the load
-// failed and raises the table's error.
-template <typename Reader, typename Clear>
-void Guarded(CDbFact& db, const char* file, const char* message, Reader read, Clear clear) {
-    CString detail;
-    try {
-        read();
-        return;
-    } catch (const TableFailure& f) {
-        detail = f.detail;
-    } catch (...) {
-    }
-    clear();
-    db.LoadFailed = 1;
-    CString text(message);
-    if (!detail.IsEmpty()) text += CString("\n") + detail;
-    throw ECorruptOrMissingMetaFileError(file, text);
 }
 
 // The text after a leading and then a trailing double quote are removed.
@@ -69,27 +44,28 @@ bool CDbFact::LoadMetaFiles(const char* archivesPath) {
     OpenStockFactFile();
     const CString archives(archivesPath);
     Guarded(
-        *this, "ETFSectors.adm", "Invalid file ETFSectors.adm", [&] { LoadEtfSectors(archives); },
+        LoadFailed, "ETFSectors.adm", "Invalid file ETFSectors.adm", [&] { LoadEtfSectors(archives); },
         [&] { EtfSectorNames.clear(); });
     Guarded(
-        *this, "cdbfacts.adm", "Unable to read file cdbfacts.adm", [&] { LoadCommodityFacts(archives); },
+        LoadFailed, "cdbfacts.adm", "Unable to read file cdbfacts.adm", [&] { LoadCommodityFacts(archives); },
         [&] { CommodityLines.Clear(); });
     Guarded(
-        *this, "Sectors.adm", "Invalid file Sectors.adm",
+        LoadFailed, "Sectors.adm", "Invalid file Sectors.adm",
         [&] { LoadSectorTable(archives, "Sectors.adm", 2, Sectors); }, [&] { Sectors.clear(); });
     Guarded(
-        *this, "SectorsNew.adm", "Invalid file SectorsNew.adm",
+        LoadFailed, "SectorsNew.adm", "Invalid file SectorsNew.adm",
         [&] { LoadSectorTable(archives, "SectorsNew.adm", 3, NewSectors); }, [&] { NewSectors.clear(); });
     Guarded(
-        *this, "Indgroup.adm", "Invalid or corrupt file Indgroup.adm",
+        LoadFailed, "Indgroup.adm", "Invalid or corrupt file Indgroup.adm",
         [&] { LoadIndustryTable(archives, "Indgroup.adm", 2, IndustryGroups); },
         [&] { IndustryGroups.clear(); });
     Guarded(
-        *this, "indgroupnew.adm", "Invalid or corrupt file IndgroupNew.adm",
+        LoadFailed, "indgroupnew.adm", "Invalid or corrupt file IndgroupNew.adm",
         [&] { LoadIndustryTable(archives, "indgroupnew.adm", 3, NewIndustryGroups); },
         [&] { NewIndustryGroups.clear(); });
     Guarded(
-        *this, "Cmdgroup.adm", "Invalid or corrupt file Cmdgroup.adm", [&] { LoadCommodityGroups(archives); },
+        LoadFailed, "Cmdgroup.adm", "Invalid or corrupt file Cmdgroup.adm",
+        [&] { LoadCommodityGroups(archives); },
         [&] {
             CommodityGroupKeys.clear();
             CommodityGroupNames.clear();

@@ -13,6 +13,7 @@
 #include "CommodityLines.h"
 #include "ExchangeDetails.h"
 #include "MarketId.h"
+#include "StockRecordLayout.h"
 #include "Util/CString.h"
 #include "Util/PriceConversion.h"
 #include "Util/ScalingList.h"
@@ -22,8 +23,8 @@
 // the close (secondUnits) and the fractional-tick flag (fractionalStep).
 using TickRoundingInfo = ConversionFactorInfo;
 
-// One stock-side record as stored (the first 260 bytes of a record of sdbfact2.adm).
-constexpr int kStockRecordSize = 260;
+// One stock-side record as stored (the first 260 bytes of a record of sdbfact2.adm; its layout is
+// in StockRecordLayout.h).
 using StockFactRecord = std::array<char, kStockRecordSize>;
 
 // A code and its name: one entry of the sector and industry-group tables.
@@ -255,8 +256,6 @@ public:
     static constexpr int kMaxCommodityNumber = 3999999;
 
 private:
-    class MarketTypeFacts;
-    bool IsMarketIn(MarketTypeFacts& facts, TMarketType type);
     void LoadEtfSectors(const CString& archives);
     void LoadCommodityFacts(const CString& archives);
     void LoadSectorTable(const CString& archives, const char* file, int codeLength,

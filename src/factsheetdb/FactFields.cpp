@@ -1,5 +1,6 @@
 // Fact fields by number: one field of one market read or written as text, whichever side of the
 // factsheet holds it.
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +9,7 @@
 #include "DbFact.h"
 #include "ExchangeList.h"
 #include "FactsheetEnv.h"
+#include "StockRecordLayout.h"
 #include "TextLines.h"
 #include "Util/Decimal.h"
 #include "Util/Errors.h"
@@ -110,138 +112,105 @@ const char* const kFieldTitles[CDbFact::kFieldCount] = {
     "Unknown",
 };
 
-// Where a stock field lives in its record.
+using stock_record::GetFloat32;
+using stock_record::GetFloat64;
+using stock_record::GetInt32;
+using stock_record::IsBlank4;
+using stock_record::IsUnset;
+
+// The stock fact fields held plainly in the record: a text as it stands, a float32 as a number
+// of the given decimals.
+struct PlainStockFact {
+    int fact;
+    StockField field;
+    int decimals; // of a float32
+};
+constexpr PlainStockFact kPlainStockFacts[] = {
+    {2, StockField::Symbol, 0},
+    {3, StockField::Exchange, 0},
+    {4, StockField::Name, 0},
+    {5, StockField::Cvf, 0},
+    {15, StockField::OptionDividePlus, 0},
+    {18, StockField::StartDate, 0},
+    {20, StockField::OptionDivide, 0},
+    {21, StockField::OptionCvf, 0},
+    {22, StockField::Status, 0},
+    {23, StockField::LastDate, 0},
+    {24, StockField::OptionStartDate, 0},
+    {26, StockField::SwitchCvfStartDate, 0},
+    {27, StockField::PreSwitchCvf, 0},
+    {32, StockField::EtfSectorCode, 0},
+    {34, StockField::EarningsPerShare, 3},
+    {37, StockField::InstitutionalHolders, 2},
+    {38, StockField::Beta, 2},
+    {39, StockField::RevenueGrowth, 2},
+    {40, StockField::PriceEarningsToGrowth, 3},
+    {41, StockField::DividendGrowth, 3},
+    {44, StockField::DividendYield, 2},
+    {45, StockField::Ebitda, 2},
+    {46, StockField::PegRatio, 2},
+    {47, StockField::OperatingCashFlow, 2},
+    {48, StockField::DividendsPerShare, 2},
+    {49, StockField::HasFundamentals, 0},
+    {50, StockField::PriceEarnings, 2},
+    {51, StockField::EarningsOneQuarterAgo, 3},
+    {52, StockField::EarningsTwoQuartersAgo, 3},
+    {53, StockField::PriceToSales, 2},
+    {54, StockField::PriceToBook, 2},
+    {55, StockField::EarningsLastYear, 3},
+    {60, StockField::TradingRangeBreakout, 2},
+    {61, StockField::BollingerBreakout, 2},
+    {75, StockField::StartDate, 0},
+    {84, StockField::ExchangeDetail, 0},
+    {86, StockField::Category, 0},
+    {87, StockField::NewSector, 0},
+    {88, StockField::NewIndustry, 0},
+};
+
+// How a plain fact is read and written: as text (texts, dates, the status) or as a float.
 enum class Form { None, Text, Float };
+// The place of a plain fact, taken from the record layout when the table is built.
 struct StockPlace {
     Form form = Form::None;
     int offset = 0;
-    int width = 0; // text width, or decimals of a float
+    int width = 0;
+    int decimals = 0;
 };
 
-StockPlace PlaceOf(int field) {
-    switch (field) {
-    case 2:
-        return {Form::Text, 66, 20};
-    case 3:
-        return {Form::Text, 90, 6};
-    case 4:
-        return {Form::Text, 10, 40};
-    case 5:
-        return {Form::Text, 104, 2};
-    case 15:
-        return {Form::Text, 131, 2};
-    case 18:
-        return {Form::Text, 108, 8};
-    case 20:
-        return {Form::Text, 126, 1};
-    case 21:
-        return {Form::Text, 124, 2};
-    case 22:
-        return {Form::Text, 0, 1};
-    case 23:
-        return {Form::Text, 116, 8};
-    case 24:
-        return {Form::Text, 166, 8};
-    case 26:
-        return {Form::Text, 96, 8};
-    case 27:
-        return {Form::Text, 106, 2};
-    case 32:
-        return {Form::Text, 50, 2};
-    case 34:
-        return {Form::Float, 134, 3};
-    case 37:
-        return {Form::Float, 146, 2};
-    case 38:
-        return {Form::Float, 150, 2};
-    case 39:
-        return {Form::Float, 154, 2};
-    case 40:
-        return {Form::Float, 214, 3};
-    case 41:
-        return {Form::Float, 162, 3};
-    case 44:
-        return {Form::Float, 174, 2};
-    case 45:
-        return {Form::Float, 178, 2};
-    case 46:
-        return {Form::Float, 158, 2};
-    case 47:
-        return {Form::Float, 182, 2};
-    case 48:
-        return {Form::Float, 186, 2};
-    case 49:
-        return {Form::Text, 127, 1};
-    case 50:
-        return {Form::Float, 190, 2};
-    case 51:
-        return {Form::Float, 194, 3};
-    case 52:
-        return {Form::Float, 198, 3};
-    case 53:
-        return {Form::Float, 206, 2};
-    case 54:
-        return {Form::Float, 202, 2};
-    case 55:
-        return {Form::Float, 210, 3};
-    case 60:
-        return {Form::Float, 218, 2};
-    case 61:
-        return {Form::Float, 222, 2};
-    case 75:
-        return {Form::Text, 108, 8};
-    case 84:
-        return {Form::Text, 250, 4};
-    case 86:
-        return {Form::Text, 58, 4};
-    case 87:
-        return {Form::Text, 52, 3};
-    case 88:
-        return {Form::Text, 55, 3};
+constexpr Form FormOfPlain(StockField field) {
+    switch (stock_record::FormOf(field)) {
+    case StockForm::Character:
+    case StockForm::Text:
+    case StockForm::Date:
+        return Form::Text;
+    case StockForm::Float32:
+        return Form::Float;
     default:
-        return {};
+        return Form::None;
     }
 }
 
-bool IsBlank4(const char* p) {
-    return std::memcmp(p, "    ", 4) == 0;
+// The plain facts by fact number (Form::None: a computed field, or none the record holds).
+constexpr std::array<StockPlace, CDbFact::kFieldCount> BuildStockPlaces() {
+    std::array<StockPlace, CDbFact::kFieldCount> places{};
+    for (const PlainStockFact& f : kPlainStockFacts)
+        places[static_cast<size_t>(f.fact)] = {FormOfPlain(f.field), stock_record::OffsetOf(f.field),
+                                               stock_record::WidthOf(f.field), f.decimals};
+    return places;
 }
+constexpr std::array<StockPlace, CDbFact::kFieldCount> kStockPlaces = BuildStockPlaces();
 
-int32_t GetInt32(const char* p) {
-    uint32_t v = static_cast<uint32_t>(static_cast<uint8_t>(p[0])) |
-                 static_cast<uint32_t>(static_cast<uint8_t>(p[1])) << 8 |
-                 static_cast<uint32_t>(static_cast<uint8_t>(p[2])) << 16 |
-                 static_cast<uint32_t>(static_cast<uint8_t>(p[3])) << 24;
-    return static_cast<int32_t>(v);
+constexpr bool PlainFactsAreTextsOrFloats() {
+    for (const PlainStockFact& f : kPlainStockFacts)
+        if (FormOfPlain(f.field) == Form::None || (FormOfPlain(f.field) == Form::Text) != (f.decimals == 0))
+            return false;
+    return true;
 }
+static_assert(PlainFactsAreTextsOrFloats(), "a plain stock fact is a text, or a float32 with decimals");
 
-void PutInt32(char* p, int32_t value) {
-    uint32_t v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-float GetFloat32(const char* p) {
-    uint32_t bits = static_cast<uint32_t>(GetInt32(p));
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
-
-double GetFloat64(const char* p) {
-    uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i)
-        bits |= static_cast<uint64_t>(static_cast<uint8_t>(p[i])) << (8 * i);
-    double d;
-    std::memcpy(&d, &bits, 8);
-    return d;
-}
-
-void PutFloat64(char* p, double d) {
-    uint64_t bits;
-    std::memcpy(&bits, &d, 8);
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+StockPlace PlaceOf(int field) {
+    return field >= 0 && field < CDbFact::kFieldCount ? kStockPlaces[static_cast<size_t>(field)]
+                                                      : StockPlace{};
 }
 
 // The text of a fixed-width field with trailing blanks, NULs and control characters removed.
@@ -257,10 +226,12 @@ CString FixedText(const char* p, int width) {
     return CString(p, n);
 }
 
-void StoreFixedText(char* p, int width, const CString& value) {
-    int n = value.GetLength() < width ? value.GetLength() : width;
-    std::memset(p, ' ', static_cast<size_t>(width));
-    std::memcpy(p, value.c_str(), static_cast<size_t>(n));
+// A text field of a stock record, read and written as above.
+CString FieldText(const char* record, StockField field) {
+    return FixedText(stock_record::At(record, field), stock_record::WidthOf(field));
+}
+void StoreText(char* record, StockField field, const CString& value) {
+    stock_record::PutText(record, field, value.str());
 }
 
 ConversionFactorInfo InfoOf(int cvf) {
@@ -329,9 +300,9 @@ bool CDbFact::GetStockClose(int number, bool previous, int32_t& price) {
     if (IsEmpty(MarketIdType(number, 1, 0))) return false;
     StockFactRecord record;
     if (!AccessStockRecord(number, record.data(), false, false)) return false;
-    const char* p = record.data() + (previous ? 238 : 234);
-    if (IsBlank4(p)) return false;
-    price = GetInt32(p);
+    const StockField close = previous ? StockField::PreviousClose : StockField::LatestClose;
+    if (IsUnset(record.data(), close)) return false;
+    price = GetInt32(record.data(), close);
     return true;
 }
 
@@ -354,7 +325,7 @@ void CDbFact::AccessStockFact(int number, int field, CString& value, bool write)
     if (!AccessStockRecord(number, record.data(), false, false)) return;
     AccessStockRecordField(number, record, field, value, write);
     if (!write && field == 3 && (value.Find("OTC") >= 0 || value.Find("NYSE") >= 0)) {
-        CString detail = FixedText(record.data() + 250, 4);
+        CString detail = FieldText(record.data(), StockField::ExchangeDetail);
         if (!detail.IsEmpty()) {
             for (const ExchangeDetail& d : ExchangeDetails) {
                 if (d.code.CompareNoCase(detail) == 0) {
@@ -377,28 +348,29 @@ void CDbFact::AccessStockRecordField(int number, StockFactRecord& recordArray, i
     if (field == 28 || field == 29) {
         const bool sector = field == 28;
         if (write)
-            StoreFixedText(record + (sector ? 86 : 88), 2, value);
+            StoreText(record, sector ? StockField::OldSector : StockField::OldIndustry, value);
         else if (UseNewSectorIndustryCodes)
-            value = FixedText(record + (sector ? 52 : 55), 3);
+            value = FieldText(record, sector ? StockField::NewSector : StockField::NewIndustry);
         else
-            value = FixedText(record + (sector ? 86 : 88), 2);
+            value = FieldText(record, sector ? StockField::OldSector : StockField::OldIndustry);
         return;
     }
     const StockPlace place = PlaceOf(field);
     if (place.form == Form::Text) {
         if (write)
-            StoreFixedText(record + place.offset, place.width, value);
+            stock_record::StoreText(record + place.offset, place.width, value.str());
         else
             value = FixedText(record + place.offset, place.width);
         return;
     }
     if (place.form == Form::Float) {
-        ConversionFactorInfo info = InfoOf(place.width);
-        if (write || IsBlank4(record + place.offset)) {
-            TransferFloatField(record + place.offset, value, info, write);
+        ConversionFactorInfo info = InfoOf(place.decimals);
+        char* p = record + place.offset;
+        if (write || IsBlank4(p)) {
+            TransferFloatField(p, value, info, write);
             return;
         }
-        value = PointsToCString(true, SaturatedPoints(GetFloat32(record + place.offset), info), false, info);
+        value = PointsToCString(true, SaturatedPoints(stock_record::LoadFloat32(p), info), false, info);
         return;
     }
     switch (field) {
@@ -416,14 +388,14 @@ void CDbFact::AccessStockRecordField(int number, StockFactRecord& recordArray, i
         return;
     case 17: {
         if (write) {
-            StoreFixedText(record + 128, 3, value);
+            StoreText(record, StockField::Currency, value);
             return;
         }
-        value = FixedText(record + 128, 3);
+        value = FieldText(record, StockField::Currency);
         if (!value.IsEmpty()) return;
         // A stock without a currency of its own takes its exchange's. Only a currency that the
         // loaded exchange list names is stored; otherwise "USD" is answered and nothing written.
-        const CString exchange = FixedText(record + 90, 6);
+        const CString exchange = FieldText(record, StockField::Exchange);
         const ExchangeListType* list = LoadedExchangeList();
         const int index = list ? list->FindByName(exchange.c_str()) : -1;
         if (index < 0) {
@@ -436,7 +408,7 @@ void CDbFact::AccessStockRecordField(int number, StockFactRecord& recordArray, i
         if (value.IsEmpty()) return;
         // A write-protected factsheet is only read: the answer stands without being stored.
         if (stockReadOnly_) return;
-        StoreFixedText(record + 128, 3, value);
+        StoreText(record, StockField::Currency, value);
         AccessStockRecord(number, record, true, true);
         return;
     }
@@ -445,26 +417,27 @@ void CDbFact::AccessStockRecordField(int number, StockFactRecord& recordArray, i
             // The field shows thousands of shares; the record holds shares.
             double shown = 0.0;
             if (ParseLeadingDecimal(value.str(), shown) == DecimalStatus::Ok)
-                PutFloat64(record + 242, shown * 1000.0);
+                stock_record::PutFloat64(record, StockField::SharesOutstanding, shown * 1000.0);
         } else {
             char text[64];
-            std::snprintf(text, sizeof text, "%0.3lf", GetFloat64(record + 242) * 0.001);
+            std::snprintf(text, sizeof text, "%0.3lf",
+                          GetFloat64(record, StockField::SharesOutstanding) * 0.001);
             value = text;
         }
         return;
     case 36: {
         if (write) return;
-        if (IsBlank4(record + 234) || !IncludeLastPrice()) {
+        if (IsUnset(record, StockField::LatestClose) || !IncludeLastPrice()) {
             value = "Requires pricing...";
             return;
         }
-        const double shares = GetFloat64(record + 242);
+        const double shares = GetFloat64(record, StockField::SharesOutstanding);
         if (shares == 0.0) {
             value = "0";
             return;
         }
         ConversionFactorInfo info = InfoOf(GetConversionFactor(MarketIdType(number, 1, 0)));
-        const double price = PointsToDouble(GetInt32(record + 234), info, true);
+        const double price = PointsToDouble(GetInt32(record, StockField::LatestClose), info, true);
         char text[64];
         std::snprintf(text, sizeof text, "%0.0lf", shares * 0.001 * price);
         value = text;
@@ -473,18 +446,22 @@ void CDbFact::AccessStockRecordField(int number, StockFactRecord& recordArray, i
     case 64:
         if (write) {
             if (value.IsEmpty())
-                std::memset(record + 226, ' ', 4);
+                stock_record::Unset(record, StockField::PutCallScaleFactor);
             else
-                PutInt32(record + 226, static_cast<int32_t>(std::atol(value.c_str())));
+                stock_record::PutInt32(record, StockField::PutCallScaleFactor,
+                                       static_cast<int32_t>(std::atol(value.c_str())));
         } else {
-            value = IsBlank4(record + 226) ? CString() : LongToCString(GetInt32(record + 226));
+            value = IsUnset(record, StockField::PutCallScaleFactor)
+                        ? CString()
+                        : LongToCString(GetInt32(record, StockField::PutCallScaleFactor));
         }
         return;
     case 79: {
         if (write) return;
-        const bool pBlank = IsBlank4(record + 238), lBlank = IsBlank4(record + 234);
-        const int32_t p = pBlank ? 0 : GetInt32(record + 238);
-        const int32_t l = lBlank ? 0 : GetInt32(record + 234);
+        const bool pBlank = IsUnset(record, StockField::PreviousClose);
+        const bool lBlank = IsUnset(record, StockField::LatestClose);
+        const int32_t p = pBlank ? 0 : GetInt32(record, StockField::PreviousClose);
+        const int32_t l = lBlank ? 0 : GetInt32(record, StockField::LatestClose);
         if (pBlank || (p == 0 && l == 0) || !IncludeLastPrice()) {
             value = " ";
             return;
@@ -512,11 +489,12 @@ void CDbFact::AccessStockRecordField(int number, StockFactRecord& recordArray, i
     }
     case 80:
         if (write) return;
-        if (IsBlank4(record + 234) || !IncludeLastPrice()) value = " -";
+        if (IsUnset(record, StockField::LatestClose) || !IncludeLastPrice()) value = " -";
         return;
     case 83: {
         if (write) return;
-        const int32_t volume = IsBlank4(record + 230) ? 0 : GetInt32(record + 230);
+        const int32_t volume =
+            IsUnset(record, StockField::LastVolume) ? 0 : GetInt32(record, StockField::LastVolume);
         if (volume == 0) {
             value = "";
             return;
@@ -528,7 +506,9 @@ void CDbFact::AccessStockRecordField(int number, StockFactRecord& recordArray, i
     }
     case 85: {
         if (write) return;
-        const float ev = IsBlank4(record + 254) ? 0.0f : GetFloat32(record + 254);
+        const float ev = IsUnset(record, StockField::EnterpriseValue)
+                             ? 0.0f
+                             : GetFloat32(record, StockField::EnterpriseValue);
         if (ev == 0.0f || !std::isfinite(ev)) {
             value = "";
             return;

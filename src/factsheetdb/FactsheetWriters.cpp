@@ -5,63 +5,36 @@
 #include <cstdio>
 #include <cstring>
 
+#include "StockRecordLayout.h"
 #include "platform/Files.h"
 
-namespace {
-
-void PutText(char* record, int offset, int width, const std::string& text) {
-    std::memset(record + offset, ' ', static_cast<size_t>(width));
-    std::memcpy(record + offset, text.data(),
-                text.size() < static_cast<size_t>(width) ? text.size() : static_cast<size_t>(width));
-}
-
-void PutInt32(char* p, int32_t value) {
-    uint32_t v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-
-void PutFloat32(char* p, float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    PutInt32(p, static_cast<int32_t>(bits));
-}
-
-void PutFloat64(char* p, double d) {
-    uint64_t bits;
-    std::memcpy(&bits, &d, 8);
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
-}
-
-} // namespace
-
 void StockRecordSpec::ToRecord(char* record) const {
+    using stock_record::PutText;
     std::memset(record, ' ', kStockRecordSize);
-    record[0] = status;
-    PutText(record, 10, 40, name);
-    PutText(record, 50, 2, etfSectorCode);
-    PutText(record, 52, 3, newSector);
-    PutText(record, 55, 3, newIndustry);
-    PutText(record, 58, 4, category);
-    PutText(record, 66, 20, symbol);
-    PutText(record, 86, 2, oldSector);
-    PutText(record, 88, 2, oldIndustry);
-    PutText(record, 90, 6, exchange);
-    PutText(record, 104, 2, cvf);
-    PutText(record, 108, 8, startDate);
-    PutText(record, 116, 8, lastDate);
-    PutText(record, 127, 1, hasFundamentals);
-    PutText(record, 128, 3, currency);
-    PutText(record, 166, 8, optionStartDate);
+    stock_record::SetStatus(record, status);
+    PutText(record, StockField::Name, name);
+    PutText(record, StockField::EtfSectorCode, etfSectorCode);
+    PutText(record, StockField::NewSector, newSector);
+    PutText(record, StockField::NewIndustry, newIndustry);
+    PutText(record, StockField::Category, category);
+    PutText(record, StockField::Symbol, symbol);
+    PutText(record, StockField::OldSector, oldSector);
+    PutText(record, StockField::OldIndustry, oldIndustry);
+    PutText(record, StockField::Exchange, exchange);
+    PutText(record, StockField::Cvf, cvf);
+    PutText(record, StockField::StartDate, startDate);
+    PutText(record, StockField::LastDate, lastDate);
+    PutText(record, StockField::HasFundamentals, hasFundamentals);
+    PutText(record, StockField::Currency, currency);
+    PutText(record, StockField::OptionStartDate, optionStartDate);
     for (const auto& [offset, value] : floats)
-        PutFloat32(record + offset, value);
-    if (hasVolume) PutInt32(record + 230, volume);
-    if (hasLatestClose) PutInt32(record + 234, latestClose);
-    if (hasPreviousClose) PutInt32(record + 238, previousClose);
-    PutFloat64(record + 242, shares);
-    PutText(record, 250, 4, exchangeDetail);
-    if (hasEnterpriseValue) PutFloat32(record + 254, enterpriseValue);
+        stock_record::StoreFloat32(record + offset, value);
+    if (hasVolume) stock_record::PutInt32(record, StockField::LastVolume, volume);
+    if (hasLatestClose) stock_record::PutInt32(record, StockField::LatestClose, latestClose);
+    if (hasPreviousClose) stock_record::PutInt32(record, StockField::PreviousClose, previousClose);
+    stock_record::PutFloat64(record, StockField::SharesOutstanding, shares);
+    PutText(record, StockField::ExchangeDetail, exchangeDetail);
+    if (hasEnterpriseValue) stock_record::PutFloat32(record, StockField::EnterpriseValue, enterpriseValue);
 }
 
 std::string BuildStockFactFile(const std::map<int, StockRecordSpec>& stocks, int recordLength,
@@ -69,15 +42,12 @@ std::string BuildStockFactFile(const std::map<int, StockRecordSpec>& stocks, int
     const int highest = stocks.empty() ? 999 : stocks.rbegin()->first;
     const size_t length = static_cast<size_t>(recordLength);
     std::string bytes(length * static_cast<size_t>(highest - 999 + 1), ' ');
-    bytes[0] = static_cast<char>(version & 0xFF);
-    bytes[1] = static_cast<char>((version >> 8) & 0xFF);
-    bytes[2] = static_cast<char>(recordLength & 0xFF);
-    bytes[3] = static_cast<char>((recordLength >> 8) & 0xFF);
+    stock_record::PutHeader(bytes.data(), version, recordLength);
     for (int n = 1000; n <= highest; ++n) {
         char* record = bytes.data() + length * static_cast<size_t>(n - 999);
         auto it = stocks.find(n);
         if (it == stocks.end())
-            record[0] = 'F';
+            stock_record::SetStatus(record, 'F');
         else
             it->second.ToRecord(record);
     }

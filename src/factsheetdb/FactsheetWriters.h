@@ -29,7 +29,7 @@ struct StockRecordSpec {
     int32_t volume = 0;
     bool hasEnterpriseValue = false;
     float enterpriseValue = 0.0f;
-    // Float fields by record offset (134 earnings per share, 150 beta, ...).
+    // Float32 fields by their offset in kStockRecordLayout (134 earnings per share, 150 beta, ...).
     std::map<int, float> floats;
 
     void ToRecord(char* record) const; // fills kStockRecordSize bytes
@@ -38,7 +38,8 @@ struct StockRecordSpec {
 // The bytes of a stock factsheet file: the header, then the records of markets 1000 up to the
 // highest number given (numbers without a record are free records), each recordLength bytes.
 std::string BuildStockFactFile(const std::map<int, StockRecordSpec>& stocks,
-                               int recordLength = kStockRecordSize, int16_t version = 101);
+                               int recordLength = kStockRecordSize,
+                               int16_t version = stock_record::kFileVersion);
 
 // Writes text lines, each ending in CRLF, to path (resolved). Returns false and fills *error.
 bool WriteTextLines(const std::string& path, const std::vector<std::string>& lines,

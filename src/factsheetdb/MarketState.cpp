@@ -3,25 +3,28 @@
 #include <cstring>
 
 #include "DbFact.h"
+#include "StockRecordLayout.h"
 #include "TextLines.h"
 #include "Util/Errors.h"
 #include "Util/TextFields.h"
 
 namespace {
 
-constexpr int kStatus = 0, kName = 10, kNameWidth = 40, kSymbol = 66, kSymbolWidth = 20;
-constexpr int kStartDate = 108, kOptionStartDate = 166, kDateWidth = 8;
+using stock_record::StatusOf;
 
-bool IsBlankField(const char* p, int width) {
-    for (int i = 0; i < width; ++i)
+bool IsBlankField(const char* record, StockField field) {
+    const char* p = stock_record::At(record, field);
+    for (int i = 0; i < stock_record::WidthOf(field); ++i)
         if (p[i] != ' ' && p[i] != '\0') return false;
     return true;
 }
 
 // A date field is missing when its text, without trailing blanks and NULs, reads 0 or less.
-bool IsDateMissing(const char* p) {
+bool IsDateMissing(const char* record, StockField field) {
+    constexpr int kDateWidth = stock_record::WidthOf(StockField::StartDate);
+    static_assert(kDateWidth == stock_record::WidthOf(StockField::OptionStartDate));
     char text[kDateWidth + 1];
-    std::memcpy(text, p, kDateWidth);
+    std::memcpy(text, stock_record::At(record, field), kDateWidth);
     text[kDateWidth] = '\0';
     return std::atol(text) <= 0;
 }
@@ -34,12 +37,12 @@ long FieldValue(CDbFact& db, const MarketIdType& id, int field) {
 } // namespace
 
 bool IsStockRecordEmpty(const char* record) {
-    return record[kStatus] == 'F' || IsBlankField(record + kSymbol, kSymbolWidth) ||
-           IsBlankField(record + kName, kNameWidth);
+    return StatusOf(record) == 'F' || IsBlankField(record, StockField::Symbol) ||
+           IsBlankField(record, StockField::Name);
 }
 
 bool IsStockRecordInactive(const char* record) {
-    return record[kStatus] != 'A' || IsDateMissing(record + kStartDate);
+    return StatusOf(record) != 'A' || IsDateMissing(record, StockField::StartDate);
 }
 
 bool IsStockRecordEmptyOrInactive(const char* record, bool excludeInactive) {
@@ -80,19 +83,20 @@ bool CDbFact::IsEmpty(const MarketIdType& id, bool excludeInactive) {
 }
 
 bool CDbFact::IsInactive(const MarketIdType& id) {
-    int startField, flagField, stockDate;
+    int startField, flagField;
+    StockField stockDate;
     if (id.IsOption == 0) {
-        startField = 18, flagField = 73, stockDate = kStartDate;
+        startField = 18, flagField = 73, stockDate = StockField::StartDate;
     } else if (id.IsOption == 1 || id.IsOption == 2) {
-        startField = 24, flagField = 74, stockDate = kOptionStartDate;
+        startField = 24, flagField = 74, stockDate = StockField::OptionStartDate;
     } else {
         RaiseError("Unknown IsOption Type");
     }
     if (id.IsStock == 1) {
         StockFactRecord record;
         if (!AccessStockRecord(id.number, record.data(), false, false)) return true;
-        return record[kStatus] != 'A' || IsStockRecordEmpty(record.data()) ||
-               IsDateMissing(record.data() + stockDate);
+        return StatusOf(record.data()) != 'A' || IsStockRecordEmpty(record.data()) ||
+               IsDateMissing(record.data(), stockDate);
     }
     CString line;
     if (id.IsStock == 0 && !GetCommodityLine(id.number, line)) return true;
@@ -106,8 +110,9 @@ bool CDbFact::IsFullyInactive(const MarketIdType& id) {
     if (id.IsStock == 1) {
         StockFactRecord record;
         if (!AccessStockRecord(id.number, record.data(), false, false)) return true;
-        if (record[kStatus] != 'A' || IsStockRecordEmpty(record.data())) return true;
-        return IsDateMissing(record.data() + kStartDate) && IsDateMissing(record.data() + kOptionStartDate);
+        if (StatusOf(record.data()) != 'A' || IsStockRecordEmpty(record.data())) return true;
+        return IsDateMissing(record.data(), StockField::StartDate) &&
+               IsDateMissing(record.data(), StockField::OptionStartDate);
     }
     const bool deliverables = FieldValue(*this, id, 73) > 0 || GetFact(id, 18).IsEmpty();
     const bool options = FieldValue(*this, id, 74) > 0 || GetFact(id, 24).IsEmpty();

@@ -154,12 +154,16 @@ int CDbFact::GetMarketTypeGroup(TMarketType type) {
     return kTypes[type].group;
 }
 
+namespace {
+
 // One market's texts as the type rules read them, each read from the factsheet once: a market
 // tested against many types reads its exchange, name and fields once, not once per type.
-class CDbFact::MarketTypeFacts {
+class MarketTypeFacts {
 public:
     MarketTypeFacts(CDbFact& db, const MarketIdType& id) : db_(db), id_(id) {}
-    const MarketIdType& Id() const { return id_; }
+    int Number() const { return id_.number; }
+    bool Stock() const { return id_.IsStock == 1; }
+    bool Futures() const { return !Stock(); }
     // The exchange (GetExchange).
     const CString& X() {
         if (!exchange_) exchange_ = db_.GetExchange(id_);
@@ -193,9 +197,179 @@ private:
     std::vector<std::pair<int, CString>> fields_; // the few fields read, in the order read
 };
 
+// The rules of the market types, one function a type. Each reads only the facts it needs, in the
+// order given, so a market's texts are read no more than its types ask for.
+
+bool InAllFundamentalSeries(MarketTypeFacts& m) {
+    const int number = m.Number();
+    if (!m.Futures() || number < 2000 || number == 2339 || number == 2340 ||
+        (number >= 2390 && number <= 2399))
+        return false;
+    return InRanges(number, {{2000, 2099},
+                             {2160, 2169},
+                             {2250, 2354},
+                             {2356, 2369},
+                             {3300, 3349},
+                             {3500, 3569},
+                             {3800, 3899}}) ||
+           IsAnyOf(m.X(), {"CASH", "LME", "USGOV", "COT", "ECON", "IndIndex"});
+}
+
+// The futures-side markets that are no fundamental series, and every market named as an
+// electronic, last-in-close or mini contract.
+bool InAllFutures(MarketTypeFacts& m) {
+    const CString x = m.X();
+    if (IsAnyOf(x, {"COT", "ECON", "IndIndex"})) return false;
+    const CString n = m.N();
+    if (ContainsAnyLate(n, {"ELECTRONIC", "LAST IN CLOSE FIELD", "LAST TRADE IN CLOSE FIELD", "(ETH)",
+                            "(LAST", "FIELD)"}) &&
+        !Contains(n, "FLOOR") && !m.F(77).IsEmpty())
+        return true;
+    if (ContainsAnyLate(n, {"LAST IN CLOSE FIELD", "LAST TRADE IN", "(ETH)", "ELECTRONIC", "COMBINED"}))
+        return true;
+    if (ContainsAny(n, {"E-MINI", "EMINI", "MINI ", "MICRO ", "(LAST ", "FIELD)", "E-MINY", "E-MICRO"}) &&
+        !Contains(n, "COMBINED"))
+        return true;
+    return m.Futures() && !InAllFundamentalSeries(m);
+}
+
+// The regional stock and futures types: a market of the type's side whose exchange is none of
+// the series exchanges, taken when the type's own test of the exchange holds.
+bool InRegion(MarketTypeFacts& m, bool stockSide, bool (*takes)(const CString& exchange)) {
+    if (m.Stock() != stockSide) return false;
+    const CString x = m.X();
+    if (IsAnyOf(x, {"USGOV", "CASH", "ECON", "COT", "IndIndex", "LIFFESSF"})) return false;
+    return takes(x);
+}
+
+bool TakesNone(const CString&) {
+    return false;
+}
+
+bool InElectronicFutures(MarketTypeFacts& m) {
+    const CString n = m.N();
+    if (ContainsAny(n, {"E-MINI", "MINI ", "MICRO ", "EMINI", "E-MINY", "E-MICRO"}) ||
+        ContainsLate(n, "(ETH)") || ContainsLate(n, "(LAST "))
+        return true;
+    if (ContainsAnyLate(n, {"ELECTRONIC", "LAST IN CLOSE FIELD", "(ETH", "(LAST", "FIELD)"}) &&
+        !Contains(n, "FLOOR"))
+        return !m.F(77).IsEmpty();
+    return ContainsAnyLate(n, {"ELECTRONIC", "COMBINED", "LAST IN CLOSE FIELD", "(LAST", "(ETH)", "FIELD)"});
+}
+
+bool IsStockSideIndexNumber(int number) {
+    for (int n : kStockSideIndexNumbers)
+        if (n == number) return true;
+    return false;
+}
+
+using TypeRule = bool (*)(MarketTypeFacts&);
+using M = MarketTypeFacts;
+
+// The rule of each market type, in the order of the types.
+const TypeRule kTypeRules[CDbFact::MarketTypeCount] = {
+    // 0 All Stocks & Mutual Funds
+    [](M& m) { return m.Stock(); },
+    // 1 All Futures
+    InAllFutures,
+    // 2 All Fundamental Series
+    InAllFundamentalSeries,
+    // 3 North American Stocks
+    [](M& m) { return InRegion(m, true, TakesNone); },
+    // 4 World Stocks
+    [](M& m) {
+        return InRegion(m, true, [](const CString& x) { return !IsAnyOf(x, {"FINDEX", "MUTUAL"}); });
+    },
+    // 5 World Stock Markets
+    [](M& m) {
+        return InRegion(m, true, [](const CString& x) { return !IsAnyOf(x, {"INDEX", "FINDEX", "MUTUAL"}); });
+    },
+    // 6 Mutual Funds
+    [](M& m) { return InRegion(m, true, [](const CString& x) { return Is(x, "MUTUAL"); }); },
+    // 7 North American Futures
+    [](M& m) { return InRegion(m, false, TakesNone); },
+    // 8 World Futures
+    [](M& m) { return InRegion(m, false, [](const CString&) { return true; }); },
+    // 9 North American Stock Index Futures
+    [](M& m) { return m.Futures() && Is(m.F(31), "DSIF"); },
+    // 10 World Stock Index Futures
+    [](M& m) { return m.Futures() && Is(m.F(31), "FSIF"); },
+    // 11 North American Indices
+    [](M& m) { return m.Stock() && Is(m.X(), "INDEX"); },
+    // 12 World Indices
+    [](M& m) { return m.Stock() && Is(m.X(), "FINDEX"); },
+    // 13 World Indices
+    [](M& m) {
+        return m.Stock() && IsAnyOf(m.X(), {"INDEX", "FINDEX"});
+    },
+    // 14 Exchange Stats
+    [](M& m) { return m.Stock() && IsStockSideIndexNumber(m.Number()); },
+    // 15 London Metals
+    [](M& m) { return m.Futures() && Is(m.X(), "LME"); },
+    // 16 FOREX Futures
+    [](M& m) {
+        return m.Futures() && Is(m.F(81), "FOREX") && IsAnyOf(m.F(31), {"FER", "FUT"});
+    },
+    // 17 FOREX Crossrates
+    [](M& m) { return m.Futures() && !Is(m.F(81), "Crypto-Crossrates") && Is(m.F(31), "FX"); },
+    // 18 Interest Rates
+    [](M& m) { return m.Futures() && Is(m.F(31), "IR"); },
+    // 19 Commitment of Traders
+    [](M& m) {
+        return m.Futures() && InRanges(m.Number(), {{2400, 2599}, {9800, 9999}});
+    },
+    // 20 Economic Statistics
+    [](M& m) { return m.Futures() && Is(m.X(), "ECON"); },
+    // 21 Stock Index Options
+    [](M& m) { return m.Stock() && !m.F(24).IsEmpty(); },
+    // 22 Futures With Options
+    [](M& m) { return m.Futures() && !m.F(24).IsEmpty(); },
+    // 23 Single Stock Futures
+    [](M& m) { return m.Futures() && Is(m.F(31), "SSF"); },
+    // 24 General Cash Series
+    [](M& m) { return m.Futures() && Is(m.X(), "CASH"); },
+    // 25 Narrow Based Index Future
+    [](M& m) { return m.Futures() && Is(m.F(31), "NBI"); },
+    // 26 Exchange Traded Fund Future
+    [](M& m) { return m.Futures() && Is(m.F(31), "ETF"); },
+    // 27 QRX Stock Industry and Sector Indices
+    [](M& m) { return m.Futures() && Is(m.X(), "IndIndex"); },
+    // 28 Electronic Futures
+    InElectronicFutures,
+    // 29 All Delisted Stocks
+    [](M& m) { return m.Stock() && m.Inactive(); },
+    // 30 Inactive Futures
+    [](M& m) { return m.Futures() && m.Inactive(); },
+    // 31 Stocks With Fundamentals
+    [](M& m) { return m.Stock() && factsheet_text::LeadingDecimal(m.F(35)) > 0; },
+    // 32 North American ETFs
+    [](M& m) { return m.Stock() && Contains(m.F(86), "ETF"); },
+    // 33 World ETFs
+    [](M&) { return false; },
+    // 34 Crypto Futures
+    [](M& m) {
+        return m.Futures() && Is(m.F(81), "Crypto-Futures") && IsAnyOf(m.F(31), {"FER", "FUT"});
+    },
+    // 35 Crypto Crossrates
+    [](M& m) { return m.Futures() && Is(m.F(81), "Crypto-Crossrates") && Is(m.F(31), "FX"); },
+    // 36 Futures With Cash
+    [](M& m) { return m.Futures() && !m.F(76).IsEmpty(); },
+};
+
+// Whether the market of m belongs to type: futures numbered 4000 to 4999 belong to none.
+bool IsIn(MarketTypeFacts& m, CDbFact::TMarketType type) {
+    if (m.Futures() && m.Number() >= 4000 && m.Number() <= 4999) return false;
+    if (type < 0 || type >= CDbFact::MarketTypeCount)
+        RaiseAssertion(__FILE__, __LINE__,
+                       CString("Unknown market type ") + LongToCString(static_cast<int>(type)));
+    return kTypeRules[type](m);
+}
+
+} // namespace
+
 bool CDbFact::IsMarketIn(const MarketIdType& given, TMarketType type) {
     MarketTypeFacts facts(*this, MarketIdType(given.number, given.IsStock, 0));
-    return IsMarketIn(facts, type);
+    return IsIn(facts, type);
 }
 
 std::bitset<CDbFact::MarketTypeCount> CDbFact::MarketTypesOf(const MarketIdType& given,
@@ -203,145 +377,9 @@ std::bitset<CDbFact::MarketTypeCount> CDbFact::MarketTypesOf(const MarketIdType&
     MarketTypeFacts facts(*this, MarketIdType(given.number, given.IsStock, 0));
     std::bitset<MarketTypeCount> in;
     for (int type = 0; type < MarketTypeCount; ++type)
-        if (wanted.test(static_cast<size_t>(type)) && IsMarketIn(facts, static_cast<TMarketType>(type)))
+        if (wanted.test(static_cast<size_t>(type)) && IsIn(facts, static_cast<TMarketType>(type)))
             in.set(static_cast<size_t>(type));
     return in;
-}
-
-bool CDbFact::IsMarketIn(MarketTypeFacts& facts, TMarketType type) {
-    const MarketIdType& id = facts.Id();
-    const bool stock = id.IsStock == 1;
-    const bool futures = !stock;
-    const int number = id.number;
-    if (futures && number >= 4000 && number <= 4999) return false;
-    auto X = [&]() -> const CString& { return facts.X(); };
-    auto N = [&]() -> const CString& { return facts.N(); };
-    auto F = [&](int field) -> const CString& { return facts.F(field); };
-    switch (static_cast<int>(type)) {
-    case 0:
-        return stock;
-    case 1: {
-        const CString x = X();
-        if (IsAnyOf(x, {"COT", "ECON", "IndIndex"})) return false;
-        const CString n = N();
-        if (ContainsAnyLate(n, {"ELECTRONIC", "LAST IN CLOSE FIELD", "LAST TRADE IN CLOSE FIELD", "(ETH)",
-                                "(LAST", "FIELD)"}) &&
-            !Contains(n, "FLOOR") && !F(77).IsEmpty())
-            return true;
-        if (ContainsAnyLate(n, {"LAST IN CLOSE FIELD", "LAST TRADE IN", "(ETH)", "ELECTRONIC", "COMBINED"}))
-            return true;
-        if (ContainsAny(n, {"E-MINI", "EMINI", "MINI ", "MICRO ", "(LAST ", "FIELD)", "E-MINY", "E-MICRO"}) &&
-            !Contains(n, "COMBINED"))
-            return true;
-        return futures && !IsMarketIn(facts, AllFundamentalSeries);
-    }
-    case 2:
-        if (!futures || number < 2000 || number == 2339 || number == 2340 ||
-            (number >= 2390 && number <= 2399))
-            return false;
-        return InRanges(number, {{2000, 2099},
-                                 {2160, 2169},
-                                 {2250, 2354},
-                                 {2356, 2369},
-                                 {3300, 3349},
-                                 {3500, 3569},
-                                 {3800, 3899}}) ||
-               IsAnyOf(X(), {"CASH", "LME", "USGOV", "COT", "ECON", "IndIndex"});
-    case 3:
-    case 4:
-    case 5:
-    case 6:
-    case 7:
-    case 8: {
-        const bool sideOk = type <= 6 ? stock : futures;
-        if (!sideOk) return false;
-        const CString x = X();
-        if (IsAnyOf(x, {"USGOV", "CASH", "ECON", "COT", "IndIndex", "LIFFESSF"})) return false;
-        switch (static_cast<int>(type)) {
-        case 4:
-            return !IsAnyOf(x, {"FINDEX", "MUTUAL"});
-        case 5:
-            return !IsAnyOf(x, {"INDEX", "FINDEX", "MUTUAL"});
-        case 6:
-            return Is(x, "MUTUAL");
-        case 8:
-            return true;
-        default:
-            return false;
-        }
-    }
-    case 9:
-        return futures && Is(F(31), "DSIF");
-    case 10:
-        return futures && Is(F(31), "FSIF");
-    case 11:
-        return stock && Is(X(), "INDEX");
-    case 12:
-        return stock && Is(X(), "FINDEX");
-    case 13:
-        return stock && IsAnyOf(X(), {"INDEX", "FINDEX"});
-    case 14:
-        if (!stock) return false;
-        for (int n : kStockSideIndexNumbers)
-            if (n == number) return true;
-        return false;
-    case 15:
-        return futures && Is(X(), "LME");
-    case 16:
-        return futures && Is(F(81), "FOREX") && IsAnyOf(F(31), {"FER", "FUT"});
-    case 17:
-        return futures && !Is(F(81), "Crypto-Crossrates") && Is(F(31), "FX");
-    case 18:
-        return futures && Is(F(31), "IR");
-    case 19:
-        return futures && InRanges(number, {{2400, 2599}, {9800, 9999}});
-    case 20:
-        return futures && Is(X(), "ECON");
-    case 21:
-        return stock && !F(24).IsEmpty();
-    case 22:
-        return futures && !F(24).IsEmpty();
-    case 23:
-        return futures && Is(F(31), "SSF");
-    case 24:
-        return futures && Is(X(), "CASH");
-    case 25:
-        return futures && Is(F(31), "NBI");
-    case 26:
-        return futures && Is(F(31), "ETF");
-    case 27:
-        return futures && Is(X(), "IndIndex");
-    case 28: {
-        const CString n = N();
-        if (ContainsAny(n, {"E-MINI", "MINI ", "MICRO ", "EMINI", "E-MINY", "E-MICRO"}) ||
-            ContainsLate(n, "(ETH)") || ContainsLate(n, "(LAST "))
-            return true;
-        if (ContainsAnyLate(n, {"ELECTRONIC", "LAST IN CLOSE FIELD", "(ETH", "(LAST", "FIELD)"}) &&
-            !Contains(n, "FLOOR"))
-            return !F(77).IsEmpty();
-        return ContainsAnyLate(n,
-                               {"ELECTRONIC", "COMBINED", "LAST IN CLOSE FIELD", "(LAST", "(ETH)", "FIELD)"});
-    }
-    case 29:
-        return stock && facts.Inactive();
-    case 30:
-        return futures && facts.Inactive();
-    case 31:
-        return stock && factsheet_text::LeadingDecimal(F(35)) > 0;
-    case 32:
-        return stock && Contains(F(86), "ETF");
-    case 33:
-        return false;
-    case 34:
-        return futures && Is(F(81), "Crypto-Futures") && IsAnyOf(F(31), {"FER", "FUT"});
-    case 35:
-        return futures && Is(F(81), "Crypto-Crossrates") && Is(F(31), "FX");
-    case 36:
-        return futures && !F(76).IsEmpty();
-    default:
-        RaiseAssertion(__FILE__, __LINE__,
-                       CString("Unknown market type ") + LongToCString(static_cast<int>(type)));
-    }
 }
 
 int CDbFact::GetMarketGroup(const MarketIdType& id) {

@@ -2,8 +2,8 @@
 // reading, writing and extending records.
 //
 // Layout: records of StockRecordLength bytes (at least 260; the header says how long); record 0 is
-// the header (int16 version 101 at offset 0, int16 record length at offset 2, blanks after);
-// record n - 999 holds stock market n. Only the first 260 bytes of a record are read or written.
+// the header, record n - 999 holds stock market n (both laid out in StockRecordLayout.h). Only the
+// first 260 bytes of a record are read or written.
 #include <cerrno>
 #include <cstring>
 
@@ -14,6 +14,7 @@
 #include "DbFact.h"
 #include "FactsheetEnv.h"
 #include "MetaFileError.h"
+#include "StockRecordLayout.h"
 
 namespace {
 
@@ -63,7 +64,7 @@ bool WriteFully(int fd, const char* buffer, size_t count, int64_t offset) {
 
 void MakeFreeStockRecord(char* record, int length) {
     std::memset(record, ' ', static_cast<size_t>(length));
-    record[0] = 'F';
+    stock_record::SetStatus(record, 'F');
 }
 
 CString CDbFact::StockFilePath() const {
@@ -100,11 +101,9 @@ void CDbFact::OpenStockFactFile() {
         ::close(fd);
         HeaderFailure("sdbfact2.adm file is too small to be valid");
     }
-    const int16_t version =
-        static_cast<int16_t>(static_cast<uint8_t>(header[0]) | static_cast<uint8_t>(header[1]) << 8);
-    const int16_t length =
-        static_cast<int16_t>(static_cast<uint8_t>(header[2]) | static_cast<uint8_t>(header[3]) << 8);
-    if (version != 101 || length < kStockRecordSize) {
+    const int16_t version = stock_record::HeaderVersion(header);
+    const int16_t length = stock_record::HeaderRecordLength(header);
+    if (version != stock_record::kFileVersion || length < kStockRecordSize) {
         ::close(fd);
         HeaderFailure("sdbfact2.adm file version does not match RQ version");
     }
@@ -199,13 +198,10 @@ bool CDbFact::AccessStockRecord(int number, char* record, bool write, bool reset
             RaiseError("Out of memory.");
         }
         for (int64_t at = 0; at < newEnd - wholeEnd; at += length)
-            grow[static_cast<size_t>(at)] = 'F';
+            stock_record::SetStatus(grow.data() + at, 'F');
         if (wholeEnd == 0) {
             std::memset(grow.data(), ' ', static_cast<size_t>(length));
-            grow[0] = 101;
-            grow[1] = 0;
-            grow[2] = static_cast<char>(length & 0xFF);
-            grow[3] = static_cast<char>((length >> 8) & 0xFF);
+            stock_record::PutHeader(grow.data(), stock_record::kFileVersion, static_cast<int>(length));
         }
         if (stockReadOnly_ || !WriteFully(stockFd_, grow.data(), grow.size(), wholeEnd)) {
             if (stockReadOnly_) errno = EACCES;

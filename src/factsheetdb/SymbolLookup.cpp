@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "DbFact.h"
+#include "StockRecordLayout.h"
 #include "TextLines.h"
 #include "Util/Errors.h"
 #include "Util/Text.h"
@@ -12,6 +13,8 @@
 namespace {
 
 constexpr int kCompareLength = SymbolLookupElement::kSymbolLength + 1; // the apostrophe counts
+static_assert(SymbolLookupElement::kSymbolLength == stock_record::WidthOf(StockField::Symbol),
+              "a look-up symbol holds a stock record's symbol");
 
 // Unsigned bytes, with case, up to the first difference or NUL, over at most the symbol's room.
 int CompareSymbols(const char* a, const char* b) {
@@ -162,17 +165,18 @@ void CDbFact::BuildStockSymbolList() {
             SymbolLookupElement e;
             e.number = first + i;
             int last = -1;
+            const char* symbol = stock_record::At(record, StockField::Symbol);
             for (int c = 0; c < SymbolLookupElement::kSymbolLength; ++c) {
-                char ch = record[66 + c];
+                char ch = symbol[c];
                 if (ch == ' ') ch = '\0';
                 if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
                 e.symbol[c] = ch;
                 if (ch != '\0') last = c;
             }
-            char date[9];
-            std::memcpy(date, record + 108, 8);
-            date[8] = '\0';
-            e.active = record[0] == 'A' && factsheet_text::LeadingNumber(date) > 0;
+            char date[stock_record::WidthOf(StockField::StartDate) + 1];
+            std::memcpy(date, stock_record::At(record, StockField::StartDate), sizeof date - 1);
+            date[sizeof date - 1] = '\0';
+            e.active = stock_record::StatusOf(record) == 'A' && factsheet_text::LeadingNumber(date) > 0;
             if (!e.active) e.symbol[last + 1] = '\'';
             elements.push_back(e);
         }

@@ -10,6 +10,7 @@
 
 #include "DbFact.h"
 #include "ExchangeList.h"
+#include "StockRecordLayout.h"
 #include "TextLines.h"
 #include "Util/Errors.h"
 #include "Util/Text.h"
@@ -17,21 +18,13 @@
 
 namespace {
 
-constexpr int kRecordExchange = 90, kRecordExchangeWidth = 6;
-constexpr int kShortSymbol = 2, kShortSymbolWidth = 8, kSymbolField = 66, kSymbolWidth = 20;
-constexpr int kLatestClose = 234, kPreviousClose = 238;
-
-CString RecordText(const char* p, int width) {
-    int n = width;
+// A text field of a stock record without its trailing blanks and NULs.
+CString RecordText(const char* record, StockField field) {
+    const char* p = stock_record::At(record, field);
+    int n = stock_record::WidthOf(field);
     while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == '\0'))
         --n;
     return CString(p, n);
-}
-
-void PutBlankPadded(char* p, int width, const CString& text) {
-    std::memset(p, ' ', static_cast<size_t>(width));
-    const int n = text.GetLength() < width ? text.GetLength() : width;
-    std::memcpy(p, text.c_str(), static_cast<size_t>(n));
 }
 
 bool Is(const CString& text, std::string_view word) {
@@ -265,7 +258,7 @@ CString CDbFact::GetSymbol(const MarketIdType& id) {
     e.MakeUpper();
     StockFactRecord record;
     if (e.Find("INDEX") >= 0 && AccessStockRecord(id.number, record.data(), false, false)) {
-        const CString c = RecordText(record.data() + kRecordExchange, kRecordExchangeWidth);
+        const CString c = RecordText(record.data(), StockField::Exchange);
         const CString before = s;
         if (UseIndexSymbolQualifiers) {
             if (Is(c, "INDEX") && s.Find("-I") < 0) s += "-I";
@@ -281,10 +274,10 @@ CString CDbFact::GetSymbol(const MarketIdType& id) {
         }
         // The changed symbol is stored when it fits the symbol field (so it is found there next
         // time and stored once) and the file may be written; otherwise it is only answered.
-        if (s != before && s.GetLength() <= kSymbolWidth && !stockReadOnly_ &&
+        if (s != before && s.GetLength() <= stock_record::WidthOf(StockField::Symbol) && !stockReadOnly_ &&
             AccessStockRecord(id.number, record.data(), false, false)) {
-            PutBlankPadded(record.data() + kShortSymbol, kShortSymbolWidth, s);
-            PutBlankPadded(record.data() + kSymbolField, kSymbolWidth, s);
+            stock_record::PutText(record.data(), StockField::ShortSymbol, s.str());
+            stock_record::PutText(record.data(), StockField::Symbol, s.str());
             AccessStockRecord(id.number, record.data(), true, true);
         }
     }
@@ -349,10 +342,8 @@ void CDbFact::StoreStockClose(int number, int32_t price, bool previous) {
     if (IsEmpty(MarketIdType(number, 1, 0))) return;
     StockFactRecord record;
     if (!AccessStockRecord(number, record.data(), false, false)) return;
-    char* p = record.data() + (previous ? kPreviousClose : kLatestClose);
-    const uint32_t v = static_cast<uint32_t>(price);
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    stock_record::PutInt32(record.data(), previous ? StockField::PreviousClose : StockField::LatestClose,
+                           price);
     AccessStockRecord(number, record.data(), true, false);
 }
 

@@ -11,7 +11,7 @@
 #include "Factsheet/Factsheet2F.h"
 #include "Factsheet/FactsheetP.h"
 #include "TempSuite.h"
-#include "factsheetdb/DemoSuite.h"
+#include "demo/DemoSuite.h"
 #include "factsheetdb/ExchangeList.h"
 #include "ui/testing/Input.h"
 #include "ui/testing/Responder.h"

@@ -15,7 +15,7 @@
 #include "ProgramRuns.h"
 #include "SymbolMarkets.h"
 #include "WizardMarkets.h"
-#include "factsheetdb/DemoSuite.h"
+#include "demo/DemoSuite.h"
 #include "ui/testing/Input.h"
 #include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"

@@ -7,7 +7,7 @@
 #include "Factsheet/FactsheetP.h"
 #include "Raised.h"
 #include "Util/Settings.h"
-#include "factsheetdb/DemoSuite.h"
+#include "demo/DemoSuite.h"
 #include "ui/testing/Input.h"
 #include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"

@@ -11,7 +11,7 @@
 #include "Factsheet/KeywordRanking.h"
 #include "Factsheet/LookingForSymbolF.h"
 #include "KeywordRankReference.h"
-#include "factsheetdb/DemoSuite.h"
+#include "demo/DemoSuite.h"
 #include "factsheetdb/ExchangeList.h"
 #include "ui/testing/Input.h"
 #include "ui/testing/Render.h"

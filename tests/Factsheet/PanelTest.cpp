@@ -23,7 +23,7 @@
 #include "Raised.h"
 #include "Util/Settings.h"
 #include "Util/TextFields.h"
-#include "factsheetdb/DemoSuite.h"
+#include "demo/DemoSuite.h"
 #include "platform/Clock.h"
 #include "ui/testing/Input.h"
 #include "ui/testing/Render.h"

@@ -8,7 +8,7 @@
 #include "KOVA/KOVAMainF.h"
 #include "KOVA/WizardPages.h"
 #include "TempSuite.h"
-#include "factsheetdb/DemoSuite.h"
+#include "demo/DemoSuite.h"
 #include "ui/testing/Input.h"
 #include "ui/testing/Responder.h"
 

@@ -10,8 +10,8 @@
 #include "PriceFixtures.h"
 #include "Util/PortfolioDescription.h"
 #include "cdbio/adjdtstr.h"
+#include "demo/DemoSuite.h"
 #include "factsheetdb/DbFact.h"
-#include "factsheetdb/DemoSuite.h"
 #include "platform/IniFile.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include "PriceFixtures.h"
 #include "Util/Settings.h"
 #include "cdbio/LastDateScan.h"
+#include "demo/DemoSuite.h"
 #include "factsheetdb/DbFact.h"
-#include "factsheetdb/DemoSuite.h"
 #include "platform/IniFile.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "FactsheetFixture.h"
-#include "factsheetdb/DemoSuite.h"
+#include "demo/DemoSuite.h"
 #include "support/TempSuite.h"
 
 struct DemoSuiteFolder {

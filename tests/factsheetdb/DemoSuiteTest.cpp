@@ -5,10 +5,10 @@
 
 #include "DemoSuiteFolder.h"
 #include "FactsheetFixture.h"
+#include "demo/DemoSuite.h"
 #include "etfsector/KnownEtfSectorTable.h"
 #include "factsheetdb/CurrencyTable.h"
 #include "factsheetdb/DbFact.h"
-#include "factsheetdb/DemoSuite.h"
 #include "factsheetdb/ExchangeList.h"
 
 namespace {

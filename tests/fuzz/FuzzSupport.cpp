@@ -9,8 +9,8 @@
 
 #include "Util/Settings.h"
 #include "Util/UiHooks.h"
+#include "demo/DemoSuite.h"
 #include "factsheetdb/DbFact.h"
-#include "factsheetdb/DemoSuite.h"
 
 namespace fuzz {
 namespace {

@@ -11,7 +11,7 @@
 #include "Util/Errors.h"
 #include "cdbio/DataStreams.h"
 #include "cdbio/PriceFileFormat.h"
-#include "cdbio/PriceFileWriter.h"
+#include "demo/PriceFileWriter.h"
 #include "platform/Paths.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "Util/Dates.h"
 #include "cdbio/DataStreams.h"
 #include "cdbio/PriceFileFormat.h"
-#include "cdbio/PriceFileWriter.h"
 #include "cdbio/PriceTables.h"
+#include "demo/PriceFileWriter.h"
 #include "platform/Paths.h"
 #include "tables/TableWriter.h"
 

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "factsheetdb/DemoSuite.h"
+#include "demo/DemoSuite.h"
 #include "factsheetdb/FactsheetWriters.h"
 
 namespace {

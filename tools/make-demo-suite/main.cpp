@@ -10,7 +10,7 @@
 
 #include "DemoPrices.h"
 #include "HandoverFile.h"
-#include "factsheetdb/DemoSuite.h"
+#include "demo/DemoSuite.h"
 #include "factsheetdb/FactsheetWriters.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"

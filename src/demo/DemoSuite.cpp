@@ -3,8 +3,8 @@
 
 #include <cstring>
 
-#include "ExchListFile.h"
-#include "FactsheetWriters.h"
+#include "factsheetdb/ExchListFile.h"
+#include "factsheetdb/FactsheetWriters.h"
 #include "platform/Paths.h"
 
 namespace {
@@ -332,57 +332,74 @@ ExchangeListElement Exchange(const char* name, const char* code, const char* lon
     return e;
 }
 
-} // namespace
-
-bool WriteDemoSuite(const std::string& suiteDir, std::string* error) {
-    const std::string archives = suiteDir + "archives/";
-    if (platform::CreateDirectories(archives) != 0) {
-        if (error) *error = "Can't make folder " + archives;
-        return false;
-    }
-    auto lines = [&](const char* name, const std::vector<std::string>& content) {
-        return WriteTextLines(archives + name, content, error);
-    };
-
+// The commodity factsheet's lines, one per future or cash market.
+std::vector<std::string> DemoCommodityLines() {
     std::vector<std::string> commodities;
     for (const Future& f : kFutures)
         commodities.push_back(CommodityLine(f));
+    return commodities;
+}
 
-    std::map<int, StockRecordSpec> stocks;
-    for (const Stock& s : kStocks) {
-        StockRecordSpec r;
-        r.status = s.status;
-        r.symbol = s.symbol;
-        r.name = s.name;
-        r.exchange = s.exchange;
-        r.category = DemoCategory(s);
-        r.startDate = s.startDate;
-        r.lastDate = s.lastDate;
-        r.oldSector = s.sector;
-        r.oldIndustry = s.industry;
-        if (*s.sector) {
-            r.newSector = std::string("0") + s.sector;
-            r.newIndustry = std::string("0") + s.industry;
-        }
-        r.currency = s.currency;
-        r.cvf = "2";
-        r.hasFundamentals = "N";
-        if (std::strncmp(s.category, "ETF", 3) == 0) r.etfSectorCode = "";
-        if (s.number >= kFirstPricedStock && s.number <= kLastPricedStock) r.lastDate = kPricedLastDate;
-        stocks[s.number] = r;
+// The stock record of a demo stock.
+StockRecordSpec DemoStockRecord(const Stock& s) {
+    StockRecordSpec r;
+    r.status = s.status;
+    r.symbol = s.symbol;
+    r.name = s.name;
+    r.exchange = s.exchange;
+    r.category = DemoCategory(s);
+    r.startDate = s.startDate;
+    r.lastDate = s.lastDate;
+    r.oldSector = s.sector;
+    r.oldIndustry = s.industry;
+    if (*s.sector) {
+        r.newSector = std::string("0") + s.sector;
+        r.newIndustry = std::string("0") + s.industry;
     }
+    r.currency = s.currency;
+    r.cvf = "2";
+    r.hasFundamentals = "N";
+    if (std::strncmp(s.category, "ETF", 3) == 0) r.etfSectorCode = "";
+    if (s.number >= kFirstPricedStock && s.number <= kLastPricedStock) r.lastDate = kPricedLastDate;
+    return r;
+}
+
+// The stock factsheet's records by market number, up to the free record that ends the file.
+std::map<int, StockRecordSpec> DemoStockRecords() {
+    std::map<int, StockRecordSpec> stocks;
+    for (const Stock& s : kStocks)
+        stocks[s.number] = DemoStockRecord(s);
     // Microsoft's options (their synthetic history starts here).
     stocks[kDemoStockMarket].optionStartDate = "20200102";
+    StockRecordSpec last;
+    last.status = 'F';
+    if (stocks.rbegin()->first < kHighestStockNumber) stocks[kHighestStockNumber] = last;
+    return stocks;
+}
+
+// The stock side's footnotes.
+std::vector<std::string> DemoStockNotes() {
     std::vector<std::string> stockNotes = {
         "5110,Microsoft common stock trades on the Nasdaq Global Select Market.",
         "5300,Enron filed for bankruptcy in December 2001."};
     for (int n = kFirstPricedStock; n <= kLastPricedStock; ++n)
         stockNotes.push_back(std::to_string(n) + "," + kSyntheticPricesNote);
-    StockRecordSpec last;
-    last.status = 'F';
-    if (stocks.rbegin()->first < kHighestStockNumber) stocks[kHighestStockNumber] = last;
+    return stockNotes;
+}
 
-    const std::vector<ExchangeListElement> exchanges = {
+// The futures side's footnotes.
+std::vector<std::string> DemoCommodityNotes() {
+    return {"17,Trades nearly around the clock on CME Globex.",
+            "17,The contract is one fifth of the size of the big S&P 500 contract.",
+            "28,Eurodollar futures stopped trading in 2023; their open interest moved "
+            "to Three-Month SOFR futures.",
+            "2,Quoted in points and 32nds of a point.",
+            std::string("17,") + kSyntheticPricesNote,
+            std::string("9,") + kSyntheticPricesNote};
+}
+
+std::vector<ExchangeListElement> DemoExchanges() {
+    return {
         // Stock exchanges; the operators of Nasdaq, NYSE Arca and NYSE American also run options
         // markets. MUTUAL, INDEX and FINDEX hold the stock side's funds and indexes, which have
         // listed index options.
@@ -408,8 +425,10 @@ bool WriteDemoSuite(const std::string& suiteDir, std::string* error) {
         Exchange("CFE", "F", "Cboe Futures Exchange", "USD", Futures),
         Exchange("CASH", "S", "Cash and Spot Markets", "USD", Futures),
     };
+}
 
-    TCurrencyConverter currencies;
+// The currencies and the markets that convert between them.
+void DeclareDemoCurrencies(TCurrencyConverter& currencies) {
     auto declare = [&](const char* code, const char* name, int16_t number) {
         CurrencyType c;
         SetTerminatedField(c.code, sizeof c.code, code);
@@ -434,101 +453,123 @@ bool WriteDemoSuite(const std::string& suiteDir, std::string* error) {
     lookup("EUR", "USD", 2260);
     lookup("USD", "JPY", 2261);
     lookup("GBP", "USD", 2262);
+}
 
-    return WriteBytes(
-               suiteDir + "tarnwick.ini",
-               // The suite's last collection: the last day of its price histories.
-               "[Settings]\r\nIncludeInactiveStocks=0\r\nIncludeInactiveFutures=0\r\nIncludeLastPrice=0\r\n"
-               "[COLLECT]\r\nDATE=20241231\r\n",
-               error) &&
-           lines("cdbfacts.adm", commodities) &&
-           WriteBytes(archives + "sdbfact2.adm", BuildStockFactFile(stocks), error) &&
-           WriteExchangeListFile(archives + "ExchList.adm", exchanges, exchlist::kNewestVersion, error) &&
-           WriteBytes(archives + "currconv.adm", FormatCurrencyFile(currencies), error) &&
-           // Line k names ETF sector code k; names only, so no code can be taken for a stock sector.
-           lines("ETFSectors.adm",
-                 {"Unclassified", "Alternative", "Bond", "Commodity", "Currency", "Dividend", "Emerging",
-                  "Energy", "Equity", "Healthcare", "Index", "Metals", "Mixed Asset", "Money Market",
-                  "Real Estate", "Sector", "Volatility", "Other"}) &&
-           lines("Sectors.adm",
-                 {"10,\"Energy\"", "15,\"Materials\"", "20,\"Industrials\"", "25,\"Consumer Discretionary\"",
-                  "30,\"Consumer Staples\"", "35,\"Health Care\"", "40,\"Financials\"",
-                  "45,\"Information Technology\"", "50,\"Communication Services\"", "55,\"Utilities\"",
-                  "60,\"Real Estate\""}) &&
-           lines("SectorsNew.adm",
-                 {"010,\"Energy\"", "015,\"Materials\"", "020,\"Industrials\"",
-                  "025,\"Consumer Discretionary\"", "030,\"Consumer Staples\"", "035,\"Health Care\"",
-                  "040,\"Financials\"", "045,\"Information Technology\"", "050,\"Communication Services\"",
-                  "055,\"Utilities\"", "060,\"Real Estate\""}) &&
-           // Each sector (industry code 00) before its industry groups.
-           lines("Indgroup.adm", {"10,00,\"Energy\"",
-                                  "10,10,\"Energy\"",
-                                  "15,00,\"Materials\"",
-                                  "15,10,\"Materials\"",
-                                  "20,00,\"Industrials\"",
-                                  "20,10,\"Capital Goods\"",
-                                  "25,00,\"Consumer Discretionary\"",
-                                  "25,10,\"Automobiles & Components\"",
-                                  "25,20,\"Consumer Durables & Apparel\"",
-                                  "25,30,\"Consumer Services\"",
-                                  "25,50,\"Consumer Discretionary Distribution & Retail\"",
-                                  "30,00,\"Consumer Staples\"",
-                                  "30,10,\"Consumer Staples Distribution & Retail\"",
-                                  "30,20,\"Food, Beverage & Tobacco\"",
-                                  "30,30,\"Household & Personal Products\"",
-                                  "35,00,\"Health Care\"",
-                                  "35,10,\"Health Care Equipment & Services\"",
-                                  "35,20,\"Pharmaceuticals, Biotechnology & Life Sciences\"",
-                                  "40,00,\"Financials\"",
-                                  "40,10,\"Banks\"",
-                                  "40,20,\"Financial Services\"",
-                                  "45,00,\"Information Technology\"",
-                                  "45,10,\"Software & Services\"",
-                                  "45,20,\"Technology Hardware & Equipment\"",
-                                  "45,30,\"Semiconductors & Semiconductor Equipment\"",
-                                  "50,00,\"Communication Services\"",
-                                  "50,10,\"Telecommunication Services\"",
-                                  "50,20,\"Media & Entertainment\"",
-                                  "55,00,\"Utilities\"",
-                                  "55,10,\"Utilities\"",
-                                  "60,00,\"Real Estate\"",
-                                  "60,10,\"Equity Real Estate Investment Trusts (REITs)\""}) &&
-           lines("indgroupnew.adm", {"010,010,\"Energy\"",
-                                     "015,010,\"Materials\"",
-                                     "020,010,\"Capital Goods\"",
-                                     "025,010,\"Automobiles & Components\"",
-                                     "025,020,\"Consumer Durables & Apparel\"",
-                                     "025,030,\"Consumer Services\"",
-                                     "025,050,\"Consumer Discretionary Distribution & Retail\"",
-                                     "030,010,\"Consumer Staples Distribution & Retail\"",
-                                     "030,020,\"Food, Beverage & Tobacco\"",
-                                     "030,030,\"Household & Personal Products\"",
-                                     "035,010,\"Health Care Equipment & Services\"",
-                                     "035,020,\"Pharmaceuticals, Biotechnology & Life Sciences\"",
-                                     "040,010,\"Banks\"",
-                                     "040,020,\"Financial Services\"",
-                                     "045,010,\"Software & Services\"",
-                                     "045,020,\"Technology Hardware & Equipment\"",
-                                     "045,030,\"Semiconductors & Semiconductor Equipment\"",
-                                     "050,010,\"Telecommunication Services\"",
-                                     "050,020,\"Media & Entertainment\"",
-                                     "055,010,\"Utilities\"",
-                                     "060,010,\"Equity Real Estate Investment Trusts (REITs)\""}) &&
-           lines("Cmdgroup.adm",
-                 {"CR,Crypto Currencies", "CU,Currencies", "EN,Energy", "GR,Grains and Oilseeds",
-                  "IR,Interest Rates", "IX,Stock Indexes", "LV,Livestock", "MT,Metals", "SF,Softs"}) &&
-           lines("ExchangeDetail.adm",
-                 {"NQ,Q,NASDAQ,Nasdaq Stock Market", "NY,N,NYSE,New York Stock Exchange",
-                  "AR,P,NYSE Arca,NYSE Arca", "OQ,O,OTC Markets,OTC Markets Group"}) &&
-           lines("securitytypes.adm",
-                 {"ALL,All Security Types", "CS,Common Stock", "ETF,Exchange Traded Fund", "MF,Mutual Fund",
-                  "IX,Index", "ADR,American Depositary Receipt"}) &&
-           lines("cdbnotes.adm",
-                 {"17,Trades nearly around the clock on CME Globex.",
-                  "17,The contract is one fifth of the size of the big S&P 500 contract.",
-                  "28,Eurodollar futures stopped trading in 2023; their open interest moved "
-                  "to Three-Month SOFR futures.",
-                  "2,Quoted in points and 32nds of a point.", std::string("17,") + kSyntheticPricesNote,
-                  std::string("9,") + kSyntheticPricesNote}) &&
-           lines("sdbnotes.adm", stockNotes);
+// The suite's settings: the last collection is the last day of its price histories.
+constexpr const char* kDemoSettings =
+    "[Settings]\r\nIncludeInactiveStocks=0\r\nIncludeInactiveFutures=0\r\nIncludeLastPrice=0\r\n"
+    "[COLLECT]\r\nDATE=20241231\r\n";
+
+// The small text tables of the archives folder, each with its lines.
+struct TextTable {
+    const char* file;
+    std::vector<std::string> lines;
+};
+
+std::vector<TextTable> DemoTextTables() {
+    return {
+        // Line k names ETF sector code k; names only, so no code can be taken for a stock sector.
+        {"ETFSectors.adm",
+         {"Unclassified", "Alternative", "Bond", "Commodity", "Currency", "Dividend", "Emerging", "Energy",
+          "Equity", "Healthcare", "Index", "Metals", "Mixed Asset", "Money Market", "Real Estate", "Sector",
+          "Volatility", "Other"}},
+        {"Sectors.adm",
+         {"10,\"Energy\"", "15,\"Materials\"", "20,\"Industrials\"", "25,\"Consumer Discretionary\"",
+          "30,\"Consumer Staples\"", "35,\"Health Care\"", "40,\"Financials\"",
+          "45,\"Information Technology\"", "50,\"Communication Services\"", "55,\"Utilities\"",
+          "60,\"Real Estate\""}},
+        {"SectorsNew.adm",
+         {"010,\"Energy\"", "015,\"Materials\"", "020,\"Industrials\"", "025,\"Consumer Discretionary\"",
+          "030,\"Consumer Staples\"", "035,\"Health Care\"", "040,\"Financials\"",
+          "045,\"Information Technology\"", "050,\"Communication Services\"", "055,\"Utilities\"",
+          "060,\"Real Estate\""}},
+        // Each sector (industry code 00) before its industry groups.
+        {"Indgroup.adm",
+         {"10,00,\"Energy\"",
+          "10,10,\"Energy\"",
+          "15,00,\"Materials\"",
+          "15,10,\"Materials\"",
+          "20,00,\"Industrials\"",
+          "20,10,\"Capital Goods\"",
+          "25,00,\"Consumer Discretionary\"",
+          "25,10,\"Automobiles & Components\"",
+          "25,20,\"Consumer Durables & Apparel\"",
+          "25,30,\"Consumer Services\"",
+          "25,50,\"Consumer Discretionary Distribution & Retail\"",
+          "30,00,\"Consumer Staples\"",
+          "30,10,\"Consumer Staples Distribution & Retail\"",
+          "30,20,\"Food, Beverage & Tobacco\"",
+          "30,30,\"Household & Personal Products\"",
+          "35,00,\"Health Care\"",
+          "35,10,\"Health Care Equipment & Services\"",
+          "35,20,\"Pharmaceuticals, Biotechnology & Life Sciences\"",
+          "40,00,\"Financials\"",
+          "40,10,\"Banks\"",
+          "40,20,\"Financial Services\"",
+          "45,00,\"Information Technology\"",
+          "45,10,\"Software & Services\"",
+          "45,20,\"Technology Hardware & Equipment\"",
+          "45,30,\"Semiconductors & Semiconductor Equipment\"",
+          "50,00,\"Communication Services\"",
+          "50,10,\"Telecommunication Services\"",
+          "50,20,\"Media & Entertainment\"",
+          "55,00,\"Utilities\"",
+          "55,10,\"Utilities\"",
+          "60,00,\"Real Estate\"",
+          "60,10,\"Equity Real Estate Investment Trusts (REITs)\""}},
+        {"indgroupnew.adm",
+         {"010,010,\"Energy\"",
+          "015,010,\"Materials\"",
+          "020,010,\"Capital Goods\"",
+          "025,010,\"Automobiles & Components\"",
+          "025,020,\"Consumer Durables & Apparel\"",
+          "025,030,\"Consumer Services\"",
+          "025,050,\"Consumer Discretionary Distribution & Retail\"",
+          "030,010,\"Consumer Staples Distribution & Retail\"",
+          "030,020,\"Food, Beverage & Tobacco\"",
+          "030,030,\"Household & Personal Products\"",
+          "035,010,\"Health Care Equipment & Services\"",
+          "035,020,\"Pharmaceuticals, Biotechnology & Life Sciences\"",
+          "040,010,\"Banks\"",
+          "040,020,\"Financial Services\"",
+          "045,010,\"Software & Services\"",
+          "045,020,\"Technology Hardware & Equipment\"",
+          "045,030,\"Semiconductors & Semiconductor Equipment\"",
+          "050,010,\"Telecommunication Services\"",
+          "050,020,\"Media & Entertainment\"",
+          "055,010,\"Utilities\"",
+          "060,010,\"Equity Real Estate Investment Trusts (REITs)\""}},
+        {"Cmdgroup.adm",
+         {"CR,Crypto Currencies", "CU,Currencies", "EN,Energy", "GR,Grains and Oilseeds", "IR,Interest Rates",
+          "IX,Stock Indexes", "LV,Livestock", "MT,Metals", "SF,Softs"}},
+        {"ExchangeDetail.adm",
+         {"NQ,Q,NASDAQ,Nasdaq Stock Market", "NY,N,NYSE,New York Stock Exchange", "AR,P,NYSE Arca,NYSE Arca",
+          "OQ,O,OTC Markets,OTC Markets Group"}},
+        {"securitytypes.adm",
+         {"ALL,All Security Types", "CS,Common Stock", "ETF,Exchange Traded Fund", "MF,Mutual Fund",
+          "IX,Index", "ADR,American Depositary Receipt"}},
+        {"cdbnotes.adm", DemoCommodityNotes()},
+        {"sdbnotes.adm", DemoStockNotes()},
+    };
+}
+
+} // namespace
+
+bool WriteDemoSuite(const std::string& suiteDir, std::string* error) {
+    const std::string archives = suiteDir + "archives/";
+    if (platform::CreateDirectories(archives) != 0) {
+        if (error) *error = "Can't make folder " + archives;
+        return false;
+    }
+    TCurrencyConverter currencies;
+    DeclareDemoCurrencies(currencies);
+    if (!WriteBytes(suiteDir + "tarnwick.ini", kDemoSettings, error) ||
+        !WriteTextLines(archives + "cdbfacts.adm", DemoCommodityLines(), error) ||
+        !WriteBytes(archives + "sdbfact2.adm", BuildStockFactFile(DemoStockRecords()), error) ||
+        !WriteExchangeListFile(archives + "ExchList.adm", DemoExchanges(), exchlist::kNewestVersion, error) ||
+        !WriteBytes(archives + "currconv.adm", FormatCurrencyFile(currencies), error))
+        return false;
+    for (const TextTable& table : DemoTextTables())
+        if (!WriteTextLines(archives + table.file, table.lines, error)) return false;
+    return true;
 }

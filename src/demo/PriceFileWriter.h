@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "DataStreams.h"
+#include "cdbio/DataStreams.h"
 
 // Bits most significant first into a byte buffer; a record ends on a byte boundary.
 class TBitWriter {

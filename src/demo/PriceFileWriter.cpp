@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "PriceFileFormat.h"
+#include "cdbio/PriceFileFormat.h"
 #include "Util/Errors.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
