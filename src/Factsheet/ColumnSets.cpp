@@ -173,10 +173,18 @@ void FactsheetColumnLayout::MeasureResetWidths(const std::function<int(const CSt
 
 void FactsheetColumnLayout::MeasureWidthsOf(const std::function<CString(int field)>& sampleOf,
                                             const std::function<int(const CString&)>& textWidth) {
+    auto measured = [&](const CString& text) {
+        return static_cast<int16_t>(std::min(textWidth(text) + 10, 32767));
+    };
     for (int k = 0; k < DefaultColumnCount; ++k) {
-        const CString sample = sampleOf(ColumnFields[k]);
-        FieldWidths[k] =
-            static_cast<int16_t>(sample.IsEmpty() ? 80 : std::min(textWidth(sample) + 10, 32767));
+        const int field = ColumnFields[k];
+        const CString sample = sampleOf(field);
+        FieldWidths[k] = sample.IsEmpty() ? 80 : measured(sample);
+        if (field >= 0 && field < CDbFact::kFieldCount) {
+            const CString title = CDbFact::FieldTitle(field);
+            TitleWidths[field] = title.IsEmpty() ? 0 : measured(title);
+            FieldWidths[k] = std::max(FieldWidths[k], TitleWidths[field]);
+        }
         ColumnWidths[k] = FieldWidths[k];
     }
 }
@@ -249,8 +257,11 @@ void FactsheetColumnLayout::ApplyWidthOverrides(bool othersKind, bool showLastPr
             ColumnWidths[k] = showLastPrice ? 60 : 0;
             break;
         default:
-            break;
+            continue;
         }
+        const int field = ColumnFields[k];
+        if (ColumnWidths[k] != 0 && field >= 0 && field < CDbFact::kFieldCount)
+            ColumnWidths[k] = std::max(ColumnWidths[k], TitleWidths[field]);
     }
 }
 

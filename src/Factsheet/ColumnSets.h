@@ -43,6 +43,9 @@ struct FactsheetColumnLayout {
     std::array<int32_t, kColumnSlots> ColumnDefaultFields{};
     std::array<int16_t, kColumnSlots> FieldWidths{};
     std::array<int16_t, kColumnSlots> ColumnWidths{};
+    // By field: the narrowest column that shows the field's title whole (its width + 10), measured
+    // with the samples; 0 for a field not measured.
+    std::array<int16_t, CDbFact::kFieldCount> TitleWidths{};
     std::array<bool, kColumnSlots> FieldAllowed{};
     bool ColumnVariant = false;
 
@@ -54,7 +57,8 @@ struct FactsheetColumnLayout {
     // Builds the slots from the set of the side and variant: wanted fields first, in set order,
     // then the hidden ones; widths follow their fields.
     void SetColumnTypes(bool stockSide);
-    // Measures every slot's width from its sample text (+ 10, or 80 for an empty sample).
+    // Measures every slot's width from its sample text (+ 10, or 80 for an empty sample), but never
+    // narrower than its title needs, so that no title is cut.
     void MeasureWidths(CDbFact& db, bool stockSide, const std::function<int(const CString&)>& textWidth);
     // The same from the samples of "Reset Columns".
     void MeasureResetWidths(const std::function<int(const CString&)>& textWidth);
@@ -63,7 +67,7 @@ struct FactsheetColumnLayout {
     // Then the wanted flags follow the shown columns.
     void ApplySavedLayout(int kind);
     // The fixed widths of some fields (start dates hidden on the others kind, latest-price columns
-    // hidden without latest prices).
+    // hidden without latest prices); a shown one is as wide as its measured title needs.
     void ApplyWidthOverrides(bool othersKind, bool showLastPrice);
     // Saves the layout of the kind and variant: every slot, shown ones first, each shown slot with
     // its grid width (gridWidth of the column), a hidden one with its kept width. Nothing with

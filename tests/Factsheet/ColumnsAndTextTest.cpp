@@ -66,17 +66,54 @@ TEST_F(Columns, WidthsFollowTheirFieldsAndOverrides) {
     l.FieldAllowed[2] = true;
     l.SetColumnTypes(false);
     EXPECT_EQ(l.ColumnWidths[4], 123);
-    EXPECT_EQ(l.ColumnWidths[2], 7 * 4 + 10);
+    EXPECT_EQ(l.ColumnWidths[2], 7 * 6 + 10); // its title "Symbol", wider than its sample "XXXX"
 
+    // The fixed widths, each widened to its title at 7 pixels a character: "Exch Symbol" (40),
+    // "Opt Div+" (40), "Option Start Date" (60), "Futures Start Date" (60 or hidden), "Last Close"
+    // (hidden without latest prices), "% Change" (60).
     struct Case {
         bool others, lastPrice;
         int field, width;
-    } cases[] = {{false, false, 78, 40}, {false, false, 15, 40}, {false, false, 24, 60}, {true, false, 18, 0},
-                 {false, false, 18, 60}, {false, false, 80, 0},  {false, true, 79, 60}};
+    } cases[] = {{false, false, 78, 7 * 11 + 10}, {false, false, 15, 7 * 8 + 10},
+                 {false, false, 24, 7 * 17 + 10}, {true, false, 18, 0},
+                 {false, false, 18, 7 * 18 + 10}, {false, false, 80, 0},
+                 {false, true, 79, 7 * 8 + 10}};
     for (const Case& c : cases) {
         l.ApplyWidthOverrides(c.others, c.lastPrice);
         for (int k = 0; k < l.DefaultColumnCount; ++k)
             if (l.ColumnFields[k] == c.field) EXPECT_EQ(l.ColumnWidths[k], c.width) << c.field;
+    }
+}
+
+// Every column of every set, measured from the samples of its kind or of "Reset Columns", fixed
+// width or not, shows its title whole (its width + 10, as a sample's); a fixed width wider than its
+// title stays.
+TEST_F(Columns, EveryColumnIsAsWideAsItsTitleNeeds) {
+    for (bool stock : {true, false})
+        for (bool compact : {true, false})
+            for (bool reset : {false, true}) {
+                FactsheetColumnLayout l;
+                l.ColumnVariant = compact;
+                l.SetColumnTypes(stock);
+                if (reset)
+                    l.MeasureResetWidths(Width);
+                else
+                    l.MeasureWidths(*f.db, stock, Width);
+                l.ApplyWidthOverrides(false, true);
+                for (int k = 0; k < l.ColumnCount; ++k) {
+                    const CString title = CDbFact::FieldTitle(l.ColumnFields[k]);
+                    EXPECT_GE(l.ColumnWidths[k], Width(title) + 10)
+                        << title.str() << (stock ? " stock" : " other") << (compact ? " compact" : " full")
+                        << (reset ? " reset" : "");
+                }
+            }
+    FactsheetColumnLayout l;
+    l.SetColumnTypes(false);
+    l.MeasureWidths(*f.db, false, [](const CString& s) { return 2 * s.GetLength(); });
+    l.ApplyWidthOverrides(false, true);
+    for (int k = 0; k < l.ColumnCount; ++k) {
+        if (l.ColumnFields[k] == 78) EXPECT_EQ(l.ColumnWidths[k], 40);
+        if (l.ColumnFields[k] == 24) EXPECT_EQ(l.ColumnWidths[k], 60);
     }
 }
 

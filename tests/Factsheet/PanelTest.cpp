@@ -298,8 +298,11 @@ TEST_F(Panel, LatestPricingWidensThePriceColumnsAndClearOnAnEmptyBoxSearchesNoth
     p.ShowLastPriceInfo->SetChecked(true);
     Settle(p);
     EXPECT_EQ(GlobalSettings->GetIncludeLastPrice(), 1);
-    EXPECT_EQ(p.DrawGrid->GetColWidths(ColumnOf(p, 80)), 60);
-    EXPECT_EQ(p.DrawGrid->GetColWidths(ColumnOf(p, 79)), 60);
+    // 60 pixels, or the width of the title when it needs more.
+    for (int field : {80, 79})
+        EXPECT_EQ(p.DrawGrid->GetColWidths(ColumnOf(p, field)),
+                  std::max(60, p.DrawGrid->Canvas().TextWidth(CDbFact::FieldTitle(field)) + 10))
+            << field;
     p.ShowLastPriceInfo->SetChecked(false);
     Settle(p);
     EXPECT_EQ(GlobalSettings->GetIncludeLastPrice(), 0);
@@ -358,6 +361,31 @@ TEST_F(Panel, KindsTabsAndCategories) {
     EXPECT_EQ(p.SearchHintLabel->Caption(), "Symbol ( Add a Space to Match )");
     EXPECT_EQ(p.List.ShownCount(), others);
     EXPECT_TRUE(p.SearchBySymbol->Font().Bold());
+}
+
+// Every column title of the futures', stocks' and others' tables, fixed widths among them ("Exch
+// Symbol"), fits its column in the grid's font: drawn 1 pixel in, before the column's border.
+TEST_F(Panel, EveryColumnTitleFitsItsColumn) {
+    TFactsheetPanel& p = Open();
+    struct Kind {
+        TSpeedButton* button;
+        const char* picture;
+        int lastField; // scrolled to for the picture
+    } kinds[] = {{p.FuturesButton, "factsheet-titles-futures", 17},
+                 {p.StocksButton, "factsheet-titles-stocks", 17},
+                 {p.OthersButton, "factsheet-titles-others", 17}};
+    for (const Kind& k : kinds) {
+        k.button->Click();
+        Settle(p);
+        TCanvas& canvas = p.DrawGrid->Canvas();
+        for (int c = 1; c < p.Layout.ColumnCount; ++c) {
+            const std::string title = p.GetText(c, 0);
+            if (p.DrawGrid->GetColWidths(c) == 0) continue; // hidden
+            EXPECT_LE(canvas.TextWidth(title) + 2, p.DrawGrid->GetColWidths(c)) << k.picture << ": " << title;
+        }
+        if (ColumnOf(p, k.lastField) > 0) p.DrawGrid->MakeColumnVisible(ColumnOf(p, k.lastField));
+        Png(k.picture);
+    }
 }
 
 TEST_F(Panel, ColumnMenuHidesAndShowsAColumn) {
@@ -803,7 +831,10 @@ TEST_F(Panel, ResetColumnsMeasuresItsOwnSamples) {
         TFactsheetPanel& p = *dialog->Panel;
         const int col = ColumnOf(p, k.field);
         ASSERT_GT(col, 0);
-        const int expected = k.sample ? p.DrawGrid->Canvas().TextWidth(k.sample) + 10 : 80;
+        // The sample's width, or the title's when it is wider.
+        TCanvas& canvas = p.DrawGrid->Canvas();
+        const int expected = std::max(k.sample ? canvas.TextWidth(k.sample) + 10 : 80,
+                                      canvas.TextWidth(CDbFact::FieldTitle(k.field)) + 10);
         EXPECT_EQ(p.DrawGrid->GetColWidths(col), expected);
         if (k.field == 1)
             Png(k.type == CDbFact::AllStocks ? "factsheet-stocks-reset-columns"
