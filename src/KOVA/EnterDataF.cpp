@@ -288,10 +288,28 @@ void TEnterDataForm::FillStatistics() {
     FitStatisticsColumns();
 }
 
-// Each statistics column is at least as wide as its widest text, so that no label or value is cut.
+// Each statistics column is at least as wide as its widest text, so that no label or value is cut,
+// and at least the default width while the grid has room for it. When the texts are together wider
+// than the grid in the form's face, the grid shows them in the narrow face, so that the values stay
+// in view at its right edge; once they fit in the form's face (a wider dialog, other values), the
+// grid takes that face again.
 void TEnterDataForm::FitStatisticsColumns() {
-    for (int c = 0; c < PerfGrid->ColCount(); ++c)
-        PerfGrid->SetColWidth(c, std::max(PerfGrid->DefaultColWidth(), PerfGrid->ContentWidth(c)));
+    auto fit = [this] {
+        const int last = PerfGrid->ColCount() - 1;
+        int left = PerfGrid->ClientWidth();
+        for (int c = 0; c < last; ++c) {
+            PerfGrid->SetColWidth(c, std::max(PerfGrid->DefaultColWidth(), PerfGrid->ContentWidth(c)));
+            left -= PerfGrid->ColWidth(c);
+        }
+        // The last column gives up its default width to stay inside the grid.
+        const int content = PerfGrid->ContentWidth(last);
+        PerfGrid->SetColWidth(last, std::max(content, std::min(PerfGrid->DefaultColWidth(), left)));
+        return content <= left;
+    };
+    PerfGrid->SetParentFont(true);
+    if (fit()) return;
+    PerfGrid->Font().SetName("Arial Narrow");
+    fit();
 }
 
 void TEnterDataForm::OKButtonClick(TObject*) {

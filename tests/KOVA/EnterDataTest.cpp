@@ -350,6 +350,28 @@ TEST_F(EnterData, EveryStatisticAndItsValueIsShownWhole) {
         EXPECT_TRUE(ShownWhole(*form->PerfGrid, 0, r)) << form->PerfGrid->Cell(0, r);
 }
 
+// The statistics of everyday trades and their values, "Average trade +/- Stdev" with its pair the
+// widest, fit the grid side by side: too wide in the form's face, they are shown narrower. In a
+// dialog wide enough for them, the grid shows the form's face.
+TEST_F(EnterData, TheStatisticsAndTheirValuesFitInTheGrid) {
+    Open({250, -125.5, 310, -80, 45.25, 0, -60, 180, 95.5, -210});
+    form->ShowForm();
+    TStringGrid& grid = *form->PerfGrid;
+    auto fitsWhole = [&](const char* where) {
+        EXPECT_LE(grid.ColWidth(0) + grid.ColWidth(1), grid.ClientWidth()) << where;
+        for (int r = 0; r < grid.RowCount(); ++r)
+            for (int c = 0; c < 2; ++c)
+                EXPECT_TRUE(ShownWhole(grid, c, r)) << where << ": " << grid.Cell(c, r);
+    };
+    ASSERT_NE(Stat("Average trade +/- Stdev").find('/'), std::string::npos);
+    fitsWhole("as opened");
+    ui::testing::RenderToPng(*form, ui::testing::PngPath(KOVA_BINARY_DIR, "enter-data-fits"));
+    form->SetBounds(form->Left(), form->Top(), 800, 600);
+    fitsWhole("widened");
+    EXPECT_EQ(grid.Font().Name(), form->Font().Name());
+    ui::testing::RenderToPng(*form, ui::testing::PngPath(KOVA_BINARY_DIR, "enter-data-fits-wide"));
+}
+
 TEST_F(EnterData, AfterARefusedCellOnlyTheBadCellIsSelected) {
     Open({1, 2, 3});
     form->ShowForm();
