@@ -340,10 +340,14 @@ TEST(MarketSort, NameFilterOnlyWhileSortedByName) {
 }
 
 TEST(MarketRows, ARowOutsideTheRowsOrAnUnsortedRestrictionStopsTheProgramWhereChecksAreOn) {
-    if constexpr (!kova::kAssertionsOn) GTEST_SKIP() << "the checks are compiled out";
     BrowserFacts f;
     FactSheetListClass list;
     ASSERT_EQ(Search(list, 1, "").size(), 8u);
+    if constexpr (!kova::kAssertionsOn) {
+        // The checks are compiled out: only the rows inside the list are reached.
+        EXPECT_NE(list.AllRows[7], nullptr);
+        return;
+    }
     ScalingList<long> unsorted;
     unsorted.Add(8);
     unsorted.Add(2);
