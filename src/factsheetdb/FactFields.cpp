@@ -208,9 +208,9 @@ constexpr bool PlainFactsAreTextsOrFloats() {
 }
 static_assert(PlainFactsAreTextsOrFloats(), "a plain stock fact is a text, or a float32 with decimals");
 
-StockPlace PlaceOf(int field) {
-    return field >= 0 && field < CDbFact::kFieldCount ? kStockPlaces[static_cast<size_t>(field)]
-                                                      : StockPlace{};
+const StockPlace& PlaceOf(int field) {
+    static constexpr StockPlace kNone{};
+    return field >= 0 && field < CDbFact::kFieldCount ? kStockPlaces[static_cast<size_t>(field)] : kNone;
 }
 
 // The text of a fixed-width field with trailing blanks, NULs and control characters removed.
@@ -355,7 +355,7 @@ void CDbFact::AccessStockRecordField(int number, StockFactRecord& recordArray, i
             value = FieldText(record, sector ? StockField::OldSector : StockField::OldIndustry);
         return;
     }
-    const StockPlace place = PlaceOf(field);
+    const StockPlace& place = PlaceOf(field);
     if (place.form == Form::Text) {
         if (write)
             stock_record::StoreText(record + place.offset, place.width, value.str());
