@@ -123,6 +123,7 @@ Tag::Tag(const DbfTable& table, const TagDef& def) : name_(def.name) {
     for (const KeyPart& part : parts)
         keyLength_ += part.sortableNumber ? 8 : table.Field(part.field).width;
     const int rows = table.RecordCount();
+    tableRows_ = static_cast<uint32_t>(rows);
     keys_.resize(static_cast<size_t>(rows) * static_cast<size_t>(keyLength_));
     order_.reserve(static_cast<size_t>(rows));
     for (int row = 0; row < rows; ++row) {
@@ -149,7 +150,7 @@ Tag::Tag(const DbfTable& table, const TagDef& def) : name_(def.name) {
 }
 
 std::string_view Tag::Key(int position) const {
-    const size_t row = order_[static_cast<size_t>(position)];
+    const size_t row = RowAt(position);
     return std::string_view(keys_.data() + row * static_cast<size_t>(keyLength_),
                             static_cast<size_t>(keyLength_));
 }
