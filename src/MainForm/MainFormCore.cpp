@@ -1,6 +1,23 @@
 // The application shell's start-up and lock-file watch.
 #include "MainFormCore.h"
 
+#include <exception>
+#include <string>
+
+#include "Util/DebugStream.h"
+
+namespace {
+
+// The debug line of a lock-file hook that threw.
+void HookFailed(bool started, const char* why) {
+    if (DebugStream)
+        DebugStream->WriteLine(std::string("Lock-file watch: the ") +
+                               (started ? "OnUpdatingStarted" : "OnUpdatingFinished") +
+                               " hook failed: " + why);
+}
+
+} // namespace
+
 TMainFormCoreForm* MainFormCore = nullptr;
 bool TMainFormCoreForm::RememberedLockState = false;
 
@@ -45,11 +62,14 @@ void TMainFormCoreForm::CheckIfUpdatingTimerTimer(TObject*) {
     if (locked == RememberedLockState) return;
     RememberedLockState = locked;
     CheckIfUpdatingTimer->SetEnabled(false);
+    // A failing hook must not stop the watch; the debug stream keeps why it failed.
     try {
         if (locked && OnUpdatingStarted) OnUpdatingStarted(this);
         if (!locked && OnUpdatingFinished) OnUpdatingFinished(this);
+    } catch (const std::exception& e) {
+        HookFailed(locked, e.what());
     } catch (...) {
-        // A failing hook must not stop the watch.
+        HookFailed(locked, "an exception of unknown type");
     }
     CheckIfUpdatingTimer->SetEnabled(true);
 }

@@ -1,12 +1,12 @@
 #include "IniFile.h"
 
+#include "FileIdentity.h"
 #include "Files.h"
 #include "Paths.h"
 
 #include <atomic>
 #include <cerrno>
 #include <climits>
-#include <ctime>
 #include <memory>
 #include <mutex>
 #include <sys/stat.h>
@@ -206,19 +206,10 @@ const KeyLine* FindKey(const Section& s, std::string_view key) {
 
 // ---- the parse cache ------------------------------------------------------------------------------
 
-struct Identity {
-    bool exists = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    off_t size = 0;
-    int64_t mtimeNs = 0;
-    int64_t ctimeNs = 0;
-    bool operator==(const Identity&) const = default;
-};
-
+// A cached parse is trusted while the file's identity stays as it was and its bytes were read well
+// after the file's last change (platform::FileRead); otherwise the bytes are compared again.
 struct CacheEntry {
-    Identity id;
-    int64_t readAtNs = 0; // the time just before content was read
+    FileRead read; // the file's identity and the time just before content was read
     std::string content;
     std::shared_ptr<const Parsed> parsed;
 };
@@ -227,10 +218,6 @@ std::mutex cacheMutex;
 std::unordered_map<std::string, CacheEntry>& Cache() {
     static std::unordered_map<std::string, CacheEntry> cache;
     return cache;
-}
-
-int64_t Ns(const timespec& t) {
-    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
 }
 
 std::atomic<IniStatFunction> statHook{nullptr};
@@ -243,34 +230,7 @@ int StatFile(const char* path, struct stat* st) {
 
 int64_t NowNs() {
     IniClockFunction hook = clockHook.load();
-    if (hook) return hook();
-    timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    return Ns(now);
-}
-
-Identity FromStat(const struct stat& st) {
-    Identity id;
-    id.exists = true;
-    id.dev = st.st_dev;
-    id.ino = st.st_ino;
-    id.size = st.st_size;
-    id.mtimeNs = Ns(st.st_mtim);
-    id.ctimeNs = Ns(st.st_ctim);
-    return id;
-}
-
-// Bytes read before the file's timestamps had moved past its last change may be older than the
-// file: a later change within the same timestamp tick leaves size and timestamps as they were. So
-// a cached parse counts as the file's only when it was read at least one timestamp window after
-// the last change; otherwise the bytes are compared again. Timestamps with a nanosecond part move
-// at least every clock tick (at most 10 ms); whole-second timestamps may stand still for up to two
-// seconds. The windows leave room for the file system's clock lagging the system clock.
-bool ReadWellAfterChange(const Identity& id, int64_t readAtNs) {
-    int64_t latest = id.mtimeNs > id.ctimeNs ? id.mtimeNs : id.ctimeNs;
-    bool wholeSeconds = id.mtimeNs % 1000000000 == 0 && id.ctimeNs % 1000000000 == 0;
-    int64_t window = wholeSeconds ? int64_t(2100) * 1000000 : int64_t(100) * 1000000;
-    return readAtNs - latest >= window;
+    return hook ? hook() : RealTimeNs();
 }
 
 // This thread's open batch on the file (null when there is none), and what reads see through it.
@@ -297,22 +257,20 @@ std::shared_ptr<const Parsed> Load(const std::string& path) {
         }
     }
     const std::string& resolved = *resolvedPtr;
-    const Identity id = FromStat(st);
+    const FileIdentity id = FileIdentity::FromStat(st);
     std::lock_guard lock(cacheMutex);
     auto& cache = Cache();
     auto it = cache.find(resolved);
-    if (it != cache.end() && it->second.id == id && ReadWellAfterChange(id, it->second.readAtNs))
-        return it->second.parsed;
+    if (it != cache.end() && it->second.read.Trusts(id)) return it->second.parsed;
 
     const int64_t readAt = NowNs();
     std::string content;
     if (ReadWholeFile(resolved, content) != 0) return empty;
     if (it != cache.end() && it->second.content == content) {
-        it->second.id = id;
-        it->second.readAtNs = readAt;
+        it->second.read = FileRead{id, readAt};
         return it->second.parsed;
     }
-    CacheEntry entry{id, readAt, std::move(content), nullptr};
+    CacheEntry entry{FileRead{id, readAt}, std::move(content), nullptr};
     entry.parsed = Parse(entry.content);
     auto parsed = entry.parsed;
     cache[resolved] = std::move(entry);

@@ -1,9 +1,6 @@
 #include "DbfTable.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <list>
@@ -11,6 +8,7 @@
 #include <unordered_map>
 
 #include "Util/DebugStream.h"
+#include "platform/FileIdentity.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
@@ -25,28 +23,13 @@ uint32_t GetLE(const char* p, int width) {
     return v;
 }
 
-struct Identity {
-    dev_t device = 0;
-    ino_t inode = 0;
-    off_t size = 0;
-    int64_t mtimeNs = 0;
-    bool operator==(const Identity&) const = default;
-};
-
-bool IdentityOf(const std::string& path, Identity& id) {
-    struct stat st {};
-    if (::stat(path.c_str(), &st) != 0) return false;
-    id.device = st.st_dev;
-    id.inode = st.st_ino;
-    id.size = st.st_size;
-    id.mtimeNs = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
-    return true;
-}
-
 // The parsed tables by resolved path, most recently used first, bounded by the bytes they hold.
+// A cached table is trusted while the file's identity stays as it was and its bytes were read well
+// after the file's last change (platform::FileRead); otherwise the file is read again and, when its
+// bytes are the table's, the table (with the tags built so far) serves on.
 struct CacheEntry {
     std::string path;
-    Identity identity;
+    platform::FileRead read;
     std::shared_ptr<DbfTable> table;
 };
 
@@ -140,6 +123,7 @@ Tag::Tag(const DbfTable& table, const TagDef& def) : name_(def.name) {
     for (const KeyPart& part : parts)
         keyLength_ += part.sortableNumber ? 8 : table.Field(part.field).width;
     const int rows = table.RecordCount();
+    tableRows_ = static_cast<uint32_t>(rows);
     keys_.resize(static_cast<size_t>(rows) * static_cast<size_t>(keyLength_));
     order_.reserve(static_cast<size_t>(rows));
     for (int row = 0; row < rows; ++row) {
@@ -166,7 +150,7 @@ Tag::Tag(const DbfTable& table, const TagDef& def) : name_(def.name) {
 }
 
 std::string_view Tag::Key(int position) const {
-    const size_t row = order_[static_cast<size_t>(position)];
+    const size_t row = RowAt(position);
     return std::string_view(keys_.data() + row * static_cast<size_t>(keyLength_),
                             static_cast<size_t>(keyLength_));
 }
@@ -242,8 +226,8 @@ std::shared_ptr<DbfTable> DbfTable::Parse(std::string bytes, std::string& error,
 
 std::shared_ptr<DbfTable> DbfTable::Open(const std::string& path, std::string& error) {
     const std::string resolved = platform::ResolvePath(path);
-    Identity identity;
-    if (!IdentityOf(resolved, identity)) {
+    const platform::FileIdentity identity = platform::FileIdentity::Of(resolved);
+    if (!identity.exists) {
         error = "the file cannot be found";
         return nullptr;
     }
@@ -251,19 +235,29 @@ std::shared_ptr<DbfTable> DbfTable::Open(const std::string& path, std::string& e
     {
         std::lock_guard<std::mutex> lock(cache.mutex);
         auto it = cache.byPath.find(resolved);
+        if (it != cache.byPath.end() && it->second->read.Trusts(identity)) {
+            cache.order.splice(cache.order.begin(), cache.order, it->second);
+            return it->second->table;
+        }
+    }
+    const platform::FileRead read{identity, platform::RealTimeNs()};
+    std::string bytes;
+    if (int e = platform::ReadWholeFile(resolved, bytes); e != 0) {
+        error = platform::ErrorText(e);
+        return nullptr;
+    }
+    {
+        std::lock_guard<std::mutex> lock(cache.mutex);
+        auto it = cache.byPath.find(resolved);
         if (it != cache.byPath.end()) {
-            if (it->second->identity == identity) {
+            if (it->second->table->bytes_ == bytes) { // the same bytes: the same table
+                it->second->read = read;
                 cache.order.splice(cache.order.begin(), cache.order, it->second);
                 return it->second->table;
             }
             cache.order.erase(it->second); // the file changed: its old parse is of no more use
             cache.byPath.erase(it);
         }
-    }
-    std::string bytes;
-    if (int e = platform::ReadWholeFile(resolved, bytes); e != 0) {
-        error = platform::ErrorText(e);
-        return nullptr;
     }
     Fault fault;
     std::shared_ptr<DbfTable> table = Parse(std::move(bytes), error, &fault);
@@ -272,22 +266,15 @@ std::shared_ptr<DbfTable> DbfTable::Open(const std::string& path, std::string& e
         return nullptr;
     }
     table->path_ = resolved;
-    Identity after;
-    // A file that changed while it was read is parsed again at the next open, and so is one
-    // changed within the last two seconds: a change in the same timestamp tick that keeps the
-    // size would not show in its identity.
-    const int64_t nowNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
-                              std::chrono::system_clock::now().time_since_epoch())
-                              .count();
-    const bool settled = nowNs - identity.mtimeNs > int64_t{2000000000};
-    if (settled && IdentityOf(resolved, after) && after == identity) {
+    // A file that changed while it was read is read again at the next open.
+    if (platform::FileIdentity::Of(resolved) == identity) {
         std::lock_guard<std::mutex> lock(cache.mutex);
         auto it = cache.byPath.find(resolved);
         if (it != cache.byPath.end()) { // another thread opened it meanwhile
             cache.order.erase(it->second);
             cache.byPath.erase(it);
         }
-        cache.order.push_front(CacheEntry{resolved, identity, table});
+        cache.order.push_front(CacheEntry{resolved, read, table});
         cache.byPath[resolved] = cache.order.begin();
         cache.Trim(table.get());
     }

@@ -37,6 +37,8 @@
 #include <string_view>
 #include <vector>
 
+#include "Util/Assert.h"
+
 namespace tables {
 
 struct FieldDef {
@@ -82,7 +84,7 @@ public:
     int Size() const { return static_cast<int>(order_.size()); }
     std::string_view Key(int position) const;
     // The row (from 0) of a position.
-    int Row(int position) const { return static_cast<int>(order_[static_cast<size_t>(position)]); }
+    int Row(int position) const { return static_cast<int>(RowAt(position)); }
     // The first position whose key is at or after key (keys compare byte by byte; a shorter key
     // sorts before the longer keys it begins).
     int LowerBound(std::string_view key) const;
@@ -92,7 +94,16 @@ public:
     size_t MemoryBytes() const;
 
 private:
+    // The row of a position: the position is one of the tag's, its row one of the table's.
+    uint32_t RowAt(int position) const {
+        KOVA_ASSERT(position >= 0 && position < Size());
+        const uint32_t row = order_[static_cast<size_t>(position)];
+        KOVA_ASSERT(row < tableRows_);
+        return row;
+    }
+
     std::string name_;
+    uint32_t tableRows_ = 0; // the rows of the table the tag was built from
     int keyLength_ = 0;
     std::string keys_; // keyLength_ bytes per row, by row
     std::vector<uint32_t> order_;

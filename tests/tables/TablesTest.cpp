@@ -78,6 +78,21 @@ TEST(Tables, TagsSortByKeyThenRowAndLeaveOutDeletedRows) {
     EXPECT_FALSE(byDate.Begins(byDate.LowerBound("18"), "18"));
 }
 
+TEST(Tables, ATagMapsOnlyItsOwnPositionsToRows) {
+    std::string error;
+    auto table = tables::DbfTable::Parse(tables::EncodeTable(Schema(), Rows(), 20241202), error);
+    ASSERT_TRUE(table) << error;
+    const tables::Tag& tag = table->GetTag(Schema().tags[0]);
+    ASSERT_EQ(tag.Size(), 4) << "the deleted row has no position";
+    if constexpr (kova::kAssertionsOn) {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        const char* broken = "invariant broken: position >= 0 && position < Size\\(\\)";
+        EXPECT_DEATH(tag.Row(tag.Size()), broken);
+        EXPECT_DEATH(tag.Row(-1), broken);
+        EXPECT_DEATH(tag.Key(tag.Size()), broken);
+    }
+}
+
 TEST(Tables, SortableNumbersOrderLikeTheirValues) {
     const double values[] = {-1e9, -20, -0.5, 0, 0.25, 7, 950, 5100, 1e12};
     for (size_t i = 1; i < std::size(values); ++i)
