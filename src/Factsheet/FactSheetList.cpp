@@ -165,6 +165,10 @@ void FactSheetListClass::Clear() {
     // The shown rows point at the rows: they go first.
     ScalingList<FactSheetEntry*> emptyShown;
     list.SwapStorage(emptyShown);
+    // The rows go last first: the next search gets their memory back in the order it made them, so
+    // its rows lie in memory in search order, which the walks of a sort over them read fastest.
+    for (FactSheetRows::Owned& rows = AllRows.rows; !rows.empty();)
+        rows.pop_back();
     FactSheetRows::Owned().swap(AllRows.rows);
 }
 
@@ -316,7 +320,7 @@ bool FactSheetListClass::Search(CDbFact::TMarketType marketType, const CString& 
                     BeginsWithAny(futuresCategory, {"FOREX", "CRYPTO-CROSSRATES"}))
                     return;
             }
-            auto e = std::make_unique<FactSheetEntry>();
+            auto e = std::make_unique_for_overwrite<FactSheetEntry>(); // as new: no zeroing first
             e->Id = {k, side};
             if (!kept.empty() && kept.count(KeyOf(e->Id))) e->Checked = 1;
             AllRows.rows.push_back(std::move(e));
