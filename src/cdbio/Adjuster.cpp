@@ -68,7 +68,7 @@ ConversionFactorInfo Adjuster::Unset() {
 Adjuster::Adjuster() {
     MarketTick = Unset();
     OptionTick = Unset();
-    for (int m = 0; m < 50; ++m) {
+    for (int m = 0; m < kStockBlockSize; ++m) {
         SlotTick[m] = Unset();
         PreSwitch[m] = Unset();
         SwitchDate[m] = -1;
@@ -95,7 +95,7 @@ bool Adjuster::Open(const MarketIdType& id, int32_t firstDate, int32_t lastDate,
 void Adjuster::StoreMarket(const MarketIdType& id) {
     MarketNumber = id.number;
     MarketId1 = id;
-    BlockId = MarketIdType(id.number - id.number % 50, id.IsStock, id.IsOption);
+    BlockId = MarketIdType(StockBlockBase(id.number), id.IsStock, id.IsOption);
     const int slice = 200 / (StockAdjustmentSliceDivisor > 0 ? StockAdjustmentSliceDivisor : 1);
     SliceId = MarketIdType(id.number - id.number % slice, id.IsStock, id.IsOption);
 }
@@ -145,7 +145,7 @@ bool Adjuster::SetupMarket(const MarketIdType& id, int wholeBlock, int32_t first
         OptionTick = Unset();
 
     SwitchInRange = 0;
-    for (int m = 0; m < 50; ++m) {
+    for (int m = 0; m < kStockBlockSize; ++m) {
         SlotTick[m] = Unset();
         PreSwitch[m] = Unset();
         SwitchDate[m] = -1;
@@ -157,17 +157,17 @@ bool Adjuster::SetupMarket(const MarketIdType& id, int wholeBlock, int32_t first
         return true;
     }
     MarketTick = Unset();
-    const int base = id.number - id.number % 50;
+    const int base = StockBlockBase(id.number);
     if (wholeBlock) {
-        for (int m = 49; m >= 0; --m)
+        for (int m = kStockBlockSize - 1; m >= 0; --m)
             FillMember(m, MarketIdType(base + m, id.IsStock, id.IsOption), firstDate, false);
     } else {
         // Every member gets its own price format, so a stored block day (which holds all 50 stocks)
         // converts each stock with its own format; only the market's own member is adjusted.
-        for (int m = 49; m >= 0; --m)
-            if (m != id.number % 50)
+        for (int m = kStockBlockSize - 1; m >= 0; --m)
+            if (m != StockBlockMember(id.number))
                 FillMember(m, MarketIdType(base + m, id.IsStock, id.IsOption), firstDate, true);
-        FillMember(id.number % 50, MarketId1, firstDate, false);
+        FillMember(StockBlockMember(id.number), MarketId1, firstDate, false);
     }
     return true;
 }
@@ -298,7 +298,7 @@ bool Adjuster::NeedsAdjusting() const {
 // ---- conversion ----------------------------------------------------------------------------------
 
 ConversionFactorInfo Adjuster::MemberRecord(int m, int32_t date) const {
-    if (m < 0 || m > 49) m = MarketNumber >= 0 ? MarketNumber % 50 : 0;
+    if (m < 0 || m >= kStockBlockSize) m = MarketNumber >= 0 ? StockBlockMember(MarketNumber) : 0;
     if (date > 0 && date < SwitchDate[m]) {
         ConversionFactorInfo r = PreSwitch[m];
         if (!IsSet(r) && IsSet(PreSwitch[0])) r = PreSwitch[0];
@@ -318,7 +318,8 @@ void Adjuster::ConvertDay(FloatDay& out, const StoredDay& in) {
     if (IsNormalStock()) DbFact->GetTickInfo(&record, MarketId1, false);
     for (int i = 0; i < in.count; ++i) {
         const SingleContractDataDayCore& c = in.records[i];
-        if (IsNormalStock() && c.firstKey >= 0 && c.firstKey < 50) record = MemberRecord(c.firstKey, c.date);
+        if (IsNormalStock() && c.firstKey >= 0 && c.firstKey < kStockBlockSize)
+            record = MemberRecord(c.firstKey, c.date);
         if (!IsSet(record)) DbFact->GetTickInfo(&record, MarketId1, false);
         SingleContractDataDayFloatCore& o = out.records[i];
         ClearSingleContractDataDayFloatCore(o);
@@ -334,7 +335,9 @@ void Adjuster::ConvertDaySlot(FloatDay& out, const StoredDay& in, int member) {
         const SingleContractDataDayCore& c = in.records[i];
         if (c.firstKey != member) continue;
         ConversionFactorInfo record = MarketTick;
-        if (IsNormalStock()) record = MemberRecord(c.firstKey < 50 ? c.firstKey : MarketNumber % 50, c.date);
+        if (IsNormalStock())
+            record = MemberRecord(c.firstKey < kStockBlockSize ? c.firstKey : StockBlockMember(MarketNumber),
+                                  c.date);
         out.Reserve(1, false);
         ClearSingleContractDataDayFloatCore(out.records[0]);
         DayCoreToFloatCore(out.records[0], c, record, 0);
@@ -348,7 +351,7 @@ void Adjuster::ConvertDaySlots(FloatDay& out, const StoredDay& in, const int* wa
     out.Reserve(in.count, false);
     for (int i = in.count; i-- > 0;) {
         const int k = in.records[i].firstKey;
-        if (k >= 0 && k < 50 && wanted[k]) ConvertContract(out, in.records[i]);
+        if (k >= 0 && k < kStockBlockSize && wanted[k]) ConvertContract(out, in.records[i]);
     }
 }
 
@@ -475,8 +478,8 @@ bool Adjuster::LoadStockAdjustments(const CString& suiteFolder, int32_t firstDat
     for (size_t i = StockAdjustments.size(); i-- > 0;) {
         StockAdjustment& a = StockAdjustments[i];
         const int n = SliceId.number + a.offset;
-        a.member = static_cast<int16_t>(n % 50);
-        if (n / 50 != BlockId.number / 50) continue;
+        a.member = static_cast<int16_t>(StockBlockMember(n));
+        if (StockBlockBase(n) != StockBlockBase(BlockId.number)) continue;
         if (!wholeBlock && n != MarketNumber) continue;
         if (firstDate >= 1 && firstDate > a.date) continue;
         bool taken = false;
@@ -505,12 +508,12 @@ bool Adjuster::LoadStockAdjustments(const CString& suiteFolder, int32_t firstDat
         list.clear();
     for (size_t i = SortedAdjustments.size(); i-- > 0;)
         MemberLists[SortedAdjustments[i]->member].push_back(SortedAdjustments[i]);
-    for (int m = 0; m < 50; ++m) {
+    for (int m = 0; m < kStockBlockSize; ++m) {
         Accumulate(MemberLists[m], m);
         MemberCurrent[m] = static_cast<int32_t>(MemberLists[m].size()) - 1;
     }
     if (lastDate > 0) {
-        for (int m = 0; m < 50; ++m) {
+        for (int m = 0; m < kStockBlockSize; ++m) {
             auto& list = MemberLists[m];
             for (size_t j = list.size(); j-- > 0;) {
                 if (list[j]->date <= lastDate) continue;
@@ -538,7 +541,7 @@ void Adjuster::WorkOutDividendRatios(int32_t firstDate, int32_t lastDate) {
             "Cannot proportional adjust a series which doesn't exist", BlockId);
     }
     stream->SeekToDate(firstDate, lastDate);
-    int32_t lastClose[50] = {};
+    int32_t lastClose[kStockBlockSize] = {};
     size_t i = 0;
     const size_t n = SortedAdjustments.size();
     while (i < n) {
@@ -562,7 +565,7 @@ void Adjuster::WorkOutDividendRatios(int32_t firstDate, int32_t lastDate) {
         }
         for (int j = 0; j < day.count; ++j) {
             const int k = day.records[j].firstKey;
-            if (k < 0 || k > 49) {
+            if (k < 0 || k >= kStockBlockSize) {
                 const StockAdjustment& current = *SortedAdjustments[std::min(i, n - 1)];
                 throw ScddDataStreamWithManifest::DBCorruptOrMissingError(
                     "Invalid delivery month in stock file ",
@@ -612,7 +615,7 @@ void Adjuster::Accumulate(std::vector<StockAdjustment*>& list, int member) {
 bool Adjuster::StockAdjustPrices(int member, int32_t date, double& open, double& high, double& low,
                                  double& close, double& further1, double& further2, double& volume,
                                  double& openInterest, double& strike) {
-    if (member < 0 || member > 49)
+    if (member < 0 || member >= kStockBlockSize)
         RaiseAssertion(__FILE__, __LINE__, CString("Invalid tGroupMember ") + LongToCString(member));
     const auto& list = MemberLists[member];
     int index = static_cast<int>(list.size()) - 1;
@@ -666,7 +669,7 @@ void Adjuster::CoverMutualFundHighs(FloatDay& day) const {
     for (int i = 0; i < day.count; ++i) {
         SingleContractDataDayFloatCore& c = day.records[i];
         const int k = c.firstKey;
-        if (k >= 0 && k < 50 && CoverHigh[k] != 0 && Present(c.high, c.close)) c.high = c.close;
+        if (k >= 0 && k < kStockBlockSize && CoverHigh[k] != 0 && Present(c.high, c.close)) c.high = c.close;
     }
 }
 
@@ -700,7 +703,8 @@ ConversionFactorInfo Adjuster::ContractTick(const SingleContractDataDayFloatCore
     if (MarketId1.IsStock != 0 && MarketId1.IsStock != 1)
         RaiseAssertion(__FILE__, __LINE__, "unknown MarketId1.IsStock");
     if (MarketId1.IsOption == 0 && MarketId1.IsStock == 1) {
-        const int m = c.firstKey >= 0 && c.firstKey < 50 ? c.firstKey : MarketNumber % 50;
+        const int m =
+            c.firstKey >= 0 && c.firstKey < kStockBlockSize ? c.firstKey : StockBlockMember(MarketNumber);
         const ConversionFactorInfo conversion = MemberRecord(m, c.date);
         tick = SlotTick[m];
         if (!IsSet(tick) && IsSet(SlotTick[0])) tick = SlotTick[0];
@@ -728,8 +732,8 @@ void Adjuster::AdjustPutCallCounts(SingleContractDataDayFloatCore& c, bool speci
         double volume = *pair[0], openInterest = *pair[1];
         if (MarketId1.IsStock == 1) {
             double s1 = c.open, s2 = c.high, s3 = c.low, s4 = c.close, noStrike = 0.0;
-            if (StockAdjustPrices(MarketNumber % 50, c.date, s1, s2, s3, s4, c.further1, c.further2, volume,
-                                  openInterest, noStrike))
+            if (StockAdjustPrices(StockBlockMember(MarketNumber), c.date, s1, s2, s3, s4, c.further1,
+                                  c.further2, volume, openInterest, noStrike))
                 changed = true;
         } else {
             // The price fields hold the counts: price records work on copies, so only the volume and
@@ -752,7 +756,7 @@ void Adjuster::ApplyAdjustments(SingleContractDataDayFloatCore& c, bool special,
     double volume = c.volume, openInterest = c.openInterest;
     if (MarketId1.IsStock == 1) {
         double strike = MarketId1.IsOption == 1 ? static_cast<double>(c.secondKey) : 0.0;
-        const int member = MarketId1.IsOption == 0 ? c.firstKey : MarketNumber % 50;
+        const int member = MarketId1.IsOption == 0 ? c.firstKey : StockBlockMember(MarketNumber);
         if (StockAdjustPrices(member, c.date, c.open, c.high, c.low, c.close, c.further1, c.further2, volume,
                               openInterest, strike))
             changed = true;
@@ -795,7 +799,7 @@ bool Adjuster::RaiseFlatDayHigh(SingleContractDataDayFloatCore& c, double t) con
 
 void Adjuster::ClampToOneTick(SingleContractDataDayFloatCore& c) const {
     const int k = c.firstKey;
-    if (!IsNormalStock() || k < 0 || k >= 50 || StockSideIndex[k]) return;
+    if (!IsNormalStock() || k < 0 || k >= kStockBlockSize || StockSideIndex[k]) return;
     const double u = MemberRecord(k, c.date).unitsPerPoint;
     double lowest = 0;
     bool any = false;

@@ -112,10 +112,10 @@ public:
     CommodityAdjustment Commodity[kCommodityTableSize];
     int32_t CommodityCount = 0;
 
-    std::vector<StockAdjustment> StockAdjustments;   // owns the records
-    std::vector<StockAdjustment*> SortedAdjustments; // by date, offset, type descending
-    std::vector<StockAdjustment*> MemberLists[50];   // each latest first
-    int32_t MemberCurrent[50] = {};
+    std::vector<StockAdjustment> StockAdjustments;              // owns the records
+    std::vector<StockAdjustment*> SortedAdjustments;            // by date, offset, type descending
+    std::vector<StockAdjustment*> MemberLists[kStockBlockSize]; // each latest first
+    int32_t MemberCurrent[kStockBlockSize] = {};
 
     int32_t RangeMethod = 0;
     int32_t ForceToTick = 0;
@@ -131,12 +131,12 @@ public:
     MarketIdType SliceId{-1, -1, -1};
 
     ConversionFactorInfo MarketTick;
-    ConversionFactorInfo SlotTick[50];
-    int32_t SwitchDate[50] = {};
-    ConversionFactorInfo PreSwitch[50];
+    ConversionFactorInfo SlotTick[kStockBlockSize];
+    int32_t SwitchDate[kStockBlockSize] = {};
+    ConversionFactorInfo PreSwitch[kStockBlockSize];
     ConversionFactorInfo OptionTick;
-    uint8_t StockSideIndex[50] = {};
-    int32_t CoverHigh[50] = {};
+    uint8_t StockSideIndex[kStockBlockSize] = {};
+    int32_t CoverHigh[kStockBlockSize] = {};
     int32_t SwitchInRange = 0;
 
     static bool IsSet(const ConversionFactorInfo& info) { return info.cvf >= -9 && info.cvf <= 8; }

@@ -221,7 +221,7 @@ bool TDBFile::FetchNextDay() {
         if (p > 0) {
             int32_t s = StartDateOf(Id);
             if (Id.IsStock == 1 && Id.IsOption == 0 && SeekDate < p) {
-                for (int k = 1; k <= 50; ++k) {
+                for (int k = 1; k <= kStockBlockSize; ++k) {
                     const int32_t other = StartDateOf(MarketIdType(Id.number + k, Id.IsStock, Id.IsOption));
                     if (other > 0 && (s <= 0 || other < s)) s = other;
                 }

@@ -197,7 +197,7 @@ CString PriceFilePath(const CString& suiteFolder, const MarketIdType& id, bool s
     path += id.IsOption == 1 ? "O" : id.IsOption == 2 ? "PC" : "N";
     path += '\\';
     int32_t number = id.number;
-    if (id.IsStock == 1 && id.IsOption == 0) number -= number % 50;
+    if (id.IsStock == 1 && id.IsOption == 0) number = StockBlockBase(number);
     char name[30];
     std::snprintf(name, sizeof name, "%08ld.db", static_cast<long>(number));
     path += name;

@@ -149,7 +149,7 @@ void UncompressedDBObject::selectBulkMarket(int typeCode, int n, int32_t startDa
         GenMessageBox("Invalid Market Type");
         return;
     }
-    if (typeCode == 256) n -= n % 50;
+    if (typeCode == 256) n = StockBlockBase(n);
     try {
         if (!OpenTable(typeCode, n)) {
             LastTablePath.clear();
@@ -213,7 +213,7 @@ void UncompressedDBObject::getFirstRecordSet(int typeCode, int n, int& count, in
         date = 0;
         return;
     }
-    const bool block = n % 50 == 0;
+    const bool block = StockBlockMember(n) == 0;
     if (!OpenTable(typeCode, n)) return;
     std::shared_ptr<tables::DbfTable> table = OpenData("getFirstRecordSet");
     if (!table) return;
@@ -270,8 +270,8 @@ void UncompressedDBObject::getSeriesDateRange(int typeCode, int n, int32_t& firs
         if (!OpenTable(typeCode, n)) return;
         std::shared_ptr<tables::DbfTable> table = LoadTable();
         if (!table) return;
-        const tables::TagDef* tagDef =
-            pricetables::FindTag(typeCode, typeCode == 256 && n % 50 == 0 ? "IDX_ALL" : "IDX_SERIES");
+        const tables::TagDef* tagDef = pricetables::FindTag(
+            typeCode, typeCode == 256 && StockBlockMember(n) == 0 ? "IDX_ALL" : "IDX_SERIES");
         const tables::Tag& tag = table->GetTag(*tagDef);
         const int dateField = table->FieldIndex("DATE");
         first = 99999999;
@@ -347,8 +347,8 @@ void UncompressedDBObject::listContracts(int typeCode, int n, int& rowCount, int
                 }
             });
         } else {
-            const int base = typeCode == 256 ? n - n % 50 : n;
-            const int members = typeCode == 256 ? 50 : 1;
+            const int base = typeCode == 256 ? StockBlockBase(n) : n;
+            const int members = typeCode == 256 ? kStockBlockSize : 1;
             for (int m = base; m < base + members; ++m) {
                 int32_t firstDate = -1, latest = 0;
                 walk(m, [&](int row) {
@@ -358,7 +358,7 @@ void UncompressedDBObject::listContracts(int typeCode, int n, int& rowCount, int
                 });
                 if (firstDate < 0) continue;
                 RowType r{};
-                r[0] = typeCode == 256 ? m % 50 : 54;
+                r[0] = typeCode == 256 ? StockBlockMember(m) : 54;
                 r[1] = std::max(firstDate, PartitionDate);
                 r[2] = std::min(latest, Today);
                 CatalogRows.push_back(r);
@@ -400,7 +400,7 @@ void RowToContract(const UncompressedDBObject::RowType& row, int code, int field
         return;
     }
     c.date = at(k + 1);
-    c.firstKey = code == 256 ? at(0) % 50 : at(0);
+    c.firstKey = code == 256 ? StockBlockMember(at(0)) : at(0);
     c.secondKey = k == 1 ? at(1) : 0;
     c.open = k == 1 ? (fieldCount > 10 ? at(10) : at(3)) : at(2);
     c.high = at(k - o + 3);

@@ -62,8 +62,8 @@ int MCDDUserEditList::CompareKeys(const MCDDUserEditListRec* a, const MCDDUserEd
     if (a->id.IsStock != b->id.IsStock) return a->id.IsStock - b->id.IsStock;
     if (a->id.IsOption != b->id.IsOption) return a->id.IsOption - b->id.IsOption;
     const bool stock = IsPlainStock(a->id);
-    const int32_t ma = stock ? a->id.number - a->id.number % 50 : a->id.number;
-    const int32_t mb = stock ? b->id.number - b->id.number % 50 : b->id.number;
+    const int32_t ma = stock ? StockBlockBase(a->id.number) : a->id.number;
+    const int32_t mb = stock ? StockBlockBase(b->id.number) : b->id.number;
     if (ma != mb) return ma < mb ? -1 : 1;
     if (a->stored.date != b->stored.date) return a->stored.date < b->stored.date ? -1 : 1;
     if (a->stored.firstKey != b->stored.firstKey) return a->stored.firstKey < b->stored.firstKey ? -1 : 1;
@@ -114,7 +114,8 @@ void MCDDUserEditList::Load(int listKind, bool unsorted) {
 void MCDDUserEditList::LoadMarket(const MarketIdType& market, int32_t firstDate, int32_t lastDate,
                                   int wholeBlock, int listKind, bool unsorted) {
     ReadCombined(listKind, unsorted, [&](const MCDDUserEditListRec& r) {
-        const bool ofMarket = wholeBlock ? r.id.number / 50 == market.number / 50 : r.id == market;
+        const bool ofMarket =
+            wholeBlock ? StockBlockBase(r.id.number) == StockBlockBase(market.number) : r.id == market;
         return ofMarket && InDates(r.stored.date, firstDate, lastDate);
     });
 }
@@ -184,7 +185,7 @@ void MCDDUserEditList::ReadCombined(int listKind, bool unsorted, const Filter& k
             r.id.IsOption < 0 || r.id.IsOption > 2)
             Corrupt(" file seems to be corrupt\nPlease allow RQ to correct this.");
         SetFlags(s, listKind);
-        if (IsPlainStock(r.id)) s.firstKey = r.id.number % 50;
+        if (IsPlainStock(r.id)) s.firstKey = StockBlockMember(r.id.number);
         if (keep && !keep(r)) continue;
         Records.push_back(r);
     }
@@ -215,11 +216,12 @@ void MCDDUserEditList::LoadAll(const MarketIdType& market, int32_t firstDate, in
     }
     Records.erase(std::remove_if(Records.begin(), Records.end(),
                                  [&](const MCDDUserEditListRec& r) {
-                                     const bool ofMarket = wholeBlock
-                                                               ? r.id.number / 50 == market.number / 50 &&
-                                                                     r.id.IsStock == market.IsStock &&
-                                                                     r.id.IsOption == market.IsOption
-                                                               : r.id == market;
+                                     const bool ofMarket =
+                                         wholeBlock
+                                             ? StockBlockBase(r.id.number) == StockBlockBase(market.number) &&
+                                                   r.id.IsStock == market.IsStock &&
+                                                   r.id.IsOption == market.IsOption
+                                             : r.id == market;
                                      return !(ofMarket && InDates(r.stored.date, firstDate, lastDate));
                                  }),
                   Records.end());
@@ -321,7 +323,7 @@ bool MCDDUserEditList::ConvertOldFormat() {
             SetFlags(s, ListKind);
             r.id = MarketIdType(number, side, 0);
             if (s.secondKey != 0) r.id.IsOption = 1;
-            if (side == 1 && s.secondKey == 0) s.firstKey = number % 50;
+            if (side == 1 && s.secondKey == 0) s.firstKey = StockBlockMember(number);
             if (fields.GetCount() < 13) r.deleteFlag = s.open == -2 && s.close == -2 ? 1 : 0;
             Records.push_back(r);
         }

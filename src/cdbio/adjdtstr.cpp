@@ -49,8 +49,8 @@ bool AdjustedDataStream::Open(const MarketIdType& id, const CString& suiteFolder
     if (wholeBlock) {
         GroupMember = -1;
         int32_t earliest = INT32_MAX, latest = INT32_MIN;
-        for (int k = 49; k >= 0; --k) {
-            const MarketIdType member(id.number - id.number % 50 + k, id.IsStock, id.IsOption);
+        for (int k = kStockBlockSize - 1; k >= 0; --k) {
+            const MarketIdType member(StockBlockBase(id.number) + k, id.IsStock, id.IsOption);
             MemberFirstDate[k] = MemberLastDate[k] = -1;
             MemberOn[k] = 0;
             if (!DbFact->IsEmpty(member)) {
@@ -67,7 +67,7 @@ bool AdjustedDataStream::Open(const MarketIdType& id, const CString& suiteFolder
             lastDate = latest < 1 ? -1 : latest;
         }
     } else {
-        GroupMember = id.number % 50;
+        GroupMember = StockBlockMember(id.number);
     }
     if (ignoreEdits == 0 && GlobalSettings) ignoreEdits = GlobalSettings->GetIgnoreUserEdits();
     if (ignoreReasons == 0 && GlobalSettings) ignoreReasons = GlobalSettings->GetIgnoreReason();
@@ -238,7 +238,8 @@ void AdjustedDataStream::KeepWantedMembers(FloatDay& day) const {
             continue;
         }
         const int k = c.firstKey;
-        if (k < 0 || k > 49 || !MemberOn[k] || (MemberFirstDate[k] > 0 && c.date < MemberFirstDate[k]) ||
+        if (k < 0 || k >= kStockBlockSize || !MemberOn[k] ||
+            (MemberFirstDate[k] > 0 && c.date < MemberFirstDate[k]) ||
             (MemberLastDate[k] > 0 && c.date > MemberLastDate[k])) {
             c.date = -1;
             any = true;

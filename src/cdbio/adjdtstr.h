@@ -50,7 +50,8 @@ public:
     int32_t IncludeSaturdays = 0, IncludeSundays = 0;
     int32_t IgnoreReasons = 0, IgnoreEdits = 0, IgnoreErrors = 0, IgnoreSnapQuotes = 0;
     int32_t GroupMember = -1;
-    int32_t MemberFirstDate[50] = {}, MemberLastDate[50] = {}, MemberOn[50] = {};
+    int32_t MemberFirstDate[kStockBlockSize] = {}, MemberLastDate[kStockBlockSize] = {},
+            MemberOn[kStockBlockSize] = {};
     int32_t IncludeUndated = 0;
     int16_t MonthFlags[13] = {}; // 1..12: January to December
     int32_t FirstDate = -1, LastDate = -1;

@@ -15,6 +15,19 @@ struct MarketIdType {
     }
 };
 
+// Plain stocks (stock side, no options) are kept in blocks of 50 consecutive market numbers: one
+// price file, one table key and one stored day hold a whole block, each stock under its place in the
+// block (its member number) as its first key.
+constexpr int32_t kStockBlockSize = 50;
+// The first market number of n's block (n rounded toward zero to a multiple of the block size).
+constexpr int32_t StockBlockBase(int32_t n) {
+    return n - n % kStockBlockSize;
+}
+// n's member number: its place in its block (0 to 49 for a market number).
+constexpr int32_t StockBlockMember(int32_t n) {
+    return n % kStockBlockSize;
+}
+
 // The two sample markets the factsheet browser sizes its columns with.
 inline const MarketIdType SampleFuturesMarketId{17, 0, 0};
 inline const MarketIdType SampleStockMarketId{5110, 1, 0};
