@@ -82,7 +82,7 @@ void DayKeyIndex::Build(const StoredDay& day) {
 
 int DayKeyIndex::Find(int32_t firstKey, int32_t secondKey) const {
     if (!day_ || day_->count == 0) return -1;
-    const SingleContractDataDayCore* records = day_->records;
+    const SingleContractDataDayCore* records = day_->records.data();
     auto matches = [&](int i) {
         return records[i].firstKey == firstKey && records[i].secondKey == secondKey;
     };

@@ -10,6 +10,7 @@
 //       TCompressedDBFile                        compressed price file of a market
 //       TUncompressedDBFile                      database server's tables of a market
 //   DataStream<SingleContractDataDayFloatCore>   converted days (double prices)
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -42,16 +43,18 @@ extern UncompressedDBInterface* UncompressedDB;
 // 4 when the suite's stock adjustment files have been sliced, else 1.
 extern int32_t StockAdjustmentSliceDivisor;
 
-// All contracts of one market on one day, sorted by (first key, second key).
+// All contracts of one market on one day, sorted by (first key, second key). The day owns its
+// storage, records, of capacity slots; the first count of them are the day's contracts.
 template <typename T> class MultiContractDataDay {
 public:
     MultiContractDataDay() = default;
+    // A copy holds exactly the other day's contracts.
     MultiContractDataDay(const MultiContractDataDay& other) { CopyFrom(other, true); }
     MultiContractDataDay& operator=(const MultiContractDataDay& other) {
         if (this != &other) CopyFrom(other, true);
         return *this;
     }
-    virtual ~MultiContractDataDay() { delete[] records; }
+    virtual ~MultiContractDataDay() = default;
 
     // Room for n records (n x 144 / 100 + 10 when not exact); n below the count shortens the day.
     // Reserve(0, false) empties a day and keeps its capacity.
@@ -59,11 +62,9 @@ public:
         if (n < count) count = n < 0 ? 0 : n;
         if (capacity >= n) return;
         const int newCapacity = exact ? n : static_cast<int>(static_cast<int64_t>(n) * 144 / 100) + 10;
-        T* grown = new T[newCapacity];
-        for (int i = count; i-- > 0;)
-            grown[i] = records[i];
-        delete[] records;
-        records = grown;
+        std::vector<T> grown(static_cast<size_t>(newCapacity));
+        std::copy_n(records.begin(), count, grown.begin());
+        records.swap(grown);
         capacity = newCapacity;
     }
 
@@ -72,8 +73,7 @@ public:
         Reserve(other.count, exact);
         count = other.count;
         date = other.date;
-        for (int i = count; i-- > 0;)
-            records[i] = other.records[i];
+        std::copy_n(other.records.begin(), count, records.begin());
     }
 
     // The index of the record with these keys, -1 when the day has none.
@@ -114,8 +114,7 @@ public:
     }
     // Gives the records' storage back; the day is empty.
     void FreeStorage() {
-        delete[] records;
-        records = nullptr;
+        std::vector<T>().swap(records);
         capacity = 0;
         MakeEmpty();
     }
@@ -125,9 +124,9 @@ public:
         count = 0;
     }
 
-    int32_t capacity = 0;
-    int32_t date = -1; // yyyymmdd; -1 when the day is empty or dropped
-    T* records = nullptr;
+    int32_t capacity = 0; // the size of records, changed only by Reserve and FreeStorage
+    int32_t date = -1;    // yyyymmdd; -1 when the day is empty or dropped
+    std::vector<T> records;
     int32_t count = 0;
 };
 
