@@ -113,7 +113,7 @@ void Adjuster::FillMember(int member, const MarketIdType& id, int32_t firstDate,
     CoverHigh[member] = DbFact->GetExchange(id) == "MUTUAL" ? CoverMutualFundHigh : 0;
 }
 
-bool Adjuster::SetupMarket(const MarketIdType& id, int wholeBlock, int32_t firstDate,
+void Adjuster::SetupMarket(const MarketIdType& id, int wholeBlock, int32_t firstDate,
                            PortfolioDescription* choices) {
     StoreMarket(id);
     Choices = choices;
@@ -154,7 +154,7 @@ bool Adjuster::SetupMarket(const MarketIdType& id, int wholeBlock, int32_t first
     }
     if (!IsNormalStock()) {
         DbFact->GetTickInfo(&MarketTick, MarketId1, UseTradeableTick != 0);
-        return true;
+        return;
     }
     MarketTick = Unset();
     const int base = StockBlockBase(id.number);
@@ -169,7 +169,6 @@ bool Adjuster::SetupMarket(const MarketIdType& id, int wholeBlock, int32_t first
                 FillMember(m, MarketIdType(base + m, id.IsStock, id.IsOption), firstDate, true);
         FillMember(StockBlockMember(id.number), MarketId1, firstDate, false);
     }
-    return true;
 }
 
 // ---- commodity adjustments -----------------------------------------------------------------------
@@ -658,9 +657,7 @@ void Adjuster::ApplyCommodityRecords(double& o, double& h, double& l, double& c,
 }
 
 void Adjuster::CorrectStoredData(FloatDay& day) const {
-    if (AdjustmentsOn && MarketId1.IsStock == 0)
-        CorrectStoredPriceFormats(day);
-    else if (MarketNumber == 174 && Choices && Choices->P2D)
+    if ((AdjustmentsOn && MarketId1.IsStock == 0) || (MarketNumber == 174 && Choices && Choices->P2D))
         CorrectStoredPriceFormats(day);
     if (MarketId1.IsStock == 0) CorrectCommodityTicks(day);
 }

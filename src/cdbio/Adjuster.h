@@ -64,7 +64,8 @@ public:
     // Prepares the market (dates yyyymmdd or -1 for open); false makes the stream's Open fail.
     bool Open(const MarketIdType& id, int32_t firstDate, int32_t lastDate, int wholeBlock,
               const CString& suiteFolder, int skipAdjustments, PortfolioDescription* choices);
-    bool SetupMarket(const MarketIdType& id, int wholeBlock, int32_t firstDate,
+    // The market, its choices and the price formats of its contracts (of its block for a stock).
+    void SetupMarket(const MarketIdType& id, int wholeBlock, int32_t firstDate,
                      PortfolioDescription* choices);
     bool LoadCommodityAdjustments(const CString& suiteFolder, int32_t firstDate, int32_t lastDate,
                                   int wholeBlock, PortfolioDescription* choices);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "DataStreams.h"
+#include "Util/Assert.h"
 #include "Util/DebugStream.h"
 
 TBitReader::TBitReader(platform::File& file, const MarketIdType& id, const CString& path, bool mapped,
@@ -56,6 +57,7 @@ uint8_t TBitReader::NextByte() {
 }
 
 uint32_t TBitReader::ReadBits(int n) {
+    KOVA_ASSERT(left_ >= 0 && left_ <= 8);
     uint64_t value = 0;
     while (n > 0) {
         if (left_ == 0) {

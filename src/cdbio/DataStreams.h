@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Recycler.h"
+#include "Util/Assert.h"
 #include "Util/CString.h"
 #include "Util/Errors.h"
 #include "Util/ScalingList.h"
@@ -59,6 +60,7 @@ public:
     // Room for n records (n x 144 / 100 + 10 when not exact); n below the count shortens the day.
     // Reserve(0, false) empties a day and keeps its capacity.
     void Reserve(int n, bool exact) {
+        KOVA_ASSERT(CountWithinCapacity());
         if (n < count) count = n < 0 ? 0 : n;
         if (capacity >= n) return;
         const int newCapacity = exact ? n : static_cast<int>(static_cast<int64_t>(n) * 144 / 100) + 10;
@@ -69,6 +71,7 @@ public:
     }
 
     void CopyFrom(const MultiContractDataDay& other, bool exact) {
+        KOVA_ASSERT(other.CountWithinCapacity());
         count = 0;
         Reserve(other.count, exact);
         count = other.count;
@@ -78,6 +81,7 @@ public:
 
     // The index of the record with these keys, -1 when the day has none.
     int FindContract(int32_t firstKey, int32_t secondKey) const {
+        KOVA_ASSERT(CountWithinCapacity());
         for (int i = 0; i < count; ++i)
             if (records[i].firstKey == firstKey && records[i].secondKey == secondKey) return i;
         return -1;
@@ -85,6 +89,7 @@ public:
     // The record with these keys, added in key order (initialised as missing, date -1) when the day
     // has none. For days of converted prices.
     T& FindOrAddContract(int32_t firstKey, int32_t secondKey) {
+        KOVA_ASSERT(CountWithinCapacity());
         int place = count;
         while (place > 0 &&
                (records[place - 1].firstKey > firstKey ||
@@ -104,6 +109,7 @@ public:
     }
     // Keeps the records dated above 0, in their order.
     void RemoveDroppedContracts() {
+        KOVA_ASSERT(CountWithinCapacity());
         int kept = 0;
         for (int i = 0; i < count; ++i)
             if (records[i].date > 0) {
@@ -122,6 +128,10 @@ public:
     void MakeEmpty() {
         date = -1;
         count = 0;
+    }
+    // The count fits the storage (callers set the count directly to shorten a day).
+    bool CountWithinCapacity() const {
+        return count >= 0 && count <= capacity && static_cast<size_t>(capacity) == records.size();
     }
 
     int32_t capacity = 0; // the size of records, changed only by Reserve and FreeStorage
@@ -369,7 +379,6 @@ public:
     int32_t CompressedInUse = -1;
     TRecyclerAutoPtr<TUncompressedDBFile> Uncompressed;
     int32_t UncompressedInUse = -1;
-    uint8_t Flag = 0;
     int32_t SeekDate = 0;
 
     static TRecycler<TDBFile>* Recycler;

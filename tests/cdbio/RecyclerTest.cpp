@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Util/Assert.h"
+
 #include "TempSuite.h"
 
 namespace {
@@ -99,6 +101,30 @@ TEST(MultiContractDataDay, ReserveGrowthRule) {
     exact.Reserve(0, false);
     EXPECT_EQ(exact.count, 0);
     EXPECT_EQ(exact.capacity, 5) << "emptying a day keeps its records";
+}
+
+// A count set beyond the day's storage (callers set it to shorten a day) stops the program at the
+// next operation that walks the records, where checks are on.
+TEST(MultiContractDataDay, ACountBeyondTheStorageStopsTheProgramWhereChecksAreOn) {
+    using Day = MultiContractDataDay<SingleContractDataDayFloatCore>;
+    const struct {
+        const char* name;
+        void (*operation)(Day&);
+    } cases[] = {
+        {"FindContract", [](Day& d) { (void)d.FindContract(7, 0); }},
+        {"FindOrAddContract", [](Day& d) { d.FindOrAddContract(7, 0); }},
+        {"RemoveDroppedContracts", [](Day& d) { d.RemoveDroppedContracts(); }},
+        {"Reserve", [](Day& d) { d.Reserve(40, false); }},
+        {"copy", [](Day& d) { Day copy(d); }},
+    };
+    if constexpr (!kova::kAssertionsOn) GTEST_SKIP() << "KOVA_ASSERT is compiled out in this build";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const auto& c : cases) {
+        Day day;
+        day.Reserve(2, true);
+        day.count = 3;
+        EXPECT_DEATH(c.operation(day), "invariant broken: .*CountWithinCapacity") << c.name;
+    }
 }
 
 } // namespace
