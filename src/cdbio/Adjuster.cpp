@@ -656,13 +656,14 @@ void Adjuster::ApplyCommodityRecords(double& o, double& h, double& l, double& c,
     }
 }
 
-void Adjuster::CorrectStoredData(FloatDay& day) const {
+// The steps below are inline: each serves one caller on the reading path, which keeps them in it.
+inline void Adjuster::CorrectStoredData(FloatDay& day) const {
     if ((AdjustmentsOn && MarketId1.IsStock == 0) || (MarketNumber == 174 && Choices && Choices->P2D))
         CorrectStoredPriceFormats(day);
     if (MarketId1.IsStock == 0) CorrectCommodityTicks(day);
 }
 
-void Adjuster::CoverMutualFundHighs(FloatDay& day) const {
+inline void Adjuster::CoverMutualFundHighs(FloatDay& day) const {
     for (int i = 0; i < day.count; ++i) {
         SingleContractDataDayFloatCore& c = day.records[i];
         const int k = c.firstKey;
@@ -670,7 +671,7 @@ void Adjuster::CoverMutualFundHighs(FloatDay& day) const {
     }
 }
 
-void Adjuster::CorrectOutOfRange(FloatDay& day) const {
+inline void Adjuster::CorrectOutOfRange(FloatDay& day) const {
     for (int i = day.count; i-- > 0;) {
         SingleContractDataDayFloatCore& c = day.records[i];
         const bool closeOut =
@@ -694,8 +695,8 @@ void Adjuster::CorrectOutOfRange(FloatDay& day) const {
     }
 }
 
-ConversionFactorInfo Adjuster::ContractTick(const SingleContractDataDayFloatCore& c, bool& special,
-                                            bool& changed) const {
+inline ConversionFactorInfo Adjuster::ContractTick(const SingleContractDataDayFloatCore& c, bool& special,
+                                                   bool& changed) const {
     ConversionFactorInfo tick;
     if (MarketId1.IsStock != 0 && MarketId1.IsStock != 1)
         RaiseAssertion(__FILE__, __LINE__, "unknown MarketId1.IsStock");
@@ -722,7 +723,7 @@ ConversionFactorInfo Adjuster::ContractTick(const SingleContractDataDayFloatCore
     return tick;
 }
 
-void Adjuster::AdjustPutCallCounts(SingleContractDataDayFloatCore& c, bool special, bool& changed) {
+inline void Adjuster::AdjustPutCallCounts(SingleContractDataDayFloatCore& c, bool special, bool& changed) {
     // A put/call day holds two volumes and two open interests in its four price fields.
     double* const pairs[2][2] = {{&c.open, &c.low}, {&c.high, &c.close}};
     for (auto& pair : pairs) {
@@ -744,8 +745,8 @@ void Adjuster::AdjustPutCallCounts(SingleContractDataDayFloatCore& c, bool speci
     }
 }
 
-void Adjuster::ApplyAdjustments(SingleContractDataDayFloatCore& c, bool special, bool& changed,
-                                bool& clampAllowed) {
+inline void Adjuster::ApplyAdjustments(SingleContractDataDayFloatCore& c, bool special, bool& changed,
+                                       bool& clampAllowed) {
     if (MarketId1.IsOption == 2) {
         AdjustPutCallCounts(c, special, changed);
         return;
@@ -771,7 +772,7 @@ void Adjuster::ApplyAdjustments(SingleContractDataDayFloatCore& c, bool special,
     c.openInterest = RoundToInt(openInterest);
 }
 
-void Adjuster::RoundToTick(SingleContractDataDayFloatCore& c, const ConversionFactorInfo& tick) const {
+inline void Adjuster::RoundToTick(SingleContractDataDayFloatCore& c, const ConversionFactorInfo& tick) const {
     const double t = tick.unitsPerPoint;
     for (double* p : {&c.open, &c.high, &c.low})
         if (!Missing(*p)) *p = RoundHalfAwayFromZero(*p * t) / t;
@@ -786,7 +787,7 @@ void Adjuster::RoundToTick(SingleContractDataDayFloatCore& c, const ConversionFa
     }
 }
 
-bool Adjuster::RaiseFlatDayHigh(SingleContractDataDayFloatCore& c, double t) const {
+inline bool Adjuster::RaiseFlatDayHigh(SingleContractDataDayFloatCore& c, double t) const {
     if (!(RaiseHighOnFlatDays && t > 0 && Present(c.high, c.low) && !Missing(c.close) &&
           std::fabs(c.high - c.low) * t < 1.0))
         return false;
@@ -794,7 +795,7 @@ bool Adjuster::RaiseFlatDayHigh(SingleContractDataDayFloatCore& c, double t) con
     return true;
 }
 
-void Adjuster::ClampToOneTick(SingleContractDataDayFloatCore& c) const {
+inline void Adjuster::ClampToOneTick(SingleContractDataDayFloatCore& c) const {
     const int k = c.firstKey;
     if (!IsNormalStock() || k < 0 || k >= kStockBlockSize || StockSideIndex[k]) return;
     const double u = MemberRecord(k, c.date).unitsPerPoint;
@@ -811,7 +812,7 @@ void Adjuster::ClampToOneTick(SingleContractDataDayFloatCore& c) const {
         if (!Missing(*p) && *p < oneTick) *p = oneTick;
 }
 
-void Adjuster::AdjustAndRoundContract(SingleContractDataDayFloatCore& c) {
+inline void Adjuster::AdjustAndRoundContract(SingleContractDataDayFloatCore& c) {
     bool changed = false, special = false, clampAllowed = true;
     const ConversionFactorInfo tick = ContractTick(c, special, changed);
     if (AdjustmentsOn) ApplyAdjustments(c, special, changed, clampAllowed);

@@ -256,7 +256,8 @@ private:
     int32_t dayMonths_;
 };
 
-int32_t TCompressedDBFile::ReadDayFields(bool absolute, int32_t& count) {
+// The steps below are inline: each serves one caller on the reading path, which keeps them in it.
+inline int32_t TCompressedDBFile::ReadDayFields(bool absolute, int32_t& count) {
     TBitReader& bits = *reader_;
     int32_t rawDate = 0;
     count = 0;
@@ -274,7 +275,7 @@ int32_t TCompressedDBFile::ReadDayFields(bool absolute, int32_t& count) {
     return rawDate;
 }
 
-void TCompressedDBFile::CheckContractCount(int32_t count, int64_t start) const {
+inline void TCompressedDBFile::CheckContractCount(int32_t count, int64_t start) const {
     if (count < 0) Corrupt("a negative contract count", start);
     // Every contract takes at least minContractBits_ of the bits that follow. Contracts that take
     // none all decode to the same keys, and a day holds each contract once.
@@ -285,7 +286,8 @@ void TCompressedDBFile::CheckContractCount(int32_t count, int64_t start) const {
     }
 }
 
-int32_t TCompressedDBFile::FilterDayMonths(int32_t rawDate, bool absolute, const StoredDay* reference) const {
+inline int32_t TCompressedDBFile::FilterDayMonths(int32_t rawDate, bool absolute,
+                                                  const StoredDay* reference) const {
     // The filter needs the real date for its running delivery keys.
     if (BlockFile) return 0;
     int32_t date = rawDate;
@@ -297,7 +299,8 @@ int32_t TCompressedDBFile::FilterDayMonths(int32_t rawDate, bool absolute, const
     return pricefile::MonthCount(date);
 }
 
-bool TCompressedDBFile::ReadContract(SingleContractDataDayCore& c, int32_t rawDate, ContractFilter* filter) {
+inline bool TCompressedDBFile::ReadContract(SingleContractDataDayCore& c, int32_t rawDate,
+                                            ContractFilter* filter) {
     TBitReader& bits = *reader_;
     const pricefile::Header& h = *header_;
     uint32_t classes[pricefile::kGroups] = {};

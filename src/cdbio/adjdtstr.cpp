@@ -165,12 +165,13 @@ void AdjustedDataStream::ApplyEdit(FloatDay& day, const MCDDUserEditListRec& rec
 
 // ---- reading forward -----------------------------------------------------------------------------
 
-std::array<AdjustedDataStream::ListPosition, 3> AdjustedDataStream::CorrectionLists() {
+// The steps below are inline: each serves one caller on the reading path, which keeps them in it.
+inline std::array<AdjustedDataStream::ListPosition, 3> AdjustedDataStream::CorrectionLists() {
     return {ListPosition{ErrorList, ErrorPosition}, ListPosition{ReasonList, ReasonPosition},
             ListPosition{SnapQuoteList, SnapQuotePosition}};
 }
 
-void AdjustedDataStream::StartReading() {
+inline void AdjustedDataStream::StartReading() {
     State = 1;
     if (Combined.get()) {
         for (;;) {
@@ -185,7 +186,7 @@ void AdjustedDataStream::StartReading() {
     SkipBefore(FirstDate);
 }
 
-bool AdjustedDataStream::NextDate(int32_t& d) {
+inline bool AdjustedDataStream::NextDate(int32_t& d) {
     bool hasCandidate = false, listsLeft = false;
     d = INT32_MAX;
     if (Combined.get()) {
@@ -208,7 +209,7 @@ bool AdjustedDataStream::NextDate(int32_t& d) {
     return !(LastDate > 0 && LastDate < d);
 }
 
-void AdjustedDataStream::PrepareDay(FloatDay& day, int32_t d, bool combinedOnD) {
+inline void AdjustedDataStream::PrepareDay(FloatDay& day, int32_t d, bool combinedOnD) {
     if (combinedOnD) {
         const StoredDay& stored = Combined->CurrentDay();
         if (PlainStock() && GroupMember < 0)
@@ -229,7 +230,7 @@ void AdjustedDataStream::PrepareDay(FloatDay& day, int32_t d, bool combinedOnD) 
         ApplyEdit(day, EditList[EditPosition]);
 }
 
-void AdjustedDataStream::KeepWantedMembers(FloatDay& day) const {
+inline void AdjustedDataStream::KeepWantedMembers(FloatDay& day) const {
     bool any = false;
     for (int i = day.count; i-- > 0;) {
         SingleContractDataDayFloatCore& c = day.records[i];
@@ -248,7 +249,7 @@ void AdjustedDataStream::KeepWantedMembers(FloatDay& day) const {
     if (any) day.RemoveDroppedContracts();
 }
 
-void AdjustedDataStream::KeepGroupMember(FloatDay& day, int32_t d) const {
+inline void AdjustedDataStream::KeepGroupMember(FloatDay& day, int32_t d) const {
     int found = -1;
     for (int i = 0; i < day.count; ++i)
         if (day.records[i].firstKey == GroupMember) found = i;
@@ -266,7 +267,7 @@ void AdjustedDataStream::KeepGroupMember(FloatDay& day, int32_t d) const {
     day.date = d;
 }
 
-void AdjustedDataStream::FinishStockDay(FloatDay& day, int32_t d) const {
+inline void AdjustedDataStream::FinishStockDay(FloatDay& day, int32_t d) const {
     if (GroupMember < 0)
         KeepWantedMembers(day);
     else
@@ -277,7 +278,7 @@ void AdjustedDataStream::FinishStockDay(FloatDay& day, int32_t d) const {
     }
 }
 
-void AdjustedDataStream::FinishContractsDay(FloatDay& day, int32_t d) {
+inline void AdjustedDataStream::FinishContractsDay(FloatDay& day, int32_t d) {
     int64_t volume = 0, openInterest = 0;
     for (int i = day.count; i-- > 0;) {
         SingleContractDataDayFloatCore& c = day.records[i];
@@ -293,7 +294,7 @@ void AdjustedDataStream::FinishContractsDay(FloatDay& day, int32_t d) {
     KeepWantedDeliveries(day, d);
 }
 
-void AdjustedDataStream::KeepWantedDeliveries(FloatDay& day, int32_t d) const {
+inline void AdjustedDataStream::KeepWantedDeliveries(FloatDay& day, int32_t d) const {
     int kept = 0;
     for (int i = 0; i < day.count; ++i) {
         const SingleContractDataDayFloatCore& c = day.records[i];
@@ -309,7 +310,7 @@ void AdjustedDataStream::KeepWantedDeliveries(FloatDay& day, int32_t d) const {
     day.count = kept;
 }
 
-void AdjustedDataStream::DropUnwantedWeekday(FloatDay& day, int32_t d) const {
+inline void AdjustedDataStream::DropUnwantedWeekday(FloatDay& day, int32_t d) const {
     NDateTime when;
     when.SetByYearMnDy(d);
     const int weekday = (when.GetJulian() + 1) % 7 + 1; // 1 Sunday .. 7 Saturday
