@@ -62,7 +62,11 @@ public:
     void Reserve(int n, bool exact) {
         KOVA_ASSERT(CountWithinCapacity());
         if (n < count) count = n < 0 ? 0 : n;
-        if (capacity >= n) return;
+        if (capacity < n) Grow(n, exact);
+    }
+
+    // The growth itself, kept out of Reserve so that the check every day makes stays small.
+    [[gnu::noinline]] void Grow(int n, bool exact) {
         const int newCapacity = exact ? n : static_cast<int>(static_cast<int64_t>(n) * 144 / 100) + 10;
         std::vector<T> grown(static_cast<size_t>(newCapacity));
         std::copy_n(records.begin(), count, grown.begin());

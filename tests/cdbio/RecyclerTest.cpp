@@ -117,7 +117,17 @@ TEST(MultiContractDataDay, ACountBeyondTheStorageStopsTheProgramWhereChecksAreOn
         {"Reserve", [](Day& d) { d.Reserve(40, false); }},
         {"copy", [](Day& d) { Day copy(d); }},
     };
-    if constexpr (!kova::kAssertionsOn) GTEST_SKIP() << "KOVA_ASSERT is compiled out in this build";
+    if constexpr (!kova::kAssertionsOn) {
+        // The checks are compiled out: the operations run only on a day within its storage.
+        for (const auto& c : cases) {
+            Day day;
+            day.Reserve(2, true);
+            day.count = 2;
+            c.operation(day);
+            EXPECT_LE(day.count, day.capacity) << c.name;
+        }
+        return;
+    }
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     for (const auto& c : cases) {
         Day day;
