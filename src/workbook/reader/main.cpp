@@ -10,7 +10,9 @@
 // anything else is a failed read.
 #include <freexl.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -31,7 +33,8 @@ namespace answer = workbook::answer;
 
 #ifdef KOVA_READER_ASAN
 // AddressSanitizer reserves far more address space than the limit allows, so in a sanitised build
-// its allocator enforces a fixed memory limit instead: allocations beyond 512 MB fail, and the
+// its allocator enforces a memory limit instead: allocations beyond 512 MB fail (beyond the
+// file's cap once the reader has started itself again, in main), and the
 // reader stops when 512 MB are resident (half the unsanitised cap, as the sanitiser's bookkeeping
 // makes every allocation slow). What FreeXL leaves allocated when it refuses a file goes with the
 // process.
@@ -155,7 +158,22 @@ int main(int argc, char** argv) {
     uint64_t size = 0;
     std::string head;
     const bool headRead = ReadHead(argv[1], size, head);
-    ApplyLimits(workbook::LimitsForFileSize(size));
+    const workbook::ReaderLimits limits = workbook::LimitsForFileSize(size);
+#ifdef KOVA_READER_ASAN
+    // The sanitizer takes its largest allocation from its options, read when the program starts:
+    // the reader starts itself once more with a cap that follows the file, as the address-space
+    // limit does in a normal build (a failed start goes on with the fixed cap).
+    if (!std::getenv("KOVA_READER_ALLOCATION_CAP")) {
+        const uint64_t capMb = std::max<uint64_t>(limits.addressSpaceBytes >> 20, 1);
+        const char* given = std::getenv("ASAN_OPTIONS");
+        std::string options = given && *given ? std::string(given) + ":" : std::string();
+        options += "max_allocation_size_mb=" + std::to_string(capMb);
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
+        setenv("KOVA_READER_ALLOCATION_CAP", std::to_string(capMb).c_str(), 1);
+        execv("/proc/self/exe", argv);
+    }
+#endif
+    ApplyLimits(limits);
 
     Output out;
     answer::AppendStart(out.Buffer());
