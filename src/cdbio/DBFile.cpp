@@ -132,8 +132,8 @@ bool TDBFile::ScanFirstAndLastDay(int32_t& first, int32_t& last, StoredDay& last
     if (!HasSources()) return false;
     int32_t cFirst = -1, cLast = -1, uFirst = -1, uLast = -1;
     StoredDay cLastDay, cPrevDay, uLastDay, uPrevDay;
-    const bool cOk =
-        Compressed->Exists() && Compressed->ScanFirstAndLastDay(cFirst, cLast, cLastDay, cPrevDay);
+    // A compressed file that is not there cannot be opened: its scan answers false.
+    const bool cOk = Compressed->ScanFirstAndLastDay(cFirst, cLast, cLastDay, cPrevDay);
     const bool uOk = Uncompressed->ScanFirstAndLastDay(uFirst, uLast, uLastDay, uPrevDay);
     const int32_t p = PartitionDate();
     if (p <= 0 || !uOk) {

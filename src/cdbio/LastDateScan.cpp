@@ -30,11 +30,10 @@ int32_t ScanPriceFilesForLastDate(const MarketIdType& id) {
         TRecyclerAutoPtr<TDBFile> stream;
         stream.Hold(Borrow<TDBFile>());
         stream->SetMarket(id);
-        if (stream->Exists()) {
-            int32_t first = -1, streamLast = -1;
-            stream->ScanFirstAndLastDay(first, streamLast, lastDay, prevDay);
-            if (streamLast > last) last = streamLast;
-        }
+        // A stream without either source answers false and leaves streamLast at -1.
+        int32_t first = -1, streamLast = -1;
+        stream->ScanFirstAndLastDay(first, streamLast, lastDay, prevDay);
+        if (streamLast > last) last = streamLast;
     }
     return last;
 }

@@ -92,20 +92,29 @@ void UncompressedDBObject::CloseTable() {
     openTag_ = nullptr;
 }
 
-bool UncompressedDBObject::OpenTable(int typeCode, int number) {
+const tables::TableSchema* UncompressedDBObject::PlaceTable(int typeCode, int number) {
     const tables::TableSchema* schema = pricetables::Schema(typeCode);
-    if (!schema) return false;
+    if (!schema) return nullptr;
     tableCode_ = typeCode;
     const std::string folder = TableFolder();
     DataPath = pricetables::DataPath(folder, typeCode, number);
     IndexPath = pricetables::IndexPath(folder, typeCode, number);
+    return schema;
+}
+
+bool UncompressedDBObject::EnsurePair(const tables::TableSchema& schema) {
     // The rows are read from the table itself, so a table whose index file is missing still
     // answers (its index file is not looked for); an index file alone is no table, and an existing
     // file is never written over.
     if (DoesFileExist(DataPath.c_str())) return true;
     if (DoesFileExist(IndexPath.c_str())) return false;
     CloseTable();
-    return tables::WriteTablePair(DataPath, IndexPath, *schema, {}) == 0;
+    return tables::WriteTablePair(DataPath, IndexPath, schema, {}) == 0;
+}
+
+bool UncompressedDBObject::OpenTable(int typeCode, int number) {
+    const tables::TableSchema* schema = PlaceTable(typeCode, number);
+    return schema && EnsurePair(*schema);
 }
 
 std::shared_ptr<tables::DbfTable> UncompressedDBObject::LoadTable() {
@@ -114,6 +123,19 @@ std::shared_ptr<tables::DbfTable> UncompressedDBObject::LoadTable() {
     // A table of another layout would be read at fields it does not have: it cannot be opened.
     const tables::TableSchema* schema = pricetables::Schema(tableCode_);
     if (table && (!schema || !table->Matches(*schema))) return nullptr;
+    return table;
+}
+
+std::shared_ptr<tables::DbfTable> UncompressedDBObject::OpenMarketTable(int typeCode, int number) {
+    const tables::TableSchema* schema = PlaceTable(typeCode, number);
+    if (!schema) return nullptr;
+    std::string error;
+    bool found = false;
+    std::shared_ptr<tables::DbfTable> table = tables::DbfTable::OpenRegularFile(DataPath, error, found);
+    // A table file that is there was read (or refused) as LoadTable reads it; without one the pair
+    // is looked for and made as OpenTable does, then read.
+    if (!found) return EnsurePair(*schema) ? LoadTable() : nullptr;
+    if (table && !table->Matches(*schema)) return nullptr;
     return table;
 }
 
@@ -213,17 +235,22 @@ void UncompressedDBObject::getFirstRecordSet(int typeCode, int n, int& count, in
         date = 0;
         return;
     }
-    const bool block = StockBlockMember(n) == 0;
     if (!OpenTable(typeCode, n)) return;
     std::shared_ptr<tables::DbfTable> table = OpenData("getFirstRecordSet");
     if (!table) return;
+    FirstRecordSetIn(std::move(table), typeCode, n, count, fieldCount, date);
+}
+
+void UncompressedDBObject::FirstRecordSetIn(std::shared_ptr<tables::DbfTable> table, int typeCode, int n,
+                                            int& count, int& fieldCount, int32_t& date) {
+    const bool block = StockBlockMember(n) == 0;
     const bool series = typeCode == 2 || typeCode == 258 || (typeCode == 256 && !block);
     openTag_ = pricetables::FindTag(typeCode, series ? "IDX_SERIES" : "IDX_ALL");
-    open_ = table;
+    open_ = std::move(table);
     keptNumber_ = n;
     if (date < 1) date = PartitionDate;
     // The first date on or after date with rows, as the day-by-day walk up to today finds it.
-    const tables::Tag& tag = table->GetTag(*openTag_);
+    const tables::Tag& tag = open_->GetTag(*openTag_);
     const std::string prefix = pricetables::NumberText(n);
     int32_t found = -1;
     for (int p = tag.LowerBound(pricetables::NumberDateKey(n, date)); tag.Begins(p, prefix); ++p) {
@@ -260,40 +287,64 @@ void UncompressedDBObject::getPrevRecordSet(int& count, int& fieldCount, int32_t
 
 void UncompressedDBObject::getSeriesDateRange(int typeCode, int n, int32_t& first, int32_t& last) {
     typeCode = pricetables::ReduceTypeCode(typeCode);
+    first = last = 0;
     if (typeCode < 0) {
         GenMessageBox("Invalid Market Type");
-        first = last = 0;
         return;
     }
-    first = last = 0;
     try {
-        if (!OpenTable(typeCode, n)) return;
-        std::shared_ptr<tables::DbfTable> table = LoadTable();
-        if (!table) return;
-        const tables::TagDef* tagDef = pricetables::FindTag(
-            typeCode, typeCode == 256 && StockBlockMember(n) == 0 ? "IDX_ALL" : "IDX_SERIES");
-        const tables::Tag& tag = table->GetTag(*tagDef);
-        const int dateField = table->FieldIndex("DATE");
-        first = 99999999;
-        last = 0;
-        const std::string prefix = pricetables::NumberText(n);
-        int p = tag.LowerBound(prefix);
-        int32_t lastRead = 0;
-        if (tag.Begins(p, prefix)) {
-            last = table->FieldInt(tag.Row(p), dateField);
-            for (; tag.Begins(p, prefix); ++p) {
-                const int32_t d = table->FieldInt(tag.Row(p), dateField);
-                first = std::min(first, d);
-                if (PartitionDate <= d && d <= Today && d > last) last = d;
-                lastRead = d;
-            }
-        }
-        if (last < first) std::swap(first, last);
-        if (last == 99999999) last = 0;
-        if (last < lastRead) last = lastRead;
+        std::shared_ptr<tables::DbfTable> table = OpenMarketTable(typeCode, n);
+        if (table) SeriesDateRangeIn(*table, typeCode, n, first, last);
     } catch (const std::exception&) {
         first = last = 0;
     }
+}
+
+void UncompressedDBObject::getLastRecordSet(int typeCode, int n, int32_t& first, int32_t& last, int& count,
+                                            int& fieldCount, int32_t& date) {
+    typeCode = pricetables::ReduceTypeCode(typeCode);
+    first = last = 0;
+    count = fieldCount = 0;
+    if (typeCode < 0) {
+        GenMessageBox("Invalid Market Type");
+        return;
+    }
+    std::shared_ptr<tables::DbfTable> table;
+    try {
+        table = OpenMarketTable(typeCode, n);
+        if (table) SeriesDateRangeIn(*table, typeCode, n, first, last);
+    } catch (const std::exception&) {
+        first = last = 0;
+    }
+    if (last == 0) return;
+    CloseTable();
+    date = last;
+    FirstRecordSetIn(std::move(table), typeCode, n, count, fieldCount, date);
+}
+
+void UncompressedDBObject::SeriesDateRangeIn(const tables::DbfTable& table, int typeCode, int n,
+                                             int32_t& first, int32_t& last) const {
+    const tables::TagDef* tagDef = pricetables::FindTag(
+        typeCode, typeCode == 256 && StockBlockMember(n) == 0 ? "IDX_ALL" : "IDX_SERIES");
+    const tables::Tag& tag = table.GetTag(*tagDef);
+    const int dateField = table.FieldIndex("DATE");
+    first = 99999999;
+    last = 0;
+    const std::string prefix = pricetables::NumberText(n);
+    int p = tag.LowerBound(prefix);
+    int32_t lastRead = 0;
+    if (tag.Begins(p, prefix)) {
+        last = table.FieldInt(tag.Row(p), dateField);
+        for (; tag.Begins(p, prefix); ++p) {
+            const int32_t d = table.FieldInt(tag.Row(p), dateField);
+            first = std::min(first, d);
+            if (PartitionDate <= d && d <= Today && d > last) last = d;
+            lastRead = d;
+        }
+    }
+    if (last < first) std::swap(first, last);
+    if (last == 99999999) last = 0;
+    if (last < lastRead) last = lastRead;
 }
 
 void UncompressedDBObject::listContracts(int typeCode, int n, int& rowCount, int& valuesPerRow) {
@@ -524,13 +575,13 @@ bool TUncompressedDBFile::ScanFirstAndLastDay(int32_t& first, int32_t& last, Sto
     prevDay.MakeEmpty();
     if (!PartitionOn() || !table_) return false;
     if (Id.IsStock == 1 && Id.IsOption == 0 && FactsheetLastDate(Id) < table_->PartitionDate) return false;
-    table_->getSeriesDateRange(TypeCode(), Id.number, table_->StartDate, table_->EndDate);
+    // The range and the rows of its last date from one look at the table.
+    int count = 0, fields = 0;
+    int32_t date = 0;
+    table_->getLastRecordSet(TypeCode(), Id.number, table_->StartDate, table_->EndDate, count, fields, date);
     if (table_->EndDate == 0) return false;
     first = table_->StartDate;
     last = table_->EndDate;
-    int count = 0, fields = 0;
-    int32_t date = last;
-    table_->getFirstRecordSet(TypeCode(), Id.number, count, fields, date);
     RowsToDay(table_->RecordSetRows, TypeCode(), fields, Id.IsOption, date, lastDay);
     if (count == 0) lastDay.MakeEmpty();
     table_->getPrevRecordSet(count, fields, date);

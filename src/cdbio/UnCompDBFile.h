@@ -33,6 +33,11 @@ public:
     // The rows of the latest date before date that has rows, on the table getFirstRecordSet left open.
     void getPrevRecordSet(int& count, int& fieldCount, int32_t& date);
     void getSeriesDateRange(int typeCode, int number, int32_t& first, int32_t& last);
+    // getSeriesDateRange, then, when the market has rows, getFirstRecordSet from the range's last
+    // date, both answered from one look at the table (one status read of a cached table), which
+    // stays open for getPrevRecordSet. count and fieldCount are 0 when the range is empty.
+    void getLastRecordSet(int typeCode, int number, int32_t& first, int32_t& last, int& count,
+                          int& fieldCount, int32_t& date);
     void listContracts(int typeCode, int number, int& rowCount, int& valuesPerRow);
 
     static int32_t NextCalendarDay(int32_t yyyymmdd);
@@ -64,8 +69,21 @@ public:
     std::string LastTablePath;
 
 private:
+    // Sets the kind and the pair's paths; the kind's fields and tags, null for an invalid code.
+    const tables::TableSchema* PlaceTable(int typeCode, int number);
+    // True when the table at DataPath exists or was created now with its index (see OpenTable).
+    bool EnsurePair(const tables::TableSchema& schema);
     // The table at DataPath when it has the fields of its kind; null otherwise.
     std::shared_ptr<tables::DbfTable> LoadTable();
+    // OpenTable and LoadTable in one: the status of an existing table is read once (by the table
+    // cache); a missing pair is created as OpenTable creates it. Null when either would fail.
+    std::shared_ptr<tables::DbfTable> OpenMarketTable(int typeCode, int number);
+    // The range getSeriesDateRange answers, from the market's table (typeCode already reduced).
+    void SeriesDateRangeIn(const tables::DbfTable& table, int typeCode, int number, int32_t& first,
+                           int32_t& last) const;
+    // The record set getFirstRecordSet answers, from the market's table, which stays open.
+    void FirstRecordSetIn(std::shared_ptr<tables::DbfTable> table, int typeCode, int number, int& count,
+                          int& fieldCount, int32_t& date);
     // LoadTable, reporting a table that cannot be opened as the server's error.
     std::shared_ptr<tables::DbfTable> OpenData(const char* query);
     static RowType RowOf(const tables::DbfTable& table, int row);

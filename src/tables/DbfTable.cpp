@@ -1,5 +1,7 @@
 #include "DbfTable.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -224,9 +226,40 @@ std::shared_ptr<DbfTable> DbfTable::Parse(std::string bytes, std::string& error,
     return t;
 }
 
+// A table file's path as the file system knows it and its status: the path as spelled when it names
+// a file (one status read; ResolvePath keeps such a path as it is), else the path resolved without
+// regard to case and its status.
+DbfTable::Located DbfTable::Locate(const std::string& path) {
+    DbfTable::Located at;
+    at.path = platform::NormalizeSeparators(path);
+    struct stat st {};
+    if (at.path.empty() || ::stat(at.path.c_str(), &st) != 0) {
+        at.path = platform::ResolvePath(path);
+        if (::stat(at.path.c_str(), &st) != 0) return at;
+    }
+    at.identity = platform::FileIdentity::FromStat(st);
+    at.regular = S_ISREG(st.st_mode);
+    return at;
+}
+
 std::shared_ptr<DbfTable> DbfTable::Open(const std::string& path, std::string& error) {
-    const std::string resolved = platform::ResolvePath(path);
-    const platform::FileIdentity identity = platform::FileIdentity::Of(resolved);
+    return OpenLocated(Locate(path), error);
+}
+
+std::shared_ptr<DbfTable> DbfTable::OpenRegularFile(const std::string& path, std::string& error,
+                                                    bool& found) {
+    const Located at = Locate(path);
+    found = at.regular;
+    if (!found) {
+        error = at.identity.exists ? "the file is not a regular file" : "the file cannot be found";
+        return nullptr;
+    }
+    return OpenLocated(at, error);
+}
+
+std::shared_ptr<DbfTable> DbfTable::OpenLocated(const Located& at, std::string& error) {
+    const std::string& resolved = at.path;
+    const platform::FileIdentity& identity = at.identity;
     if (!identity.exists) {
         error = "the file cannot be found";
         return nullptr;

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "Util/Assert.h"
+#include "platform/FileIdentity.h"
 
 namespace tables {
 
@@ -114,6 +115,10 @@ public:
     // The parsed table at path, from the cache while the file is unchanged; null with the reason in
     // error when the file cannot be read or is not a table.
     static std::shared_ptr<DbfTable> Open(const std::string& path, std::string& error);
+    // Open for a path that names a regular file (links followed): found tells whether it does;
+    // without one nothing is read and the answer is null.
+    static std::shared_ptr<DbfTable> OpenRegularFile(const std::string& path, std::string& error,
+                                                     bool& found);
     // Forgets every cached table.
     static void ClearCache();
     // The most bytes the cache keeps (kDefaultCacheBytes until set); the table used last stays even
@@ -155,6 +160,15 @@ public:
     size_t MemoryBytes() const { return memory_.load(std::memory_order_relaxed); }
 
 private:
+    // A table file's resolved path and its status (Open reads them once).
+    struct Located {
+        std::string path;
+        platform::FileIdentity identity;
+        bool regular = false;
+    };
+    static Located Locate(const std::string& path);
+    static std::shared_ptr<DbfTable> OpenLocated(const Located& at, std::string& error);
+
     DbfTable() = default;
     std::string path_; // the file it was read from; empty for parsed bytes
     std::string bytes_;

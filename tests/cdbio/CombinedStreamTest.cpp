@@ -2,6 +2,11 @@
 // the factsheet calls through its hook.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
 #include "FactsheetFixture.h"
 #include "PriceFixtures.h"
 #include "cdbio/LastDateScan.h"
@@ -108,6 +113,86 @@ TEST_F(Combined, StreamAndScanAroundThePartitionDate) {
         EXPECT_TRUE(SameDay(lastDay, days.back())) << Describe(lastDay);
         EXPECT_TRUE(SameDay(prevDay, days[days.size() - 2])) << Describe(prevDay);
     }
+}
+
+// The scan against the stream when a source is missing, and when another program writes the table
+// between two scans: a table the cache holds as settled is read again once it changed.
+TEST_F(Combined, ScanWithASourceMissingAndATableChangedBetweenScans) {
+    Partitioned partition(Suite(), kP);
+    const std::string data = "archives/C/N/(000100).dbx";
+    const auto writeTables = [&](const std::vector<tables::Row>& rows) {
+        WriteTables(Suite(), 0, 17, rows);
+        // Changed a minute ago (the change time stays now).
+        for (const char* ext : {".dbx", ".cdx"}) {
+            const std::filesystem::path file(Suite().Path(std::string("archives/C/N/(000100)") + ext));
+            std::filesystem::last_write_time(file, std::filesystem::last_write_time(file) -
+                                                       std::chrono::minutes(1));
+        }
+    };
+    // The scan's first and last dates and the close of its last day, which must agree with the stream.
+    const auto scan = [&]() -> std::string {
+        TDBFile stream;
+        stream.SetMarket({17, 0, 0});
+        std::vector<StoredDay> days;
+        while (stream.FetchNextDay())
+            days.push_back(stream.CurrentDay());
+        stream.SetMarket({17, 0, 0});
+        int32_t first = 0, last = 0;
+        StoredDay lastDay, prevDay;
+        if (!stream.ScanFirstAndLastDay(first, last, lastDay, prevDay))
+            return days.empty() ? "none" : "no scan";
+        if (days.size() < 2) return "too few days";
+        EXPECT_EQ(first, days.front().date);
+        EXPECT_EQ(last, days.back().date);
+        EXPECT_TRUE(SameDay(lastDay, days.back())) << Describe(lastDay);
+        EXPECT_TRUE(SameDay(prevDay, days[days.size() - 2])) << Describe(prevDay);
+        return std::to_string(first) + "-" + Source(lastDay) + " C" +
+               std::to_string(lastDay.records[0].close);
+    };
+
+    // No compressed file: the tables from the partition date on.
+    writeTables(TableRows(20241125, 20241205));
+    EXPECT_EQ(scan(), "20241202-20241205:t C5009");
+    // The table lacks the market: the compressed days before the partition date.
+    WritePriceFile(Suite(), {17, 0, 0}, CompressedDays(20241125, 20241204));
+    writeTables({FuturesRow(18, 202412, 20241203, 1, 1, 1, 1, 1, 1),
+                 FuturesRow(18, 202412, 20241204, 1, 1, 1, 1, 1, 1)});
+    EXPECT_EQ(scan(), "20241125-20241129:c C1005");
+    // Neither source.
+    Suite().RemoveFile("archives/C/N/00000017.db");
+    EXPECT_EQ(scan(), "none");
+
+    // A settled table, then held by the cache.
+    WritePriceFile(Suite(), {17, 0, 0}, CompressedDays(20241125, 20241204));
+    writeTables(TableRows(20241125, 20241205));
+    std::this_thread::sleep_for(std::chrono::milliseconds(150)); // past the change time's window
+    EXPECT_EQ(scan(), "20241125-20241205:t C5009");
+    std::string error;
+    const auto held = tables::DbfTable::Open(Suite().Path(data), error);
+    ASSERT_TRUE(held) << error;
+    EXPECT_EQ(tables::DbfTable::Open(Suite().Path(data), error), held) << "the cache holds the settled table";
+    EXPECT_EQ(scan(), "20241125-20241205:t C5009");
+
+    // Replaced with a week more (another file).
+    writeTables(TableRows(20241125, 20241212));
+    EXPECT_EQ(scan(), "20241125-20241212:t C5014");
+    // Written over in place, its size kept: the last day's close changes.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    EXPECT_EQ(scan(), "20241125-20241212:t C5014");
+    {
+        std::string bytes = Suite().ReadFile(data);
+        std::vector<tables::Row> rows = TableRows(20241125, 20241212);
+        rows[rows.size() - 2] = FuturesRow(17, 202412, 20241212, 5015, 5024, 5004, 6014, 44, 314);
+        const std::string changed = tables::EncodeTable(*pricetables::Schema(0), rows, 20241202);
+        ASSERT_EQ(changed.size(), bytes.size());
+        std::fstream file(Suite().Path(data), std::ios::in | std::ios::out | std::ios::binary);
+        file.write(changed.data(), static_cast<std::streamsize>(changed.size()));
+    }
+    EXPECT_EQ(scan(), "20241125-20241212:t C6014");
+    // Removed: the compressed file's days before the partition date (an empty pair is made).
+    Suite().RemoveFile(data);
+    Suite().RemoveFile("archives/C/N/(000100).cdx");
+    EXPECT_EQ(scan(), "20241125-20241129:c C1005");
 }
 
 TEST_F(Combined, SeekOnOrAfterThePartitionLeavesTheCompressedFileAlone) {

@@ -3,7 +3,10 @@
 // table stream's days.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
+#include <random>
 
 #include "FactsheetFixture.h"
 #include "PriceFixtures.h"
@@ -311,6 +314,230 @@ TEST_F(ServerTables, TableStillBeingWrittenCountsItsCompleteRows) {
     int rows = 0, fields = 0;
     db.selectBulkMarket(0, 17, 0, 0, rows, fields);
     EXPECT_EQ(rows, 4);
+}
+
+// What the table stream's scan learns of a market: the date range, the rows of the last date and
+// of the date before it, and the message boxes shown meanwhile.
+struct LastSets {
+    int32_t first = 0, last = 0, date = 0, prevDate = 0;
+    int count = 0, fields = 0, prevCount = 0, prevFields = 0;
+    std::vector<UncompressedDBObject::RowType> rows, prevRows;
+    size_t boxes = 0;
+    bool operator==(const LastSets&) const = default;
+};
+
+std::string Show(const LastSets& s) {
+    return std::to_string(s.first) + "-" + std::to_string(s.last) + " last " + std::to_string(s.date) + " x" +
+           std::to_string(s.count) + "/" + std::to_string(s.fields) + " before " +
+           std::to_string(s.prevDate) + " x" + std::to_string(s.prevCount) + "/" +
+           std::to_string(s.prevFields) + " boxes " + std::to_string(s.boxes);
+}
+
+// The rows of the last date found, then the record set before it on the table left open.
+void TakeLastAndPrevious(UncompressedDBObject& db, LastSets& s) {
+    s.rows = db.RecordSetRows;
+    s.prevCount = s.count, s.prevFields = s.fields, s.prevDate = s.date;
+    db.getPrevRecordSet(s.prevCount, s.prevFields, s.prevDate);
+    s.prevRows = db.RecordSetRows;
+}
+
+// The market's sets as three queries give them: the range, the first record set from its last date,
+// the record set before that.
+LastSets ByThreeQueries(int code, int n, const FactsheetSuite& suite) {
+    const size_t boxes = suite.ui.boxes.size();
+    UncompressedDBObject db;
+    LastSets s;
+    db.getSeriesDateRange(code, n, s.first, s.last);
+    if (s.last != 0) {
+        s.date = s.last;
+        db.getFirstRecordSet(code, n, s.count, s.fields, s.date);
+        TakeLastAndPrevious(db, s);
+    }
+    s.boxes = suite.ui.boxes.size() - boxes;
+    return s;
+}
+
+// The same from getLastRecordSet's one look at the table, then the record set before.
+LastSets ByOneLook(int code, int n, const FactsheetSuite& suite) {
+    const size_t boxes = suite.ui.boxes.size();
+    UncompressedDBObject db;
+    LastSets s;
+    db.getLastRecordSet(code, n, s.first, s.last, s.count, s.fields, s.date);
+    if (s.last != 0) {
+        TakeLastAndPrevious(db, s);
+    }
+    s.boxes = suite.ui.boxes.size() - boxes;
+    return s;
+}
+
+TEST_F(ServerTables, OneLookAtTheTableAnswersAsTheThreeQueries) {
+    const std::string block = "archives/C/N/(000100)";
+    struct Case {
+        const char* what;
+        int code, number;
+        std::function<void()> arrange; // run before each of the two ways
+        int32_t last;
+        std::vector<std::string> files; // of archives/C/N afterwards
+    };
+    const auto keep = [] {};
+    const auto noPair = [&] {
+        suite_.suite.RemoveFile(block + ".dbx");
+        suite_.suite.RemoveFile(block + ".cdx");
+    };
+    const auto size = [&](const std::string& relative) { return suite_.suite.ReadFile(relative).size(); };
+    const size_t dataSize = size(block + ".dbx"), indexSize = size(block + ".cdx");
+    WriteTables(suite_.suite, 2, 17, {PutCallRow(17, 20241202, 1, 2, 3, 4)});
+    const size_t putCallSize = size("archives/C/PC/(000100).dbx");
+    const std::vector<std::string> pair = {"(000100).cdx " + std::to_string(indexSize),
+                                           "(000100).dbx " + std::to_string(dataSize)};
+    WriteTables(suite_.suite, 0, 17, {});
+    const std::vector<std::string> emptyPair = {"(000100).cdx " + std::to_string(size(block + ".cdx")),
+                                                "(000100).dbx " + std::to_string(size(block + ".dbx"))};
+    const Case cases[] = {
+        {"the market's rows", 0, 17, keep, 20241205, pair},
+        {"one row", 0, 18, keep, 20241203, pair},
+        {"the table lacks the market", 0, 19, keep, 0, pair},
+        {"an invalid type", 3, 17, keep, 0, pair},
+        {"no pair: an empty one is made", 0, 17, noPair, 0, emptyPair},
+        {"an index without its table",
+         0,
+         17,
+         [&] {
+             noPair();
+             suite_.suite.WriteFile(block + ".cdx", "index");
+         },
+         0,
+         {"(000100).cdx 5"}},
+        {"a damaged table",
+         0,
+         17,
+         [&] { suite_.suite.WriteFile(block + ".dbx", "not a table, not a table"); },
+         0,
+         {"(000100).cdx " + std::to_string(indexSize), "(000100).dbx 24"}},
+        {"a table of another layout",
+         0,
+         17,
+         [&] {
+             WriteTables(suite_.suite, 2, 17, {PutCallRow(17, 20241202, 1, 2, 3, 4)});
+             suite_.suite.WriteFile(block + ".dbx", suite_.suite.ReadFile("archives/C/PC/(000100).dbx"));
+         },
+         0,
+         {"(000100).cdx " + std::to_string(indexSize), "(000100).dbx " + std::to_string(putCallSize)}},
+        {"a folder in the table's place",
+         0,
+         17,
+         [&] {
+             noPair();
+             std::filesystem::create_directories(suite_.suite.Path(block + ".dbx"));
+         },
+         0,
+         {"(000100).dbx/ "}},
+        {"the pair spelled in capitals",
+         0,
+         17,
+         [&] {
+             noPair();
+             WriteTables(suite_.suite, 0, 17, FuturesRows());
+             std::filesystem::rename(suite_.suite.Path(block + ".dbx"), suite_.suite.Path(block + ".DBX"));
+             std::filesystem::rename(suite_.suite.Path(block + ".cdx"), suite_.suite.Path(block + ".CDX"));
+         },
+         20241205,
+         {"(000100).CDX " + std::to_string(indexSize), "(000100).DBX " + std::to_string(dataSize)}},
+    };
+    const auto files = [&] {
+        std::vector<std::string> out;
+        for (const auto& e : std::filesystem::directory_iterator(suite_.suite.Path("archives/C/N")))
+            out.push_back(e.path().filename().string() + (e.is_directory() ? "/" : "") + " " +
+                          (e.is_regular_file() ? std::to_string(e.file_size()) : ""));
+        std::sort(out.begin(), out.end());
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto reset = [&] {
+            std::filesystem::remove_all(suite_.suite.Path("archives/C/N"));
+            WriteTables(suite_.suite, 0, 17, FuturesRows());
+            c.arrange();
+        };
+        reset();
+        const LastSets one = ByOneLook(c.code, c.number, suite_);
+        const std::vector<std::string> after = files();
+        reset();
+        const LastSets three = ByThreeQueries(c.code, c.number, suite_);
+        EXPECT_EQ(one, three) << Show(one) << "\n" << Show(three);
+        EXPECT_EQ(one.last, c.last);
+        EXPECT_EQ(after, c.files);
+        EXPECT_EQ(files(), c.files);
+    }
+}
+
+TEST_F(ServerTables, OneLookAtTheTableAnswersAsTheThreeQueriesOnGeneratedTables) {
+    std::mt19937 random(25);
+    const auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+    // Dates around the partition date and today (20241231), some of them no dates at all.
+    const auto dateText = [&]() -> std::string {
+        const int32_t dates[] = {20241115, 20241129, 20241201, kP,       20241203, 20241210,
+                                 20241230, 20241231, 20250102, 20250110, 19191231};
+        if (pick(12) == 0) {
+            const char* odd[] = {"20241131", "", "  2024", "abc"};
+            return odd[pick(4)];
+        }
+        return Num(dates[pick(static_cast<int>(std::size(dates)))]);
+    };
+    struct Kind {
+        int code;
+        std::vector<int> numbers; // the markets of the table (the first one's block)
+        std::vector<int> asked;   // the markets asked for
+    };
+    const Kind kinds[] = {{0, {17, 18, 20}, {17, 18, 19, 20}}, {1, {17, 18}, {17, 18, 19}},
+                          {2, {17, 18}, {17, 18, 19}},         {256, {5110, 5111}, {5100, 5110, 5111, 5112}},
+                          {257, {17, 18}, {17, 18, 19}},       {258, {17}, {17, 18}}};
+    int compared = 0, withRows = 0;
+    for (const Kind& kind : kinds) {
+        for (int trial = 0; trial < 12; ++trial) {
+            std::vector<tables::Row> rows;
+            const int count = 1 + pick(40);
+            for (int i = 0; i < count; ++i) {
+                const int n = kind.numbers[static_cast<size_t>(pick(static_cast<int>(kind.numbers.size())))];
+                const bool deleted = pick(6) == 0;
+                const int32_t v = 100 + pick(900);
+                tables::Row row;
+                switch (kind.code) {
+                case 0:
+                    row = FuturesRow(n, 202412 + 3 * pick(2), 0, v, v + 5, v - 5, v + 1, pick(9), pick(90),
+                                     deleted);
+                    row.cells[2] = dateText();
+                    break;
+                case 1:
+                case 257:
+                    row = OptionRow(n, 202503, 900 + 50 * pick(3), 0, v + 5, v - 5, v, v - 1, v + 1, pick(9),
+                                    pick(90), v - 2, deleted);
+                    row.cells[3] = dateText();
+                    break;
+                case 256:
+                    row = StockRow(n, 0, v, v + 5, v - 5, v + 1, pick(900), deleted);
+                    row.cells[2] = dateText();
+                    break;
+                default:
+                    row = PutCallRow(n, 0, v, v + 1, v + 2, v + 3, deleted);
+                    row.cells[1] = dateText();
+                    break;
+                }
+                rows.push_back(row);
+            }
+            WriteTables(suite_.suite, kind.code, kind.numbers[0], rows);
+            for (int n : kind.asked) {
+                SCOPED_TRACE(std::to_string(kind.code) + " " + std::to_string(n) + " trial " +
+                             std::to_string(trial));
+                const LastSets one = ByOneLook(kind.code, n, suite_);
+                const LastSets three = ByThreeQueries(kind.code, n, suite_);
+                EXPECT_EQ(one, three) << Show(one) << "\n" << Show(three);
+                ++compared;
+                withRows += one.count > 0;
+            }
+        }
+    }
+    EXPECT_GT(withRows, compared / 3) << "most markets asked for have rows";
 }
 
 std::vector<std::string> StreamDays(TUncompressedDBFile& stream) {

@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "TempSuite.h"
@@ -231,6 +232,49 @@ TEST(Tables, OpenCachesByFileIdentity) {
     ASSERT_TRUE(c);
     EXPECT_EQ(c->RecordCount(), 6) << "a changed file is read again";
     EXPECT_FALSE(tables::DbfTable::Open(suite.Path("missing.dbf"), error));
+}
+
+TEST(Tables, OpenRegularFileReadsOnlyRegularFiles) {
+    TempSuite suite;
+    const std::string table = tables::EncodeTable(Schema(), Rows(), 20241202);
+    suite.WriteFile("t.dbf", table);
+    suite.WriteFile("Upper/T2.DBF", table);
+    suite.WriteFile("bad.dbf", "not a table, not a table, not a table");
+    std::filesystem::create_directories(suite.Path("folder.dbf"));
+    ASSERT_EQ(mkfifo(suite.Path("pipe.dbf").c_str(), 0600), 0);
+    std::filesystem::create_symlink(suite.Path("t.dbf"), suite.Path("link.dbf"));
+    std::filesystem::create_symlink(suite.Path("gone.dbf"), suite.Path("dangling.dbf"));
+    struct Case {
+        const char* path;
+        bool found, table;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"t.dbf", true, true, ""},
+        {"upper\\t2.dbf", true, true, ""}, // found without regard to case
+        {"link.dbf", true, true, ""},
+        {"bad.dbf", true, false, "the header length 27746 lies outside the file at offset 8"},
+        {"missing.dbf", false, false, "the file cannot be found"},
+        {"dangling.dbf", false, false, "the file cannot be found"},
+        {"folder.dbf", false, false, "the file is not a regular file"},
+        {"pipe.dbf", false, false, "the file is not a regular file"}, // never opened: it would block
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::string error;
+        bool found = !c.found;
+        const auto t = tables::DbfTable::OpenRegularFile(suite.Path(c.path), error, found);
+        EXPECT_EQ(found, c.found);
+        EXPECT_EQ(t != nullptr, c.table);
+        if (!c.table) EXPECT_EQ(error, c.error);
+        if (c.table) EXPECT_EQ(t->RecordCount(), 5);
+        // Open answers the same for the files it can read.
+        if (c.found) {
+            std::string openError;
+            EXPECT_EQ(tables::DbfTable::Open(suite.Path(c.path), openError) != nullptr, c.table);
+            EXPECT_EQ(openError, error);
+        }
+    }
 }
 
 TEST(Tables, CreatedTableHeaderBytes) {
