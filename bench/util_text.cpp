@@ -1,15 +1,21 @@
 // The core library's loops that large suite files drive: splitting comma-separated lines, sorting
-// and de-duplicating texts, sorting integers, drawing random numbers, and reading decimal numbers
-// (a trade list or a report of many values).
+// and de-duplicating texts, sorting integers, drawing random numbers, reading decimal numbers
+// (a trade list or a report of many values), and the texts a table copy makes: price texts, numbers
+// with thousands separators and the clipboard's conversion of the whole text.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "Util/Decimal.h"
+#include "Util/PriceConversion.h"
 #include "Util/RandomRound.h"
 #include "Util/ScalingList.h"
 #include "Util/TextFields.h"
+#include "ui/CodePage.h"
+
+#include <QString>
 
 namespace {
 
@@ -89,5 +95,82 @@ void BM_ParseDecimal(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(texts.size()));
 }
 BENCHMARK(BM_ParseDecimal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// Values drawn the way a table of stocks holds them: shares outstanding in thousands (three
+// decimals), market values (whole), prices and percentage changes.
+std::vector<double> TableValues(int n, double scale, int decimals) {
+    std::vector<double> values;
+    values.reserve(static_cast<size_t>(n));
+    int32_t rng[kSubtractiveRandomStateSize] = {};
+    const double unit = decimals == 3 ? 1000.0 : decimals == 2 ? 100.0 : 1.0;
+    for (int i = 0; i < n; ++i) {
+        const double r = SubtractiveRandomNext(rng) / 1e9;
+        values.push_back(std::round(r * r * scale * unit) / unit * (i % 7 == 0 && decimals == 2 ? -1 : 1));
+    }
+    return values;
+}
+
+// FormatThousands(x, 0) of shares outstanding in thousands and of market values, as the table's
+// two "K" columns show them.
+void BM_FormatThousands(benchmark::State& state) {
+    const auto values = TableValues(10000, state.range(0) ? 5e9 : 2e7, state.range(0) ? 0 : 3);
+    for (auto _ : state) {
+        size_t bytes = 0;
+        for (double v : values)
+            bytes += FormatThousands(v, 0).str().size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(values.size()));
+}
+BENCHMARK(BM_FormatThousands)->Arg(0)->Arg(1);
+
+// PriceToCString of prices in a format (cvf 2, the percentage changes; cvf 4; cvf -3, 32nds),
+// not decimal, and decimal ("%.8f" of the value).
+void BM_PriceToCString(benchmark::State& state) {
+    const int cvf = static_cast<int>(state.range(0));
+    const bool decimal = state.range(1) != 0;
+    ConversionFactorInfo info;
+    GetConversionFactorInfo(info, cvf);
+    const auto values = TableValues(10000, 2000.0, 2);
+    for (auto _ : state) {
+        size_t bytes = 0;
+        for (double v : values)
+            bytes += PriceToCString(true, v, decimal, info).str().size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(values.size()));
+}
+BENCHMARK(BM_PriceToCString)->Args({2, 0})->Args({4, 0})->Args({-3, 0})->Args({2, 1});
+
+// LongToCString of volumes and record numbers.
+void BM_LongToCString(benchmark::State& state) {
+    const auto values = TableValues(10000, 5e8, 0);
+    for (auto _ : state) {
+        size_t bytes = 0;
+        for (double v : values)
+            bytes += LongToCString(static_cast<int32_t>(v)).str().size();
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(values.size()));
+}
+BENCHMARK(BM_LongToCString);
+
+// The clipboard's conversion of a table's text (about 12 MB for 100,000 rows): comma-separated
+// ASCII with now and then a Windows-1252 character above 127 (a name's accent, a euro sign).
+void BM_ToQ(benchmark::State& state) {
+    std::string text;
+    const std::string line = "AAPL,NASDAQ,\"Apple Inc.\",USD,Technology,Computers,2,15,732.456 K,"
+                             "2,891,234 K,1.234%,0.56%,123.45,19800102,20261211,1,,Common Stock\r\n";
+    for (int i = 0; text.size() < 12000000; ++i) {
+        text += line;
+        if (i % 17 == 0) text += "Soci\xE9t\xE9 G\xE9n\xE9rale \x80 \x93 \x9F,";
+    }
+    for (auto _ : state) {
+        const QString q = ui::ToQ(text);
+        benchmark::DoNotOptimize(q.constData());
+    }
+    state.SetBytesProcessed(state.iterations() * int64_t(text.size()));
+}
+BENCHMARK(BM_ToQ)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,11 +1,11 @@
 // CString: the program's own string value.
 #include "CString.h"
 
+#include "NumberText.h"
 #include "Text.h"
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 #include <cstring>
 
 CString::CString(char c, int n) : text_(n > 0 ? static_cast<size_t>(n) : 0, c) {}
@@ -201,9 +201,8 @@ void TrimTrailingWhiteSpace(CString& text) {
 }
 
 CString LongToCString(int32_t value) {
-    char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%ld", static_cast<long>(value));
-    return CString(buffer);
+    char buffer[24];
+    return CString(buffer, static_cast<int>(WriteInteger(buffer, value) - buffer));
 }
 
 void IntToAnsiString(int value, AnsiString& out) {

@@ -2,14 +2,13 @@
 
 #include "Errors.h"
 #include "FileUtil.h"
+#include "NumberText.h"
 #include "RandomRound.h"
 
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <string>
 
 const char* const PriceFormatNames[18] = {
     "64.tenths",      "32.25nds",      "32.5nds",           "256ths",     "128ths",        "Sixty-fourths",
@@ -146,38 +145,55 @@ int64_t ScalePoints64(const ConversionFactorInfo& info, int64_t points) {
     return points < 0 ? -r : r;
 }
 
-void FormatPoints(int64_t points, char* buffer, int size, bool decimal, const ConversionFactorInfo& info) {
-    if (!IsValidCvf(info.cvf)) RaiseAssertion(__FILE__, __LINE__, "conversion factor out of range");
-    if (size < 1) return;
-    buffer[0] = 0;
-    if (points == int64_t(kMissingPrice)) return;
+namespace {
+
+// The price text of a points value (FormatPoints without the buffer's size) at out, which has
+// kFixedTextRoom + 16 bytes; the length. The cvf is a valid one and points not the missing price.
+size_t WritePoints(char* out, int64_t points, bool decimal, const ConversionFactorInfo& info) {
     const int n = GetPriceDecimals(info.cvf, info.fractionalStep != 0);
     const bool negative = points < 0;
     // The most negative value (a saturated conversion of a huge negative price) has no positive
     // counterpart: it is shown as the largest one.
     if (negative) points = points == INT64_MIN ? INT64_MAX : -points;
-
-    std::string text;
-    char piece[400];
-    if (!decimal) {
-        const double x = PointsToDouble(points, info, false);
-        double w = std::floor(x);
-        if (n == 0) {
-            std::snprintf(piece, sizeof piece, "%.0lf", w);
-        } else {
-            const int32_t limit = int32_t(kPowersOfTen[n]);
-            int32_t digits = RoundToInt((x - w) * limit);
-            if (digits >= limit) { // a fraction that rounds up to a whole: carry it
-                digits -= limit;
-                w += 1;
-            }
-            std::snprintf(piece, sizeof piece, "%.0lf.%0*ld", w, n < 8 ? n : 8, long(digits));
-        }
-    } else {
-        std::snprintf(piece, sizeof piece, "%.8lf", double(ScalePoints64(info, points)) / info.unitsPerPoint);
+    char* p = out;
+    if (negative) *p++ = '-';
+    if (decimal)
+        return size_t(p - out) + FormatFixed(p, double(ScalePoints64(info, points)) / info.unitsPerPoint, 8);
+    const double x = PointsToDouble(points, info, false);
+    double w = std::floor(x);
+    if (n == 0) return size_t(p - out) + FormatFixed(p, w, 0);
+    const int32_t limit = int32_t(kPowersOfTen[n]);
+    int32_t digits = RoundToInt((x - w) * limit);
+    if (digits >= limit) { // a fraction that rounds up to a whole: carry it
+        digits -= limit;
+        w += 1;
     }
-    text = negative ? std::string("-") + piece : std::string(piece);
-    std::snprintf(buffer, size_t(size), "%s", text.c_str());
+    // The whole part's "%.0f", a point and the fraction's n digits ("%0*ld": n is 1..8 and the
+    // digits lie in 0..limit-1, so they never need more).
+    p += FormatFixed(p, w, 0);
+    *p++ = '.';
+    for (int i = n - 1; i >= 0; --i) {
+        p[i] = char('0' + digits % 10);
+        digits /= 10;
+    }
+    p += n;
+    *p = 0;
+    return size_t(p - out);
+}
+
+} // namespace
+
+void FormatPoints(int64_t points, char* buffer, int size, bool decimal, const ConversionFactorInfo& info) {
+    if (!IsValidCvf(info.cvf)) RaiseAssertion(__FILE__, __LINE__, "conversion factor out of range");
+    if (size < 1) return;
+    buffer[0] = 0;
+    if (points == int64_t(kMissingPrice)) return;
+    char text[kFixedTextRoom + 16];
+    const size_t length = WritePoints(text, points, decimal, info);
+    // Cut to the buffer as the formatter would.
+    const size_t kept = length < size_t(size) ? length : size_t(size) - 1;
+    std::memcpy(buffer, text, kept);
+    buffer[kept] = 0;
 }
 
 CString PointsToCString(bool asPrice, int64_t points, bool decimal, const ConversionFactorInfo& info) {
@@ -189,17 +205,15 @@ CString PointsToCString(bool asPrice, int64_t points, bool decimal, const Conver
 
 CString PriceToCString(bool asPrice, double value, bool decimal, const ConversionFactorInfo& info) {
     if (asPrice && decimal) {
-        char buffer[400];
-        std::snprintf(buffer, sizeof buffer, "%.8lf", value);
-        return CString(buffer);
+        char buffer[kFixedTextRoom];
+        return CString(buffer, int(FormatFixed(buffer, value, 8)));
     }
     return PointsToCString(asPrice, DoubleToPointsByInfo(info, value), decimal, info);
 }
 
 CString FormatWholeNumber(double value) {
-    char buffer[400];
-    std::snprintf(buffer, sizeof buffer, "%.0lf", value);
-    return CString(buffer);
+    char buffer[kFixedTextRoom];
+    return CString(buffer, int(FormatFixed(buffer, value, 0)));
 }
 
 CString FormatThousands(double value, int cvf) {
@@ -209,16 +223,21 @@ CString FormatThousands(double value, int cvf) {
     const double v = std::fabs(value);
     // One rounding gives both the digits and the grouping: the price text of the value, with the
     // separators put into its whole part.
-    const std::string text = PriceToCString(true, v, false, info).str();
-    size_t point = text.find('.');
-    size_t wholeDigits = point == std::string::npos ? text.size() : point;
-    std::string grouped;
+    char text[80];
+    FormatPoints(DoubleToPointsByInfo(info, v), text, sizeof text, false, info);
+    const size_t length = std::strlen(text);
+    const char* point = static_cast<const char*>(std::memchr(text, '.', length));
+    const size_t wholeDigits = point ? size_t(point - text) : length;
+    char grouped[80 + 80 / 3 + 2];
+    char* g = grouped;
+    if (negative) *g++ = '-';
     for (size_t i = 0; i < wholeDigits; ++i) {
-        if (i > 0 && (wholeDigits - i) % 3 == 0) grouped += ',';
-        grouped += text[i];
+        if (i > 0 && (wholeDigits - i) % 3 == 0) *g++ = ',';
+        *g++ = text[i];
     }
-    grouped += text.substr(wholeDigits);
-    return CString(negative ? "-" + grouped : grouped);
+    std::memcpy(g, text + wholeDigits, length - wholeDigits);
+    g += length - wholeDigits;
+    return CString(grouped, int(g - grouped));
 }
 
 void TransferFloatField(char* field, CString& text, const ConversionFactorInfo& info, bool store) {

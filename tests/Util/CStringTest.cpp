@@ -1,6 +1,7 @@
 // CString: substrings, search, comparison, trimming, the writable buffer and number texts.
 #include "Util/CString.h"
 
+#include <cstdio>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -149,6 +150,13 @@ TEST(CString, NumberTexts) {
     EXPECT_EQ(LongToCString(-42).str(), "-42");
     EXPECT_EQ(LongToCString(2147483647).str(), "2147483647");
     EXPECT_EQ(LongToCString(INT32_MIN).str(), "-2147483648");
+    // The formatter's "%ld" for numbers of every length.
+    for (int64_t v = 1; v <= INT32_MAX; v = v * 3 + 1)
+        for (int32_t x : {int32_t(v), int32_t(-v), int32_t(v - 1)}) {
+            char expected[16];
+            std::snprintf(expected, sizeof expected, "%ld", static_cast<long>(x));
+            EXPECT_EQ(LongToCString(x).str(), expected);
+        }
     AnsiString out;
     IntToAnsiString(-7, out);
     EXPECT_EQ(out, "-7");

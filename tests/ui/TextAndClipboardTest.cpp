@@ -1,6 +1,7 @@
 // The Windows-1252 table, the clipboard and string lists.
 #include <QString>
 #include <gtest/gtest.h>
+#include <random>
 
 #include "ui/ui.h"
 
@@ -25,6 +26,45 @@ TEST(CodePage, TheTableMatchesWindows1252) {
     EXPECT_EQ(ui::ToQ("Caf\xE9 \x80"), QString::fromUtf8("Caf\u00e9 \u20ac"));
     // Characters without a byte become '?'.
     EXPECT_EQ(ui::FromQ(QString::fromUtf8("\u03a9x\U0001F600")), "?x?");
+}
+
+// The conversion byte by byte, as ToQ made it before it widened blocks without table bytes at once.
+QString ByteByByte(const std::string& text) {
+    QString out;
+    out.resize(static_cast<qsizetype>(text.size()));
+    QChar* p = out.data();
+    for (unsigned char c : text)
+        *p++ = QChar(static_cast<char16_t>(ui::ByteToUnicode(c)));
+    return out;
+}
+
+TEST(CodePage, ToQEqualsTheByteByByteConversion) {
+    // Every byte at every place of a block of sixteen and of a text's unaligned tail.
+    for (int b = 0; b < 256; ++b)
+        for (size_t length : {1, 15, 16, 17, 31, 32, 33, 40})
+            for (size_t at = 0; at < length; ++at) {
+                std::string text(length, 'a');
+                text[at] = static_cast<char>(b);
+                ASSERT_EQ(ui::ToQ(text), ByteByByte(text))
+                    << "byte " << b << " at " << at << " of " << length;
+            }
+    // Texts of every length and mix: ASCII only, Latin-1 letters, table bytes now and then or often.
+    std::mt19937 rng(25);
+    for (int i = 0; i < 20000; ++i) {
+        const size_t length = rng() % 200;
+        const unsigned kind = rng() % 4;
+        std::string text(length, ' ');
+        for (char& c : text) {
+            const unsigned r = rng();
+            c = static_cast<char>(kind == 0   ? r % 128
+                                  : kind == 1 ? (r % 64 ? 32 + r % 96 : 0x80 + r % 32)
+                                  : kind == 2 ? 0xA0 + r % 96
+                                              : r % 256);
+        }
+        ASSERT_EQ(ui::ToQ(text), ByteByByte(text)) << i;
+    }
+    EXPECT_TRUE(ui::ToQ(std::string()).isEmpty());
+    EXPECT_EQ(ui::ToQ(std::string()).isNull(), ByteByByte(std::string()).isNull());
 }
 
 TEST(Clipboard, KeepsEightBitTextWithItsLineBreaks) {
