@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,38 @@ void BM_ParseDecimal(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(texts.size()));
 }
 BENCHMARK(BM_ParseDecimal)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The leading number of the texts a table's cells hold: shares outstanding in thousands
+// ("%0.3lf"), market values, percentages, and texts without a number.
+void BM_ParseLeadingDecimal(benchmark::State& state) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 100000; ++i) {
+        char text[64];
+        const double x = (i * 7919 % 1000003) * 13.37;
+        switch (i % 4) {
+        case 0:
+            std::snprintf(text, sizeof text, "%0.3lf", x);
+            break;
+        case 1:
+            std::snprintf(text, sizeof text, "%0.0lf", x * 1000);
+            break;
+        case 2:
+            std::snprintf(text, sizeof text, "%.2f%%", x / 1e5);
+            break;
+        default:
+            std::snprintf(text, sizeof text, "Requires pricing...");
+        }
+        texts.push_back(text);
+    }
+    for (auto _ : state) {
+        double sum = 0, v = 0;
+        for (const std::string& t : texts)
+            if (ParseLeadingDecimal(t, v) == DecimalStatus::Ok) sum += v;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(texts.size()));
+}
+BENCHMARK(BM_ParseLeadingDecimal)->Unit(benchmark::kMillisecond);
 
 // Values drawn the way a table of stocks holds them: shares outstanding in thousands (three
 // decimals), market values (whole), prices and percentage changes.

@@ -1,9 +1,11 @@
 // The one conversion of decimal text to a double: a scanner that checks the form and gathers the
-// number's characters, then the C library's correctly rounded conversion in the "C" locale.
+// number's characters, then its correctly rounded value: by one exact operation for the short
+// numbers that allow it, else by the C library's conversion in the "C" locale.
 #include "Decimal.h"
 
 #include <clocale>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <locale.h>
 #include <string>
@@ -16,23 +18,74 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// Ten to the powers a double holds exactly.
+constexpr double kExactPowersOfTen[23] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                          1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                          1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The value of a gathered plain number without the C library where one operation gives it exactly:
+// at most 19 significant digits making at most 2^53, scaled by a power of ten up to 10^22. Both
+// operands are then exact doubles, so the one multiplication or division rounds the exact value
+// once, in the current rounding mode, as the C library's correctly rounded conversion does. False
+// for any other number.
+bool ExactValue(std::string_view number, double& value) {
+    size_t i = 0;
+    const bool negative = number[0] == '-';
+    if (number[0] == '+' || number[0] == '-') ++i;
+    uint64_t digits = 0;
+    int significant = 0, exponent = 0;
+    bool point = false;
+    for (; i < number.size() && number[i] != 'e' && number[i] != 'E'; ++i) {
+        if (number[i] == '.') {
+            point = true;
+            continue;
+        }
+        const int d = number[i] - '0';
+        if (point) --exponent;
+        if (digits == 0 && d == 0) continue; // a leading zero
+        if (++significant > 19) return false;
+        digits = digits * 10 + uint64_t(d);
+    }
+    if (i < number.size()) { // the exponent: [sign] digits
+        ++i;
+        const bool down = number[i] == '-';
+        if (number[i] == '+' || number[i] == '-') ++i;
+        int e = 0;
+        for (; i < number.size(); ++i) {
+            e = e * 10 + (number[i] - '0');
+            if (e > 1000) return false;
+        }
+        exponent += down ? -e : e;
+    }
+    if (digits > (uint64_t(1) << 53)) return false;
+    if (digits != 0 && (exponent < -22 || exponent > 22)) return false;
+    double v = double(digits);
+    if (negative) v = -v;
+    if (digits != 0) v = exponent < 0 ? v / kExactPowersOfTen[-exponent] : v * kExactPowersOfTen[exponent];
+    value = v;
+    return true;
+}
+
 // The value of a gathered plain number ([sign] digits [. digits] [e [sign] digits]).
-DecimalStatus Convert(const std::string& number, double& value) {
-    static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
-    const double v = strtod_l(number.c_str(), nullptr, cLocale);
+DecimalStatus Convert(std::string_view number, double& value) {
+    double v;
+    if (!ExactValue(number, v)) {
+        static const locale_t cLocale = newlocale(LC_ALL_MASK, "C", locale_t(0));
+        v = strtod_l(std::string(number).c_str(), nullptr, cLocale);
+    }
     if (!std::isfinite(v)) return DecimalStatus::OutOfRange;
     value = v;
     return DecimalStatus::Ok;
 }
 
-// Scans the mantissa's digits and point from text[i], appending them to out; commas between two
-// digits of the whole part are skipped when allowed. The number of digits seen.
-int ScanMantissa(std::string_view text, size_t& i, std::string& out, bool groupCommas) {
+// Scans the mantissa's digits and point from text[i], appending them to out (when given); commas
+// between two digits of the whole part are skipped when allowed. The number of digits seen.
+int ScanMantissa(std::string_view text, size_t& i, std::string* out, bool groupCommas) {
     int digits = 0;
     while (i < text.size()) {
         const char c = text[i];
         if (IsDigit(c)) {
-            out += c;
+            if (out) *out += c;
             ++digits;
             ++i;
         } else if (groupCommas && c == ',' && i > 0 && IsDigit(text[i - 1]) && i + 1 < text.size() &&
@@ -43,26 +96,27 @@ int ScanMantissa(std::string_view text, size_t& i, std::string& out, bool groupC
         }
     }
     if (i < text.size() && text[i] == '.') {
-        out += '.';
+        if (out) *out += '.';
         ++i;
         while (i < text.size() && IsDigit(text[i])) {
-            out += text[i++];
+            if (out) *out += text[i];
+            ++i;
             ++digits;
         }
     }
     return digits;
 }
 
-// Scans an exponent ("e", optional sign, at least one digit) at text[i]; leaves i and out as they
-// were when there is none.
-bool ScanExponent(std::string_view text, size_t& i, std::string& out) {
+// Scans an exponent ("e", optional sign, at least one digit) at text[i], appending it to out (when
+// given); leaves i and out as they were when there is none.
+bool ScanExponent(std::string_view text, size_t& i, std::string* out) {
     if (i >= text.size() || (text[i] != 'e' && text[i] != 'E')) return false;
     size_t j = i + 1;
     if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
     if (j >= text.size() || !IsDigit(text[j])) return false;
     while (j < text.size() && IsDigit(text[j]))
         ++j;
-    out += text.substr(i, j - i);
+    if (out) *out += text.substr(i, j - i);
     i = j;
     return true;
 }
@@ -87,8 +141,8 @@ DecimalStatus ParseDecimal(std::string_view text, double& value, DecimalForm for
         number += text[i++];
     }
     if (automation && !dollar && i < text.size() && text[i] == '$') ++i;
-    if (ScanMantissa(text, i, number, automation) == 0) return DecimalStatus::NotANumber;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E') && !ScanExponent(text, i, number))
+    if (ScanMantissa(text, i, &number, automation) == 0) return DecimalStatus::NotANumber;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E') && !ScanExponent(text, i, &number))
         return DecimalStatus::NotANumber;
     if (i != text.size()) return DecimalStatus::NotANumber;
     double v = 0;
@@ -103,11 +157,12 @@ DecimalStatus ParseLeadingDecimal(std::string_view text, double& value, size_t* 
     size_t i = 0;
     while (i < text.size() && IsBlank(text[i]))
         ++i;
-    std::string number;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) number += text[i++];
-    if (ScanMantissa(text, i, number, false) == 0) return DecimalStatus::NotANumber;
-    ScanExponent(text, i, number);
-    const DecimalStatus status = Convert(number, value);
+    // Nothing is skipped within a plain number: it is the text from its sign to its last digit.
+    const size_t start = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    if (ScanMantissa(text, i, nullptr, false) == 0) return DecimalStatus::NotANumber;
+    ScanExponent(text, i, nullptr);
+    const DecimalStatus status = Convert(text.substr(start, i - start), value);
     if (status == DecimalStatus::Ok && length) *length = i;
     return status;
 }

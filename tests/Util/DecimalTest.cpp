@@ -2,9 +2,14 @@
 #include "Util/Decimal.h"
 #include "Util/Text.h"
 
+#include <cfenv>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -106,6 +111,89 @@ TEST(ParseLeadingDecimal, ReadsAsFarAsANumberReaches) {
         EXPECT_EQ(ParseLeadingDecimal(c.text, value, &length), c.status);
         EXPECT_EQ(value, c.value);
         EXPECT_EQ(length, c.length);
+    }
+}
+
+// Both reads give exactly the C library's conversion of the number's characters (the sign of a
+// zero included), in every rounding mode: over edge cases of the exact path (19 digits, 2^53,
+// 10^22 and one beyond each) and drawn texts, prices and shares in thousands as the factsheet
+// stores them, long and short digit strings with exponents.
+TEST(ParseDecimal, ValuesAreTheLibraryConversionsInEveryRoundingMode) {
+    std::vector<std::string> texts = {"0",
+                                      "-0",
+                                      "-0.000",
+                                      "+0e5",
+                                      "0.1",
+                                      "-0.3",
+                                      "2.675",
+                                      "9007199254740992",
+                                      "9007199254740993",
+                                      "-9007199254740993",
+                                      "9999999999999999999",
+                                      "18446744073709551615",
+                                      "1234567890123456789e3",
+                                      "0.0000000000000000000000001",
+                                      "1e22",
+                                      "1e23",
+                                      "1e-22",
+                                      "1e-23",
+                                      "4.35",
+                                      "123456.789e-22",
+                                      "000000000000000000000000012.5",
+                                      "12.50000000000000000000000",
+                                      "1e1001",
+                                      "1e-1001",
+                                      "0e99999",
+                                      "3.000",
+                                      "1999.999"};
+    std::mt19937_64 rng(1216);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 0; i < 150000; ++i) {
+        char text[64];
+        switch (i % 3) {
+        case 0: // a price or change with up to 8 decimals
+            std::snprintf(text, sizeof text, "%.*f", int(rng() % 9),
+                          (unit(rng) - 0.2) * std::pow(10.0, double(rng() % 9)));
+            break;
+        case 1: // shares outstanding in thousands
+            std::snprintf(text, sizeof text, "%0.3lf", std::floor(unit(rng) * unit(rng) * 2e10) * 0.001);
+            break;
+        default: { // digits, a point and an exponent anywhere
+            std::string t = rng() % 4 ? "" : "-";
+            const int n = 1 + int(rng() % 24);
+            for (int k = 0; k < n; ++k)
+                t += char('0' + rng() % 10);
+            if (rng() % 2) t.insert(rng() % (t.size() + 1), ".");
+            if (rng() % 3 == 0) t += "e" + std::to_string(int(rng() % 60) - 30);
+            std::snprintf(text, sizeof text, "%s", t.c_str());
+        }
+        }
+        texts.push_back(text);
+    }
+    for (int mode : {FE_TONEAREST, FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO}) {
+        SCOPED_TRACE(mode);
+        ASSERT_EQ(std::fesetround(mode), 0);
+        int differences = 0;
+        for (const std::string& t : texts) {
+            char* end = nullptr;
+            const double expected = std::strtod(t.c_str(), &end);
+            const bool whole = end == t.c_str() + t.size() && end != t.c_str();
+            double plain = -1, leading = -1;
+            size_t used = 0;
+            const DecimalStatus plainStatus = ParseDecimal(t, plain);
+            const DecimalStatus leadingStatus = ParseLeadingDecimal(t, leading, &used);
+            const DecimalStatus status = end == t.c_str() ? NaN : std::isfinite(expected) ? Ok : Range;
+            bool same = leadingStatus == status && plainStatus == (whole ? status : NaN);
+            if (status == Ok)
+                same = same && std::memcmp(&leading, &expected, sizeof expected) == 0 &&
+                       used == size_t(end - t.c_str()) &&
+                       (!whole || std::memcmp(&plain, &expected, sizeof expected) == 0);
+            if (!same && ++differences <= 10)
+                ADD_FAILURE() << "\"" << t << "\": " << leading << " " << plain << ", the library "
+                              << expected;
+        }
+        std::fesetround(FE_TONEAREST);
+        EXPECT_EQ(differences, 0);
     }
 }
 
