@@ -86,3 +86,13 @@ size_t FormatFixed(char* out, double value, int decimals) {
     const int n = std::snprintf(out, kFixedTextRoom, "%.*f", decimals, value);
     return n < 0 ? 0 : size_t(n) < kFixedTextRoom ? size_t(n) : kFixedTextRoom - 1;
 }
+
+void AppendInteger(std::string& out, int64_t value) {
+    char text[24];
+    out.append(text, WriteInteger(text, value));
+}
+
+void AppendFixed(std::string& out, double value, int decimals) {
+    char text[kFixedTextRoom];
+    out.append(text, FormatFixed(text, value, decimals));
+}

@@ -7,6 +7,7 @@
 // than to nearest) go to the formatter itself.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 // Room for any text FormatFixed writes: "%.40f" of the largest double, its sign and the NUL.
 constexpr size_t kFixedTextRoom = 360;
@@ -17,3 +18,6 @@ char* WriteInteger(char* out, int64_t value);
 // Writes "%.*f" of value with decimals (0..kMaxFixedDecimals; others are taken as 0) at out, which
 // has kFixedTextRoom bytes, with a NUL after it; returns the length.
 size_t FormatFixed(char* out, double value, int decimals);
+// The same texts appended to out.
+void AppendInteger(std::string& out, int64_t value);
+void AppendFixed(std::string& out, double value, int decimals);

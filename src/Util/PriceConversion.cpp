@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string>
 
 const char* const PriceFormatNames[18] = {
     "64.tenths",      "32.25nds",      "32.5nds",           "256ths",     "128ths",        "Sixty-fourths",
@@ -196,27 +197,44 @@ void FormatPoints(int64_t points, char* buffer, int size, bool decimal, const Co
     buffer[kept] = 0;
 }
 
-CString PointsToCString(bool asPrice, int64_t points, bool decimal, const ConversionFactorInfo& info) {
-    if (!asPrice) return LongToCString(int32_t(uint32_t(uint64_t(points))));
+void AppendPointsText(std::string& out, bool asPrice, int64_t points, bool decimal,
+                      const ConversionFactorInfo& info) {
+    if (!asPrice) {
+        AppendInteger(out, int32_t(uint32_t(uint64_t(points))));
+        return;
+    }
     char buffer[80];
     FormatPoints(points, buffer, sizeof buffer, decimal, info);
-    return CString(buffer);
+    out += buffer;
+}
+
+CString PointsToCString(bool asPrice, int64_t points, bool decimal, const ConversionFactorInfo& info) {
+    std::string text;
+    AppendPointsText(text, asPrice, points, decimal, info);
+    return CString(std::move(text));
+}
+
+void AppendPriceText(std::string& out, bool asPrice, double value, bool decimal,
+                     const ConversionFactorInfo& info) {
+    if (asPrice && decimal)
+        AppendFixed(out, value, 8);
+    else
+        AppendPointsText(out, asPrice, DoubleToPointsByInfo(info, value), decimal, info);
 }
 
 CString PriceToCString(bool asPrice, double value, bool decimal, const ConversionFactorInfo& info) {
-    if (asPrice && decimal) {
-        char buffer[kFixedTextRoom];
-        return CString(buffer, int(FormatFixed(buffer, value, 8)));
-    }
-    return PointsToCString(asPrice, DoubleToPointsByInfo(info, value), decimal, info);
+    std::string text;
+    AppendPriceText(text, asPrice, value, decimal, info);
+    return CString(std::move(text));
 }
 
 CString FormatWholeNumber(double value) {
-    char buffer[kFixedTextRoom];
-    return CString(buffer, int(FormatFixed(buffer, value, 0)));
+    std::string text;
+    AppendFixed(text, value, 0);
+    return CString(std::move(text));
 }
 
-CString FormatThousands(double value, int cvf) {
+void AppendThousands(std::string& out, double value, int cvf) {
     ConversionFactorInfo info;
     GetConversionFactorInfo(info, cvf);
     const bool negative = value < 0;
@@ -237,7 +255,13 @@ CString FormatThousands(double value, int cvf) {
     }
     std::memcpy(g, text + wholeDigits, length - wholeDigits);
     g += length - wholeDigits;
-    return CString(grouped, int(g - grouped));
+    out.append(grouped, size_t(g - grouped));
+}
+
+CString FormatThousands(double value, int cvf) {
+    std::string text;
+    AppendThousands(text, value, cvf);
+    return CString(std::move(text));
 }
 
 void TransferFloatField(char* field, CString& text, const ConversionFactorInfo& info, bool store) {

@@ -18,6 +18,7 @@
 // A fractional points value is whole x D + fraction digits (cvf -3: 10516 is 105 16/32). The
 // missing price is -2147483648; it passes through the conversions that say so and shows as "".
 #include <cstdint>
+#include <string>
 
 #include "CString.h"
 
@@ -72,6 +73,12 @@ CString PriceToCString(bool asPrice, double value, bool decimal, const Conversio
 CString FormatWholeNumber(double value);
 // The price text of the value with thousands separators ("1,234,567.89" with cvf 2).
 CString FormatThousands(double value, int cvf);
+// The texts of PointsToCString, PriceToCString and FormatThousands appended to out.
+void AppendPointsText(std::string& out, bool asPrice, int64_t points, bool decimal,
+                      const ConversionFactorInfo& info);
+void AppendPriceText(std::string& out, bool asPrice, double value, bool decimal,
+                     const ConversionFactorInfo& info);
+void AppendThousands(std::string& out, double value, int cvf);
 
 // Moves a price between a 4-byte float field of a stock record (four blanks when empty) and its text.
 void TransferFloatField(char* field, CString& text, const ConversionFactorInfo& info, bool store);

@@ -25,6 +25,9 @@ std::string Fixed(double value, int decimals) {
     char text[kFixedTextRoom];
     const size_t length = FormatFixed(text, value, decimals);
     EXPECT_EQ(length, std::strlen(text));
+    std::string appended = "x";
+    AppendFixed(appended, value, decimals);
+    EXPECT_EQ(appended.substr(1), std::string(text, length));
     return std::string(text, length);
 }
 
@@ -177,6 +180,9 @@ TEST(NumberText, IntegerEqualsTheFormatter) {
         std::snprintf(expected, sizeof expected, "%lld", static_cast<long long>(v));
         *WriteInteger(got, v) = 0;
         EXPECT_STREQ(got, expected);
+        std::string appended = "x";
+        AppendInteger(appended, v);
+        EXPECT_EQ(appended, std::string("x") + expected);
     };
     for (int64_t v :
          {int64_t(0), int64_t(1), int64_t(-1), int64_t(9), int64_t(10), int64_t(-10), int64_t(INT32_MAX),

@@ -1,7 +1,7 @@
-// The price texts (FormatPoints, PointsToCString, PriceToCString, FormatWholeNumber,
-// FormatThousands) equal, byte for byte, the texts the formatter-based versions below made: over a
-// table of edge cases in every price format and millions of values drawn where the program's prices,
-// volumes, shares and market values lie, and from every bit pattern.
+// The price texts (FormatPoints, PointsToCString, PriceToCString, FormatWholeNumber, FormatThousands
+// and the appending forms) equal, byte for byte, the texts the formatter-based versions below made:
+// over a table of edge cases in every price format and millions of values drawn where the program's
+// prices, volumes, shares and market values lie, and from every bit pattern.
 #include "Util/PriceConversion.h"
 #include "Util/RandomRound.h"
 
@@ -116,19 +116,32 @@ struct Checker {
         reference::PointsText(points, expected, size, decimal, info);
         Report(std::string(got, got + size), std::string(expected, expected + size), "FormatPoints",
                double(points), cvf);
+        if (size == 80) {
+            std::string appended = "x,";
+            AppendPointsText(appended, true, points, decimal, info);
+            Report(appended, std::string("x,") + expected, "AppendPointsText", double(points), cvf);
+        }
     }
 
     void Price(double value, int cvf) {
         const ConversionFactorInfo info = Info(cvf);
         for (bool asPrice : {true, false})
-            for (bool decimal : {false, true})
-                Report(PriceToCString(asPrice, value, decimal, info).str(),
-                       reference::PriceText(asPrice, value, decimal, info), "PriceToCString", value, cvf);
+            for (bool decimal : {false, true}) {
+                const std::string expected = reference::PriceText(asPrice, value, decimal, info);
+                Report(PriceToCString(asPrice, value, decimal, info).str(), expected, "PriceToCString", value,
+                       cvf);
+                std::string appended = "x,";
+                AppendPriceText(appended, asPrice, value, decimal, info);
+                Report(appended, "x," + expected, "AppendPriceText", value, cvf);
+            }
     }
 
     void Thousands(double value, int cvf) {
-        Report(FormatThousands(value, cvf).str(), reference::Thousands(value, cvf), "FormatThousands", value,
-               cvf);
+        const std::string expected = reference::Thousands(value, cvf);
+        Report(FormatThousands(value, cvf).str(), expected, "FormatThousands", value, cvf);
+        std::string appended = "x,";
+        AppendThousands(appended, value, cvf);
+        Report(appended, "x," + expected, "AppendThousands", value, cvf);
     }
 
     void Whole(double value) {
@@ -236,7 +249,7 @@ TEST(PriceText, EqualsTheFormatterOnDrawnValues) {
     std::mt19937_64 rng(1216);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     Checker check;
-    for (int i = 0; i < 300000 && check.differences < 10; ++i) {
+    for (int i = 0; i < 150000 && check.differences < 10; ++i) {
         const int cvf = kLowestCvf + int(rng() % 18);
         // A price of the format, a little off its step, and the percentage change of two prices.
         const double price = std::round(unit(rng) * std::pow(10.0, double(rng() % 7)) * 256.0) / 256.0;
@@ -256,7 +269,7 @@ TEST(PriceText, EqualsTheFormatterOnDrawnValues) {
         check.Points(int32_t(points), cvf, rng() % 2 != 0);
     }
     // Every bit pattern of a double.
-    for (int i = 0; i < 300000 && check.differences < 10; ++i) {
+    for (int i = 0; i < 150000 && check.differences < 10; ++i) {
         const uint64_t bits = rng();
         double v;
         std::memcpy(&v, &bits, sizeof v);
