@@ -76,7 +76,8 @@ void ExpectLoadedAsLineByLine(const CommodityLineList& list, bool ok, const std:
 void ExpectSameLinesAsLineByLine(const std::string& content, const std::string& file) {
     const ReferenceLoad expected = LoadLineByLine(content);
     std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
-    for (size_t pieceSize : {size_t(1), size_t(7), size_t(16), size_t(17), CommodityLineList::kPieceSize}) {
+    for (size_t pieceSize : {size_t(1), size_t(7), size_t(16), size_t(17), size_t(64), size_t(100),
+                             CommodityLineList::kPieceSize, CommodityLineList::kPieceSize * 4}) {
         for (bool fromFile : {false, true}) {
             SCOPED_TRACE(std::string(fromFile ? "file" : "memory") + ", pieces of " +
                          std::to_string(pieceSize));
@@ -140,6 +141,32 @@ TEST(CommodityLineCleaning, GivesTheLinesOfTheLineByLineCleaning) {
             t.push_back(alphabet[(seed >> 16) % alphabet.size()]);
         }
         texts.push_back((i % 3 ? "17," : "") + t);
+    }
+    // Long texts of many lines, of lengths that end anywhere in the cleaning's steps and pieces:
+    // mostly printable, with any byte value here and there, blank lines, mixed line breaks, and
+    // lines longer than a piece.
+    for (int i = 0; i < 60; ++i) {
+        std::string t;
+        const size_t length = 1000 + static_cast<size_t>(i) * 397;
+        while (t.size() < length) {
+            seed = seed * 1103515245u + 12345u;
+            const uint32_t draw = (seed >> 8) % 1000;
+            if (draw < 30)
+                t += "\r\n";
+            else if (draw < 40)
+                t += '\n';
+            else if (draw < 45)
+                t += "\r\n\r\n\n";
+            else if (draw < 60)
+                t += "\r\n" + std::to_string((seed >> 4) % 30000) + ",";
+            else if (draw < 75)
+                t.push_back(static_cast<char>(seed >> 24));
+            else if (draw == 75 && i % 4 == 0)
+                t.append(5000 + (seed >> 20) % 3000, static_cast<char>('A' + i % 26));
+            else
+                t.push_back(static_cast<char>(' ' + (seed >> 16) % 95));
+        }
+        texts.push_back(t);
     }
     TempSuite suite;
     const std::string file = suite.Path("archives/cdbfacts.adm");
