@@ -176,6 +176,33 @@ TEST(CommodityLineCleaning, GivesTheLinesOfTheLineByLineCleaning) {
     }
 }
 
+// A load after a clear reads into the memory the cleared text had (here, too, of another list):
+// nothing of the earlier, longer text shows in the lines of the later, shorter one.
+TEST(CommodityLineCleaning, ALoadIntoTheMemoryOfAClearedTextGivesOnlyItsOwnLines) {
+    TempSuite suite;
+    const std::string file = suite.Path("archives/cdbfacts.adm");
+    std::string longer, shorter = "3,C\r\n\r\n1,A\x01\r\n2";
+    for (int n = 1; n < 2000; ++n)
+        longer += std::to_string(n) + ",LONGER LINE OF MARKET " + std::to_string(n) + "\r\n";
+    for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "file" : "memory");
+        CommodityLineList first, second;
+        std::string badNumber;
+        int error = 0;
+        ASSERT_TRUE(first.Load(longer, 100, CDbFact::kMaxCommodityNumber, badNumber));
+        for (CommodityLineList* list : {&first, &second}) {
+            first.Clear();
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << shorter;
+            const bool ok = fromFile ? list->LoadFile(file, CDbFact::kMinCommodityLines,
+                                                      CDbFact::kMaxCommodityNumber, badNumber, error)
+                                     : list->Load(shorter, CDbFact::kMinCommodityLines,
+                                                  CDbFact::kMaxCommodityNumber, badNumber);
+            ExpectLoadedAsLineByLine(*list, ok, badNumber, LoadLineByLine(shorter));
+            ASSERT_TRUE(first.Load(longer, 100, CDbFact::kMaxCommodityNumber, badNumber));
+        }
+    }
+}
+
 // A file that grows while it is read (here a pipe, whose size reads 0) is read to its end.
 TEST(CommodityLineCleaning, ReadsAFileThatGrowsWhileItIsRead) {
     TempSuite suite;
