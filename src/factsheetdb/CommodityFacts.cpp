@@ -19,9 +19,15 @@ namespace {
 using factsheet_tables::FailTable;
 using factsheet_tables::Guarded;
 
+// The path of a table in the archives folder as given: the opening resolves it (one look-up of
+// the path only when it is not spelled as on disk).
+std::string TablePath(const CString& archives, const char* file) {
+    return archives.str() + file;
+}
+
 std::vector<CString> ReadTable(const CString& archives, const char* file) {
     std::vector<CString> lines;
-    if (!factsheet_text::ReadTrimmedLines(factsheet_env::SuitePath(archives, file), lines)) FailTable();
+    if (!factsheet_text::ReadTrimmedLines(TablePath(archives, file), lines)) FailTable();
     return lines;
 }
 
@@ -99,7 +105,7 @@ void CDbFact::LoadCommodityFacts(const CString& archives) {
     // for a control byte go with them: a saved line then reads back as it is held.
     std::string badNumber;
     int error = 0;
-    if (CommodityLines.LoadFile(factsheet_env::SuitePath(archives, "cdbfacts.adm"), kMinCommodityLines,
+    if (CommodityLines.LoadFile(TablePath(archives, "cdbfacts.adm"), kMinCommodityLines,
                                 kMaxCommodityNumber, badNumber, error))
         return;
     if (error != 0) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <mutex>
 
 #include "platform/Files.h"
 
@@ -20,35 +21,67 @@ bool Keeps(unsigned char c) {
     return (c >= 0x20 && c <= 0x7E) || c == 0xE9 || c == 0xFC || c == '\n';
 }
 
+#if defined(__SSE2__)
+// Cleans sixteen bytes at a time. Adding 0x60 moves the printable range 0x20..0x7E to 0x80..0xDE,
+// the lowest signed bytes, so one signed comparison finds it.
+class Blocks {
+public:
+    // Cleans the sixteen bytes at p; the mask of their line feeds.
+    unsigned Clean(char* p) const {
+        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i isLineFeed = _mm_cmpeq_epi8(v, lineFeed_);
+        __m128i keep = _mm_cmplt_epi8(_mm_add_epi8(v, shift_), printableBelow_);
+        keep = _mm_or_si128(keep, isLineFeed);
+        keep = _mm_or_si128(keep, _mm_or_si128(_mm_cmpeq_epi8(v, eAcute_), _mm_cmpeq_epi8(v, uUmlaut_)));
+        v = _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, blank_));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        return static_cast<unsigned>(_mm_movemask_epi8(isLineFeed));
+    }
+
+private:
+    const __m128i shift_ = _mm_set1_epi8(0x60);
+    const __m128i printableBelow_ = _mm_set1_epi8(static_cast<char>(0xDF));
+    const __m128i eAcute_ = _mm_set1_epi8(static_cast<char>(0xE9));
+    const __m128i uUmlaut_ = _mm_set1_epi8(static_cast<char>(0xFC));
+    const __m128i lineFeed_ = _mm_set1_epi8('\n');
+    const __m128i blank_ = _mm_set1_epi8(' ');
+};
+#endif
+
 } // namespace
 
-void CleanText(char* text, size_t size, std::vector<size_t>* lineFeeds) {
-    size_t i = 0;
+size_t CleanPiece(char* text, size_t size, uint32_t* lineFeeds) {
+    size_t count = 0, i = 0;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time. Adding 0x60 moves the printable range 0x20..0x7E to 0x80..0xDE,
-    // the lowest signed bytes, so one signed comparison finds it.
-    const __m128i shift = _mm_set1_epi8(0x60), printableBelow = _mm_set1_epi8(static_cast<char>(0xDF));
-    const __m128i eAcute = _mm_set1_epi8(static_cast<char>(0xE9));
-    const __m128i uUmlaut = _mm_set1_epi8(static_cast<char>(0xFC));
-    const __m128i lineFeed = _mm_set1_epi8('\n'), blank = _mm_set1_epi8(' ');
-    for (; i + 16 <= size; i += 16) {
-        __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + i));
-        const __m128i isLineFeed = _mm_cmpeq_epi8(v, lineFeed);
-        __m128i keep = _mm_cmplt_epi8(_mm_add_epi8(v, shift), printableBelow);
-        keep = _mm_or_si128(keep, isLineFeed);
-        keep = _mm_or_si128(keep, _mm_or_si128(_mm_cmpeq_epi8(v, eAcute), _mm_cmpeq_epi8(v, uUmlaut)));
-        v = _mm_or_si128(_mm_and_si128(keep, v), _mm_andnot_si128(keep, blank));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(text + i), v);
-        if (lineFeeds)
-            for (unsigned found = static_cast<unsigned>(_mm_movemask_epi8(isLineFeed)); found;
-                 found &= found - 1)
-                lineFeeds->push_back(i + static_cast<size_t>(__builtin_ctz(found)));
+    const Blocks blocks;
+    // Sixty-four bytes a step. A line feed in a step is written whether or not there is one (the
+    // count moves only when there is), so the usual step, with one line feed or none, takes no
+    // branch that depends on the text; further line feeds in one step are rare.
+    for (; i + 64 <= size; i += 64) {
+        uint64_t found = blocks.Clean(text + i);
+        found |= uint64_t(blocks.Clean(text + i + 16)) << 16;
+        found |= uint64_t(blocks.Clean(text + i + 32)) << 32;
+        found |= uint64_t(blocks.Clean(text + i + 48)) << 48;
+        lineFeeds[count] = static_cast<uint32_t>(i) + static_cast<uint32_t>(__builtin_ctzll(found | 1ull << 63));
+        count += found != 0;
+        for (found &= found - 1; found; found &= found - 1)
+            lineFeeds[count++] = static_cast<uint32_t>(i) + static_cast<uint32_t>(__builtin_ctzll(found));
     }
+    for (; i + 16 <= size; i += 16)
+        for (unsigned found = blocks.Clean(text + i); found; found &= found - 1)
+            lineFeeds[count++] = static_cast<uint32_t>(i) + static_cast<uint32_t>(__builtin_ctz(found));
 #endif
     for (; i < size; ++i) {
         if (!Keeps(static_cast<unsigned char>(text[i]))) text[i] = ' ';
-        if (lineFeeds && text[i] == '\n') lineFeeds->push_back(i);
+        if (text[i] == '\n') lineFeeds[count++] = static_cast<uint32_t>(i);
     }
+    return count;
+}
+
+void CleanText(char* text, size_t size) {
+    std::vector<uint32_t> lineFeeds(std::min(size, kCleanPieceSize) + 64);
+    for (size_t from = 0; from < size; from += kCleanPieceSize)
+        CleanPiece(text + from, std::min(kCleanPieceSize, size - from), lineFeeds.data());
 }
 
 std::string_view WithoutTrailingBlanks(const char* begin, size_t length) {
@@ -101,8 +134,49 @@ void AppendAsOneLine(std::string& out, std::string_view line) {
 
 } // namespace
 
+namespace {
+
+// The text memory of the last list cleared (the larger one, when several were), kept for the next
+// load: a reload then reads into memory the system has backed already instead of fresh pages, each
+// faulted in on its first touch. Never destroyed, so a list cleared at the program's exit finds it.
+struct SpareText {
+    std::mutex mutex;
+    std::unique_ptr<char[]> text;
+    size_t capacity = 0;
+};
+
+SpareText& Spare() {
+    static SpareText* const spare = new SpareText;
+    return *spare;
+}
+
+} // namespace
+
+std::unique_ptr<char[]> CommodityLineList::TextMemory(size_t capacity) {
+    SpareText& spare = Spare();
+    {
+        std::lock_guard<std::mutex> lock(spare.mutex);
+        if (spare.text && spare.capacity >= capacity) {
+            textCapacity_ = spare.capacity;
+            spare.capacity = 0;
+            return std::move(spare.text);
+        }
+    }
+    textCapacity_ = capacity;
+    return std::make_unique_for_overwrite<char[]>(capacity);
+}
+
 void CommodityLineList::Clear() {
+    if (text_) {
+        SpareText& spare = Spare();
+        std::lock_guard<std::mutex> lock(spare.mutex);
+        if (textCapacity_ >= spare.capacity) {
+            spare.text = std::move(text_);
+            spare.capacity = textCapacity_;
+        }
+    }
     text_.reset();
+    textCapacity_ = 0;
     textSize_ = 0;
     entries_ = std::vector<std::string_view>();
     changed_.clear();
@@ -117,16 +191,14 @@ void CommodityLineList::Grow(size_t number) {
 class CommodityLineList::Cutter {
 public:
     Cutter(CommodityLineList& list, size_t minCount, int64_t maxNumber, std::string& badNumber)
-        : list_(list), maxNumber_(maxNumber), badNumber_(badNumber) {
+        : list_(list), maxNumber_(maxNumber), badNumber_(badNumber), lineFeeds_(kCleanPieceSize + 64) {
         list_.entries_.resize(minCount);
-        lineFeeds_.reserve(1024);
     }
-    // The piece text_[from, from + size).
+    // The piece text_[from, from + size), at most kCleanPieceSize bytes.
     bool Piece(size_t from, size_t size) {
-        lineFeeds_.clear();
-        CleanText(list_.text_.get() + from, size, &lineFeeds_);
-        for (size_t at : lineFeeds_)
-            if (!LineEndsAt(from + at)) return false;
+        const size_t count = CleanPiece(list_.text_.get() + from, size, lineFeeds_.data());
+        for (size_t k = 0; k < count; ++k)
+            if (!LineEndsAt(from + lineFeeds_[k])) return false;
         return true;
     }
     // The last line, which has no line feed.
@@ -152,16 +224,12 @@ private:
     CommodityLineList& list_;
     const int64_t maxNumber_;
     std::string& badNumber_;
-    std::vector<size_t> lineFeeds_;
+    std::vector<uint32_t> lineFeeds_;
     size_t start_ = 0;
 };
 
-bool CommodityLineList::Load(std::string_view text, size_t minCount, int64_t maxNumber,
-                             std::string& badNumber, size_t pieceSize) {
-    Clear();
-    text_ = std::make_unique_for_overwrite<char[]>(text.size());
-    textSize_ = text.size();
-    std::memcpy(text_.get(), text.data(), text.size());
+bool CommodityLineList::Cut(size_t minCount, int64_t maxNumber, std::string& badNumber, size_t pieceSize) {
+    pieceSize = std::clamp<size_t>(pieceSize, 1, kCleanPieceSize);
     Cutter cutter(*this, minCount, maxNumber, badNumber);
     for (size_t from = 0; from < textSize_; from += pieceSize)
         if (!cutter.Piece(from, std::min(pieceSize, textSize_ - from))) {
@@ -173,6 +241,15 @@ bool CommodityLineList::Load(std::string_view text, size_t minCount, int64_t max
     return false;
 }
 
+bool CommodityLineList::Load(std::string_view text, size_t minCount, int64_t maxNumber,
+                             std::string& badNumber, size_t pieceSize) {
+    Clear();
+    text_ = TextMemory(text.size());
+    textSize_ = text.size();
+    std::memcpy(text_.get(), text.data(), text.size());
+    return Cut(minCount, maxNumber, badNumber, pieceSize);
+}
+
 bool CommodityLineList::LoadFile(const std::string& path, size_t minCount, int64_t maxNumber,
                                  std::string& badNumber, int& error, size_t pieceSize) {
     Clear();
@@ -182,48 +259,28 @@ bool CommodityLineList::LoadFile(const std::string& path, size_t minCount, int64
         error = file.LastError();
         return false;
     }
-    // Read straight into the text that is kept, piece by piece.
-    const int64_t size = file.Size();
-    size_t capacity = size > 0 ? static_cast<size_t>(size) : 0;
-    text_ = std::make_unique_for_overwrite<char[]>(capacity);
-    Cutter cutter(*this, minCount, maxNumber, badNumber);
-    char probe[4096];
+    // The whole file in one read straight into the text that is kept: its size when it was opened
+    // and a byte more, so a read that brings fewer bytes than asked has met the end. A file that
+    // grew meanwhile is read on to its end.
+    text_ = TextMemory(static_cast<size_t>(file.SizeAtOpen()) + 1);
+    size_t capacity = textCapacity_;
     for (;;) {
-        char* into = text_.get() + textSize_;
-        size_t want = std::min(pieceSize, capacity - textSize_);
-        if (want == 0) {
-            // The size is read: whatever still comes, the file grew while it was read.
-            into = probe;
-            want = sizeof probe;
-        }
-        const int64_t got = file.Read(into, want);
+        const int64_t got = file.Read(text_.get() + textSize_, capacity - textSize_);
         if (got < 0) {
             error = file.LastError();
             Clear();
             return false;
         }
-        if (got == 0) break;
-        if (into == probe) {
-            capacity = capacity * 2 + pieceSize;
-            auto larger = std::make_unique_for_overwrite<char[]>(capacity);
-            std::memcpy(larger.get(), text_.get(), textSize_);
-            std::memcpy(larger.get() + textSize_, probe, static_cast<size_t>(got));
-            // The lines taken so far move with the text.
-            for (std::string_view& line : entries_)
-                if (!line.empty())
-                    line = std::string_view(larger.get() + (line.data() - text_.get()), line.size());
-            text_ = std::move(larger);
-        }
-        const size_t from = textSize_;
         textSize_ += static_cast<size_t>(got);
-        if (!cutter.Piece(from, static_cast<size_t>(got))) {
-            Clear();
-            return false;
-        }
+        if (textSize_ < capacity) break;
+        capacity = capacity * 2 + kCleanPieceSize;
+        auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+        std::memcpy(larger.get(), text_.get(), textSize_);
+        text_ = std::move(larger);
+        textCapacity_ = capacity;
     }
-    if (cutter.End()) return true;
-    Clear();
-    return false;
+    file.Close();
+    return Cut(minCount, maxNumber, badNumber, pieceSize);
 }
 
 void CommodityLineList::Store(size_t number, std::string line) {

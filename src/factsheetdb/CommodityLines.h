@@ -16,8 +16,16 @@
 namespace commodity_lines {
 
 // Blanks every byte of a commodity text outside the printable range 0x20..0x7E, except 0xE9, 0xFC
-// and the line feed that ends a line; with lineFeeds, appends the offset of every line feed to it.
-void CleanText(char* text, size_t size, std::vector<size_t>* lineFeeds = nullptr);
+// and the line feed that ends a line.
+void CleanText(char* text, size_t size);
+
+// The most bytes CleanPiece cleans at once: small enough for the piece to stay in the first-level
+// cache between its cleaning and the cutting of its lines.
+inline constexpr size_t kCleanPieceSize = 1 << 12;
+// CleanText of at most kCleanPieceSize bytes that also writes the offset of every line feed, in
+// order, to lineFeeds, which has room for size + 64 offsets (more than it may hold are written);
+// returns how many line feeds there are.
+size_t CleanPiece(char* text, size_t size, uint32_t* lineFeeds);
 
 // A line of a cleaned text without its trailing blanks (the blanks that stood for a carriage
 // return, a NUL or Ctrl-Z included).
@@ -48,15 +56,14 @@ public:
     // line replacing an earlier one, and the list has at least minCount entries (it grows to a
     // number x 114 / 100 + 10 entries for a number at or above its count). A line with a number
     // outside 0..maxNumber stops the load: false with the text of that number in badNumber. The
-    // text is cleaned and cut in pieces of pieceSize bytes.
+    // text is cleaned and cut in pieces of pieceSize bytes (at most kCleanPieceSize).
     bool Load(std::string_view text, size_t minCount, int64_t maxNumber, std::string& badNumber,
               size_t pieceSize = kPieceSize);
-    // Load of the file at path (resolved), read in pieces; false with the system's error number in
+    // Load of the file at path (resolved), read whole; false with the system's error number in
     // error when the file cannot be read (0 for a bad number).
     bool LoadFile(const std::string& path, size_t minCount, int64_t maxNumber, std::string& badNumber,
                   int& error, size_t pieceSize = kPieceSize);
-    // Small enough to stay in the cache between its reading, its cleaning and its cutting.
-    static constexpr size_t kPieceSize = 1 << 16;
+    static constexpr size_t kPieceSize = commodity_lines::kCleanPieceSize;
     void Clear();
 
     size_t size() const { return entries_.size(); }
@@ -85,9 +92,15 @@ private:
         std::string line;        // what this program stored
     };
     void Grow(size_t number);
+    // Cleans and cuts text_ into the entries.
+    bool Cut(size_t minCount, int64_t maxNumber, std::string& badNumber, size_t pieceSize);
     class Cutter;
 
+    // Memory for a text of capacity bytes (or more: textCapacity_ tells).
+    std::unique_ptr<char[]> TextMemory(size_t capacity);
+
     std::unique_ptr<char[]> text_; // the file as loaded, cleaned
+    size_t textCapacity_ = 0;
     size_t textSize_ = 0;
     std::vector<std::string_view> entries_;
     std::unordered_map<size_t, Changed> changed_;

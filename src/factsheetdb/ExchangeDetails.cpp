@@ -9,9 +9,8 @@ namespace {
 bool ReadTable(const char* file, std::vector<std::vector<CString>>& records) {
     std::vector<CString> lines;
     const CString suite = factsheet_env::SuiteFolder();
-    if (!factsheet_text::ReadTrimmedLines(
-            factsheet_env::SuitePath(suite, (std::string("archives\\") + file).c_str()), lines))
-        return false;
+    // The path as given: the opening resolves it.
+    if (!factsheet_text::ReadTrimmedLines(suite.str() + "archives\\" + file, lines)) return false;
     for (const CString& line : lines) {
         if (line.IsEmpty()) continue;
         std::vector<CString> pieces = factsheet_text::SplitAtCommas(line);

@@ -23,7 +23,7 @@ File::~File() {
     Close();
 }
 
-File::File(File&& other) noexcept : fd_(other.fd_), error_(other.error_) {
+File::File(File&& other) noexcept : fd_(other.fd_), error_(other.error_), sizeAtOpen_(other.sizeAtOpen_) {
     other.fd_ = -1;
 }
 
@@ -32,6 +32,7 @@ File& File::operator=(File&& other) noexcept {
         Close();
         fd_ = other.fd_;
         error_ = other.error_;
+        sizeAtOpen_ = other.sizeAtOpen_;
         other.fd_ = -1;
     }
     return *this;
@@ -61,21 +62,29 @@ bool File::Open(std::string_view path, Access access, Disposition disposition) {
         flags |= O_CREAT | O_TRUNC;
         break;
     }
-    std::string p = ResolvePath(path);
-    do {
-        fd_ = ::open(p.c_str(), flags, 0666);
-    } while (fd_ < 0 && errno == EINTR);
+    auto openAt = [&](const std::string& p) {
+        do {
+            fd_ = ::open(p.c_str(), flags, 0666);
+        } while (fd_ < 0 && errno == EINTR);
+    };
+    // A file spelled as on disk opens at once, so the resolution's look-up of the path is needed
+    // only when that fails. Never for a file that may be created: a file whose name differs only
+    // in case must be found, not made beside it.
+    if (disposition == Disposition::OpenExisting) openAt(NormalizeSeparators(path));
+    if (fd_ < 0) openAt(ResolvePath(path));
     if (fd_ < 0) {
         error_ = errno;
         return false;
     }
     struct stat st;
-    if (fstat(fd_, &st) == 0 && S_ISDIR(st.st_mode)) {
+    const bool known = fstat(fd_, &st) == 0;
+    if (known && S_ISDIR(st.st_mode)) {
         ::close(fd_);
         fd_ = -1;
         error_ = EISDIR;
         return false;
     }
+    sizeAtOpen_ = known && st.st_size > 0 ? int64_t(st.st_size) : 0;
     error_ = 0;
     return true;
 }
@@ -264,14 +273,18 @@ int ReadWholeFile(std::string_view path, std::string& content) {
     content.clear();
     File f;
     if (!f.Open(path, Access::Read, Disposition::OpenExisting)) return f.LastError();
-    int64_t size = f.Size();
-    if (size > 0) content.reserve(size_t(size));
-    char buf[65536];
+    // The size the file had when it was opened and a byte more, read straight into the content: a
+    // Read that brings fewer bytes than asked has met the end, and a file that grew meanwhile is
+    // read on to its end.
+    size_t want = size_t(f.SizeAtOpen()) + 1;
     for (;;) {
-        int64_t n = f.Read(buf, sizeof buf);
+        const size_t at = content.size();
+        content.resize(at + want);
+        const int64_t n = f.Read(content.data() + at, want);
+        content.resize(at + size_t(n < 0 ? 0 : n));
         if (n < 0) return f.LastError();
-        if (n == 0) break;
-        content.append(buf, size_t(n));
+        if (size_t(n) < want) break;
+        want = 65536;
     }
     return 0;
 }

@@ -45,6 +45,9 @@ public:
     int64_t Seek(int64_t distance, int whence);
     int64_t Tell();
     int64_t Size();
+    // The size the file had when Open opened it (0 when it could not be told): a hint for the
+    // reader's buffer that costs no call, not the size now.
+    int64_t SizeAtOpen() const { return sizeAtOpen_; }
     bool Truncate(int64_t size);
     // Pushes the file's data to the device.
     bool Flush();
@@ -54,6 +57,7 @@ public:
 private:
     int fd_ = -1;
     int error_ = 0;
+    int64_t sizeAtOpen_ = 0;
 };
 
 // A whole file mapped read-only into memory. An empty file maps to an empty view.

@@ -76,7 +76,8 @@ void ExpectLoadedAsLineByLine(const CommodityLineList& list, bool ok, const std:
 void ExpectSameLinesAsLineByLine(const std::string& content, const std::string& file) {
     const ReferenceLoad expected = LoadLineByLine(content);
     std::ofstream(file, std::ios::binary | std::ios::trunc) << content;
-    for (size_t pieceSize : {size_t(1), size_t(7), size_t(16), size_t(17), CommodityLineList::kPieceSize}) {
+    for (size_t pieceSize : {size_t(1), size_t(7), size_t(16), size_t(17), size_t(64), size_t(100),
+                             CommodityLineList::kPieceSize, CommodityLineList::kPieceSize * 4}) {
         for (bool fromFile : {false, true}) {
             SCOPED_TRACE(std::string(fromFile ? "file" : "memory") + ", pieces of " +
                          std::to_string(pieceSize));
@@ -141,11 +142,64 @@ TEST(CommodityLineCleaning, GivesTheLinesOfTheLineByLineCleaning) {
         }
         texts.push_back((i % 3 ? "17," : "") + t);
     }
+    // Long texts of many lines, of lengths that end anywhere in the cleaning's steps and pieces:
+    // mostly printable, with any byte value here and there, blank lines, mixed line breaks, and
+    // lines longer than a piece.
+    for (int i = 0; i < 60; ++i) {
+        std::string t;
+        const size_t length = 1000 + static_cast<size_t>(i) * 397;
+        while (t.size() < length) {
+            seed = seed * 1103515245u + 12345u;
+            const uint32_t draw = (seed >> 8) % 1000;
+            if (draw < 30)
+                t += "\r\n";
+            else if (draw < 40)
+                t += '\n';
+            else if (draw < 45)
+                t += "\r\n\r\n\n";
+            else if (draw < 60)
+                t += "\r\n" + std::to_string((seed >> 4) % 30000) + ",";
+            else if (draw < 75)
+                t.push_back(static_cast<char>(seed >> 24));
+            else if (draw == 75 && i % 4 == 0)
+                t.append(5000 + (seed >> 20) % 3000, static_cast<char>('A' + i % 26));
+            else
+                t.push_back(static_cast<char>(' ' + (seed >> 16) % 95));
+        }
+        texts.push_back(t);
+    }
     TempSuite suite;
     const std::string file = suite.Path("archives/cdbfacts.adm");
     for (const std::string& text : texts) {
         SCOPED_TRACE(::testing::PrintToString(text));
         ExpectSameLinesAsLineByLine(text, file);
+    }
+}
+
+// A load after a clear reads into the memory the cleared text had (here, too, of another list):
+// nothing of the earlier, longer text shows in the lines of the later, shorter one.
+TEST(CommodityLineCleaning, ALoadIntoTheMemoryOfAClearedTextGivesOnlyItsOwnLines) {
+    TempSuite suite;
+    const std::string file = suite.Path("archives/cdbfacts.adm");
+    std::string longer, shorter = "3,C\r\n\r\n1,A\x01\r\n2";
+    for (int n = 1; n < 2000; ++n)
+        longer += std::to_string(n) + ",LONGER LINE OF MARKET " + std::to_string(n) + "\r\n";
+    for (bool fromFile : {false, true}) {
+        SCOPED_TRACE(fromFile ? "file" : "memory");
+        CommodityLineList first, second;
+        std::string badNumber;
+        int error = 0;
+        ASSERT_TRUE(first.Load(longer, 100, CDbFact::kMaxCommodityNumber, badNumber));
+        for (CommodityLineList* list : {&first, &second}) {
+            first.Clear();
+            std::ofstream(file, std::ios::binary | std::ios::trunc) << shorter;
+            const bool ok = fromFile ? list->LoadFile(file, CDbFact::kMinCommodityLines,
+                                                      CDbFact::kMaxCommodityNumber, badNumber, error)
+                                     : list->Load(shorter, CDbFact::kMinCommodityLines,
+                                                  CDbFact::kMaxCommodityNumber, badNumber);
+            ExpectLoadedAsLineByLine(*list, ok, badNumber, LoadLineByLine(shorter));
+            ASSERT_TRUE(first.Load(longer, 100, CDbFact::kMaxCommodityNumber, badNumber));
+        }
     }
 }
 

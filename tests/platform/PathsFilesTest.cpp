@@ -195,6 +195,60 @@ TEST_F(TempDir, FileReadWriteSeekSizeAndMap) {
     EXPECT_EQ(m.Size(), 0u);
 }
 
+// An open reaches the file spelled as on disk at once and any other spelling through the
+// resolution; an open that may create never makes a second file beside one of another case.
+TEST_F(TempDir, OpenFindsTheFileUnderEverySpellingAndCreatesNoCaseTwin) {
+    Write("Archives/Cdbfacts.ADM", "12345");
+    struct Case {
+        const char* given;
+        platform::Access access;
+        platform::Disposition disposition;
+    } cases[] = {
+        {"Archives/Cdbfacts.ADM", platform::Access::Read, platform::Disposition::OpenExisting},
+        {"archives\\cdbfacts.adm", platform::Access::Read, platform::Disposition::OpenExisting},
+        {"ARCHIVES/CDBFACTS.ADM", platform::Access::ReadWrite, platform::Disposition::OpenExisting},
+        {"archives/cdbfacts.adm", platform::Access::ReadWrite, platform::Disposition::OpenAlways},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given);
+        platform::File f;
+        ASSERT_TRUE(f.Open(dir + c.given, c.access, c.disposition));
+        EXPECT_EQ(f.SizeAtOpen(), 5);
+        char buf[8] = {};
+        EXPECT_EQ(f.Read(buf, sizeof buf), 5);
+        EXPECT_STREQ(buf, "12345");
+    }
+    size_t entries = 0;
+    for (const auto& e : std::filesystem::directory_iterator(dir + "Archives")) {
+        EXPECT_EQ(e.path().filename(), "Cdbfacts.ADM");
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u);
+    platform::File missing;
+    EXPECT_FALSE(missing.Open(dir + "archives/none.adm", platform::Access::Read,
+                              platform::Disposition::OpenExisting));
+    EXPECT_EQ(missing.LastError(), ENOENT);
+    EXPECT_FALSE(missing.Open(dir + "archives", platform::Access::Read, platform::Disposition::OpenExisting));
+    EXPECT_EQ(missing.LastError(), EISDIR);
+}
+
+// A whole read gives every byte whatever the file's size, around the size of its reads too.
+TEST_F(TempDir, ReadWholeFileReadsEveryByte) {
+    for (size_t size : {size_t(0), size_t(1), size_t(17), size_t(65535), size_t(65536), size_t(65537),
+                        size_t(300001)}) {
+        std::string content(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            content[i] = static_cast<char>(i * 7 + i / 251);
+        Write("whole.bin", content);
+        std::string read = "old";
+        EXPECT_EQ(platform::ReadWholeFile(dir + "WHOLE.bin", read), 0);
+        EXPECT_EQ(read, content) << size;
+    }
+    std::string read = "old";
+    EXPECT_EQ(platform::ReadWholeFile(dir + "none.bin", read), ENOENT);
+    EXPECT_EQ(read, "");
+}
+
 TEST_F(TempDir, MakeWritableAndRemove) {
     Write("ro.txt", "x");
     chmod((dir + "ro.txt").c_str(), 0444);
