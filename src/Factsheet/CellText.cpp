@@ -5,71 +5,148 @@
 #include "FactLookups.h"
 #include "ListsInOut.h"
 #include "Util/PriceConversion.h"
+#include "Util/Text.h"
 
 namespace factsheet_browser {
 
+namespace {
+
+// A fact field of the row's market appended to out.
+void AppendFact(std::string& out, MarketRowTexts& row, int field) {
+    if (row.id.IsStock == 1)
+        row.db.AppendStockFact(out, row.stock, field);
+    else
+        out += row.db.GetFact(row.id, field).str();
+}
+
+// A market text appended to out: a stock's from its row, any other market's by its look-up.
+void AppendMarketText(std::string& out, MarketRowTexts& row,
+                      void (CDbFact::*stockText)(std::string&, StockRowRecord&),
+                      CString (CDbFact::*marketText)(const MarketIdType&)) {
+    if (row.id.IsStock == 1)
+        (row.db.*stockText)(out, row.stock);
+    else
+        out += (row.db.*marketText)(row.id).str();
+}
+
+// The tail of out from start on replaced by text.
+void ReplaceTail(std::string& out, size_t start, std::string_view text) {
+    out.resize(start);
+    out += text;
+}
+
+} // namespace
+
 CString FieldDisplayText(CDbFact& db, const MarketIdType& id, int field, const PriceCellText& prices) {
-    if (prices && (field == 23 || field == 79 || field == 80)) return prices(id, field);
+    MarketRowTexts row(db, id);
+    std::string text;
+    AppendFieldDisplayText(text, row, field, prices);
+    return CString(std::move(text));
+}
+
+void AppendFieldDisplayText(std::string& out, MarketRowTexts& row, int field, const PriceCellText& prices) {
+    CDbFact& db = row.db;
+    const MarketIdType& id = row.id;
+    const bool stock = id.IsStock == 1;
+    if (prices && (field == 23 || field == 79 || field == 80)) {
+        out += prices(id, field).str();
+        return;
+    }
+    const size_t start = out.size();
     switch (field) {
     case 2:
-        return db.GetSymbol(id);
-    case 3: {
-        CString x = db.GetExchange(id);
-        x.MakeUpper();
-        return x;
-    }
+        AppendMarketText(out, row, &CDbFact::AppendStockSymbol, &CDbFact::GetSymbol);
+        return;
+    case 3:
+        AppendMarketText(out, row, &CDbFact::AppendStockExchange, &CDbFact::GetExchange);
+        for (size_t i = start; i < out.size(); ++i)
+            out[i] = UpperChar(out[i]);
+        return;
     case 4:
-        return db.GetName(id);
+        AppendMarketText(out, row, &CDbFact::AppendStockName, &CDbFact::GetName);
+        return;
     case 15: {
-        if (LeadingInt(db.GetFact(id, 24).c_str()) <= 0) return CString();
-        const CString t = db.GetFact(id, 15);
-        return t.IsEmpty() ? CString("0") : t;
+        AppendFact(out, row, 24);
+        const bool options = LeadingInt(out.c_str() + start) > 0;
+        out.resize(start);
+        if (!options) return;
+        AppendFact(out, row, 15);
+        if (out.size() == start) out += '0';
+        return;
     }
     case 17:
-        return db.GetCurrency(id);
+        // A stock's currency is its field 17.
+        if (stock)
+            AppendFact(out, row, 17);
+        else
+            out += db.GetCurrency(id).str();
+        return;
     case 19:
-    case 59:
-        if (id.IsStock == 1) return CString();
-        switch (LeadingInt(db.GetFact(id, 59).c_str())) {
+    case 59: {
+        if (stock) return;
+        AppendFact(out, row, 59);
+        const int32_t kind = LeadingInt(out.c_str() + start);
+        out.resize(start);
+        switch (kind) {
         case 0:
-            return "Lag";
+            out += "Lag";
+            return;
         case 1:
-            return "Vol";
+            out += "Vol";
+            return;
         case 3:
-            return "Vol/OI";
+            out += "Vol/OI";
+            return;
         default:
-            return CString();
+            return;
         }
+    }
     case 28:
-        return db.GetSectorName(id);
+        AppendMarketText(out, row, &CDbFact::AppendStockSectorName, &CDbFact::GetSectorName);
+        return;
     case 29:
-        return db.GetSectorIndustryName(id);
+        AppendMarketText(out, row, &CDbFact::AppendStockSectorIndustryName, &CDbFact::GetSectorIndustryName);
+        return;
     case 35:
     case 36: {
-        const CString t = db.GetFact(id, field);
-        if (t[0] == '.') return t;
-        return FormatThousands(LeadingDouble(t.c_str()), 0) + " K";
+        AppendFact(out, row, field);
+        if (out.size() > start && out[start] == '.') return;
+        const double value = LeadingDouble(out.c_str() + start);
+        ReplaceTail(out, start, FormatThousands(value, 0).str());
+        out += " K";
+        return;
     }
     case 41: {
-        const CString stored = db.GetFact(id, 41);
-        CString t = LeadingDouble(stored.c_str()) == 0.0 ? CString("0.000") : stored;
-        const int dot = t.Find('.');
-        if (dot >= 0) t = t.Left(dot + 3);
-        return t + "%";
+        AppendFact(out, row, 41);
+        if (LeadingDouble(out.c_str() + start) == 0.0) ReplaceTail(out, start, "0.000");
+        const size_t dot = out.find('.', start);
+        if (dot != std::string::npos && dot + 3 < out.size()) out.resize(dot + 3);
+        out += '%';
+        return;
     }
-    case 44: {
-        const CString stored = db.GetFact(id, 44);
-        return (LeadingDouble(stored.c_str()) == 0.0 ? CString("0.00") : stored) + "%";
-    }
+    case 44:
+        AppendFact(out, row, 44);
+        if (LeadingDouble(out.c_str() + start) == 0.0) ReplaceTail(out, start, "0.00");
+        out += '%';
+        return;
     case 80:
         // The latest close comes from the price history.
-        return CString();
-    case 82:
-        return CloseFieldTypeName(CloseFieldTypeFromCode(db.GetFact(id, 82).c_str()));
-    case 86:
-        return SecurityTypeDescription(db, db.GetFact(id, 86));
+        return;
+    case 82: {
+        AppendFact(out, row, 82);
+        const int type = CloseFieldTypeFromCode(out.c_str() + start);
+        ReplaceTail(out, start, CloseFieldTypeName(type));
+        return;
+    }
+    case 86: {
+        AppendFact(out, row, 86);
+        if (const CString* description = SecurityTypeDescriptionOf(db, std::string_view(out).substr(start)))
+            ReplaceTail(out, start, description->str());
+        return;
+    }
     default:
-        return db.GetFact(id, field);
+        AppendFact(out, row, field);
+        return;
     }
 }
 
@@ -94,9 +171,13 @@ void AppendExportLine(std::string& out, CDbFact& db, const FactSheetListClass& l
             AppendExportCell(out, CDbFact::FieldTitle(layout.ColumnFields[c]));
     } else if (row > 0 && row - 1 < list.ShownCount()) {
         const FactSheetEntry* e = list.Shown(row - 1);
-        const MarketIdType id(e->Id.number, e->Id.IsStock, 0);
-        for (int c = 1; c < cols; ++c)
-            AppendExportCell(out, FieldDisplayText(db, id, layout.ColumnFields[c], prices).str());
+        // The row's market is read once for all its cells, each appended in place.
+        MarketRowTexts market(db, MarketIdType(e->Id.number, e->Id.IsStock, 0));
+        for (int c = 1; c < cols; ++c) {
+            const size_t start = out.size();
+            AppendFieldDisplayText(out, market, layout.ColumnFields[c], prices);
+            EndExportCell(out, start);
+        }
     } else {
         for (int c = 1; c < cols; ++c)
             out += ',';

@@ -3,6 +3,7 @@
 // column 0 ("S" ticked, "U" not) and the fact text of the column's field for the row's market.
 // Column first, then row (grid row r shows shown row r - 1).
 #include <functional>
+#include <string>
 
 #include "ColumnSets.h"
 #include "FactSheetList.h"
@@ -17,8 +18,19 @@ using PriceCellText = std::function<CString(const MarketIdType& id, int field)>;
 CString FactsheetCellText(CDbFact& db, const FactSheetListClass& list, const FactsheetColumnLayout& layout,
                           bool selectMode, int col, int row, const PriceCellText& prices = {});
 
+// One row's market for the texts of its cells: a stock's record is read once for all of them
+// (and again only after a stock record was written).
+struct MarketRowTexts {
+    MarketRowTexts(CDbFact& db, const MarketIdType& id) : db(db), id(id) { stock.number = id.number; }
+    CDbFact& db;
+    MarketIdType id;
+    StockRowRecord stock;
+};
+
 // The text of one fact field of a market as the table shows it.
 CString FieldDisplayText(CDbFact& db, const MarketIdType& id, int field, const PriceCellText& prices = {});
+// The same appended to out, for the market of a row.
+void AppendFieldDisplayText(std::string& out, MarketRowTexts& row, int field, const PriceCellText& prices = {});
 
 // Appends the exported line of one grid row to out: the texts of columns 1 to cols - 1 as the
 // table shows them (the titles in row 0; empty cells in a row past the shown rows), each as

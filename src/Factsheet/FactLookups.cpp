@@ -25,9 +25,14 @@ double LeadingDouble(const char* text) {
 }
 
 CString SecurityTypeDescription(CDbFact& db, const CString& code) {
+    const CString* description = SecurityTypeDescriptionOf(db, code.str());
+    return description ? *description : code;
+}
+
+const CString* SecurityTypeDescriptionOf(const CDbFact& db, std::string_view code) {
     for (const SecurityDetail& d : db.SecurityDetails)
-        if (EqualsNoCase(d.code.str(), code.str())) return d.description;
-    return code;
+        if (EqualsNoCase(d.code.str(), code)) return &d.description;
+    return nullptr;
 }
 
 CString SecurityTypeCode(CDbFact& db, const CString& text) {

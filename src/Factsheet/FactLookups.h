@@ -4,6 +4,7 @@
 // leading decimal integer or number (blanks skipped, optional sign), 0 when the text does not begin
 // with one.
 #include <cstdint>
+#include <string_view>
 
 #include "Util/CString.h"
 #include "factsheetdb/DbFact.h"
@@ -18,6 +19,8 @@ double LeadingDouble(const char* text);
 // The description of the security type whose code equals code without regard to case; code itself
 // when no type has that code.
 CString SecurityTypeDescription(CDbFact& db, const CString& code);
+// The same description as kept in the table; null when no type has that code.
+const CString* SecurityTypeDescriptionOf(const CDbFact& db, std::string_view code);
 // The code of the security type whose description equals text without regard to case; text itself
 // when none does.
 CString SecurityTypeCode(CDbFact& db, const CString& text);

@@ -1,6 +1,8 @@
 // The market browser panel: display options, symbol lists in and the table out.
 #include "FactsheetP.h"
 
+#include <chrono>
+
 #include "FactsheetP_Shared.h"
 #include "ListsInOut.h"
 #include "Util/FileUtil.h"
@@ -151,12 +153,21 @@ std::string TFactsheetPanel::TableResultsText() {
     // One buffer, reserved for the whole table once the first rows tell the length of a line; the
     // cells are appended to it in place.
     constexpr int kSampleRows = 100;
+    // A long table lets the window answer (and show the wait cursor) while it is built: at the start
+    // and then whenever a tenth of a second has passed, looked at every 64 rows.
+    constexpr auto kAnswerEvery = std::chrono::milliseconds(100);
+    auto answered = std::chrono::steady_clock::now();
     std::string text;
     for (int row = 0; row < rows; ++row) {
         factsheet_browser::AppendExportLine(text, *DbFact, List, Layout, cols, row, PriceCells);
         if (row == std::min(rows - 1, kSampleRows))
             text.reserve(text.size() + text.size() / (row + 1) * (rows - row - 1) * 9 / 8 + 256);
-        if (rows > 500 && row % 50 == 0) ProcessMessages();
+        if (rows <= 500 || row % 64 != 0) continue;
+        const auto now = std::chrono::steady_clock::now();
+        if (row == 0 || now - answered >= kAnswerEvery) {
+            ProcessMessages();
+            answered = std::chrono::steady_clock::now();
+        }
     }
     return text;
 }

@@ -1,5 +1,6 @@
 #include "ListsInOut.h"
 
+#include <algorithm>
 #include <climits>
 
 namespace factsheet_browser {
@@ -26,15 +27,20 @@ std::string ExportCellText(std::string text) {
 }
 
 void AppendExportCell(std::string& out, std::string_view text) {
-    // Runs between the dropped characters go in one piece.
-    size_t run = 0;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c != ',' && c != '\r' && c != '\n') continue;
-        out.append(text.data() + run, i - run);
-        run = i + 1;
-    }
-    out.append(text.data() + run, text.size() - run);
+    const size_t start = out.size();
+    out += text;
+    EndExportCell(out, start);
+}
+
+void EndExportCell(std::string& out, size_t start) {
+    // Every dropped character sorts at or before ',', so most bytes are passed by one test.
+    auto dropped = [](char c) {
+        return static_cast<unsigned char>(c) <= ',' && (c == ',' || c == '\r' || c == '\n');
+    };
+    size_t at = start;
+    while (at < out.size() && !dropped(out[at]))
+        ++at;
+    if (at < out.size()) out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), dropped), out.end());
     out += ',';
 }
 

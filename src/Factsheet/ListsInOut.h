@@ -19,6 +19,9 @@ int MarketNumberOfToken(const std::string& token);
 std::string ExportCellText(std::string text);
 // The same appended to an export being built, followed by the comma that ends every cell.
 void AppendExportCell(std::string& out, std::string_view text);
+// The same for a cell text already appended to out from start on: the characters dropped from
+// it, and the comma appended.
+void EndExportCell(std::string& out, size_t start);
 // The whole table: rows 0 (the titles) to rows - 1, columns 1 to cols - 1 (the check column is
 // left out), each cell followed by a comma, each line ended by CR LF. rowDone (when given) is
 // called after each row with its index and ends the export early by returning false.

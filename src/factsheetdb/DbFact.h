@@ -76,6 +76,21 @@ struct SymbolLookupElement {
     bool active = false;
 };
 
+// One stock market's record held for the texts of its fields, so that a row of the table reads it
+// once: read on first use, and again after any stock record was written (reading some fields
+// stores into the file, e.g. a currency taken from the exchange).
+struct StockRowRecord {
+    int number = 0;
+    bool loaded = false;      // the read was made
+    bool read = false;        // it found a record (false: no stock file, or a number below 1000)
+    uint64_t writeCount = 0;  // the factsheet's count of stock record writes at the read
+    StockFactRecord record{};
+};
+
+// A text field of a stock record as its fact field reads it: without trailing blanks, NULs and
+// control characters.
+std::string_view StockRecordText(const char* record, StockField field);
+
 class CDbFact {
 public:
     // The fact-field numbers 0..89; a field is known to the user only by its title.
@@ -131,6 +146,27 @@ public:
     void AccessStockFact(int number, int field, CString& value, bool write);
     void AccessStockRecordField(int number, StockFactRecord& record, int field, CString& value, bool write);
     void FactChanged(int field, int IsStock);
+
+    // --- texts of a stock from its record read once -------------------------------------------
+    // The same texts as GetFact, GetExchange, GetSymbol, GetName and GetCurrency give for stock
+    // row.number, appended to out; the record is read (again) as StockRowRecord says.
+    void AppendStockFact(std::string& out, StockRowRecord& row, FieldNumber field);
+    void AppendStockExchange(std::string& out, StockRowRecord& row);
+    void AppendStockSymbol(std::string& out, StockRowRecord& row);
+    void AppendStockName(std::string& out, StockRowRecord& row);
+    // GetSectorName and GetSectorIndustryName of a stock.
+    void AppendStockSectorName(std::string& out, StockRowRecord& row);
+    void AppendStockSectorIndustryName(std::string& out, StockRowRecord& row);
+    // A stock name with its mixed case repaired, as GetName shows it, appended to out.
+    static void AppendRepairedName(std::string& out, std::string_view stored);
+    // The codes GetStockSectorCode and GetStockIndustryCode give, and GetStockSectorIndustryName.
+    void AppendStockSectorCode(std::string& out, StockRowRecord& row);
+    void AppendStockIndustryCode(std::string& out, StockRowRecord& row);
+    void AppendStockSectorAndIndustry(std::string& out, StockRowRecord& row);
+    // The record of row.number, read when it was not yet or a stock record was written since.
+    const char* StockRowData(StockRowRecord& row);
+    // The text one of the Append functions above gives for stock number, on a row read afresh.
+    CString StockRowText(int number, void (CDbFact::*append)(std::string&, StockRowRecord&));
 
     // --- market state ------------------------------------------------------------------------
     bool IsEmpty(const MarketIdType& id);
@@ -275,6 +311,9 @@ private:
 
     int stockFd_ = -1;
     bool stockReadOnly_ = false;
+    uint64_t stockWrites_ = 0; // stock record writes made through AccessStockRecord
+    // The read side of AccessStockRecordField: false when the field leaves value as it was.
+    bool AppendStockRecordField(std::string& out, int number, StockFactRecord& record, int field);
 };
 
 // The one factsheet; set by CDbFact::Load, cleared by CDbFact::Unload.

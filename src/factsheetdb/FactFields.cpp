@@ -214,7 +214,7 @@ const StockPlace& PlaceOf(int field) {
 }
 
 // The text of a fixed-width field with trailing blanks, NULs and control characters removed.
-CString FixedText(const char* p, int width) {
+std::string_view FixedView(const char* p, int width) {
     int n = width;
     while (n > 0) {
         unsigned char c = static_cast<unsigned char>(p[n - 1]);
@@ -223,12 +223,33 @@ CString FixedText(const char* p, int width) {
         else
             break;
     }
-    return CString(p, n);
+    return std::string_view(p, static_cast<size_t>(n));
 }
 
 // A text field of a stock record, read and written as above.
+std::string_view FieldView(const char* record, StockField field) {
+    return FixedView(stock_record::At(record, field), stock_record::WidthOf(field));
+}
 CString FieldText(const char* record, StockField field) {
-    return FixedText(stock_record::At(record, field), stock_record::WidthOf(field));
+    return CString(FieldView(record, field));
+}
+
+// An OTC or NYSE stock with an exchange detail shows the detail's exchange name: the exchange
+// text appended to out from start on is replaced by it.
+void ApplyExchangeDetail(std::string& out, size_t start, const char* record,
+                         const std::vector<ExchangeDetail>& details) {
+    const std::string_view exchange = std::string_view(out).substr(start);
+    if (exchange.find("OTC") == std::string_view::npos && exchange.find("NYSE") == std::string_view::npos)
+        return;
+    const CString detail = FieldText(record, StockField::ExchangeDetail);
+    if (detail.IsEmpty()) return;
+    for (const ExchangeDetail& d : details) {
+        if (d.code.CompareNoCase(detail) == 0) {
+            out.resize(start);
+            out += d.exchangeName.str();
+            return;
+        }
+    }
 }
 void StoreText(char* record, StockField field, const CString& value) {
     stock_record::PutText(record, field, value.str());
@@ -261,6 +282,10 @@ bool IncludeLastPrice() {
 }
 
 } // namespace
+
+std::string_view StockRecordText(const char* record, StockField field) {
+    return FieldView(record, field);
+}
 
 const char* CDbFact::FieldTitle(FieldNumber field) {
     return field >= 0 && field < kFieldCount ? kFieldTitles[field] : "";
@@ -323,203 +348,217 @@ void CDbFact::AccessStockFact(int number, int field, CString& value, bool write)
                    LongToCString(number));
     StockFactRecord record;
     if (!AccessStockRecord(number, record.data(), false, false)) return;
+    if (!write) {
+        std::string text;
+        if (!AppendStockRecordField(text, number, record, field)) return;
+        if (field == 3) ApplyExchangeDetail(text, 0, record.data(), ExchangeDetails);
+        value = CString(std::move(text));
+        return;
+    }
     AccessStockRecordField(number, record, field, value, write);
-    if (!write && field == 3 && (value.Find("OTC") >= 0 || value.Find("NYSE") >= 0)) {
-        CString detail = FieldText(record.data(), StockField::ExchangeDetail);
-        if (!detail.IsEmpty()) {
-            for (const ExchangeDetail& d : ExchangeDetails) {
-                if (d.code.CompareNoCase(detail) == 0) {
-                    value = d.exchangeName;
-                    break;
-                }
-            }
-        }
-    }
-    if (write) {
-        FactChanged(field, 1);
-        AccessStockRecord(number, record.data(), true, false);
-    }
+    FactChanged(field, 1);
+    AccessStockRecord(number, record.data(), true, false);
+}
+
+void CDbFact::AppendStockFact(std::string& out, StockRowRecord& row, FieldNumber field) {
+    const char* record = StockRowData(row);
+    if (!record) return;
+    const size_t start = out.size();
+    AppendStockRecordField(out, row.number, row.record, field);
+    if (field == 3) ApplyExchangeDetail(out, start, row.record.data(), ExchangeDetails);
 }
 
 void CDbFact::AccessStockRecordField(int number, StockFactRecord& recordArray, int field, CString& value,
                                      bool write) {
+    if (!write) {
+        std::string text;
+        if (AppendStockRecordField(text, number, recordArray, field)) value = CString(std::move(text));
+        return;
+    }
     char* record = recordArray.data();
-    // Fields 28 and 29 read the code system in use and always write the old codes.
+    // Fields 28 and 29 always write the old codes.
     if (field == 28 || field == 29) {
-        const bool sector = field == 28;
-        if (write)
-            StoreText(record, sector ? StockField::OldSector : StockField::OldIndustry, value);
-        else if (UseNewSectorIndustryCodes)
-            value = FieldText(record, sector ? StockField::NewSector : StockField::NewIndustry);
-        else
-            value = FieldText(record, sector ? StockField::OldSector : StockField::OldIndustry);
+        StoreText(record, field == 28 ? StockField::OldSector : StockField::OldIndustry, value);
         return;
     }
     const StockPlace& place = PlaceOf(field);
     if (place.form == Form::Text) {
-        if (write)
-            stock_record::StoreText(record + place.offset, place.width, value.str());
-        else
-            value = FixedText(record + place.offset, place.width);
+        stock_record::StoreText(record + place.offset, place.width, value.str());
         return;
     }
     if (place.form == Form::Float) {
-        ConversionFactorInfo info = InfoOf(place.decimals);
-        char* p = record + place.offset;
-        if (write || IsBlank4(p)) {
-            TransferFloatField(p, value, info, write);
-            return;
-        }
-        value = PointsToCString(true, SaturatedPoints(stock_record::LoadFloat32(p), info), false, info);
+        TransferFloatField(record + place.offset, value, InfoOf(place.decimals), true);
         return;
     }
     switch (field) {
     case 1:
-        if (write) {
-            GenMessageBox("can't change the qrxnum");
-            value.Empty();
-        } else {
-            value = LongToCString(number);
-        }
+        GenMessageBox("can't change the qrxnum");
+        value.Empty();
         return;
+    case 17:
+        StoreText(record, StockField::Currency, value);
+        return;
+    case 35: {
+        // The field shows thousands of shares; the record holds shares.
+        double shown = 0.0;
+        if (ParseLeadingDecimal(value.str(), shown) == DecimalStatus::Ok)
+            stock_record::PutFloat64(record, StockField::SharesOutstanding, shown * 1000.0);
+        return;
+    }
+    case 64:
+        if (value.IsEmpty())
+            stock_record::Unset(record, StockField::PutCallScaleFactor);
+        else
+            stock_record::PutInt32(record, StockField::PutCallScaleFactor,
+                                   static_cast<int32_t>(std::atol(value.c_str())));
+        return;
+    default:
+        // The computed fields are not written.
+        return;
+    }
+}
+
+bool CDbFact::AppendStockRecordField(std::string& out, int number, StockFactRecord& recordArray, int field) {
+    char* record = recordArray.data();
+    // Fields 28 and 29 read the code system in use.
+    if (field == 28 || field == 29) {
+        const bool sector = field == 28;
+        if (UseNewSectorIndustryCodes)
+            out += FieldView(record, sector ? StockField::NewSector : StockField::NewIndustry);
+        else
+            out += FieldView(record, sector ? StockField::OldSector : StockField::OldIndustry);
+        return true;
+    }
+    const StockPlace& place = PlaceOf(field);
+    if (place.form == Form::Text) {
+        out += FixedView(record + place.offset, place.width);
+        return true;
+    }
+    if (place.form == Form::Float) {
+        const char* p = record + place.offset;
+        if (IsBlank4(p)) return true;
+        ConversionFactorInfo info = InfoOf(place.decimals);
+        out += PointsToCString(true, SaturatedPoints(stock_record::LoadFloat32(p), info), false, info).str();
+        return true;
+    }
+    switch (field) {
+    case 1:
+        out += LongToCString(number).str();
+        return true;
     case 11:
     case 63:
-        if (!write) value = "1";
-        return;
+        out += '1';
+        return true;
     case 17: {
-        if (write) {
-            StoreText(record, StockField::Currency, value);
-            return;
+        const std::string_view own = FieldView(record, StockField::Currency);
+        if (!own.empty()) {
+            out += own;
+            return true;
         }
-        value = FieldText(record, StockField::Currency);
-        if (!value.IsEmpty()) return;
         // A stock without a currency of its own takes its exchange's. Only a currency that the
         // loaded exchange list names is stored; otherwise "USD" is answered and nothing written.
         const CString exchange = FieldText(record, StockField::Exchange);
         const ExchangeListType* list = LoadedExchangeList();
         const int index = list ? list->FindByName(exchange.c_str()) : -1;
         if (index < 0) {
-            value = "USD";
-            return;
+            out += "USD";
+            return true;
         }
-        value = FixedText(list->begin()[index].Currency,
-                          static_cast<int>(std::strlen(list->begin()[index].Currency)));
+        const char* listed = list->begin()[index].Currency;
+        const std::string_view currency = FixedView(listed, static_cast<int>(std::strlen(listed)));
+        out += currency;
         // An exchange listed without a currency (older lists) gives its empty currency.
-        if (value.IsEmpty()) return;
+        if (currency.empty()) return true;
         // A write-protected factsheet is only read: the answer stands without being stored.
-        if (stockReadOnly_) return;
-        StoreText(record, StockField::Currency, value);
+        if (stockReadOnly_) return true;
+        stock_record::PutText(record, StockField::Currency, currency);
         AccessStockRecord(number, record, true, true);
-        return;
+        return true;
     }
-    case 35:
-        if (write) {
-            // The field shows thousands of shares; the record holds shares.
-            double shown = 0.0;
-            if (ParseLeadingDecimal(value.str(), shown) == DecimalStatus::Ok)
-                stock_record::PutFloat64(record, StockField::SharesOutstanding, shown * 1000.0);
-        } else {
-            char text[64];
-            std::snprintf(text, sizeof text, "%0.3lf",
-                          GetFloat64(record, StockField::SharesOutstanding) * 0.001);
-            value = text;
-        }
-        return;
+    case 35: {
+        char text[64];
+        std::snprintf(text, sizeof text, "%0.3lf", GetFloat64(record, StockField::SharesOutstanding) * 0.001);
+        out += text;
+        return true;
+    }
     case 36: {
-        if (write) return;
         if (IsUnset(record, StockField::LatestClose) || !IncludeLastPrice()) {
-            value = "Requires pricing...";
-            return;
+            out += "Requires pricing...";
+            return true;
         }
         const double shares = GetFloat64(record, StockField::SharesOutstanding);
         if (shares == 0.0) {
-            value = "0";
-            return;
+            out += '0';
+            return true;
         }
         ConversionFactorInfo info = InfoOf(GetConversionFactor(MarketIdType(number, 1, 0)));
         const double price = PointsToDouble(GetInt32(record, StockField::LatestClose), info, true);
         char text[64];
         std::snprintf(text, sizeof text, "%0.0lf", shares * 0.001 * price);
-        value = text;
-        return;
+        out += text;
+        return true;
     }
     case 64:
-        if (write) {
-            if (value.IsEmpty())
-                stock_record::Unset(record, StockField::PutCallScaleFactor);
-            else
-                stock_record::PutInt32(record, StockField::PutCallScaleFactor,
-                                       static_cast<int32_t>(std::atol(value.c_str())));
-        } else {
-            value = IsUnset(record, StockField::PutCallScaleFactor)
-                        ? CString()
-                        : LongToCString(GetInt32(record, StockField::PutCallScaleFactor));
-        }
-        return;
+        if (!IsUnset(record, StockField::PutCallScaleFactor))
+            out += LongToCString(GetInt32(record, StockField::PutCallScaleFactor)).str();
+        return true;
     case 79: {
-        if (write) return;
         const bool pBlank = IsUnset(record, StockField::PreviousClose);
         const bool lBlank = IsUnset(record, StockField::LatestClose);
         const int32_t p = pBlank ? 0 : GetInt32(record, StockField::PreviousClose);
         const int32_t l = lBlank ? 0 : GetInt32(record, StockField::LatestClose);
         if (pBlank || (p == 0 && l == 0) || !IncludeLastPrice()) {
-            value = " ";
-            return;
+            out += ' ';
+            return true;
         }
         if (p == 0) {
-            value = l > 0 ? "+100.00%" : "-100.00%";
-            return;
+            out += l > 0 ? "+100.00%" : "-100.00%";
+            return true;
         }
         if (l == p) {
-            value = "0.00%";
-            return;
+            out += "0.00%";
+            return true;
         }
         // The change from the previous close to the latest, relative to the previous close.
         ConversionFactorInfo info = InfoOf(GetConversionFactor(MarketIdType(number, 1, 0)));
         const double P = PointsToDouble(p, info, true);
         const double L = PointsToDouble(l, info, true);
         if (P == 0.0) {
-            value = L > 0 ? "+100.00%" : "-100.00%";
-            return;
+            out += L > 0 ? "+100.00%" : "-100.00%";
+            return true;
         }
         const double change = 100.0 * (L - P) / P;
         ConversionFactorInfo two = InfoOf(2);
-        value = CString(change > 0 ? "+" : "") + PriceToCString(true, change, false, two) + "%";
-        return;
+        if (change > 0) out += '+';
+        out += PriceToCString(true, change, false, two).str();
+        out += '%';
+        return true;
     }
     case 80:
-        if (write) return;
-        if (IsUnset(record, StockField::LatestClose) || !IncludeLastPrice()) value = " -";
-        return;
+        // Without a latest close (or prices) the field reads " -"; otherwise it is left as it was.
+        if (!IsUnset(record, StockField::LatestClose) && IncludeLastPrice()) return false;
+        out += " -";
+        return true;
     case 83: {
-        if (write) return;
         const int32_t volume =
             IsUnset(record, StockField::LastVolume) ? 0 : GetInt32(record, StockField::LastVolume);
-        if (volume == 0) {
-            value = "";
-            return;
-        }
+        if (volume == 0) return true;
         const bool lots = GlobalSettings && (GlobalSettings->GetMultiplyVolumeLots() & 0xFFFF) != 0;
-        value = CString(" ") +
-                (lots ? FormatWholeNumber(static_cast<double>(volume) * 100.0) : LongToCString(volume));
-        return;
+        out += ' ';
+        out += (lots ? FormatWholeNumber(static_cast<double>(volume) * 100.0) : LongToCString(volume)).str();
+        return true;
     }
     case 85: {
-        if (write) return;
         const float ev = IsUnset(record, StockField::EnterpriseValue)
                              ? 0.0f
                              : GetFloat32(record, StockField::EnterpriseValue);
-        if (ev == 0.0f || !std::isfinite(ev)) {
-            value = "";
-            return;
-        }
+        if (ev == 0.0f || !std::isfinite(ev)) return true;
         char text[64];
         std::snprintf(text, sizeof text, " %lld", static_cast<long long>(SaturatedWhole(ev)));
-        value = text;
-        return;
+        out += text;
+        return true;
     }
     default:
-        if (!write) value = "";
-        return;
+        return true;
     }
 }

@@ -1,6 +1,7 @@
 // The classification texts of a market: a commodity's group key, a stock's sector and industry
 // group, and an ETF's sector, which is worked out and stored when its record holds none.
 #include <algorithm>
+#include <string_view>
 
 #include "DbFact.h"
 #include "TextLines.h"
@@ -10,8 +11,15 @@
 
 namespace {
 
-bool IsEtfCategory(const CString& category) {
-    return category.Find("ETF") == 0;
+bool IsEtfCategory(std::string_view category) {
+    return category.substr(0, 3) == "ETF";
+}
+
+// Whether a stock's security type (field 86) is an ETF's.
+bool IsEtfRow(CDbFact& db, StockRowRecord& row) {
+    std::string category;
+    db.AppendStockFact(category, row, 86);
+    return IsEtfCategory(category);
 }
 
 } // namespace
@@ -91,18 +99,28 @@ CString CDbFact::GetCommodityGroupKey(int number) {
 // --- stock codes and names ---------------------------------------------------------------------
 
 CString CDbFact::GetStockSectorCode(int number) {
-    const MarketIdType id(number, 1, 0);
-    if (IsEtfCategory(GetFact(id, 86))) {
-        const int k = factsheet_text::LeadingNumber(GetFact(id, 32).c_str());
-        return k >= 0 && k < static_cast<int>(EtfSectorCodes.size()) ? EtfSectorCodes[static_cast<size_t>(k)]
-                                                                     : CString();
+    return StockRowText(number, &CDbFact::AppendStockSectorCode);
+}
+
+void CDbFact::AppendStockSectorCode(std::string& out, StockRowRecord& row) {
+    if (IsEtfRow(*this, row)) {
+        std::string stored;
+        AppendStockFact(stored, row, 32);
+        const int k = factsheet_text::LeadingNumber(stored.c_str());
+        if (k >= 0 && k < static_cast<int>(EtfSectorCodes.size()))
+            out += EtfSectorCodes[static_cast<size_t>(k)].str();
+        return;
     }
-    return GetFact(id, UseNewSectorIndustryCodes ? 87 : 28);
+    AppendStockFact(out, row, UseNewSectorIndustryCodes ? 87 : 28);
 }
 
 CString CDbFact::GetStockIndustryCode(int number) {
-    const MarketIdType id(number, 1, 0);
-    return UseNewSectorIndustryCodes ? GetFact(id, 87) + GetFact(id, 88) : GetFact(id, 28) + GetFact(id, 29);
+    return StockRowText(number, &CDbFact::AppendStockIndustryCode);
+}
+
+void CDbFact::AppendStockIndustryCode(std::string& out, StockRowRecord& row) {
+    AppendStockFact(out, row, UseNewSectorIndustryCodes ? 87 : 28);
+    AppendStockFact(out, row, UseNewSectorIndustryCodes ? 88 : 29);
 }
 
 CString CDbFact::GetSectorNameOfCode(const char* code) {
@@ -135,10 +153,20 @@ CString CDbFact::GetStockSectorName(int number) {
 }
 
 CString CDbFact::GetStockSectorIndustryName(int number) {
-    const CString s = GetSectorNameOfCode(GetStockSectorCode(number).c_str());
-    const CString g = GetIndustryGroupNameOfCode(GetStockIndustryCode(number).c_str());
-    if (s.IsEmpty() && g.IsEmpty()) return CString();
-    return s + "/" + g;
+    return StockRowText(number, &CDbFact::AppendStockSectorAndIndustry);
+}
+
+void CDbFact::AppendStockSectorAndIndustry(std::string& out, StockRowRecord& row) {
+    std::string code;
+    AppendStockSectorCode(code, row);
+    const CString s = GetSectorNameOfCode(code.c_str());
+    code.clear();
+    AppendStockIndustryCode(code, row);
+    const CString g = GetIndustryGroupNameOfCode(code.c_str());
+    if (s.IsEmpty() && g.IsEmpty()) return;
+    out += s.str();
+    out += '/';
+    out += g.str();
 }
 
 // --- market-level entry points ---------------------------------------------------------------------
@@ -149,13 +177,31 @@ CString CDbFact::GetIndustryGroupCode(const MarketIdType& id) {
 
 CString CDbFact::GetSectorName(const MarketIdType& id) {
     if (id.IsStock != 1) return CString();
-    if (IsEtfCategory(GetFact(MarketIdType(id.number, 1, 0), 86))) return GetEtfSectorName(id.number);
-    return GetStockSectorName(id.number);
+    return StockRowText(id.number, &CDbFact::AppendStockSectorName);
+}
+
+void CDbFact::AppendStockSectorName(std::string& out, StockRowRecord& row) {
+    if (IsEtfRow(*this, row)) {
+        out += GetEtfSectorName(row.number).str();
+        return;
+    }
+    std::string code;
+    AppendStockSectorCode(code, row);
+    out += GetSectorNameOfCode(code.c_str()).str();
 }
 
 CString CDbFact::GetSectorIndustryName(const MarketIdType& id) {
-    if (IsEtfCategory(GetFact(MarketIdType(id.number, id.IsStock, 0), 86))) return CString();
-    return id.IsStock == 1 ? GetStockSectorIndustryName(id.number) : CString();
+    if (id.IsStock != 1) {
+        // Only a stock has one; GetFact raises for a side that is neither.
+        GetFact(MarketIdType(id.number, id.IsStock, 0), 86);
+        return CString();
+    }
+    return StockRowText(id.number, &CDbFact::AppendStockSectorIndustryName);
+}
+
+void CDbFact::AppendStockSectorIndustryName(std::string& out, StockRowRecord& row) {
+    if (IsEtfRow(*this, row)) return;
+    AppendStockSectorAndIndustry(out, row);
 }
 
 CString CDbFact::GetEtfSectorName(int number) {
@@ -181,7 +227,7 @@ int CDbFact::GuessEtfSectorCode(int number) {
     if (IsEmpty(key, ExcludeInactiveStocks != 0)) return 0;
     // Only a fund whose category marks it as an ETF has an ETF sector; any other stock gives 0
     // and its record is left alone (its field 32 is another key there).
-    if (!IsEtfCategory(GetFact(key, 86))) return 0;
+    if (!IsEtfCategory(GetFact(key, 86).str())) return 0;
     CString symbol = GetSymbol(key);
     symbol.MakeUpper();
     const int known = KnownEtfSectorTable::Find(number, symbol);

@@ -177,6 +177,8 @@ bool CDbFact::AccessStockRecord(int number, char* record, bool write, bool reset
         std::memcpy(record, StockRecordCache[static_cast<size_t>(slot)].data(), kStockRecordSize);
         return true;
     }
+    // Records held for a row's texts are read again after this.
+    ++stockWrites_;
     const int64_t length = StockRecordLength;
     const int64_t offset = static_cast<int64_t>(number - 999) * length;
     if (StockCacheFirstNumber == block)
@@ -217,4 +219,22 @@ bool CDbFact::AccessStockRecord(int number, char* record, bool write, bool reset
     if (!WriteFully(stockFd_, record, kStockRecordSize, offset))
         FileFailure("Can't write file", StockFilePath());
     return true;
+}
+
+const char* CDbFact::StockRowData(StockRowRecord& row) {
+    if (!row.loaded || row.writeCount != stockWrites_) {
+        row.loaded = false;
+        row.writeCount = stockWrites_;
+        row.read = AccessStockRecord(row.number, row.record.data(), false, false);
+        row.loaded = true;
+    }
+    return row.read ? row.record.data() : nullptr;
+}
+
+CString CDbFact::StockRowText(int number, void (CDbFact::*append)(std::string&, StockRowRecord&)) {
+    StockRowRecord row;
+    row.number = number;
+    std::string text;
+    (this->*append)(text, row);
+    return CString(std::move(text));
 }

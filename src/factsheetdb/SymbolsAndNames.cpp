@@ -2,6 +2,8 @@
 // its exchange and place in the exchange list, its name with the case repaired word by word; and
 // the close price stored into a stock record.
 #include <array>
+#include <bit>
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -32,8 +34,7 @@ bool Is(const CString& text, std::string_view word) {
 }
 
 // Position of sub in text at or after from; -1 when absent.
-int FindFrom(const CString& text, const char* sub, int from) {
-    const std::string& s = text.str();
+int FindFrom(std::string_view s, const char* sub, int from) {
     if (from > static_cast<int>(s.size())) return -1;
     const size_t at = s.find(sub, static_cast<size_t>(from));
     return at == std::string::npos ? -1 : static_cast<int>(at);
@@ -167,7 +168,7 @@ public:
         if (n < 2) return Key{};
         return Key{Slot(pattern[0], pattern[1]), Slot(pattern[n - 2], pattern[n - 1]), false};
     }
-    void Take(const std::string& s) {
+    void Take(std::string_view s) {
         bits_.fill(0);
         for (size_t i = 1; i < s.size(); ++i) {
             const uint16_t slot = Slot(s[i - 1], s[i]);
@@ -176,14 +177,40 @@ public:
     }
     bool MayHold(const Key& k) const { return k.any || (Has(k.first) && Has(k.last)); }
 
-private:
     static uint16_t Slot(char a, char b) {
         return static_cast<uint16_t>(((static_cast<unsigned char>(a) << 4) ^ static_cast<unsigned char>(b)) &
                                      (kSlots - 1));
     }
-    bool Has(uint16_t slot) const { return (bits_[slot / 64] >> (slot % 64)) & 1; }
     static constexpr unsigned kSlots = 4096;
+
+private:
+    bool Has(uint16_t slot) const { return (bits_[slot / 64] >> (slot % 64)) & 1; }
     std::array<uint64_t, kSlots / 64> bits_{};
+};
+
+// A set of replacements by their place in kReplacements.
+class ReplacementSet {
+public:
+    static constexpr size_t kCount = std::size(kReplacements);
+    static_assert(kCount <= 128, "two words hold every replacement");
+    void Add(size_t i) { words_[i / 64] |= uint64_t(1) << (i % 64); }
+    ReplacementSet& operator|=(const ReplacementSet& other) {
+        words_[0] |= other.words_[0];
+        words_[1] |= other.words_[1];
+        return *this;
+    }
+    // The first member at or after from; kCount when there is none.
+    size_t Next(size_t from) const {
+        for (size_t w = from / 64; w < 2 && from < kCount; ++w) {
+            const uint64_t rest = from / 64 == w ? words_[w] >> (from % 64) << (from % 64) : words_[w];
+            if (rest) return w * 64 + static_cast<size_t>(std::countr_zero(rest));
+            from = (w + 1) * 64;
+        }
+        return kCount;
+    }
+
+private:
+    uint64_t words_[2] = {0, 0};
 };
 
 // For each replacement, the pairs of the text it tests for.
@@ -197,15 +224,54 @@ const std::array<BytePairs::Key, std::size(kReplacements)>& ReplacementKeys() {
     return keys;
 }
 
-bool ReplacementApplies(const CString& text, const Replacement& r) {
+// The replacements a text may hold by the first pair of the text each tests for: a text's own
+// pairs name them at one look-up each, so the rest are never tried. A pattern under two bytes is
+// a candidate for every text.
+class ReplacementCandidates {
+public:
+    static const ReplacementCandidates& Get() {
+        static const ReplacementCandidates table;
+        return table;
+    }
+    ReplacementSet Of(std::string_view s) const {
+        ReplacementSet set = always_;
+        for (size_t i = 1; i < s.size(); ++i)
+            if (const uint8_t b = bucketOfSlot_[BytePairs::Slot(s[i - 1], s[i])]) set |= buckets_[b];
+        return set;
+    }
+
+private:
+    ReplacementCandidates() {
+        buckets_.emplace_back(); // bucket 0: no replacement begins with the pair
+        const auto& keys = ReplacementKeys();
+        for (size_t i = 0; i < keys.size(); ++i) {
+            if (keys[i].any) {
+                always_.Add(i);
+                continue;
+            }
+            uint8_t& b = bucketOfSlot_[keys[i].first];
+            if (b == 0) {
+                b = static_cast<uint8_t>(buckets_.size());
+                buckets_.emplace_back();
+            }
+            buckets_[b].Add(i);
+        }
+    }
+    std::array<uint8_t, BytePairs::kSlots> bucketOfSlot_{};
+    std::vector<ReplacementSet> buckets_;
+    ReplacementSet always_;
+};
+static_assert(ReplacementSet::kCount < 255, "a bucket number fits a byte");
+
+bool ReplacementApplies(std::string_view text, const Replacement& r) {
     const char* test = r.test ? r.test : r.find;
     switch (r.when) {
     case When::Anywhere:
-        return text.Find(test) >= 0;
+        return FindFrom(text, test, 0) >= 0;
     case When::NotFirst:
         return FindFrom(text, test, 1) >= 0;
     case When::Start:
-        return text.Find(test) == 0;
+        return FindFrom(text, test, 0) == 0;
     }
     return false;
 }
@@ -224,7 +290,8 @@ void AppendMixedCase(std::string& out, std::string_view word) {
 // of three letters or fewer stay as stored; any other word is mixed case.
 void AppendRepairedWord(std::string& out, std::string_view w, int position, int lastPosition) {
     for (const WordRule& rule : kWordTable)
-        if (EqualsNoCase(w, rule.word) && (!rule.lastOnly || position == lastPosition)) {
+        if (w.size() == rule.word.size() && EqualsNoCase(w, rule.word) &&
+            (!rule.lastOnly || position == lastPosition)) {
             out += rule.becomes;
             return;
         }
@@ -239,10 +306,34 @@ void AppendRepairedWord(std::string& out, std::string_view w, int position, int 
         AppendMixedCase(out, w);
 }
 
+// Ends the exchange text appended to out from start on as GetExchange answers it: "CASH" when
+// empty, upper-case, and "NYSE American" for the old name of that exchange.
+void FinishExchange(std::string& out, size_t start) {
+    if (out.size() == start) out += "CASH";
+    for (size_t i = start; i < out.size(); ++i)
+        out[i] = UpperChar(out[i]);
+    if (std::string_view(out).substr(start).substr(0, 13) == "NYSE MKTS LLC") {
+        out.resize(start);
+        out += "NYSE American";
+    }
+}
+
+// Trailing white space (isspace), NUL and Ctrl-Z removed from out, back to start at most.
+void TrimTrailingFrom(std::string& out, size_t start) {
+    size_t n = out.size();
+    while (n > start) {
+        const unsigned char c = static_cast<unsigned char>(out[n - 1]);
+        if (c != 0 && c != 26 && !std::isspace(c)) break;
+        --n;
+    }
+    out.resize(n);
+}
+
 } // namespace
 
 CString CDbFact::GetSymbol(const MarketIdType& id) {
     if (id.number < 1) return CString();
+    if (id.IsStock == 1) return StockRowText(id.number, &CDbFact::AppendStockSymbol);
     if (id.IsStock == 0) {
         CString s = GetFact(id, 2);
         const CString options = GetFact(id, 74);
@@ -253,12 +344,21 @@ CString CDbFact::GetSymbol(const MarketIdType& id) {
             s += "'";
         return s;
     }
-    CString s = GetFact(id, 2);
-    CString e = GetExchange(id);
-    e.MakeUpper();
-    StockFactRecord record;
-    if (e.Find("INDEX") >= 0 && AccessStockRecord(id.number, record.data(), false, false)) {
-        const CString c = RecordText(record.data(), StockField::Exchange);
+    // Any other side raises in GetFact.
+    return GetFact(id, 2);
+}
+
+void CDbFact::AppendStockSymbol(std::string& out, StockRowRecord& row) {
+    if (row.number < 1) return;
+    const size_t start = out.size();
+    AppendStockFact(out, row, 2);
+    std::string e;
+    AppendStockExchange(e, row);
+    for (char& c : e)
+        c = UpperChar(c);
+    if (e.find("INDEX") != std::string::npos && StockRowData(row)) {
+        CString s(std::string_view(out).substr(start));
+        const CString c = RecordText(row.record.data(), StockField::Exchange);
         const CString before = s;
         if (UseIndexSymbolQualifiers) {
             if (Is(c, "INDEX") && s.Find("-I") < 0) s += "-I";
@@ -275,23 +375,31 @@ CString CDbFact::GetSymbol(const MarketIdType& id) {
         // The changed symbol is stored when it fits the symbol field (so it is found there next
         // time and stored once) and the file may be written; otherwise it is only answered.
         if (s != before && s.GetLength() <= stock_record::WidthOf(StockField::Symbol) && !stockReadOnly_ &&
-            AccessStockRecord(id.number, record.data(), false, false)) {
-            stock_record::PutText(record.data(), StockField::ShortSymbol, s.str());
-            stock_record::PutText(record.data(), StockField::Symbol, s.str());
-            AccessStockRecord(id.number, record.data(), true, true);
+            StockRowData(row)) {
+            stock_record::PutText(row.record.data(), StockField::ShortSymbol, s.str());
+            stock_record::PutText(row.record.data(), StockField::Symbol, s.str());
+            AccessStockRecord(row.number, row.record.data(), true, true);
         }
+        out.resize(start);
+        out += s.str();
     }
-    if (s.Find('\'') < 0 && AppendApostropheToDelistedSymbol && IsInactive(MarketIdType(id.number, 1, 0)))
-        s += "'";
-    return s;
+    if (!AppendApostropheToDelistedSymbol || out.find('\'', start) != std::string::npos) return;
+    // An inactive stock (or one whose record cannot be read) shows its apostrophe.
+    const char* record = StockRowData(row);
+    if (!record || IsStockRecordInactive(record) || IsStockRecordEmpty(record)) out += '\'';
 }
 
 CString CDbFact::GetExchange(const MarketIdType& id) {
-    CString x = GetFact(id, 3);
-    if (x.IsEmpty()) x = "CASH";
-    x.MakeUpper();
-    if (std::strncmp(x.c_str(), "NYSE MKTS LLC", 13) == 0) return CString("NYSE American");
-    return x;
+    if (id.IsStock == 1) return StockRowText(id.number, &CDbFact::AppendStockExchange);
+    std::string x = GetFact(id, 3).str();
+    FinishExchange(x, 0);
+    return CString(std::move(x));
+}
+
+void CDbFact::AppendStockExchange(std::string& out, StockRowRecord& row) {
+    const size_t start = out.size();
+    AppendStockFact(out, row, 3);
+    FinishExchange(out, start);
 }
 
 int CDbFact::GetExchangeListIndex(const MarketIdType& id) {
@@ -301,39 +409,51 @@ int CDbFact::GetExchangeListIndex(const MarketIdType& id) {
 }
 
 CString CDbFact::GetName(const MarketIdType& id) {
-    if (id.IsStock == 0) return GetFact(id, 4);
-    const CString n = GetFact(id, 4);
-    std::vector<std::string_view> pieces;
-    pieces.reserve(8);
-    SplitViewsByChar(n.str(), ' ', pieces, true);
+    // The commodity side's name stands as stored; any other side but the stocks' raises in GetFact.
+    if (id.IsStock != 1) return GetFact(id, 4);
+    return StockRowText(id.number, &CDbFact::AppendStockName);
+}
+
+void CDbFact::AppendStockName(std::string& out, StockRowRecord& row) {
+    const char* record = StockRowData(row);
+    AppendRepairedName(out, record ? StockRecordText(record, StockField::Name) : std::string_view());
+}
+
+void CDbFact::AppendRepairedName(std::string& out, std::string_view n) {
+    thread_local std::vector<std::string_view> pieces;
+    pieces.clear();
+    SplitViewsByChar(n, ' ', pieces, true);
     const int last = static_cast<int>(pieces.size()) - 1;
     const bool upperFirst =
         FindFrom(n, " - DJ ", 1) >= 0 || FindFrom(n, " - S&P ", 1) >= 0 || FindFrom(n, "Nasd", 1) >= 0;
-    std::string result;
-    result.reserve(n.str().size() + 16);
+    const size_t start = out.size();
     for (int i = 0; i <= last; ++i) {
         if (pieces[i].empty()) continue;
-        const size_t wordStart = result.size();
-        AppendRepairedWord(result, pieces[i], i, last);
+        const size_t wordStart = out.size();
+        AppendRepairedWord(out, pieces[i], i, last);
         if (i == 0 && upperFirst)
-            for (size_t j = wordStart; j < result.size(); ++j)
-                result[j] = UpperChar(result[j]);
-        result += ' ';
+            for (size_t j = wordStart; j < out.size(); ++j)
+                out[j] = UpperChar(out[j]);
+        out += ' ';
     }
-    CString text(std::move(result));
-    TrimTrailingWhiteSpace(text);
+    TrimTrailingFrom(out, start);
     // The replacements are made in order, each on the text the ones before it left; the byte pairs
     // are taken again after each change.
     const auto& keys = ReplacementKeys();
+    const ReplacementCandidates& candidatesOf = ReplacementCandidates::Get();
     BytePairs pairs;
-    pairs.Take(text.str());
-    for (size_t i = 0; i < keys.size(); ++i) {
+    pairs.Take(std::string_view(out).substr(start));
+    ReplacementSet candidates = candidatesOf.Of(std::string_view(out).substr(start));
+    for (size_t i = candidates.Next(0); i < keys.size(); i = candidates.Next(i + 1)) {
         const Replacement& r = kReplacements[i];
-        if (!pairs.MayHold(keys[i]) || !ReplacementApplies(text, r)) continue;
+        if (!pairs.MayHold(keys[i]) || !ReplacementApplies(std::string_view(out).substr(start), r)) continue;
+        CString text(std::string_view(out).substr(start));
         ReplaceAll(text, r.find, r.replace);
-        pairs.Take(text.str());
+        out.resize(start);
+        out += text.str();
+        pairs.Take(std::string_view(out).substr(start));
+        candidates = candidatesOf.Of(std::string_view(out).substr(start));
     }
-    return text;
 }
 
 void CDbFact::StoreStockClose(int number, int32_t price, bool previous) {
