@@ -36,8 +36,10 @@ bool Is(const CString& text, std::string_view word) {
 // Position of sub in text at or after from; -1 when absent.
 int FindFrom(std::string_view s, const char* sub, int from) {
     if (from > static_cast<int>(s.size())) return -1;
-    const size_t at = s.find(sub, static_cast<size_t>(from));
-    return at == std::string::npos ? -1 : static_cast<int>(at);
+    const size_t length = std::strlen(sub);
+    if (length == 0) return from;
+    const void* at = ::memmem(s.data() + from, s.size() - static_cast<size_t>(from), sub, length);
+    return at ? static_cast<int>(static_cast<const char*>(at) - s.data()) : -1;
 }
 
 // --- the name's case repair -----------------------------------------------------------------------
@@ -48,7 +50,7 @@ struct WordRule {
     bool lastOnly;
 };
 
-const WordRule kWordTable[] = {
+constexpr WordRule kWordTable[] = {
     {"ISHARES", "iShares", false}, {"CP", "Corp", false},
     {"(THE)", "(The)", false},     {"PHRM", "Pharmaceuticals", false},
     {"BASF", "BASF", false},       {"BK", "Bank", false},
@@ -59,6 +61,14 @@ const WordRule kWordTable[] = {
     {"ETP", "ETP", false},         {"L", "Ltd", true},
     {"COR", "Corp", true},
 };
+
+constexpr size_t LongestRuleWord() {
+    size_t n = 0;
+    for (const WordRule& rule : kWordTable)
+        n = rule.word.size() > n ? rule.word.size() : n;
+    return n;
+}
+constexpr size_t kLongestRuleWord = LongestRuleWord();
 
 enum class When { Anywhere, NotFirst, Start };
 struct Replacement {
@@ -154,39 +164,14 @@ const Replacement kReplacements[] = {
     {When::Anywhere, nullptr, "Msci", "MSCI"},
 };
 
-// The pairs of neighbouring bytes a text holds, as a small hash set of bits. A text that lacks the
-// first or the last pair of a pattern cannot hold the pattern, so most replacements are ruled out
-// without a search; the search decides the rest.
-class BytePairs {
-public:
-    struct Key {
-        uint16_t first = 0, last = 0;
-        bool any = true; // a pattern under two bytes is never ruled out
-    };
-    static Key KeyOf(const char* pattern) {
-        const size_t n = std::strlen(pattern);
-        if (n < 2) return Key{};
-        return Key{Slot(pattern[0], pattern[1]), Slot(pattern[n - 2], pattern[n - 1]), false};
-    }
-    void Take(std::string_view s) {
-        bits_.fill(0);
-        for (size_t i = 1; i < s.size(); ++i) {
-            const uint16_t slot = Slot(s[i - 1], s[i]);
-            bits_[slot / 64] |= uint64_t(1) << (slot % 64);
-        }
-    }
-    bool MayHold(const Key& k) const { return k.any || (Has(k.first) && Has(k.last)); }
-
-    static uint16_t Slot(char a, char b) {
-        return static_cast<uint16_t>(((static_cast<unsigned char>(a) << 4) ^ static_cast<unsigned char>(b)) &
-                                     (kSlots - 1));
-    }
-    static constexpr unsigned kSlots = 4096;
-
-private:
-    bool Has(uint16_t slot) const { return (bits_[slot / 64] >> (slot % 64)) & 1; }
-    std::array<uint64_t, kSlots / 64> bits_{};
-};
+// A pair of neighbouring bytes as one of 4096 hash slots. A text that lacks the first pair of a
+// pattern cannot hold the pattern, so most replacements are ruled out without a search; the search
+// decides the rest.
+constexpr unsigned kPairSlots = 4096;
+uint16_t PairSlot(char a, char b) {
+    return static_cast<uint16_t>(((static_cast<unsigned char>(a) << 4) ^ static_cast<unsigned char>(b)) &
+                                 (kPairSlots - 1));
+}
 
 // A set of replacements by their place in kReplacements.
 class ReplacementSet {
@@ -213,17 +198,6 @@ private:
     uint64_t words_[2] = {0, 0};
 };
 
-// For each replacement, the pairs of the text it tests for.
-const std::array<BytePairs::Key, std::size(kReplacements)>& ReplacementKeys() {
-    static const auto keys = [] {
-        std::array<BytePairs::Key, std::size(kReplacements)> k;
-        for (size_t i = 0; i < k.size(); ++i)
-            k[i] = BytePairs::KeyOf(kReplacements[i].test ? kReplacements[i].test : kReplacements[i].find);
-        return k;
-    }();
-    return keys;
-}
-
 // The replacements a text may hold by the first pair of the text each tests for: a text's own
 // pairs name them at one look-up each, so the rest are never tried. A pattern under two bytes is
 // a candidate for every text.
@@ -236,20 +210,20 @@ public:
     ReplacementSet Of(std::string_view s) const {
         ReplacementSet set = always_;
         for (size_t i = 1; i < s.size(); ++i)
-            if (const uint8_t b = bucketOfSlot_[BytePairs::Slot(s[i - 1], s[i])]) set |= buckets_[b];
+            if (const uint8_t b = bucketOfSlot_[PairSlot(s[i - 1], s[i])]) set |= buckets_[b];
         return set;
     }
 
 private:
     ReplacementCandidates() {
         buckets_.emplace_back(); // bucket 0: no replacement begins with the pair
-        const auto& keys = ReplacementKeys();
-        for (size_t i = 0; i < keys.size(); ++i) {
-            if (keys[i].any) {
+        for (size_t i = 0; i < std::size(kReplacements); ++i) {
+            const char* tested = kReplacements[i].test ? kReplacements[i].test : kReplacements[i].find;
+            if (std::strlen(tested) < 2) {
                 always_.Add(i);
                 continue;
             }
-            uint8_t& b = bucketOfSlot_[keys[i].first];
+            uint8_t& b = bucketOfSlot_[PairSlot(tested[0], tested[1])];
             if (b == 0) {
                 b = static_cast<uint8_t>(buckets_.size());
                 buckets_.emplace_back();
@@ -257,7 +231,7 @@ private:
             buckets_[b].Add(i);
         }
     }
-    std::array<uint8_t, BytePairs::kSlots> bucketOfSlot_{};
+    std::array<uint8_t, kPairSlots> bucketOfSlot_{};
     std::vector<ReplacementSet> buckets_;
     ReplacementSet always_;
 };
@@ -289,10 +263,17 @@ void AppendMixedCase(std::string& out, std::string_view word) {
 // "&" or "." after its first letter, a short first word, a word that begins with a digit and a word
 // of three letters or fewer stay as stored; any other word is mixed case.
 void AppendRepairedWord(std::string& out, std::string_view w, int position, int lastPosition) {
-    for (const WordRule& rule : kWordTable)
-        if (w.size() == rule.word.size() && EqualsNoCase(w, rule.word) &&
-            (!rule.lastOnly || position == lastPosition)) {
-            out += rule.becomes;
+    // Only the rows of the word's length can match it; they are tried in table order.
+    static const auto kRowsByLength = [] {
+        std::array<std::vector<const WordRule*>, kLongestRuleWord + 1> rows;
+        for (const WordRule& rule : kWordTable)
+            rows[rule.word.size()].push_back(&rule);
+        return rows;
+    }();
+    if (w.size() <= kLongestRuleWord)
+        for (const WordRule* rule : kRowsByLength[w.size()])
+            if (EqualsNoCase(w, rule->word) && (!rule->lastOnly || position == lastPosition)) {
+            out += rule->becomes;
             return;
         }
     const size_t length = w.size();
@@ -439,19 +420,15 @@ void CDbFact::AppendRepairedName(std::string& out, std::string_view n) {
     TrimTrailingFrom(out, start);
     // The replacements are made in order, each on the text the ones before it left; the byte pairs
     // are taken again after each change.
-    const auto& keys = ReplacementKeys();
     const ReplacementCandidates& candidatesOf = ReplacementCandidates::Get();
-    BytePairs pairs;
-    pairs.Take(std::string_view(out).substr(start));
     ReplacementSet candidates = candidatesOf.Of(std::string_view(out).substr(start));
-    for (size_t i = candidates.Next(0); i < keys.size(); i = candidates.Next(i + 1)) {
+    for (size_t i = candidates.Next(0); i < ReplacementSet::kCount; i = candidates.Next(i + 1)) {
         const Replacement& r = kReplacements[i];
-        if (!pairs.MayHold(keys[i]) || !ReplacementApplies(std::string_view(out).substr(start), r)) continue;
+        if (!ReplacementApplies(std::string_view(out).substr(start), r)) continue;
         CString text(std::string_view(out).substr(start));
         ReplaceAll(text, r.find, r.replace);
         out.resize(start);
         out += text.str();
-        pairs.Take(std::string_view(out).substr(start));
         candidates = candidatesOf.Of(std::string_view(out).substr(start));
     }
 }
