@@ -163,8 +163,12 @@ public:
     void AppendStockSectorCode(std::string& out, StockRowRecord& row);
     void AppendStockIndustryCode(std::string& out, StockRowRecord& row);
     void AppendStockSectorAndIndustry(std::string& out, StockRowRecord& row);
-    // The record of row.number, read when it was not yet or a stock record was written since.
-    const char* StockRowData(StockRowRecord& row);
+    // The record of row.number (null when there is none), read when it was not yet or a stock
+    // record was written since.
+    const char* StockRowData(StockRowRecord& row) {
+        if (!row.loaded || row.writeCount != stockWrites_) return ReadStockRow(row);
+        return row.read ? row.record.data() : nullptr;
+    }
     // The text one of the Append functions above gives for stock number, on a row read afresh.
     CString StockRowText(int number, void (CDbFact::*append)(std::string&, StockRowRecord&));
 
@@ -312,6 +316,7 @@ private:
     int stockFd_ = -1;
     bool stockReadOnly_ = false;
     uint64_t stockWrites_ = 0; // stock record writes made through AccessStockRecord
+    const char* ReadStockRow(StockRowRecord& row);
     // The read side of AccessStockRecordField: false when the field leaves value as it was.
     bool AppendStockRecordField(std::string& out, int number, StockFactRecord& record, int field);
 };

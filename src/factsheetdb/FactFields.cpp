@@ -218,6 +218,8 @@ std::string_view FixedView(const char* p, int width) {
     int n = width;
     while (n > 0) {
         unsigned char c = static_cast<unsigned char>(p[n - 1]);
+        // Every byte removed is a blank or a control character.
+        if (c > ' ') break;
         if (c == 0 || c == 26 || c == ' ' || (c >= 9 && c <= 13))
             --n;
         else
@@ -476,8 +478,14 @@ bool CDbFact::AppendStockRecordField(std::string& out, int number, StockFactReco
         return true;
     }
     case 35: {
+        const double thousands = GetFloat64(record, StockField::SharesOutstanding) * 0.001;
+        // Most stocks hold no share count: the text of a positive zero is known.
+        if (thousands == 0.0 && !std::signbit(thousands)) {
+            out += "0.000";
+            return true;
+        }
         char text[64];
-        std::snprintf(text, sizeof text, "%0.3lf", GetFloat64(record, StockField::SharesOutstanding) * 0.001);
+        std::snprintf(text, sizeof text, "%0.3lf", thousands);
         out += text;
         return true;
     }

@@ -221,13 +221,11 @@ bool CDbFact::AccessStockRecord(int number, char* record, bool write, bool reset
     return true;
 }
 
-const char* CDbFact::StockRowData(StockRowRecord& row) {
-    if (!row.loaded || row.writeCount != stockWrites_) {
-        row.loaded = false;
-        row.writeCount = stockWrites_;
-        row.read = AccessStockRecord(row.number, row.record.data(), false, false);
-        row.loaded = true;
-    }
+const char* CDbFact::ReadStockRow(StockRowRecord& row) {
+    row.loaded = false;
+    row.writeCount = stockWrites_;
+    row.read = AccessStockRecord(row.number, row.record.data(), false, false);
+    row.loaded = true;
     return row.read ? row.record.data() : nullptr;
 }
 

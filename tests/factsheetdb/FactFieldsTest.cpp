@@ -2,6 +2,8 @@
 // computed fields) read and written through GetFact and SetFact.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include <cstring>
 
 #include "FactsheetFixture.h"
@@ -191,6 +193,21 @@ TEST_F(StockFields, PriceFieldsWithLastPrices) {
         EXPECT_EQ(fresh.GetFact(kStock, 79), c.change) << c.previous << " -> " << c.latest;
         EXPECT_EQ(fresh.GetFact(kStock, 36), c.cap) << c.previous << " -> " << c.latest;
         EXPECT_EQ(fresh.GetFact(kStock, 80), c.last) << c.previous << " -> " << c.latest;
+    }
+}
+
+// Field 35 shows the share count in thousands with three decimals, as "%0.3lf" writes it; zero
+// (the count of most stocks) has a quick path, which a negative zero does not take.
+TEST_F(StockFields, SharesInThousandsAsPrintfWritesThem) {
+    const double cases[] = {0.0, -0.0, 1.0, -1.0, 0.4, 0.5, 0.6, 1e-300, -1e-300, 1234567.0, 4123456789.0, 1e15};
+    for (const double shares : cases) {
+        Spec().shares = shares;
+        fs.WriteStocks();
+        CDbFact fresh;
+        ASSERT_TRUE(fresh.Load());
+        char expected[400];
+        std::snprintf(expected, sizeof expected, "%0.3lf", shares * 0.001);
+        EXPECT_EQ(fresh.GetFact(kStock, 35), expected) << shares;
     }
 }
 
