@@ -112,7 +112,8 @@ void AppendFieldDisplayText(std::string& out, MarketRowTexts& row, int field, co
         AppendFact(out, row, field);
         if (out.size() > start && out[start] == '.') return;
         const double value = LeadingDouble(out.c_str() + start);
-        ReplaceTail(out, start, FormatThousands(value, 0).str());
+        out.resize(start);
+        AppendThousands(out, value, 0);
         out += " K";
         return;
     }

@@ -13,6 +13,7 @@
 #include "TextLines.h"
 #include "Util/Decimal.h"
 #include "Util/Errors.h"
+#include "Util/NumberText.h"
 #include "Util/PriceConversion.h"
 #include "Util/Settings.h"
 #include "Util/TextFields.h"
@@ -440,12 +441,12 @@ bool CDbFact::AppendStockRecordField(std::string& out, int number, StockFactReco
         const char* p = record + place.offset;
         if (IsBlank4(p)) return true;
         ConversionFactorInfo info = InfoOf(place.decimals);
-        out += PointsToCString(true, SaturatedPoints(stock_record::LoadFloat32(p), info), false, info).str();
+        AppendPointsText(out, true, SaturatedPoints(stock_record::LoadFloat32(p), info), false, info);
         return true;
     }
     switch (field) {
     case 1:
-        out += LongToCString(number).str();
+        AppendInteger(out, number);
         return true;
     case 11:
     case 63:
@@ -508,7 +509,7 @@ bool CDbFact::AppendStockRecordField(std::string& out, int number, StockFactReco
     }
     case 64:
         if (!IsUnset(record, StockField::PutCallScaleFactor))
-            out += LongToCString(GetInt32(record, StockField::PutCallScaleFactor)).str();
+            AppendInteger(out, GetInt32(record, StockField::PutCallScaleFactor));
         return true;
     case 79: {
         const bool pBlank = IsUnset(record, StockField::PreviousClose);
