@@ -157,9 +157,13 @@ std::string TFactsheetPanel::TableResultsText() {
     // and then whenever a tenth of a second has passed, looked at every 64 rows.
     constexpr auto kAnswerEvery = std::chrono::milliseconds(100);
     auto answered = std::chrono::steady_clock::now();
+    // With the latest prices off, the price cells are the factsheet's own fields, which the row's
+    // held record gives without a look-up per cell.
+    const factsheet_browser::PriceCellText noPrices;
+    const factsheet_browser::PriceCellText& prices = Prices.On() ? PriceCells : noPrices;
     std::string text;
     for (int row = 0; row < rows; ++row) {
-        factsheet_browser::AppendExportLine(text, *DbFact, List, Layout, cols, row, PriceCells);
+        factsheet_browser::AppendExportLine(text, *DbFact, List, Layout, cols, row, prices);
         if (row == std::min(rows - 1, kSampleRows))
             text.reserve(text.size() + text.size() / (row + 1) * (rows - row - 1) * 9 / 8 + 256);
         if (rows <= 500 || row % 64 != 0) continue;

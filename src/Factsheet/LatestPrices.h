@@ -65,6 +65,9 @@ public:
     void NewShowing();
     // The setting IncludeLastPrice was changed: it is read again at the next cell.
     void SettingChanged();
+    // The setting IncludeLastPrice as read at the first cell since the showing or its change. While
+    // it is off, CellText gives the factsheet's own texts of fields 23 and 79 and an empty field 80.
+    bool On();
     // The text of a price cell of field 23, 79 or 80 (other fields: ""). Never raises.
     CString CellText(CDbFact& db, const MarketIdType& id, int field);
     // The Last Date sort key: the factsheet's last date; for a commodity market without one (while
@@ -86,8 +89,6 @@ private:
         bool optionsRead = false; // the options' last date (for a market without a history)
         int32_t optionsLastDate = -1;
     };
-    // The setting IncludeLastPrice as read at the first cell since the showing or its change.
-    bool On();
     Commodity& ReadCommodity(CDbFact& db, int number);
     // False when the block's read failed.
     bool RefreshBlock(CDbFact& db, int number);
