@@ -21,8 +21,18 @@ int MarketNumberOfToken(const std::string& token) {
     return static_cast<int>(value);
 }
 
+namespace {
+
+// The characters a cell of the exported table drops: its separator and line breaks. Every one sorts
+// at or before ',', so most bytes are passed by one test.
+bool DroppedFromExport(char c) {
+    return static_cast<unsigned char>(c) <= ',' && (c == ',' || c == '\r' || c == '\n');
+}
+
+} // namespace
+
 std::string ExportCellText(std::string text) {
-    std::erase_if(text, [](char c) { return c == ',' || c == '\r' || c == '\n'; });
+    std::erase_if(text, DroppedFromExport);
     return text;
 }
 
@@ -33,14 +43,12 @@ void AppendExportCell(std::string& out, std::string_view text) {
 }
 
 void EndExportCell(std::string& out, size_t start) {
-    // Every dropped character sorts at or before ',', so most bytes are passed by one test.
-    auto dropped = [](char c) {
-        return static_cast<unsigned char>(c) <= ',' && (c == ',' || c == '\r' || c == '\n');
-    };
     size_t at = start;
-    while (at < out.size() && !dropped(out[at]))
+    while (at < out.size() && !DroppedFromExport(out[at]))
         ++at;
-    if (at < out.size()) out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), dropped), out.end());
+    if (at < out.size())
+        out.erase(std::remove_if(out.begin() + static_cast<std::ptrdiff_t>(at), out.end(), DroppedFromExport),
+                  out.end());
     out += ',';
 }
 

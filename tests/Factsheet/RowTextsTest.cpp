@@ -189,7 +189,7 @@ void AddStocks(BrowserFacts& f) {
 
 std::vector<MarketIdType> Markets(const BrowserFacts& f) {
     std::vector<MarketIdType> ids;
-    for (const auto& [n, spec] : f.fs.stocks)
+    for (const auto& [n, stock] : f.fs.stocks)
         ids.emplace_back(n, 1, 0);
     for (const int n : {1019, 1020, 5000, 999, 0, -1})
         ids.emplace_back(n, 1, 0);
