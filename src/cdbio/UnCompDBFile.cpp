@@ -285,37 +285,32 @@ void UncompressedDBObject::getPrevRecordSet(int& count, int& fieldCount, int32_t
     }
 }
 
-void UncompressedDBObject::getSeriesDateRange(int typeCode, int n, int32_t& first, int32_t& last) {
+std::shared_ptr<tables::DbfTable> UncompressedDBObject::OpenSeriesDateRange(int& typeCode, int n, int32_t& first,
+                                                                           int32_t& last) {
     typeCode = pricetables::ReduceTypeCode(typeCode);
     first = last = 0;
     if (typeCode < 0) {
         GenMessageBox("Invalid Market Type");
-        return;
+        return nullptr;
     }
     try {
         std::shared_ptr<tables::DbfTable> table = OpenMarketTable(typeCode, n);
         if (table) SeriesDateRangeIn(*table, typeCode, n, first, last);
+        return table;
     } catch (const std::exception&) {
         first = last = 0;
+        return nullptr;
     }
+}
+
+void UncompressedDBObject::getSeriesDateRange(int typeCode, int n, int32_t& first, int32_t& last) {
+    OpenSeriesDateRange(typeCode, n, first, last);
 }
 
 void UncompressedDBObject::getLastRecordSet(int typeCode, int n, int32_t& first, int32_t& last, int& count,
                                             int& fieldCount, int32_t& date) {
-    typeCode = pricetables::ReduceTypeCode(typeCode);
-    first = last = 0;
     count = fieldCount = 0;
-    if (typeCode < 0) {
-        GenMessageBox("Invalid Market Type");
-        return;
-    }
-    std::shared_ptr<tables::DbfTable> table;
-    try {
-        table = OpenMarketTable(typeCode, n);
-        if (table) SeriesDateRangeIn(*table, typeCode, n, first, last);
-    } catch (const std::exception&) {
-        first = last = 0;
-    }
+    std::shared_ptr<tables::DbfTable> table = OpenSeriesDateRange(typeCode, n, first, last);
     if (last == 0) return;
     CloseTable();
     date = last;

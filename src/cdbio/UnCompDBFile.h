@@ -78,6 +78,9 @@ private:
     // OpenTable and LoadTable in one: the status of an existing table is read once (by the table
     // cache); a missing pair is created as OpenTable creates it. Null when either would fail.
     std::shared_ptr<tables::DbfTable> OpenMarketTable(int typeCode, int number);
+    // getSeriesDateRange's answer, with typeCode reduced in place; the market's table it was read
+    // from (null when there is none or the read failed).
+    std::shared_ptr<tables::DbfTable> OpenSeriesDateRange(int& typeCode, int number, int32_t& first, int32_t& last);
     // The range getSeriesDateRange answers, from the market's table (typeCode already reduced).
     void SeriesDateRangeIn(const tables::DbfTable& table, int typeCode, int number, int32_t& first,
                            int32_t& last) const;
