@@ -11,15 +11,6 @@ namespace {
 constexpr uint32_t kPowersOfTen[10] = {1,      10,      100,      1000,      10000,
                                        100000, 1000000, 10000000, 100000000, 1000000000};
 
-// Writes the decimals digits of fraction (below 10^decimals), leading zeros included.
-char* WriteFraction(char* out, uint32_t fraction, int decimals) {
-    for (int i = decimals - 1; i >= 0; --i) {
-        out[i] = char('0' + fraction % 10);
-        fraction /= 10;
-    }
-    return out + decimals;
-}
-
 // "%.*f" of value for decimals 0..9 and a magnitude below 2^64; nullptr (nothing written) for any
 // other input. A double is m x 2^e with an integer m below 2^53: its text is the integer
 // m x 10^decimals x 2^e rounded to nearest, ties to even, cut into whole part and decimals.
@@ -71,6 +62,15 @@ char* WriteFixedExact(char* out, double value, int decimals) {
 }
 
 } // namespace
+
+char* WriteFraction(char* out, uint32_t fraction, int decimals) {
+    for (int i = decimals - 1; i >= 0; --i) {
+        out[i] = char('0' + fraction % 10);
+        fraction /= 10;
+    }
+    return out + decimals;
+}
+
 
 char* WriteInteger(char* out, int64_t value) {
     return std::to_chars(out, out + 21, value).ptr;

@@ -15,6 +15,9 @@ constexpr int kMaxFixedDecimals = 40;
 
 // Writes "%lld" of value at out (room for 21 characters; no NUL); returns the end.
 char* WriteInteger(char* out, int64_t value);
+// Writes the decimals digits of fraction (below 10^decimals), leading zeros included, at out (no
+// NUL); returns the end.
+char* WriteFraction(char* out, uint32_t fraction, int decimals);
 // Writes "%.*f" of value with decimals (0..kMaxFixedDecimals; others are taken as 0) at out, which
 // has kFixedTextRoom bytes, with a NUL after it; returns the length.
 size_t FormatFixed(char* out, double value, int decimals);

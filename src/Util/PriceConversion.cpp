@@ -173,11 +173,7 @@ size_t WritePoints(char* out, int64_t points, bool decimal, const ConversionFact
     // digits lie in 0..limit-1, so they never need more).
     p += FormatFixed(p, w, 0);
     *p++ = '.';
-    for (int i = n - 1; i >= 0; --i) {
-        p[i] = char('0' + digits % 10);
-        digits /= 10;
-    }
-    p += n;
+    p = WriteFraction(p, static_cast<uint32_t>(digits), n);
     *p = 0;
     return size_t(p - out);
 }

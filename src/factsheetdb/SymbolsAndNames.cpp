@@ -367,7 +367,7 @@ void CDbFact::AppendStockSymbol(std::string& out, StockRowRecord& row) {
     if (!AppendApostropheToDelistedSymbol || out.find('\'', start) != std::string::npos) return;
     // An inactive stock (or one whose record cannot be read) shows its apostrophe.
     const char* record = StockRowData(row);
-    if (!record || IsStockRecordInactive(record) || IsStockRecordEmpty(record)) out += '\'';
+    if (!record || IsStockRecordEmptyOrInactive(record, true)) out += '\'';
 }
 
 CString CDbFact::GetExchange(const MarketIdType& id) {
