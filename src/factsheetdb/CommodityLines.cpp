@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
-#include <mutex>
 
 #include "platform/Files.h"
 
@@ -134,49 +133,8 @@ void AppendAsOneLine(std::string& out, std::string_view line) {
 
 } // namespace
 
-namespace {
-
-// The text memory of the last list cleared (the larger one, when several were), kept for the next
-// load: a reload then reads into memory the system has backed already instead of fresh pages, each
-// faulted in on its first touch. Never destroyed, so a list cleared at the program's exit finds it.
-struct SpareText {
-    std::mutex mutex;
-    std::unique_ptr<char[]> text;
-    size_t capacity = 0;
-};
-
-SpareText& Spare() {
-    static SpareText* const spare = new SpareText;
-    return *spare;
-}
-
-} // namespace
-
-std::unique_ptr<char[]> CommodityLineList::TextMemory(size_t capacity) {
-    SpareText& spare = Spare();
-    {
-        std::lock_guard<std::mutex> lock(spare.mutex);
-        if (spare.text && spare.capacity >= capacity) {
-            textCapacity_ = spare.capacity;
-            spare.capacity = 0;
-            return std::move(spare.text);
-        }
-    }
-    textCapacity_ = capacity;
-    return std::make_unique_for_overwrite<char[]>(capacity);
-}
-
 void CommodityLineList::Clear() {
-    if (text_) {
-        SpareText& spare = Spare();
-        std::lock_guard<std::mutex> lock(spare.mutex);
-        if (textCapacity_ >= spare.capacity) {
-            spare.text = std::move(text_);
-            spare.capacity = textCapacity_;
-        }
-    }
     text_.reset();
-    textCapacity_ = 0;
     textSize_ = 0;
     entries_ = std::vector<std::string_view>();
     changed_.clear();
@@ -244,7 +202,7 @@ bool CommodityLineList::Cut(size_t minCount, int64_t maxNumber, std::string& bad
 bool CommodityLineList::Load(std::string_view text, size_t minCount, int64_t maxNumber,
                              std::string& badNumber, size_t pieceSize) {
     Clear();
-    text_ = TextMemory(text.size());
+    text_ = std::make_unique_for_overwrite<char[]>(text.size());
     textSize_ = text.size();
     std::memcpy(text_.get(), text.data(), text.size());
     return Cut(minCount, maxNumber, badNumber, pieceSize);
@@ -262,8 +220,8 @@ bool CommodityLineList::LoadFile(const std::string& path, size_t minCount, int64
     // The whole file in one read straight into the text that is kept: its size when it was opened
     // and a byte more, so a read that brings fewer bytes than asked has met the end. A file that
     // grew meanwhile is read on to its end.
-    text_ = TextMemory(static_cast<size_t>(file.SizeAtOpen()) + 1);
-    size_t capacity = textCapacity_;
+    size_t capacity = static_cast<size_t>(file.SizeAtOpen()) + 1;
+    text_ = std::make_unique_for_overwrite<char[]>(capacity);
     for (;;) {
         const int64_t got = file.Read(text_.get() + textSize_, capacity - textSize_);
         if (got < 0) {
@@ -277,7 +235,6 @@ bool CommodityLineList::LoadFile(const std::string& path, size_t minCount, int64
         auto larger = std::make_unique_for_overwrite<char[]>(capacity);
         std::memcpy(larger.get(), text_.get(), textSize_);
         text_ = std::move(larger);
-        textCapacity_ = capacity;
     }
     file.Close();
     return Cut(minCount, maxNumber, badNumber, pieceSize);

@@ -96,11 +96,7 @@ private:
     bool Cut(size_t minCount, int64_t maxNumber, std::string& badNumber, size_t pieceSize);
     class Cutter;
 
-    // Memory for a text of capacity bytes (or more: textCapacity_ tells).
-    std::unique_ptr<char[]> TextMemory(size_t capacity);
-
     std::unique_ptr<char[]> text_; // the file as loaded, cleaned
-    size_t textCapacity_ = 0;
     size_t textSize_ = 0;
     std::vector<std::string_view> entries_;
     std::unordered_map<size_t, Changed> changed_;
