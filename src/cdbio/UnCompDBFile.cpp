@@ -126,7 +126,8 @@ std::shared_ptr<tables::DbfTable> UncompressedDBObject::LoadTable() {
     return table;
 }
 
-std::shared_ptr<tables::DbfTable> UncompressedDBObject::OpenMarketTable(int typeCode, int number) {
+std::shared_ptr<tables::DbfTable> UncompressedDBObject::OpenMarketTable(int typeCode, int number, bool& pairThere) {
+    pairThere = false;
     const tables::TableSchema* schema = PlaceTable(typeCode, number);
     if (!schema) return nullptr;
     std::string error;
@@ -134,14 +135,20 @@ std::shared_ptr<tables::DbfTable> UncompressedDBObject::OpenMarketTable(int type
     std::shared_ptr<tables::DbfTable> table = tables::DbfTable::OpenRegularFile(DataPath, error, found);
     // A table file that is there was read (or refused) as LoadTable reads it; without one the pair
     // is looked for and made as OpenTable does, then read.
-    if (!found) return EnsurePair(*schema) ? LoadTable() : nullptr;
+    if (!found) {
+        pairThere = EnsurePair(*schema);
+        return pairThere ? LoadTable() : nullptr;
+    }
+    pairThere = true;
     if (table && !table->Matches(*schema)) return nullptr;
     return table;
 }
 
-std::shared_ptr<tables::DbfTable> UncompressedDBObject::OpenData(const char* query) {
+std::shared_ptr<tables::DbfTable> UncompressedDBObject::OpenData(int typeCode, int number, const char* query,
+                                                                bool& pairThere) {
+    std::shared_ptr<tables::DbfTable> table = OpenMarketTable(typeCode, number, pairThere);
+    if (!pairThere) return nullptr;
     CloseTable();
-    std::shared_ptr<tables::DbfTable> table = LoadTable();
     if (!table) {
         char text[1024];
         std::snprintf(text, sizeof text, "Server error opening %s in %s(...)", DataPath.c_str(), query);
@@ -173,11 +180,9 @@ void UncompressedDBObject::selectBulkMarket(int typeCode, int n, int32_t startDa
     }
     if (typeCode == 256) n = StockBlockBase(n);
     try {
-        if (!OpenTable(typeCode, n)) {
-            LastTablePath.clear();
-            return;
-        }
-        std::shared_ptr<tables::DbfTable> table = OpenData("selBulkMarket");
+        bool pairThere = false;
+        std::shared_ptr<tables::DbfTable> table = OpenData(typeCode, n, "selBulkMarket", pairThere);
+        if (!pairThere) LastTablePath.clear();
         if (!table) return;
         LastTablePath = DataPath;
         const tables::TagDef* tagDef =
@@ -235,8 +240,8 @@ void UncompressedDBObject::getFirstRecordSet(int typeCode, int n, int& count, in
         date = 0;
         return;
     }
-    if (!OpenTable(typeCode, n)) return;
-    std::shared_ptr<tables::DbfTable> table = OpenData("getFirstRecordSet");
+    bool pairThere = false;
+    std::shared_ptr<tables::DbfTable> table = OpenData(typeCode, n, "getFirstRecordSet", pairThere);
     if (!table) return;
     FirstRecordSetIn(std::move(table), typeCode, n, count, fieldCount, date);
 }
@@ -294,7 +299,8 @@ std::shared_ptr<tables::DbfTable> UncompressedDBObject::OpenSeriesDateRange(int&
         return nullptr;
     }
     try {
-        std::shared_ptr<tables::DbfTable> table = OpenMarketTable(typeCode, n);
+        bool pairThere = false;
+        std::shared_ptr<tables::DbfTable> table = OpenMarketTable(typeCode, n, pairThere);
         if (table) SeriesDateRangeIn(*table, typeCode, n, first, last);
         return table;
     } catch (const std::exception&) {
@@ -357,8 +363,9 @@ void UncompressedDBObject::listContracts(int typeCode, int n, int& rowCount, int
     }
     rowCount = valuesPerRow = 0;
     try {
-        if (!OpenTable(typeCode, n)) return;
-        std::shared_ptr<tables::DbfTable> table = LoadTable();
+        bool pairThere = false;
+        std::shared_ptr<tables::DbfTable> table = OpenMarketTable(typeCode, n, pairThere);
+        if (!pairThere) return;
         if (!table) {
             ReportFailure("listContracts", __LINE__);
             return;

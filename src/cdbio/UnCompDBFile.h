@@ -76,8 +76,9 @@ private:
     // The table at DataPath when it has the fields of its kind; null otherwise.
     std::shared_ptr<tables::DbfTable> LoadTable();
     // OpenTable and LoadTable in one: the status of an existing table is read once (by the table
-    // cache); a missing pair is created as OpenTable creates it. Null when either would fail.
-    std::shared_ptr<tables::DbfTable> OpenMarketTable(int typeCode, int number);
+    // cache); a missing pair is created as OpenTable creates it. Null when either would fail;
+    // pairThere is OpenTable's answer, so a pair that is there but cannot be read is told apart.
+    std::shared_ptr<tables::DbfTable> OpenMarketTable(int typeCode, int number, bool& pairThere);
     // getSeriesDateRange's answer, with typeCode reduced in place; the market's table it was read
     // from (null when there is none or the read failed).
     std::shared_ptr<tables::DbfTable> OpenSeriesDateRange(int& typeCode, int number, int32_t& first, int32_t& last);
@@ -87,8 +88,10 @@ private:
     // The record set getFirstRecordSet answers, from the market's table, which stays open.
     void FirstRecordSetIn(std::shared_ptr<tables::DbfTable> table, int typeCode, int number, int& count,
                           int& fieldCount, int32_t& date);
-    // LoadTable, reporting a table that cannot be opened as the server's error.
-    std::shared_ptr<tables::DbfTable> OpenData(const char* query);
+    // OpenMarketTable for a query that reads a new table: when the pair is there, the table the
+    // record-set queries keep open is closed, and a table that cannot be read is reported as the
+    // server's error.
+    std::shared_ptr<tables::DbfTable> OpenData(int typeCode, int number, const char* query, bool& pairThere);
     static RowType RowOf(const tables::DbfTable& table, int row);
     // The rows of the found date (-1: none, which closes the table) into RecordSetRows.
     void TakeRecordSet(int32_t found, int& count, int& fieldCount, int32_t& date);

@@ -242,6 +242,19 @@ TEST_F(ServerTables, InvalidCodeMissingDamagedAndCreatedPairs) {
     EXPECT_NE(suite_.ui.boxes[0].text.find("Server error opening "), std::string::npos);
     EXPECT_NE(suite_.ui.boxes[0].text.find("(000500).dbx in selBulkMarket(...)"), std::string::npos);
     EXPECT_EQ(suite_.suite.ReadFile("archives/C/N/(000500).dbx"), "not a table at all, not a table at all");
+    // So does the record-set query, while a lone index gives no message and no table.
+    suite_.ui.boxes.clear();
+    int count = 1, recordFields = 1;
+    int32_t date = 0;
+    db.getFirstRecordSet(0, 450, count, recordFields, date);
+    EXPECT_EQ(count + recordFields, 0);
+    ASSERT_EQ(suite_.ui.boxes.size(), 1u);
+    EXPECT_NE(suite_.ui.boxes[0].text.find("(000500).dbx in getFirstRecordSet(...)"), std::string::npos);
+    suite_.ui.boxes.clear();
+    db.getFirstRecordSet(0, 350, count, recordFields, date);
+    EXPECT_EQ(count + recordFields, 0);
+    EXPECT_TRUE(suite_.ui.boxes.empty());
+    EXPECT_FALSE(suite_.suite.FileExists("archives/C/N/(000400).dbx"));
     // The catalog query reports it as well, through its exception handler's message.
     suite_.ui.boxes.clear();
     db.listContracts(0, 450, rows, fields);
