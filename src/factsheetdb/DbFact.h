@@ -81,9 +81,9 @@ struct SymbolLookupElement {
 // stores into the file, e.g. a currency taken from the exchange).
 struct StockRowRecord {
     int number = 0;
-    bool loaded = false;      // the read was made
-    bool read = false;        // it found a record (false: no stock file, or a number below 1000)
-    uint64_t writeCount = 0;  // the factsheet's count of stock record writes at the read
+    bool loaded = false;     // the read was made
+    bool read = false;       // it found a record (false: no stock file, or a number below 1000)
+    uint64_t writeCount = 0; // the factsheet's count of stock record writes at the read
     StockFactRecord record{};
 };
 
@@ -315,7 +315,8 @@ private:
 
     int stockFd_ = -1;
     bool stockReadOnly_ = false;
-    uint64_t stockWrites_ = 0; // stock record writes made through AccessStockRecord
+    uint64_t stockWrites_ = 0;           // stock record writes made through AccessStockRecord
+    std::vector<char> stockBlockBuffer_; // the last block read from the stock file, as read
     const char* ReadStockRow(StockRowRecord& row);
     // The read side of AccessStockRecordField: false when the field leaves value as it was.
     bool AppendStockRecordField(std::string& out, int number, StockFactRecord& record, int field);

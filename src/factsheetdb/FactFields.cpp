@@ -2,6 +2,7 @@
 // factsheet holds it.
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -214,19 +215,26 @@ const StockPlace& PlaceOf(int field) {
     return field >= 0 && field < CDbFact::kFieldCount ? kStockPlaces[static_cast<size_t>(field)] : kNone;
 }
 
+// Whether a byte is removed from the end of a fixed-width field: a blank, NUL, Ctrl-Z or another
+// white-space control (tab to CR).
+constexpr bool IsTrailingPad(unsigned char c) {
+    return c == ' ' || c == 0 || c == 26 || (c >= 9 && c <= 13);
+}
+
 // The text of a fixed-width field with trailing blanks, NULs and control characters removed.
+// Fields are padded with blanks, so a run of eight blanks is dropped at a time.
 std::string_view FixedView(const char* p, int width) {
-    int n = width;
-    while (n > 0) {
-        unsigned char c = static_cast<unsigned char>(p[n - 1]);
-        // Every byte removed is a blank or a control character.
-        if (c > ' ') break;
-        if (c == 0 || c == 26 || c == ' ' || (c >= 9 && c <= 13))
-            --n;
-        else
-            break;
+    size_t n = width > 0 ? static_cast<size_t>(width) : 0;
+    constexpr uint64_t kEightBlanks = 0x2020202020202020u;
+    while (n >= 8) {
+        uint64_t eight;
+        std::memcpy(&eight, p + n - 8, 8);
+        if (eight != kEightBlanks) break;
+        n -= 8;
     }
-    return std::string_view(p, static_cast<size_t>(n));
+    while (n > 0 && IsTrailingPad(static_cast<unsigned char>(p[n - 1])))
+        --n;
+    return std::string_view(p, n);
 }
 
 // A text field of a stock record, read and written as above.
@@ -239,8 +247,8 @@ CString FieldText(const char* record, StockField field) {
 
 // An OTC or NYSE stock with an exchange detail shows the detail's exchange name: the exchange
 // text appended to out from start on is replaced by it.
-void ApplyExchangeDetail(std::string& out, size_t start, const char* record,
-                         const std::vector<ExchangeDetail>& details) {
+[[gnu::noinline]] void ApplyExchangeDetail(std::string& out, size_t start, const char* record,
+                                           const std::vector<ExchangeDetail>& details) {
     const std::string_view exchange = std::string_view(out).substr(start);
     if (exchange.find("OTC") == std::string_view::npos && exchange.find("NYSE") == std::string_view::npos)
         return;
@@ -366,9 +374,16 @@ void CDbFact::AccessStockFact(int number, int field, CString& value, bool write)
 void CDbFact::AppendStockFact(std::string& out, StockRowRecord& row, FieldNumber field) {
     const char* record = StockRowData(row);
     if (!record) return;
+    // Most fields are texts held as they stand: those are appended here, the rest computed by
+    // AppendStockRecordField.
+    const StockPlace& place = PlaceOf(field);
+    if (place.form != Form::Text) {
+        AppendStockRecordField(out, row.number, row.record, field);
+        return;
+    }
     const size_t start = out.size();
-    AppendStockRecordField(out, row.number, row.record, field);
-    if (field == 3) ApplyExchangeDetail(out, start, row.record.data(), ExchangeDetails);
+    out += FixedView(record + place.offset, place.width);
+    if (field == 3) ApplyExchangeDetail(out, start, record, ExchangeDetails);
 }
 
 void CDbFact::AccessStockRecordField(int number, StockFactRecord& recordArray, int field, CString& value,

@@ -23,8 +23,17 @@ bool IsBlankField(const char* record, StockField field) {
 bool IsDateMissing(const char* record, StockField field) {
     constexpr int kDateWidth = stock_record::WidthOf(StockField::StartDate);
     static_assert(kDateWidth == stock_record::WidthOf(StockField::OptionStartDate));
+    const char* date = stock_record::At(record, field);
+    // Eight digits (a stored date) read 0 only when all are zeros; any other text is read as a
+    // number is.
+    bool digits = true, nonZero = false;
+    for (int i = 0; i < kDateWidth; ++i) {
+        digits = digits && date[i] >= '0' && date[i] <= '9';
+        nonZero = nonZero || date[i] != '0';
+    }
+    if (digits) return !nonZero;
     char text[kDateWidth + 1];
-    std::memcpy(text, stock_record::At(record, field), kDateWidth);
+    std::memcpy(text, date, kDateWidth);
     text[kDateWidth] = '\0';
     return std::atol(text) <= 0;
 }

@@ -15,11 +15,11 @@ bool IsEtfCategory(std::string_view category) {
     return category.substr(0, 3) == "ETF";
 }
 
-// Whether a stock's security type (field 86) is an ETF's.
+// Whether a stock's security type (field 86, its record's category) is an ETF's; a row without a
+// record has none.
 bool IsEtfRow(CDbFact& db, StockRowRecord& row) {
-    std::string category;
-    db.AppendStockFact(category, row, 86);
-    return IsEtfCategory(category);
+    const char* record = db.StockRowData(row);
+    return record && IsEtfCategory(StockRecordText(record, StockField::Category));
 }
 
 } // namespace

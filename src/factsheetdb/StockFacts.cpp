@@ -156,11 +156,11 @@ bool CDbFact::AccessStockRecord(int number, char* record, bool write, bool reset
     if (stockFd_ < 0) return false;
     if (!write) {
         if (StockCacheFirstNumber != block) {
-            for (StockFactRecord& r : StockRecordCache)
-                MakeFreeStockRecord(r.data());
-            // One read for the whole block; records past the end of the file stay free.
+            // One read for the whole block, into a buffer kept for the next block; records past the
+            // end of the file are free.
             const size_t length = static_cast<size_t>(StockRecordLength);
-            std::vector<char> buffer(length * kStockCacheRecords);
+            std::vector<char>& buffer = stockBlockBuffer_;
+            buffer.resize(length * kStockCacheRecords);
             size_t got = 0;
             const int64_t offset = static_cast<int64_t>(block - 999) * StockRecordLength;
             StockCacheFirstNumber = -1;
@@ -168,9 +168,11 @@ bool CDbFact::AccessStockRecord(int number, char* record, bool write, bool reset
                 FileFailure("Can't read file", StockFilePath());
             for (int i = 0; i < kStockCacheRecords; ++i) {
                 const size_t at = length * static_cast<size_t>(i);
-                if (at + kStockRecordSize > got) break;
-                std::memcpy(StockRecordCache[static_cast<size_t>(i)].data(), buffer.data() + at,
-                            kStockRecordSize);
+                char* cached = StockRecordCache[static_cast<size_t>(i)].data();
+                if (at + kStockRecordSize <= got)
+                    std::memcpy(cached, buffer.data() + at, kStockRecordSize);
+                else
+                    MakeFreeStockRecord(cached);
             }
             StockCacheFirstNumber = block;
         }

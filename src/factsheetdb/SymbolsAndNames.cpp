@@ -5,13 +5,13 @@
 #include <bit>
 #include <cctype>
 #include <cstdint>
-#include <cstring>
 #include <iterator>
 #include <string_view>
 #include <vector>
 
 #include "DbFact.h"
 #include "ExchangeList.h"
+#include "NameRepairRules.h"
 #include "StockRecordLayout.h"
 #include "TextLines.h"
 #include "Util/Errors.h"
@@ -19,6 +19,12 @@
 #include "Util/TextFields.h"
 
 namespace {
+
+using name_repair::kReplacements;
+using name_repair::kWordTable;
+using name_repair::Replacement;
+using name_repair::When;
+using name_repair::WordRule;
 
 // A text field of a stock record without its trailing blanks and NULs.
 CString RecordText(const char* record, StockField field) {
@@ -33,34 +39,20 @@ bool Is(const CString& text, std::string_view word) {
     return EqualsNoCase(text.str(), word);
 }
 
-// Position of sub in text at or after from; -1 when absent.
-int FindFrom(std::string_view s, const char* sub, int from) {
-    if (from > static_cast<int>(s.size())) return -1;
-    const size_t length = std::strlen(sub);
-    if (length == 0) return from;
-    const void* at = ::memmem(s.data() + from, s.size() - static_cast<size_t>(from), sub, length);
-    return at ? static_cast<int>(static_cast<const char*>(at) - s.data()) : -1;
+// Position of sub in text at or after from; -1 when absent. The texts are a name's few dozen
+// bytes, so a plain scan for the first byte beats a general search's set-up.
+int FindFrom(std::string_view s, std::string_view sub, size_t from) {
+    if (from > s.size()) return -1;
+    if (sub.empty()) return static_cast<int>(from);
+    if (sub.size() > s.size()) return -1;
+    const char first = sub[0];
+    const std::string_view rest = sub.substr(1);
+    for (size_t i = from, end = s.size() - sub.size(); i <= end; ++i)
+        if (s[i] == first && s.compare(i + 1, rest.size(), rest) == 0) return static_cast<int>(i);
+    return -1;
 }
 
 // --- the name's case repair -----------------------------------------------------------------------
-
-struct WordRule {
-    std::string_view word;
-    const char* becomes;
-    bool lastOnly;
-};
-
-constexpr WordRule kWordTable[] = {
-    {"ISHARES", "iShares", false}, {"CP", "Corp", false},
-    {"(THE)", "(The)", false},     {"PHRM", "Pharmaceuticals", false},
-    {"BASF", "BASF", false},       {"BK", "Bank", false},
-    {"BRD", "Board", false},       {"EXPLORTN", "Exploration", false},
-    {"BNCRP", "Bancorp", false},   {"INDS", "Industries", false},
-    {"IND", "Industries", false},  {"IN", "Inc", true},
-    {"INC", "Inc", false},         {"LTD", "Ltd", false},
-    {"ETP", "ETP", false},         {"L", "Ltd", true},
-    {"COR", "Corp", true},
-};
 
 constexpr size_t LongestRuleWord() {
     size_t n = 0;
@@ -70,99 +62,10 @@ constexpr size_t LongestRuleWord() {
 }
 constexpr size_t kLongestRuleWord = LongestRuleWord();
 
-enum class When { Anywhere, NotFirst, Start };
-struct Replacement {
-    When when;
-    const char* test; // the text tested for; null when it is the text replaced
-    const char* find;
-    const char* replace;
-};
-
-// The whole-name replacements, in the order they are made.
-const Replacement kReplacements[] = {
-    {When::Anywhere, nullptr, "NEW ", "New "},
-    {When::NotFirst, nullptr, " CO.", " Co"},
-    {When::NotFirst, nullptr, " CO", " Co"},
-    {When::Anywhere, nullptr, "'S ", "'s "},
-    {When::Anywhere, nullptr, "Hp ", "HP "},
-    {When::Anywhere, nullptr, "Mcrae", "McRae"},
-    {When::Start, nullptr, "icad ", "iCAD "},
-    {When::Start, nullptr, "PAPA John'S", "Papa John's"},
-    {When::Start, nullptr, "BIG ", "Big "},
-    {When::Start, nullptr, "THE ", "The "},
-    {When::Anywhere, nullptr, "COCA ", "Coca "},
-    {When::Anywhere, nullptr, "SpA", "Spa"},
-    {When::Anywhere, nullptr, "Aapl", "AAPL"},
-    {When::Anywhere, nullptr, "aapl", "AAPL"},
-    {When::Anywhere, nullptr, "Cac-40", "CAC-40"},
-    {When::Anywhere, nullptr, "HANG Seng", "Hang Seng"},
-    {When::Anywhere, nullptr, "Nvda", "NVDA"},
-    {When::Anywhere, nullptr, "(reit)", "(REIT)"},
-    {When::Anywhere, nullptr, " reit", " REIT"},
-    {When::Anywhere, nullptr, "Gsti ", "GSTI "},
-    {When::Anywhere, nullptr, "Nasd ", "NASD "},
-    {When::Anywhere, nullptr, "Djia ", "DJIA "},
-    {When::Anywhere, nullptr, "Cdnx ", "CDNX "},
-    {When::Anywhere, nullptr, "Crsp ", "CRSP "},
-    {When::Anywhere, nullptr, "Gsci ", "GSCI "},
-    {When::Anywhere, nullptr, "Glbl ", "GLBL "},
-    {When::Anywhere, nullptr, "Bj's ", "BJ's "},
-    {When::Anywhere, nullptr, "Gspi ", "GSPI "},
-    {When::Anywhere, nullptr, "Ise-Ccm ", "ISE-CCM "},
-    {When::Anywhere, nullptr, "Ise-Revere ", "ISE-Revere "},
-    {When::Anywhere, nullptr, "Mid-Cap ", "Mid Cap "},
-    {When::Anywhere, nullptr, "MID CAP ", "Mid Cap "},
-    {When::Anywhere, nullptr, "Midcap ", "Mid Cap "},
-    {When::Anywhere, nullptr, "MidCap ", "Mid Cap "},
-    {When::Anywhere, nullptr, "Small-Cap ", "SmallCap "},
-    {When::Anywhere, nullptr, "Small CAP ", "SmallCap "},
-    {When::Anywhere, nullptr, "Smallcap ", "SmallCap "},
-    {When::Anywhere, nullptr, " Usd ", " USD "},
-    {When::Anywhere, nullptr, " Ucits", " UCITS"},
-    {When::Anywhere, nullptr, "Jp Morgan ", "JP Morgan "},
-    {When::Anywhere, nullptr, "Jpmorgan ", "JP Morgan "},
-    {When::Anywhere, nullptr, "Conocophillips", "Conoco-Phillips"},
-    {When::Anywhere, nullptr, "Mcdonald's", "McDonald's"},
-    {When::Anywhere, nullptr, "Cvs ", "CVS "},
-    {When::Anywhere, nullptr, "Fedex ", "FedEx "},
-    {When::Anywhere, nullptr, " Se B ", " SE B "},
-    {When::Anywhere, nullptr, " Bel-20 ", " BEL-20 "},
-    {When::Anywhere, nullptr, " Kfx ", " KFX "},
-    {When::Anywhere, nullptr, " Ibex ", " IBEX "},
-    {When::Anywhere, nullptr, " Bse ", " BSE "},
-    {When::Anywhere, nullptr, " Aex ", " AEX "},
-    {When::Anywhere, nullptr, " Asx ", " ASX "},
-    {When::Anywhere, nullptr, " Atx ", " ATX "},
-    {When::Anywhere, nullptr, " Aim ", " AIM "},
-    {When::Anywhere, nullptr, "Topix", "TOPIX"},
-    {When::Anywhere, nullptr, "Chdow ", "ChDOW "},
-    {When::Anywhere, nullptr, "Qrx ", "QRX "},
-    {When::Anywhere, nullptr, "Mbia ", "MBIA "},
-    {When::Anywhere, nullptr, "Amex", "AMEX"},
-    {When::Anywhere, nullptr, "Nyse", "NYSE"},
-    {When::Anywhere, nullptr, "Nasdaq", "NASDAQ"},
-    {When::Anywhere, nullptr, "Omx", "OMX"},
-    {When::Anywhere, nullptr, "Dax", "DAX"},
-    {When::Anywhere, nullptr, "Tecdax", "TecDAX"},
-    {When::Anywhere, nullptr, "Mdax", "MDAX"},
-    {When::Anywhere, nullptr, "Ftse", "FTSE"},
-    {When::NotFirst, nullptr, "_gi", "_GI"},
-    {When::NotFirst, nullptr, "_pi", "_PI"},
-    {When::NotFirst, " Mib", "Mib", "MIB"},
-    {When::NotFirst, " Etf", "Etf", "ETF"},
-    {When::Anywhere, nullptr, "Etfs", "ETFS"},
-    {When::Anywhere, nullptr, "Etfx", "ETFX"},
-    {When::NotFirst, " Etn", "Etn", "ETN"},
-    {When::NotFirst, " Ii", "Ii", "II"},
-    {When::NotFirst, " Llc", "Llc", "LLC"},
-    {When::NotFirst, " Reit", "Reit", "REIT"},
-    {When::Anywhere, nullptr, "Spdr", "SPDR"},
-    {When::Anywhere, nullptr, "Spx", "SPX"},
-    {When::Anywhere, nullptr, "Tsx", "TSX"},
-    {When::Anywhere, nullptr, "Cboe", "CBOE"},
-    {When::Anywhere, nullptr, "Usb", "USB"},
-    {When::Anywhere, nullptr, "Msci", "MSCI"},
-};
+// The text a replacement tests for.
+std::string_view TestedText(const Replacement& r) {
+    return r.test.empty() ? std::string_view(r.find) : r.test;
+}
 
 // A pair of neighbouring bytes as one of 4096 hash slots. A text that lacks the first pair of a
 // pattern cannot hold the pattern, so most replacements are ruled out without a search; the search
@@ -218,8 +121,8 @@ private:
     ReplacementCandidates() {
         buckets_.emplace_back(); // bucket 0: no replacement begins with the pair
         for (size_t i = 0; i < std::size(kReplacements); ++i) {
-            const char* tested = kReplacements[i].test ? kReplacements[i].test : kReplacements[i].find;
-            if (std::strlen(tested) < 2) {
+            const std::string_view tested = TestedText(kReplacements[i]);
+            if (tested.size() < 2) {
                 always_.Add(i);
                 continue;
             }
@@ -238,14 +141,14 @@ private:
 static_assert(ReplacementSet::kCount < 255, "a bucket number fits a byte");
 
 bool ReplacementApplies(std::string_view text, const Replacement& r) {
-    const char* test = r.test ? r.test : r.find;
+    const std::string_view test = TestedText(r);
     switch (r.when) {
     case When::Anywhere:
         return FindFrom(text, test, 0) >= 0;
     case When::NotFirst:
         return FindFrom(text, test, 1) >= 0;
     case When::Start:
-        return FindFrom(text, test, 0) == 0;
+        return text.starts_with(test);
     }
     return false;
 }
@@ -253,38 +156,79 @@ bool ReplacementApplies(std::string_view text, const Replacement& r) {
 // Appends the word with its first letter, the letter after a "-" and after an apostrophe upper-case
 // and every other letter lower-case. Only ASCII letters change; 8-bit bytes stay as they are.
 void AppendMixedCase(std::string& out, std::string_view word) {
+    const size_t at = out.size();
+    out += word;
+    char* p = out.data() + at;
     for (size_t i = 0; i < word.size(); ++i) {
         const bool upper = i == 0 || word[i - 1] == '-' || word[i - 1] == '\'';
-        out += upper ? UpperChar(word[i]) : FoldChar(word[i]);
+        p[i] = upper ? UpperChar(word[i]) : FoldChar(word[i]);
     }
+}
+
+// The word table's rows by length, each a set of the first letters its rows begin with ('A' to
+// 'Z' as bits 0 to 25, "(" as bit 26): a word whose length and first letter no row shares has no
+// row, which is most words, and is never compared.
+constexpr int FirstLetterBit(char upper) {
+    return upper >= 'A' && upper <= 'Z' ? upper - 'A' : upper == '(' ? 26 : -1;
+}
+constexpr std::array<uint32_t, kLongestRuleWord + 1> FirstLettersByLength() {
+    std::array<uint32_t, kLongestRuleWord + 1> letters{};
+    for (const WordRule& rule : kWordTable)
+        letters[rule.word.size()] |= uint32_t(1) << FirstLetterBit(rule.word[0]);
+    return letters;
+}
+constexpr bool RuleWordsAreUpperCase() {
+    for (const WordRule& rule : kWordTable) {
+        if (rule.word.empty() || FirstLetterBit(rule.word[0]) < 0) return false;
+        for (char c : rule.word)
+            if (c >= 'a' && c <= 'z') return false;
+    }
+    return true;
+}
+static_assert(RuleWordsAreUpperCase(), "the table's words are upper case and begin with a letter or \"(\"");
+constexpr std::array<uint32_t, kLongestRuleWord + 1> kFirstLettersByLength = FirstLettersByLength();
+
+// The row of the table the word matches, in table order; null when none does.
+const WordRule* WordRuleOf(std::string_view w, bool last) {
+    if (w.empty() || w.size() > kLongestRuleWord) return nullptr;
+    const int bit = FirstLetterBit(UpperChar(w[0]));
+    if (bit < 0 || !(kFirstLettersByLength[w.size()] >> bit & 1)) return nullptr;
+    for (const WordRule& rule : kWordTable)
+        if (rule.word.size() == w.size() && EqualsNoCase(w, rule.word) && (!rule.lastOnly || last))
+            return &rule;
+    return nullptr;
 }
 
 // Appends the word as the name shows it: a word of the table becomes its row's text; a word with
 // "&" or "." after its first letter, a short first word, a word that begins with a digit and a word
 // of three letters or fewer stay as stored; any other word is mixed case.
-void AppendRepairedWord(std::string& out, std::string_view w, int position, int lastPosition) {
-    // Only the rows of the word's length can match it; they are tried in table order.
-    static const auto kRowsByLength = [] {
-        std::array<std::vector<const WordRule*>, kLongestRuleWord + 1> rows;
-        for (const WordRule& rule : kWordTable)
-            rows[rule.word.size()].push_back(&rule);
-        return rows;
-    }();
-    if (w.size() <= kLongestRuleWord)
-        for (const WordRule* rule : kRowsByLength[w.size()])
-            if (EqualsNoCase(w, rule->word) && (!rule->lastOnly || position == lastPosition)) {
-            out += rule->becomes;
-            return;
-        }
+void AppendRepairedWord(std::string& out, std::string_view w, bool first, bool last) {
+    if (const WordRule* rule = WordRuleOf(w, last)) {
+        out += rule->becomes;
+        return;
+    }
     const size_t length = w.size();
-    const bool markInside =
-        w.find('&', 1) != std::string_view::npos || w.find('.', 1) != std::string_view::npos;
-    const bool shortFirst = position == 0 && length < 5;
+    const bool shortFirst = first && length < 5;
     const bool digitFirst = length > 0 && w[0] >= '0' && w[0] <= '9';
-    if (markInside || shortFirst || digitFirst || length <= 3)
+    bool keep = shortFirst || digitFirst || length <= 3;
+    for (size_t i = 1; i < length && !keep; ++i)
+        keep = w[i] == '&' || w[i] == '.';
+    if (keep)
         out += w;
     else
         AppendMixedCase(out, w);
+}
+
+// Whether the first word of a stored name is shown upper-case: an index name, which holds
+// " - DJ ", " - S&P " or "Nasd" after its first byte.
+bool HasIndexMark(std::string_view n) {
+    for (size_t i = 1; i < n.size(); ++i) {
+        const std::string_view rest = n.substr(i);
+        if ((n[i] == ' ' && (rest.starts_with(" - DJ ") || rest.starts_with(" - S&P "))) ||
+            (n[i] == 'N' && rest.starts_with("Nasd")))
+            return true;
+    }
+    return false;
 }
 
 // Ends the exchange text appended to out from start on as GetExchange answers it: "CASH" when
@@ -304,7 +248,7 @@ void TrimTrailingFrom(std::string& out, size_t start) {
     size_t n = out.size();
     while (n > start) {
         const unsigned char c = static_cast<unsigned char>(out[n - 1]);
-        if (c != 0 && c != 26 && !std::isspace(c)) break;
+        if (c != ' ' && c != 0 && c != 26 && !std::isspace(c)) break;
         --n;
     }
     out.resize(n);
@@ -401,21 +345,28 @@ void CDbFact::AppendStockName(std::string& out, StockRowRecord& row) {
 }
 
 void CDbFact::AppendRepairedName(std::string& out, std::string_view n) {
-    thread_local std::vector<std::string_view> pieces;
-    pieces.clear();
-    SplitViewsByChar(n, ' ', pieces, true);
-    const int last = static_cast<int>(pieces.size()) - 1;
-    const bool upperFirst =
-        FindFrom(n, " - DJ ", 1) >= 0 || FindFrom(n, " - S&P ", 1) >= 0 || FindFrom(n, "Nasd", 1) >= 0;
+    // The words are the pieces between blanks, runs of blanks counting as one; a leading blank
+    // makes an empty first piece (so the first word is not first), a trailing one an empty last
+    // piece (so the last word is not last). Each word is repaired and followed by a blank.
+    const bool upperFirst = HasIndexMark(n);
     const size_t start = out.size();
-    for (int i = 0; i <= last; ++i) {
-        if (pieces[i].empty()) continue;
-        const size_t wordStart = out.size();
-        AppendRepairedWord(out, pieces[i], i, last);
-        if (i == 0 && upperFirst)
-            for (size_t j = wordStart; j < out.size(); ++j)
-                out[j] = UpperChar(out[j]);
-        out += ' ';
+    const size_t length = n.size();
+    bool firstPiece = true;
+    for (size_t at = 0; at < length; firstPiece = false) {
+        size_t stop = at;
+        while (stop < length && n[stop] != ' ')
+            ++stop;
+        if (stop > at) {
+            const size_t wordStart = out.size();
+            AppendRepairedWord(out, n.substr(at, stop - at), firstPiece, stop == length);
+            if (firstPiece && upperFirst)
+                for (size_t j = wordStart; j < out.size(); ++j)
+                    out[j] = UpperChar(out[j]);
+            out += ' ';
+        }
+        at = stop + 1;
+        while (at < length && n[at] == ' ')
+            ++at;
     }
     TrimTrailingFrom(out, start);
     // The replacements are made in order, each on the text the ones before it left; the byte pairs

@@ -1,6 +1,10 @@
 // Market state tests on both sides of the factsheet.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
 #include "FactsheetFixture.h"
 #include "factsheetdb/DbFact.h"
 
@@ -55,6 +59,50 @@ TEST(MarketState, StockRecords) {
         EXPECT_EQ(db.IsInactive({c.number, 1, 0}), c.inactive);
         EXPECT_EQ(db.IsInactive({c.number, 1, 1}), c.optionsInactive);
         EXPECT_EQ(db.IsFullyInactive({c.number, 1, 0}), c.fullyInactive);
+    }
+}
+
+// An active record's start date makes it inactive when the date's eight bytes read as a number
+// of 0 or less: stored dates, zeros, blanks, signs, NULs and other bytes, and many random texts
+// of those, against the reading of the text as a number.
+TEST(MarketState, StartDateReadAsANumber) {
+    std::vector<std::string> dates = {"20261216",
+                                      "00000000",
+                                      "00000001",
+                                      "10000000",
+                                      "        ",
+                                      "2026    ",
+                                      "    2026",
+                                      "-0000001",
+                                      "+0000001",
+                                      "-1      ",
+                                      " +5     ",
+                                      "0000000 ",
+                                      "\t1234567",
+                                      "1e5     ",
+                                      "0x10    ",
+                                      "abcdefgh",
+                                      std::string(8, '\0'),
+                                      std::string("2\0"
+                                                  "000000",
+                                                  8),
+                                      "99999999",
+                                      "0000000-"};
+    std::mt19937 random(1216);
+    const char bytes[] = "0000123456789 -+\t\n\x01x";
+    for (int k = 0; k < 20000; ++k) {
+        std::string date;
+        for (int i = 0; i < 8; ++i)
+            date += bytes[random() % (sizeof bytes - 1)];
+        dates.push_back(date);
+    }
+    for (const std::string& date : dates) {
+        char record[kStockRecordSize];
+        MakeFreeStockRecord(record);
+        stock_record::SetStatus(record, 'A');
+        std::memcpy(stock_record::At(record, StockField::StartDate), date.data(), 8);
+        const char text[9] = {date[0], date[1], date[2], date[3], date[4], date[5], date[6], date[7], '\0'};
+        ASSERT_EQ(IsStockRecordInactive(record), std::atol(text) <= 0) << "\"" << date << "\"";
     }
 }
 

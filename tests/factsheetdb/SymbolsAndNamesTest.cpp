@@ -4,14 +4,19 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "FactsheetFixture.h"
+#include "Util/Text.h"
+#include "Util/TextFields.h"
 #include "factsheetdb/DbFact.h"
 #include "factsheetdb/ExchangeList.h"
+#include "factsheetdb/NameRepairRules.h"
 
 namespace {
 
@@ -241,6 +246,118 @@ TEST(GetName, CaseRepair) {
     ASSERT_TRUE(db.Load());
     EXPECT_EQ(db.GetName({17, 0, 0}), "S&P 500 INDEX FUTURES");
     EXPECT_EQ(db.GetName({18, 0, 0}), "mixed case NAME");
+}
+
+// The case repair as its rules read, step by step on whole texts: the name split at blanks
+// (repeats merged, a leading or trailing blank making an empty piece), each word by the first row
+// of the word table it matches or by the keep-or-mix rules, the first word upper-cased for an
+// index name, then every replacement tried in order by a search of the whole text.
+std::string RepairedNameByTheRules(std::string_view n) {
+    using namespace name_repair;
+    std::vector<std::string_view> pieces;
+    for (size_t at = 0; at < n.size();) {
+        const size_t stop = std::min(n.find(' ', at), n.size());
+        pieces.push_back(n.substr(at, stop - at));
+        at = stop + 1;
+        while (at < n.size() && n[at] == ' ')
+            ++at;
+    }
+    if (!n.empty() && n.back() == ' ') pieces.push_back({});
+    const bool upperFirst = n.find(" - DJ ", 1) != std::string_view::npos ||
+                            n.find(" - S&P ", 1) != std::string_view::npos ||
+                            n.find("Nasd", 1) != std::string_view::npos;
+    std::string out;
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const std::string_view w = pieces[i];
+        if (w.empty()) continue;
+        std::string word;
+        const WordRule* rule = nullptr;
+        for (const WordRule& r : kWordTable)
+            if (EqualsNoCase(w, r.word) && (!r.lastOnly || i + 1 == pieces.size())) {
+                rule = &r;
+                break;
+            }
+        if (rule)
+            word = rule->becomes;
+        else if (w.find_first_of("&.", 1) != std::string_view::npos || (i == 0 && w.size() < 5) ||
+                 (w[0] >= '0' && w[0] <= '9') || w.size() <= 3)
+            word = w;
+        else
+            for (size_t k = 0; k < w.size(); ++k)
+                word += k == 0 || w[k - 1] == '-' || w[k - 1] == '\'' ? UpperChar(w[k]) : FoldChar(w[k]);
+        if (i == 0 && upperFirst) word = UpperCase(word);
+        out += word + " ";
+    }
+    while (!out.empty() &&
+           (out.back() == 0 || out.back() == 26 || std::isspace(static_cast<unsigned char>(out.back()))))
+        out.pop_back();
+    for (const Replacement& r : kReplacements) {
+        const std::string_view test = r.test.empty() ? std::string_view(r.find) : r.test;
+        const size_t at = out.find(test, r.when == When::NotFirst ? 1 : 0);
+        if (at == std::string::npos || (r.when == When::Start && at != 0)) continue;
+        CString text(out);
+        ReplaceAll(text, r.find, r.replace);
+        out = text.str();
+    }
+    return out;
+}
+
+// The repair of the program against the rules above: names built of every word of the table and
+// every text a replacement looks for, in upper, lower and stored case, at the first, a middle and
+// the last place; the index marks at every place of a name; and many random names of those
+// pieces with odd blanks, marks and bytes. Text already in the output stays.
+TEST(GetName, RepairEqualsTheRulesOverGeneratedNames) {
+    using namespace name_repair;
+    std::vector<std::string> pieces = {"ALPHA", "beta", "Gamma", "A",    "AB",       "ABC",    "ABCD",
+                                       "ABCDE", "123",  "1ST",   "AT&T", "A.B",      "O'NEIL", "COCA-COLA",
+                                       "-X",    "'Y",   "(THE)", "X&",   "\xC4PFEL", "TAB\tX", "NUL\x01",
+                                       "\x1A",  "DJ",   "S&P",   "-",    "NASD",     "Nasdaq"};
+    for (const WordRule& r : kWordTable) {
+        pieces.emplace_back(r.word);
+        pieces.push_back(FoldCase(r.word));
+    }
+    for (const Replacement& r : kReplacements) {
+        for (std::string_view t : {std::string_view(r.find), r.test}) {
+            if (t.empty()) continue;
+            const std::string trimmed(Trim(t));
+            if (!trimmed.empty()) {
+                pieces.push_back(trimmed);
+                pieces.push_back(UpperCase(trimmed));
+                pieces.push_back(FoldCase(trimmed));
+            }
+        }
+        pieces.push_back(r.replace);
+    }
+    std::vector<std::string> names = {"", " ", "  ", "A", " A", "A ", "A  B", " - DJ ", " - S&P ", "Nasd"};
+    for (const std::string& p : pieces)
+        for (const std::string& name : {p, p + " INC", "ALPHA " + p, "ALPHA " + p + " FUND", " " + p, p + " ",
+                                        "THE " + p, p + " CO", p + "'S CLUB"})
+            names.push_back(name);
+    for (const char* mark : {" - DJ ", " - S&P ", "Nasd", "NASD", " - DJ", "- S&P "})
+        for (const std::string base : {"ALPHA BETA INC", "X", "ISHARES MSCI ETF"})
+            for (size_t at = 0; at <= base.size(); ++at)
+                names.push_back(base.substr(0, at) + mark + base.substr(at));
+    std::mt19937 random(20261216);
+    const char* const blanks[] = {" ", " ", " ", "  ", " - ", "-", "'", " ' ", "."};
+    for (int k = 0; k < 40000; ++k) {
+        std::string name = random() % 8 == 0 ? " " : "";
+        const int words = 1 + static_cast<int>(random() % 6);
+        for (int w = 0; w < words; ++w) {
+            if (w > 0) name += blanks[random() % std::size(blanks)];
+            name += pieces[random() % pieces.size()];
+        }
+        if (random() % 10 == 0) name += " ";
+        names.push_back(name);
+    }
+    int differences = 0;
+    for (const std::string& name : names) {
+        std::string shown = "kept|";
+        CDbFact::AppendRepairedName(shown, name);
+        const std::string expected = "kept|" + RepairedNameByTheRules(name);
+        if (shown != expected && ++differences <= 20)
+            ADD_FAILURE() << "\"" << name << "\": " << shown << " vs " << expected;
+    }
+    EXPECT_EQ(differences, 0) << "of " << names.size() << " names";
 }
 
 TEST(Exchanges, TextsAndListIndex) {
