@@ -217,9 +217,14 @@ const StockPlace& PlaceOf(int field) {
 
 // Whether a byte is removed from the end of a fixed-width field: a blank, NUL, Ctrl-Z or another
 // white-space control (tab to CR).
+constexpr uint64_t kTrailingPads =
+    uint64_t(1) << ' ' | uint64_t(1) << 0 | uint64_t(1) << 26 | uint64_t(0x1F) << 9;
 constexpr bool IsTrailingPad(unsigned char c) {
-    return c == ' ' || c == 0 || c == 26 || (c >= 9 && c <= 13);
+    return c <= ' ' && (kTrailingPads >> c & 1);
 }
+static_assert(IsTrailingPad(' ') && IsTrailingPad(0) && IsTrailingPad(26) && IsTrailingPad(9) &&
+              IsTrailingPad(13) && !IsTrailingPad(8) && !IsTrailingPad(14) && !IsTrailingPad(25) &&
+              !IsTrailingPad(27) && !IsTrailingPad('!') && !IsTrailingPad(0xA0));
 
 // The text of a fixed-width field with trailing blanks, NULs and control characters removed.
 // Fields are padded with blanks, so a run of eight blanks is dropped at a time.
@@ -245,15 +250,24 @@ CString FieldText(const char* record, StockField field) {
     return CString(FieldView(record, field));
 }
 
+// The record field fact field 28 (the sector code) or 29 (the industry code) reads in the code
+// system in use.
+StockField CodeFieldOf(int field, bool newCodes) {
+    if (newCodes) return field == 28 ? StockField::NewSector : StockField::NewIndustry;
+    return field == 28 ? StockField::OldSector : StockField::OldIndustry;
+}
+
 // An OTC or NYSE stock with an exchange detail shows the detail's exchange name: the exchange
 // text appended to out from start on is replaced by it.
-[[gnu::noinline]] void ApplyExchangeDetail(std::string& out, size_t start, const char* record,
-                                           const std::vector<ExchangeDetail>& details) {
+void ApplyExchangeDetail(std::string& out, size_t start, const char* record,
+                         const std::vector<ExchangeDetail>& details) {
+    // Most stocks have no detail: that is asked first.
+    const std::string_view detailText = FieldView(record, StockField::ExchangeDetail);
+    if (detailText.empty()) return;
     const std::string_view exchange = std::string_view(out).substr(start);
     if (exchange.find("OTC") == std::string_view::npos && exchange.find("NYSE") == std::string_view::npos)
         return;
-    const CString detail = FieldText(record, StockField::ExchangeDetail);
-    if (detail.IsEmpty()) return;
+    const CString detail(detailText);
     for (const ExchangeDetail& d : details) {
         if (d.code.CompareNoCase(detail) == 0) {
             out.resize(start);
@@ -378,7 +392,10 @@ void CDbFact::AppendStockFact(std::string& out, StockRowRecord& row, FieldNumber
     // AppendStockRecordField.
     const StockPlace& place = PlaceOf(field);
     if (place.form != Form::Text) {
-        AppendStockRecordField(out, row.number, row.record, field);
+        if (field == 28 || field == 29)
+            out += FieldView(record, CodeFieldOf(field, UseNewSectorIndustryCodes));
+        else
+            AppendStockRecordField(out, row.number, row.record, field);
         return;
     }
     const size_t start = out.size();
@@ -440,11 +457,7 @@ bool CDbFact::AppendStockRecordField(std::string& out, int number, StockFactReco
     char* record = recordArray.data();
     // Fields 28 and 29 read the code system in use.
     if (field == 28 || field == 29) {
-        const bool sector = field == 28;
-        if (UseNewSectorIndustryCodes)
-            out += FieldView(record, sector ? StockField::NewSector : StockField::NewIndustry);
-        else
-            out += FieldView(record, sector ? StockField::OldSector : StockField::OldIndustry);
+        out += FieldView(record, CodeFieldOf(field, UseNewSectorIndustryCodes));
         return true;
     }
     const StockPlace& place = PlaceOf(field);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "DbFact.h"
+#include "StockRecordLayout.h"
 #include "TextLines.h"
 #include "Util/Errors.h"
 #include "etfsector/EtfSectorRules.h"
@@ -19,7 +20,9 @@ bool IsEtfCategory(std::string_view category) {
 // record has none.
 bool IsEtfRow(CDbFact& db, StockRowRecord& row) {
     const char* record = db.StockRowData(row);
-    return record && IsEtfCategory(StockRecordText(record, StockField::Category));
+    static_assert(stock_record::WidthOf(StockField::Category) >= 3);
+    // The category's first three bytes: trailing blanks never reach them when they read "ETF".
+    return record && IsEtfCategory(std::string_view(stock_record::At(record, StockField::Category), 3));
 }
 
 } // namespace
@@ -157,12 +160,13 @@ CString CDbFact::GetStockSectorIndustryName(int number) {
 }
 
 void CDbFact::AppendStockSectorAndIndustry(std::string& out, StockRowRecord& row) {
+    // An empty code has no name: most stocks ask nothing more.
     std::string code;
     AppendStockSectorCode(code, row);
-    const CString s = GetSectorNameOfCode(code.c_str());
+    const CString s = code.empty() ? CString() : GetSectorNameOfCode(code.c_str());
     code.clear();
     AppendStockIndustryCode(code, row);
-    const CString g = GetIndustryGroupNameOfCode(code.c_str());
+    const CString g = code.empty() ? CString() : GetIndustryGroupNameOfCode(code.c_str());
     if (s.IsEmpty() && g.IsEmpty()) return;
     out += s.str();
     out += '/';
@@ -187,7 +191,7 @@ void CDbFact::AppendStockSectorName(std::string& out, StockRowRecord& row) {
     }
     std::string code;
     AppendStockSectorCode(code, row);
-    out += GetSectorNameOfCode(code.c_str()).str();
+    if (!code.empty()) out += GetSectorNameOfCode(code.c_str()).str();
 }
 
 CString CDbFact::GetSectorIndustryName(const MarketIdType& id) {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cctype>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 #include <vector>
@@ -44,11 +45,11 @@ bool Is(const CString& text, std::string_view word) {
 int FindFrom(std::string_view s, std::string_view sub, size_t from) {
     if (from > s.size()) return -1;
     if (sub.empty()) return static_cast<int>(from);
-    if (sub.size() > s.size()) return -1;
+    if (sub.size() > s.size() - from) return -1;
     const char first = sub[0];
     const std::string_view rest = sub.substr(1);
-    for (size_t i = from, end = s.size() - sub.size(); i <= end; ++i)
-        if (s[i] == first && s.compare(i + 1, rest.size(), rest) == 0) return static_cast<int>(i);
+    for (size_t i = from, last = s.size() - sub.size(); i <= last; ++i)
+        if (s[i] == first && s.substr(i + 1, rest.size()) == rest) return static_cast<int>(i);
     return -1;
 }
 
@@ -219,13 +220,33 @@ void AppendRepairedWord(std::string& out, std::string_view w, bool first, bool l
         AppendMixedCase(out, w);
 }
 
+// Whether the text holds byte a or byte b, looked for eight bytes at a time: a word of eight
+// bytes has a zero byte exactly when (w - 0x01..01) & ~w & 0x80..80 is not zero.
+bool HoldsEither(std::string_view s, char a, char b) {
+    constexpr uint64_t kOnes = 0x0101010101010101u, kHighBits = 0x8080808080808080u;
+    const uint64_t as = kOnes * static_cast<unsigned char>(a), bs = kOnes * static_cast<unsigned char>(b);
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        uint64_t w;
+        std::memcpy(&w, s.data() + i, 8);
+        const uint64_t x = w ^ as, y = w ^ bs;
+        if ((((x - kOnes) & ~x) | ((y - kOnes) & ~y)) & kHighBits) return true;
+    }
+    for (; i < s.size(); ++i)
+        if (s[i] == a || s[i] == b) return true;
+    return false;
+}
+
 // Whether the first word of a stored name is shown upper-case: an index name, which holds
 // " - DJ ", " - S&P " or "Nasd" after its first byte.
 bool HasIndexMark(std::string_view n) {
-    for (size_t i = 1; i < n.size(); ++i) {
-        const std::string_view rest = n.substr(i);
-        if ((n[i] == ' ' && (rest.starts_with(" - DJ ") || rest.starts_with(" - S&P "))) ||
-            (n[i] == 'N' && rest.starts_with("Nasd")))
+    // Every mark holds a "-" or an "a", which stored names (upper-case) seldom do; only then are
+    // the places where a mark may begin (" -" or "Na") compared.
+    if (!HoldsEither(n, '-', 'a')) return false;
+    for (size_t i = 1; i + 1 < n.size(); ++i) {
+        const char c = n[i], next = n[i + 1];
+        if ((c == ' ' && next == '-' && (n.substr(i, 6) == " - DJ " || n.substr(i, 7) == " - S&P ")) ||
+            (c == 'N' && next == 'a' && n.substr(i, 4) == "Nasd"))
             return true;
     }
     return false;
