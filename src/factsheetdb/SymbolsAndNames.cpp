@@ -111,11 +111,20 @@ public:
         static const ReplacementCandidates table;
         return table;
     }
-    ReplacementSet Of(std::string_view s) const {
-        ReplacementSet set = always_;
+    // The candidates of a text, and the places (below 64) where a pair some replacement begins
+    // with begins: a replacement's text can only begin at one of them.
+    struct Found {
+        ReplacementSet set;
+        uint64_t starts = 0;
+    };
+    Found Of(std::string_view s) const {
+        Found found{always_};
         for (size_t i = 1; i < s.size(); ++i)
-            if (const uint8_t b = bucketOfSlot_[PairSlot(s[i - 1], s[i])]) set |= buckets_[b];
-        return set;
+            if (const uint8_t b = bucketOfSlot_[PairSlot(s[i - 1], s[i])]) {
+                found.set |= buckets_[b];
+                if (i - 1 < 64) found.starts |= uint64_t(1) << (i - 1);
+            }
+        return found;
     }
 
 private:
@@ -141,8 +150,17 @@ private:
 };
 static_assert(ReplacementSet::kCount < 255, "a bucket number fits a byte");
 
-bool ReplacementApplies(std::string_view text, const Replacement& r) {
+// Whether the replacement applies to the text, whose pair places Of found as starts.
+bool ReplacementApplies(std::string_view text, const Replacement& r, uint64_t starts) {
     const std::string_view test = TestedText(r);
+    // In a text of up to 64 bytes, a text of two bytes or more can only begin at those places.
+    if (text.size() <= 64 && test.size() >= 2) {
+        if (r.when == When::Start) starts &= 1;
+        if (r.when == When::NotFirst) starts &= ~uint64_t(1);
+        for (; starts; starts &= starts - 1)
+            if (text.substr(static_cast<size_t>(std::countr_zero(starts)), test.size()) == test) return true;
+        return false;
+    }
     switch (r.when) {
     case When::Anywhere:
         return FindFrom(text, test, 0) >= 0;
@@ -393,10 +411,10 @@ void CDbFact::AppendRepairedName(std::string& out, std::string_view n) {
     // The replacements are made in order, each on the text the ones before it left; the byte pairs
     // are taken again after each change.
     const ReplacementCandidates& candidatesOf = ReplacementCandidates::Get();
-    ReplacementSet candidates = candidatesOf.Of(std::string_view(out).substr(start));
-    for (size_t i = candidates.Next(0); i < ReplacementSet::kCount; i = candidates.Next(i + 1)) {
+    ReplacementCandidates::Found candidates = candidatesOf.Of(std::string_view(out).substr(start));
+    for (size_t i = candidates.set.Next(0); i < ReplacementSet::kCount; i = candidates.set.Next(i + 1)) {
         const Replacement& r = kReplacements[i];
-        if (!ReplacementApplies(std::string_view(out).substr(start), r)) continue;
+        if (!ReplacementApplies(std::string_view(out).substr(start), r, candidates.starts)) continue;
         CString text(std::string_view(out).substr(start));
         ReplaceAll(text, r.find, r.replace);
         out.resize(start);
