@@ -306,6 +306,102 @@ bool IncludeLastPrice() {
     return factsheet_env::SettingsFlag("IncludeLastPrice", false);
 }
 
+// The cold parts of the stock fact texts, kept out of AppendStockRecordField so that its common
+// cases (texts, blank numbers, the known zeros) stay cheap.
+
+[[gnu::noinline]] void AppendFloatFact(std::string& out, const char* p, int decimals) {
+    ConversionFactorInfo info = InfoOf(decimals);
+    AppendPointsText(out, true, SaturatedPoints(stock_record::LoadFloat32(p), info), false, info);
+}
+
+[[gnu::noinline]] void AppendFixed3(std::string& out, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%0.3lf", value);
+    out += text;
+}
+
+// A stock without a currency of its own takes its exchange's. Only a currency that the loaded
+// exchange list names is stored; otherwise "USD" is answered and nothing written.
+[[gnu::noinline]] bool AppendExchangeCurrency(CDbFact& db, std::string& out, int number, char* record) {
+    const CString exchange = FieldText(record, StockField::Exchange);
+    const ExchangeListType* list = LoadedExchangeList();
+    const int index = list ? list->FindByName(exchange.c_str()) : -1;
+    if (index < 0) {
+        out += "USD";
+        return true;
+    }
+    const char* listed = list->begin()[index].Currency;
+    const std::string_view currency = FixedView(listed, static_cast<int>(std::strlen(listed)));
+    out += currency;
+    // An exchange listed without a currency (older lists) gives its empty currency.
+    if (currency.empty()) return true;
+    // A write-protected factsheet is only read: the answer stands without being stored.
+    if (db.IsStockFactFileReadOnly()) return true;
+    stock_record::PutText(record, StockField::Currency, currency);
+    db.AccessStockRecord(number, record, true, true);
+    return true;
+}
+
+[[gnu::noinline]] void AppendMarketCap(CDbFact& db, std::string& out, int number, const char* record) {
+    const double shares = GetFloat64(record, StockField::SharesOutstanding);
+    if (shares == 0.0) {
+        out += '0';
+        return;
+    }
+    ConversionFactorInfo info = InfoOf(db.GetConversionFactor(MarketIdType(number, 1, 0)));
+    const double price = PointsToDouble(GetInt32(record, StockField::LatestClose), info, true);
+    char text[64];
+    std::snprintf(text, sizeof text, "%0.0lf", shares * 0.001 * price);
+    out += text;
+}
+
+// The change from the previous close to the latest, relative to the previous close.
+[[gnu::noinline]] void AppendChange(CDbFact& db, std::string& out, int number, const char* record) {
+    const bool pBlank = IsUnset(record, StockField::PreviousClose);
+    const bool lBlank = IsUnset(record, StockField::LatestClose);
+    const int32_t p = pBlank ? 0 : GetInt32(record, StockField::PreviousClose);
+    const int32_t l = lBlank ? 0 : GetInt32(record, StockField::LatestClose);
+    if (pBlank || (p == 0 && l == 0) || !IncludeLastPrice()) {
+        out += ' ';
+        return;
+    }
+    if (p == 0) {
+        out += l > 0 ? "+100.00%" : "-100.00%";
+        return;
+    }
+    if (l == p) {
+        out += "0.00%";
+        return;
+    }
+    ConversionFactorInfo info = InfoOf(db.GetConversionFactor(MarketIdType(number, 1, 0)));
+    const double P = PointsToDouble(p, info, true);
+    const double L = PointsToDouble(l, info, true);
+    if (P == 0.0) {
+        out += L > 0 ? "+100.00%" : "-100.00%";
+        return;
+    }
+    const double change = 100.0 * (L - P) / P;
+    ConversionFactorInfo two = InfoOf(2);
+    if (change > 0) out += '+';
+    out += PriceToCString(true, change, false, two).str();
+    out += '%';
+}
+
+[[gnu::noinline]] void AppendVolume(std::string& out, int32_t volume) {
+    const bool lots = GlobalSettings && (GlobalSettings->GetMultiplyVolumeLots() & 0xFFFF) != 0;
+    out += ' ';
+    out += (lots ? FormatWholeNumber(static_cast<double>(volume) * 100.0) : LongToCString(volume)).str();
+}
+
+[[gnu::noinline]] void AppendEnterpriseValue(std::string& out, const char* record) {
+    const float ev =
+        IsUnset(record, StockField::EnterpriseValue) ? 0.0f : GetFloat32(record, StockField::EnterpriseValue);
+    if (ev == 0.0f || !std::isfinite(ev)) return;
+    char text[64];
+    std::snprintf(text, sizeof text, " %lld", static_cast<long long>(SaturatedWhole(ev)));
+    out += text;
+}
+
 } // namespace
 
 std::string_view StockRecordText(const char* record, StockField field) {
@@ -467,9 +563,7 @@ bool CDbFact::AppendStockRecordField(std::string& out, int number, StockFactReco
     }
     if (place.form == Form::Float) {
         const char* p = record + place.offset;
-        if (IsBlank4(p)) return true;
-        ConversionFactorInfo info = InfoOf(place.decimals);
-        AppendPointsText(out, true, SaturatedPoints(stock_record::LoadFloat32(p), info), false, info);
+        if (!IsBlank4(p)) AppendFloatFact(out, p, place.decimals);
         return true;
     }
     switch (field) {
@@ -482,95 +576,32 @@ bool CDbFact::AppendStockRecordField(std::string& out, int number, StockFactReco
         return true;
     case 17: {
         const std::string_view own = FieldView(record, StockField::Currency);
-        if (!own.empty()) {
-            out += own;
-            return true;
-        }
-        // A stock without a currency of its own takes its exchange's. Only a currency that the
-        // loaded exchange list names is stored; otherwise "USD" is answered and nothing written.
-        const CString exchange = FieldText(record, StockField::Exchange);
-        const ExchangeListType* list = LoadedExchangeList();
-        const int index = list ? list->FindByName(exchange.c_str()) : -1;
-        if (index < 0) {
-            out += "USD";
-            return true;
-        }
-        const char* listed = list->begin()[index].Currency;
-        const std::string_view currency = FixedView(listed, static_cast<int>(std::strlen(listed)));
-        out += currency;
-        // An exchange listed without a currency (older lists) gives its empty currency.
-        if (currency.empty()) return true;
-        // A write-protected factsheet is only read: the answer stands without being stored.
-        if (stockReadOnly_) return true;
-        stock_record::PutText(record, StockField::Currency, currency);
-        AccessStockRecord(number, record, true, true);
+        if (own.empty()) return AppendExchangeCurrency(*this, out, number, record);
+        out += own;
         return true;
     }
     case 35: {
         const double thousands = GetFloat64(record, StockField::SharesOutstanding) * 0.001;
         // Most stocks hold no share count: the text of a positive zero is known.
-        if (thousands == 0.0 && !std::signbit(thousands)) {
+        if (thousands == 0.0 && !std::signbit(thousands))
             out += "0.000";
-            return true;
-        }
-        char text[64];
-        std::snprintf(text, sizeof text, "%0.3lf", thousands);
-        out += text;
+        else
+            AppendFixed3(out, thousands);
         return true;
     }
-    case 36: {
-        if (IsUnset(record, StockField::LatestClose) || !IncludeLastPrice()) {
+    case 36:
+        if (IsUnset(record, StockField::LatestClose) || !IncludeLastPrice())
             out += "Requires pricing...";
-            return true;
-        }
-        const double shares = GetFloat64(record, StockField::SharesOutstanding);
-        if (shares == 0.0) {
-            out += '0';
-            return true;
-        }
-        ConversionFactorInfo info = InfoOf(GetConversionFactor(MarketIdType(number, 1, 0)));
-        const double price = PointsToDouble(GetInt32(record, StockField::LatestClose), info, true);
-        char text[64];
-        std::snprintf(text, sizeof text, "%0.0lf", shares * 0.001 * price);
-        out += text;
+        else
+            AppendMarketCap(*this, out, number, record);
         return true;
-    }
     case 64:
         if (!IsUnset(record, StockField::PutCallScaleFactor))
             AppendInteger(out, GetInt32(record, StockField::PutCallScaleFactor));
         return true;
-    case 79: {
-        const bool pBlank = IsUnset(record, StockField::PreviousClose);
-        const bool lBlank = IsUnset(record, StockField::LatestClose);
-        const int32_t p = pBlank ? 0 : GetInt32(record, StockField::PreviousClose);
-        const int32_t l = lBlank ? 0 : GetInt32(record, StockField::LatestClose);
-        if (pBlank || (p == 0 && l == 0) || !IncludeLastPrice()) {
-            out += ' ';
-            return true;
-        }
-        if (p == 0) {
-            out += l > 0 ? "+100.00%" : "-100.00%";
-            return true;
-        }
-        if (l == p) {
-            out += "0.00%";
-            return true;
-        }
-        // The change from the previous close to the latest, relative to the previous close.
-        ConversionFactorInfo info = InfoOf(GetConversionFactor(MarketIdType(number, 1, 0)));
-        const double P = PointsToDouble(p, info, true);
-        const double L = PointsToDouble(l, info, true);
-        if (P == 0.0) {
-            out += L > 0 ? "+100.00%" : "-100.00%";
-            return true;
-        }
-        const double change = 100.0 * (L - P) / P;
-        ConversionFactorInfo two = InfoOf(2);
-        if (change > 0) out += '+';
-        out += PriceToCString(true, change, false, two).str();
-        out += '%';
+    case 79:
+        AppendChange(*this, out, number, record);
         return true;
-    }
     case 80:
         // Without a latest close (or prices) the field reads " -"; otherwise it is left as it was.
         if (!IsUnset(record, StockField::LatestClose) && IncludeLastPrice()) return false;
@@ -579,22 +610,12 @@ bool CDbFact::AppendStockRecordField(std::string& out, int number, StockFactReco
     case 83: {
         const int32_t volume =
             IsUnset(record, StockField::LastVolume) ? 0 : GetInt32(record, StockField::LastVolume);
-        if (volume == 0) return true;
-        const bool lots = GlobalSettings && (GlobalSettings->GetMultiplyVolumeLots() & 0xFFFF) != 0;
-        out += ' ';
-        out += (lots ? FormatWholeNumber(static_cast<double>(volume) * 100.0) : LongToCString(volume)).str();
+        if (volume != 0) AppendVolume(out, volume);
         return true;
     }
-    case 85: {
-        const float ev = IsUnset(record, StockField::EnterpriseValue)
-                             ? 0.0f
-                             : GetFloat32(record, StockField::EnterpriseValue);
-        if (ev == 0.0f || !std::isfinite(ev)) return true;
-        char text[64];
-        std::snprintf(text, sizeof text, " %lld", static_cast<long long>(SaturatedWhole(ev)));
-        out += text;
+    case 85:
+        AppendEnterpriseValue(out, record);
         return true;
-    }
     default:
         return true;
     }
