@@ -228,7 +228,7 @@ static_assert(IsTrailingPad(' ') && IsTrailingPad(0) && IsTrailingPad(26) && IsT
 
 // The text of a fixed-width field with trailing blanks, NULs and control characters removed.
 // Fields are padded with blanks, so a run of eight blanks is dropped at a time.
-std::string_view FixedView(const char* p, int width) {
+[[gnu::always_inline]] inline std::string_view FixedView(const char* p, int width) {
     size_t n = width > 0 ? static_cast<size_t>(width) : 0;
     constexpr uint64_t kEightBlanks = 0x2020202020202020u;
     while (n >= 8) {

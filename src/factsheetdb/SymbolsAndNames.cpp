@@ -173,15 +173,19 @@ bool ReplacementApplies(std::string_view text, const Replacement& r, uint64_t st
 }
 
 // Appends the word with its first letter, the letter after a "-" and after an apostrophe upper-case
-// and every other letter lower-case. Only ASCII letters change; 8-bit bytes stay as they are.
-void AppendMixedCase(std::string& out, std::string_view word) {
+// and every other letter lower-case; a word with "&" or "." after its first letter stays as stored.
+// Only ASCII letters change; 8-bit bytes stay as they are.
+void AppendMixedCaseUnlessMarked(std::string& out, std::string_view word) {
     const size_t at = out.size();
     out += word;
     char* p = out.data() + at;
+    bool marked = false;
     for (size_t i = 0; i < word.size(); ++i) {
         const bool upper = i == 0 || word[i - 1] == '-' || word[i - 1] == '\'';
+        marked |= i > 0 && (word[i] == '&' || word[i] == '.');
         p[i] = upper ? UpperChar(word[i]) : FoldChar(word[i]);
     }
+    if (marked) std::memcpy(p, word.data(), word.size());
 }
 
 // The word table's rows by length, each a set of the first letters its rows begin with ('A' to
@@ -229,13 +233,10 @@ void AppendRepairedWord(std::string& out, std::string_view w, bool first, bool l
     const size_t length = w.size();
     const bool shortFirst = first && length < 5;
     const bool digitFirst = length > 0 && w[0] >= '0' && w[0] <= '9';
-    bool keep = shortFirst || digitFirst || length <= 3;
-    for (size_t i = 1; i < length && !keep; ++i)
-        keep = w[i] == '&' || w[i] == '.';
-    if (keep)
+    if (shortFirst || digitFirst || length <= 3)
         out += w;
     else
-        AppendMixedCase(out, w);
+        AppendMixedCaseUnlessMarked(out, w);
 }
 
 // Whether the text holds byte a or byte b, looked for eight bytes at a time: a word of eight
