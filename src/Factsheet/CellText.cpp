@@ -141,8 +141,14 @@ void AppendFieldDisplayText(std::string& out, MarketRowTexts& row, int field, co
     }
     case 86: {
         AppendFact(out, row, 86);
-        if (const CString* description = SecurityTypeDescriptionOf(db, std::string_view(out).substr(start)))
-            ReplaceTail(out, start, description->str());
+        // Rows mostly share a few types: the last one's description is kept.
+        const std::string_view code = std::string_view(out).substr(start);
+        if (!row.securityLookedUp || code != row.securityCode) {
+            row.securityDescription = SecurityTypeDescriptionOf(db, code);
+            row.securityCode = code;
+            row.securityLookedUp = true;
+        }
+        if (row.securityDescription) ReplaceTail(out, start, row.securityDescription->str());
         return;
     }
     default:
@@ -166,21 +172,33 @@ CString FactsheetCellText(CDbFact& db, const FactSheetListClass& list, const Fac
 
 void AppendExportLine(std::string& out, CDbFact& db, const FactSheetListClass& list,
                       const FactsheetColumnLayout& layout, int cols, int row, const PriceCellText& prices) {
-    cols = std::min<int>(cols, layout.ColumnCount);
+    ExportLineWriter(db, list, layout, cols, prices).Append(out, row);
+}
+
+ExportLineWriter::ExportLineWriter(CDbFact& db, const FactSheetListClass& list,
+                                   const FactsheetColumnLayout& layout, int cols, const PriceCellText& prices)
+    : list_(list), layout_(layout), cols_(std::min<int>(cols, layout.ColumnCount)), prices_(prices),
+      market_(db, MarketIdType()) {}
+
+void ExportLineWriter::Append(std::string& out, int row) {
     if (row == 0) {
-        for (int c = 1; c < cols; ++c)
-            AppendExportCell(out, CDbFact::FieldTitle(layout.ColumnFields[c]));
-    } else if (row > 0 && row - 1 < list.ShownCount()) {
-        const FactSheetEntry* e = list.Shown(row - 1);
-        // The row's market is read once for all its cells, each appended in place.
-        MarketRowTexts market(db, MarketIdType(e->Id.number, e->Id.IsStock, 0));
-        for (int c = 1; c < cols; ++c) {
-            const size_t start = out.size();
-            AppendFieldDisplayText(out, market, layout.ColumnFields[c], prices);
-            EndExportCell(out, start);
+        for (int c = 1; c < cols_; ++c)
+            AppendExportCell(out, CDbFact::FieldTitle(layout_.ColumnFields[c]));
+    } else if (row > 0 && row - 1 < list_.ShownCount()) {
+        const FactSheetEntry* e = list_.Shown(row - 1);
+        // The row's market is read once for all its cells, each appended in place; what the cells
+        // drop is taken out of the whole line at once.
+        market_.MoveTo(MarketIdType(e->Id.number, e->Id.IsStock, 0));
+        const size_t start = out.size();
+        size_t cells = 0;
+        for (int c = 1; c < cols_; ++c) {
+            AppendFieldDisplayText(out, market_, layout_.ColumnFields[c], prices_);
+            commas_[cells++] = out.size();
+            out += ',';
         }
+        EndExportCells(out, start, commas_.data(), cells);
     } else {
-        for (int c = 1; c < cols; ++c)
+        for (int c = 1; c < cols_; ++c)
             out += ',';
     }
     out += "\r\n";

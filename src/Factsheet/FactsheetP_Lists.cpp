@@ -162,9 +162,10 @@ std::string TFactsheetPanel::TableResultsText() {
     // held record gives without a look-up per cell.
     const factsheet_browser::PriceCellText noPrices;
     const factsheet_browser::PriceCellText& prices = Prices.On() ? PriceCells : noPrices;
+    factsheet_browser::ExportLineWriter lines(*DbFact, List, Layout, cols, prices);
     std::string text;
     for (int row = 0; row < rows; ++row) {
-        factsheet_browser::AppendExportLine(text, *DbFact, List, Layout, cols, row, prices);
+        lines.Append(text, row);
         if (row == std::min(rows - 1, kSampleRows)) {
             text.reserve(text.size() + text.size() / (row + 1) * (rows - row - 1) * 9 / 8 + 256);
             // The rest of the reserved storage is about to be written: its pages are made ready

@@ -377,15 +377,19 @@ TEST(CellText, ExportLinesAreTheCellTextsByteForByte) {
         FactsheetColumnLayout layout;
         layout.SetColumnTypes(type == 0);
         const int cols = layout.ColumnCount;
-        std::string built, expected;
+        // Line by line, and all lines through one writer (whose row object moves from row to row).
+        std::string built, expected, written;
+        ExportLineWriter writer(*f.db, list, layout, cols);
         for (int row = 0; row <= list.ShownCount() + 1; ++row) {
             AppendExportLine(built, *f.db, list, layout, cols, row);
+            writer.Append(written, row);
             for (int col = 1; col < cols; ++col)
                 expected +=
                     ExportCellText(FactsheetCellText(*f.db, list, layout, true, col, row).str()) + ",";
             expected += "\r\n";
         }
         EXPECT_EQ(built, expected);
+        EXPECT_EQ(written, expected);
         if (type == 1) EXPECT_NE(expected.find(",Brent Crude Oil 'Q',"), std::string::npos);
         if (type == 0) EXPECT_NE(expected.find(",\"quoted\" Tab\tandlines Inc,"), std::string::npos);
     }
