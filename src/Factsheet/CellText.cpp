@@ -112,6 +112,16 @@ void AppendFieldDisplayText(std::string& out, MarketRowTexts& row, int field, co
         AppendFact(out, row, field);
         if (out.size() > start && out[start] == '.') return;
         const double value = LeadingDouble(out.c_str() + start);
+        // Most stocks hold no share count: the text of zero is made once.
+        if (value == 0.0) {
+            static const std::string zero = [] {
+                std::string text;
+                AppendThousands(text, 0.0, 0);
+                return text + " K";
+            }();
+            ReplaceTail(out, start, zero);
+            return;
+        }
         out.resize(start);
         AppendThousands(out, value, 0);
         out += " K";
