@@ -29,6 +29,36 @@ void AppendMarketText(std::string& out, MarketRowTexts& row,
         out += (row.db.*marketText)(row.id).str();
 }
 
+// Whether a field is shown as the fact the factsheet gives, without a text of its own below.
+bool ShownAsStored(int field) {
+    switch (field) {
+    case 2:
+    case 3:
+    case 4:
+    case 15:
+    case 17:
+    case 19:
+    case 28:
+    case 29:
+    case 35:
+    case 36:
+    case 41:
+    case 44:
+    case 59:
+    case 80:
+    case 82:
+    case 86:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Whether a field is one of the latest-price cells.
+bool IsPriceField(int field) {
+    return field == 23 || field == 79 || field == 80;
+}
+
 // The tail of out from start on replaced by text.
 void ReplaceTail(std::string& out, size_t start, std::string_view text) {
     out.resize(start);
@@ -48,8 +78,12 @@ void AppendFieldDisplayText(std::string& out, MarketRowTexts& row, int field, co
     CDbFact& db = row.db;
     const MarketIdType& id = row.id;
     const bool stock = id.IsStock == 1;
-    if (prices && (field == 23 || field == 79 || field == 80)) {
+    if (prices && IsPriceField(field)) {
         out += prices(id, field).str();
+        return;
+    }
+    if (ShownAsStored(field)) {
+        AppendFact(out, row, field);
         return;
     }
     const size_t start = out.size();
@@ -188,7 +222,13 @@ void AppendExportLine(std::string& out, CDbFact& db, const FactSheetListClass& l
 ExportLineWriter::ExportLineWriter(CDbFact& db, const FactSheetListClass& list,
                                    const FactsheetColumnLayout& layout, int cols, const PriceCellText& prices)
     : list_(list), layout_(layout), cols_(std::min<int>(cols, layout.ColumnCount)), prices_(prices),
-      market_(db, MarketIdType()) {}
+      market_(db, MarketIdType()) {
+    // The columns shown as stored facts skip the choice of a field's text at every cell.
+    for (int c = 1; c < cols_; ++c) {
+        const int field = layout.ColumnFields[c];
+        asStored_[c] = ShownAsStored(field) && !(prices && IsPriceField(field));
+    }
+}
 
 void ExportLineWriter::Append(std::string& out, int row) {
     if (row == 0) {
@@ -202,7 +242,10 @@ void ExportLineWriter::Append(std::string& out, int row) {
         const size_t start = out.size();
         size_t cells = 0;
         for (int c = 1; c < cols_; ++c) {
-            AppendFieldDisplayText(out, market_, layout_.ColumnFields[c], prices_);
+            if (asStored_[c])
+                AppendFact(out, market_, layout_.ColumnFields[c]);
+            else
+                AppendFieldDisplayText(out, market_, layout_.ColumnFields[c], prices_);
             commas_[cells++] = out.size();
             out += ',';
         }

@@ -67,6 +67,8 @@ private:
     const int cols_;
     const PriceCellText& prices_;
     MarketRowTexts market_;
+    // By column: whether the cell is the stored fact itself.
+    std::array<bool, kColumnSlots> asStored_{};
     // Where each cell's comma is in the line being built.
     std::array<size_t, kColumnSlots> commas_{};
 };
