@@ -29,6 +29,36 @@ void AppendMarketText(std::string& out, MarketRowTexts& row,
         out += (row.db.*marketText)(row.id).str();
 }
 
+// Whether a field is shown as the fact the factsheet gives, without a text of its own below.
+bool ShownAsStored(int field) {
+    switch (field) {
+    case 2:
+    case 3:
+    case 4:
+    case 15:
+    case 17:
+    case 19:
+    case 28:
+    case 29:
+    case 35:
+    case 36:
+    case 41:
+    case 44:
+    case 59:
+    case 80:
+    case 82:
+    case 86:
+        return false;
+    default:
+        return true;
+    }
+}
+
+// Whether a field is one of the latest-price cells.
+bool IsPriceField(int field) {
+    return field == 23 || field == 79 || field == 80;
+}
+
 // The tail of out from start on replaced by text.
 void ReplaceTail(std::string& out, size_t start, std::string_view text) {
     out.resize(start);
@@ -48,8 +78,12 @@ void AppendFieldDisplayText(std::string& out, MarketRowTexts& row, int field, co
     CDbFact& db = row.db;
     const MarketIdType& id = row.id;
     const bool stock = id.IsStock == 1;
-    if (prices && (field == 23 || field == 79 || field == 80)) {
+    if (prices && IsPriceField(field)) {
         out += prices(id, field).str();
+        return;
+    }
+    if (ShownAsStored(field)) {
+        AppendFact(out, row, field);
         return;
     }
     const size_t start = out.size();
@@ -112,6 +146,16 @@ void AppendFieldDisplayText(std::string& out, MarketRowTexts& row, int field, co
         AppendFact(out, row, field);
         if (out.size() > start && out[start] == '.') return;
         const double value = LeadingDouble(out.c_str() + start);
+        // Most stocks hold no share count: the text of zero is made once.
+        if (value == 0.0) {
+            static const std::string zero = [] {
+                std::string text;
+                AppendThousands(text, 0.0, 0);
+                return text + " K";
+            }();
+            ReplaceTail(out, start, zero);
+            return;
+        }
         out.resize(start);
         AppendThousands(out, value, 0);
         out += " K";
@@ -141,8 +185,14 @@ void AppendFieldDisplayText(std::string& out, MarketRowTexts& row, int field, co
     }
     case 86: {
         AppendFact(out, row, 86);
-        if (const CString* description = SecurityTypeDescriptionOf(db, std::string_view(out).substr(start)))
-            ReplaceTail(out, start, description->str());
+        // Rows mostly share a few types: the last one's description is kept.
+        const std::string_view code = std::string_view(out).substr(start);
+        if (!row.securityLookedUp || code != row.securityCode) {
+            row.securityDescription = SecurityTypeDescriptionOf(db, code);
+            row.securityCode = code;
+            row.securityLookedUp = true;
+        }
+        if (row.securityDescription) ReplaceTail(out, start, row.securityDescription->str());
         return;
     }
     default:
@@ -166,21 +216,42 @@ CString FactsheetCellText(CDbFact& db, const FactSheetListClass& list, const Fac
 
 void AppendExportLine(std::string& out, CDbFact& db, const FactSheetListClass& list,
                       const FactsheetColumnLayout& layout, int cols, int row, const PriceCellText& prices) {
-    cols = std::min<int>(cols, layout.ColumnCount);
+    ExportLineWriter(db, list, layout, cols, prices).Append(out, row);
+}
+
+ExportLineWriter::ExportLineWriter(CDbFact& db, const FactSheetListClass& list,
+                                   const FactsheetColumnLayout& layout, int cols, const PriceCellText& prices)
+    : list_(list), layout_(layout), cols_(std::min<int>(cols, layout.ColumnCount)), prices_(prices),
+      market_(db, MarketIdType()) {
+    // The columns shown as stored facts skip the choice of a field's text at every cell.
+    for (int c = 1; c < cols_; ++c) {
+        const int field = layout.ColumnFields[c];
+        asStored_[c] = ShownAsStored(field) && !(prices && IsPriceField(field));
+    }
+}
+
+void ExportLineWriter::Append(std::string& out, int row) {
     if (row == 0) {
-        for (int c = 1; c < cols; ++c)
-            AppendExportCell(out, CDbFact::FieldTitle(layout.ColumnFields[c]));
-    } else if (row > 0 && row - 1 < list.ShownCount()) {
-        const FactSheetEntry* e = list.Shown(row - 1);
-        // The row's market is read once for all its cells, each appended in place.
-        MarketRowTexts market(db, MarketIdType(e->Id.number, e->Id.IsStock, 0));
-        for (int c = 1; c < cols; ++c) {
-            const size_t start = out.size();
-            AppendFieldDisplayText(out, market, layout.ColumnFields[c], prices);
-            EndExportCell(out, start);
+        for (int c = 1; c < cols_; ++c)
+            AppendExportCell(out, CDbFact::FieldTitle(layout_.ColumnFields[c]));
+    } else if (row > 0 && row - 1 < list_.ShownCount()) {
+        const FactSheetEntry* e = list_.Shown(row - 1);
+        // The row's market is read once for all its cells, each appended in place; what the cells
+        // drop is taken out of the whole line at once.
+        market_.MoveTo(MarketIdType(e->Id.number, e->Id.IsStock, 0));
+        const size_t start = out.size();
+        size_t cells = 0;
+        for (int c = 1; c < cols_; ++c) {
+            if (asStored_[c])
+                AppendFact(out, market_, layout_.ColumnFields[c]);
+            else
+                AppendFieldDisplayText(out, market_, layout_.ColumnFields[c], prices_);
+            commas_[cells++] = out.size();
+            out += ',';
         }
+        EndExportCells(out, start, commas_.data(), cells);
     } else {
-        for (int c = 1; c < cols; ++c)
+        for (int c = 1; c < cols_; ++c)
             out += ',';
     }
     out += "\r\n";

@@ -19,8 +19,23 @@ int32_t LeadingInt(const char* text) {
 }
 
 double LeadingDouble(const char* text) {
+    if (!text) return 0.0;
+    // Texts that tell their answer at once: one that is empty or begins with a byte above '9' (no
+    // blank, sign, point or digit) holds no number; digits 0 with at most one point after the first
+    // ("0", "0.000") are zero.
+    const unsigned char first = static_cast<unsigned char>(text[0]);
+    if (first == 0 || first > '9') return 0.0;
+    if (first == '0') {
+        const char* p = text + 1;
+        while (*p == '0')
+            ++p;
+        if (*p == '.')
+            for (++p; *p == '0';)
+                ++p;
+        if (*p == 0) return 0.0;
+    }
     double value = 0.0;
-    if (!text || ParseLeadingDecimal(text, value) != DecimalStatus::Ok) return 0.0;
+    if (ParseLeadingDecimal(text, value) != DecimalStatus::Ok) return 0.0;
     return value;
 }
 

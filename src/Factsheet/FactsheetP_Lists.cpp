@@ -9,6 +9,7 @@
 #include "Util/ScopeGuards.h"
 #include "Util/Settings.h"
 #include "Util/TextFields.h"
+#include "platform/Memory.h"
 
 using namespace factsheet_browser;
 using namespace factsheet_panel;
@@ -161,11 +162,16 @@ std::string TFactsheetPanel::TableResultsText() {
     // held record gives without a look-up per cell.
     const factsheet_browser::PriceCellText noPrices;
     const factsheet_browser::PriceCellText& prices = Prices.On() ? PriceCells : noPrices;
+    factsheet_browser::ExportLineWriter lines(*DbFact, List, Layout, cols, prices);
     std::string text;
     for (int row = 0; row < rows; ++row) {
-        factsheet_browser::AppendExportLine(text, *DbFact, List, Layout, cols, row, prices);
-        if (row == std::min(rows - 1, kSampleRows))
+        lines.Append(text, row);
+        if (row == std::min(rows - 1, kSampleRows)) {
             text.reserve(text.size() + text.size() / (row + 1) * (rows - row - 1) * 9 / 8 + 256);
+            // The rest of the reserved storage is about to be written: its pages are made ready
+            // at once.
+            platform::PrefaultForWriting(text.data() + text.size(), text.capacity() - text.size());
+        }
         if (rows <= 500 || row % 64 != 0) continue;
         const auto now = std::chrono::steady_clock::now();
         if (row == 0 || now - answered >= kAnswerEvery) {

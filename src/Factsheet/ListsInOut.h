@@ -22,6 +22,10 @@ void AppendExportCell(std::string& out, std::string_view text);
 // The same for a cell text already appended to out from start on: the characters dropped from
 // it, and the comma appended.
 void EndExportCell(std::string& out, size_t start);
+// The same for a whole line of cells already appended to out from start on, each cell followed by
+// its comma at the offsets commas[0..count - 1] (in order): the characters the cells drop are
+// removed, the commas kept. One pass over the line finds that nothing is dropped.
+void EndExportCells(std::string& out, size_t start, const size_t* commas, size_t count);
 // The whole table: rows 0 (the titles) to rows - 1, columns 1 to cols - 1 (the check column is
 // left out), each cell followed by a comma, each line ended by CR LF. rowDone (when given) is
 // called after each row with its index and ends the export early by returning false.

@@ -10,6 +10,7 @@
 #endif
 
 #include "Util/Windows1252.h"
+#include "platform/Memory.h"
 
 namespace ui {
 
@@ -38,6 +39,8 @@ QString ToQ(const std::string& text) {
     QString out(static_cast<qsizetype>(n), Qt::Uninitialized);
     const unsigned char* in = reinterpret_cast<const unsigned char*>(text.data());
     char16_t* p = reinterpret_cast<char16_t*>(out.data());
+    // A table's text is many megabytes of fresh memory: its pages are made ready in one request.
+    platform::PrefaultForWriting(p, n * sizeof(char16_t));
     size_t i = 0;
 #if defined(__SSE2__)
     // Sixteen bytes at a time: a block without a byte of 0x80..0x9F (as signed bytes, those below

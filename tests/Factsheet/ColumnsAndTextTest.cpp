@@ -377,18 +377,63 @@ TEST(CellText, ExportLinesAreTheCellTextsByteForByte) {
         FactsheetColumnLayout layout;
         layout.SetColumnTypes(type == 0);
         const int cols = layout.ColumnCount;
-        std::string built, expected;
+        // Line by line, and all lines through one writer (whose row object moves from row to row).
+        std::string built, expected, written;
+        ExportLineWriter writer(*f.db, list, layout, cols);
         for (int row = 0; row <= list.ShownCount() + 1; ++row) {
             AppendExportLine(built, *f.db, list, layout, cols, row);
+            writer.Append(written, row);
             for (int col = 1; col < cols; ++col)
                 expected +=
                     ExportCellText(FactsheetCellText(*f.db, list, layout, true, col, row).str()) + ",";
             expected += "\r\n";
         }
         EXPECT_EQ(built, expected);
+        EXPECT_EQ(written, expected);
         if (type == 1) EXPECT_NE(expected.find(",Brent Crude Oil 'Q',"), std::string::npos);
         if (type == 0) EXPECT_NE(expected.find(",\"quoted\" Tab\tandlines Inc,"), std::string::npos);
     }
+}
+
+// Every field as a column, on both sides, with the latest prices from a price source and without:
+// the writer's lines are the cell texts (the columns of stored facts take a shorter way).
+TEST(CellText, ExportLinesOfEveryFieldAreTheCellTexts) {
+    BrowserFacts f;
+    const PriceCellText prices = [](const MarketIdType& id, int field) {
+        return CString("P") + LongToCString(id.number) + "," + LongToCString(field);
+    };
+    // Two layouts hold the fields 1 to 89 between them (a layout has 88 slots, column 0 is the ticks).
+    std::vector<FactsheetColumnLayout> layouts(2);
+    for (int k = 0; k < 2; ++k) {
+        layouts[k].ColumnFields[0] = 0;
+        int c = 1;
+        for (int field = k == 0 ? 1 : 80; field < (k == 0 ? 80 : CDbFact::kFieldCount); ++field)
+            layouts[k].ColumnFields[c++] = field;
+        layouts[k].ColumnCount = static_cast<int16_t>(c);
+    }
+    for (const int type : {1, 0})
+        for (const bool withPrices : {false, true})
+            for (const FactsheetColumnLayout& layout : layouts) {
+                SCOPED_TRACE(testing::Message() << "type " << type << ", prices " << withPrices
+                                                << ", from field " << layout.ColumnFields[1]);
+                FactSheetListClass list;
+                list.Search(T(type), "", "Name", type == 0 ? "All Security Types" : "All Commodity Types",
+                            {});
+                ASSERT_GT(list.ShownCount(), 3);
+                const PriceCellText& source = withPrices ? prices : PriceCellText();
+                ExportLineWriter writer(*f.db, list, layout, layout.ColumnCount, source);
+                std::string written, expected;
+                for (int row = 0; row <= list.ShownCount(); ++row) {
+                    writer.Append(written, row);
+                    for (int col = 1; col < layout.ColumnCount; ++col)
+                        expected +=
+                            ExportCellText(
+                                FactsheetCellText(*f.db, list, layout, true, col, row, source).str()) +
+                            ",";
+                    expected += "\r\n";
+                }
+                EXPECT_EQ(written, expected);
+            }
 }
 
 } // namespace

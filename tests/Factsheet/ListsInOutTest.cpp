@@ -2,6 +2,8 @@
 // the exported table text byte for byte and the name a CSV export is saved as.
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
 #include <vector>
 
 #include "Factsheet/ListsInOut.h"
@@ -56,6 +58,52 @@ TEST(ListsInOut, TableTextByteForByte) {
         [](int row) { return row < 1; });
     EXPECT_EQ(stopped, "1,2,\r\n11,12,\r\n");
     EXPECT_EQ(ExportTableText(0, 3, [](int, int) { return "a"; }), "");
+}
+
+// A line's cells ended at once against each cell ended as it is appended, on cells whose dropped
+// characters sit at every place of the sixteen-byte blocks the line is looked at in.
+TEST(ListsInOut, CellsEndedAtOnceAreTheCellsEndedOneByOne) {
+    auto check = [](const std::string& before, const std::vector<std::string>& cells) {
+        std::string oneByOne = before, atOnce = before;
+        std::vector<size_t> commas;
+        for (const std::string& cell : cells) {
+            AppendExportCell(oneByOne, cell);
+            atOnce += cell;
+            commas.push_back(atOnce.size());
+            atOnce += ',';
+        }
+        EndExportCells(atOnce, before.size(), commas.data(), commas.size());
+        EXPECT_EQ(atOnce, oneByOne);
+    };
+    const std::vector<std::vector<std::string>> lines = {
+        {},
+        {""},
+        {"", "", ""},
+        {","},
+        {"a,b", "\r\n", "1,234 K"},
+        {"plain", "cells", "only", "0.00%", "0 K", "Common Stock"},
+        {"sixteen bytes...", ",fifteen bytes.", "line\nend"},
+        {"\x80\xe9\xff,\x8d", "\t\"quoted\"", "\r"},
+        {std::string(40, ','), std::string(17, '\n') + "x"},
+        // Lines longer than the 255 blocks counted at a time.
+        {std::string(5000, 'x'), "a,b"},
+        {std::string(4079, 'x') + ",\r\n" + std::string(300, 'y') + ",", std::string(4200, ',')},
+    };
+    for (const auto& cells : lines)
+        check("", cells);
+    check("earlier line,\r\n", {"x,y", "z"});
+    std::mt19937 rng(20261216);
+    static const char kBytes[] = {',',  '\r', '\n', 'a', 'Z',    '0',    ' ',
+                                  '\t', '+',  '-',  '.', '\x80', '\xff', '\0'};
+    for (int n = 0; n < 3000; ++n) {
+        std::vector<std::string> cells(rng() % 30);
+        // Mostly clean cells, as tables have them, with a dropped character now and then.
+        const unsigned dirt = rng() % 4 == 0 ? 3 : 40;
+        for (std::string& cell : cells)
+            for (size_t k = rng() % 24; k > 0; --k)
+                cell += rng() % dirt == 0 ? kBytes[rng() % 3] : kBytes[3 + rng() % (sizeof kBytes - 3)];
+        check(std::string(rng() % 20, 'p'), cells);
+    }
 }
 
 TEST(ListsInOut, CsvNameRule) {

@@ -86,11 +86,11 @@ CString CellByCell(CDbFact& db, const MarketIdType& id, int field, const PriceCe
 // commas, quotes, apostrophes, dots, digits, both cases, 8-bit bytes, and pieces the name repair
 // looks for.
 std::string RandomText(std::mt19937& rng, size_t maxLength) {
-    static const char* const kPieces[] = {"NEW ", " CO", " CO.", "'S ", "INC", "IN", "L", "COR", "ISHARES",
-                                          " - DJ ", " - S&P ", "Nasd", "ETF", " Etf", "MIDCAP ", "A&B",
-                                          "X.Y", "3M", "THE ", "SpA", "-", "'", " ", "  "};
-    static const char kBytes[] = {' ', '\0', '\t', '\r', '\n', ',', '"', '\'', '.', '0', '5', '9', 'a',
-                                  'Z', 'q', 'M', '\x1a', '\x80', '\xe9', '\xff', '-', '&', '+'};
+    static const char* const kPieces[] = {
+        "NEW ", " CO",  " CO.",    "'S ", "INC", "IN", "L",    "COR", "ISHARES", " - DJ ", " - S&P ", "Nasd",
+        "ETF",  " Etf", "MIDCAP ", "A&B", "X.Y", "3M", "THE ", "SpA", "-",       "'",      " ",       "  "};
+    static const char kBytes[] = {' ', '\0', '\t', '\r', '\n',   ',',    '"',    '\'',   '.', '0', '5', '9',
+                                  'a', 'Z',  'q',  'M',  '\x1a', '\x80', '\xe9', '\xff', '-', '&', '+'};
     std::string s;
     const size_t length = rng() % (maxLength + 1);
     while (s.size() < length) {
@@ -204,13 +204,19 @@ struct Variant {
     bool newCodes, lastPrice, prices;
 };
 
-// Every field of every market, in one order, through either path on a fresh copy of the suite;
-// the texts and the stock file as the readings left it.
-std::vector<std::string> AllTexts(const Variant& v, bool rowAtOnce, std::string& stockFile) {
+// How the texts are read: cell by cell, a row object per market, or one row object moved from
+// market to market (as the export reads its rows).
+enum class Path { CellByCell, RowAtOnce, OneRowObject };
+
+// Every field of every market, in one order, through one path on a fresh copy of the suite; the
+// texts and the stock file as the readings left it.
+std::vector<std::string> AllTexts(const Variant& v, Path path, std::string& stockFile) {
     BrowserFacts f;
-    f.fs.commodityLines.push_back(Commodity(11, "BZ", "NYMEX", "Brent, Crude\tOil", "Energy",
-                                            {{15, ""}, {24, "20100104"}, {59, "3"}, {82, "t"}, {41, "-2.71828"}}));
-    f.fs.commodityLines.push_back(Commodity(12, "", "", "", "", {{35, ".5"}, {44, "abc"}, {59, "2"}, {86, "cs"}}));
+    f.fs.commodityLines.push_back(
+        Commodity(11, "BZ", "NYMEX", "Brent, Crude\tOil", "Energy",
+                  {{15, ""}, {24, "20100104"}, {59, "3"}, {82, "t"}, {41, "-2.71828"}}));
+    f.fs.commodityLines.push_back(
+        Commodity(12, "", "", "", "", {{35, ".5"}, {44, "abc"}, {59, "2"}, {86, "cs"}}));
     AddStocks(f);
     f.fs.WriteAll();
     f.db = std::make_unique<CDbFact>();
@@ -223,14 +229,17 @@ std::vector<std::string> AllTexts(const Variant& v, bool rowAtOnce, std::string&
             return CString("P") + LongToCString(id.number) + "." + LongToCString(field);
         };
     std::vector<std::string> texts;
+    MarketRowTexts moved(*f.db, MarketIdType());
     for (const MarketIdType& id : Markets(f)) {
-        MarketRowTexts row(*f.db, id);
+        MarketRowTexts own(*f.db, id);
+        moved.MoveTo(id);
+        MarketRowTexts& row = path == Path::OneRowObject ? moved : own;
         for (int field = 0; field < CDbFact::kFieldCount + 2; ++field) {
             std::string text = "<";
-            if (rowAtOnce)
-                AppendFieldDisplayText(text, row, field, prices);
-            else
+            if (path == Path::CellByCell)
                 text += CellByCell(*f.db, id, field, prices).str();
+            else
+                AppendFieldDisplayText(text, row, field, prices);
             texts.push_back(std::to_string(id.IsStock) + "/" + std::to_string(id.number) + "/" +
                             std::to_string(field) + ": " + text);
         }
@@ -241,22 +250,26 @@ std::vector<std::string> AllTexts(const Variant& v, bool rowAtOnce, std::string&
 }
 
 TEST(RowTexts, EqualTheCellByCellTextsForEveryFieldAndMarket) {
-    for (const Variant v : {Variant{false, false, false}, Variant{true, true, false}, Variant{false, true, true},
-                            Variant{true, false, true}}) {
+    for (const Variant v : {Variant{false, false, false}, Variant{true, true, false},
+                            Variant{false, true, true}, Variant{true, false, true}}) {
         SCOPED_TRACE(testing::Message() << "new codes " << v.newCodes << ", last price " << v.lastPrice
                                         << ", prices " << v.prices);
-        std::string fileByCell, fileByRow;
-        const std::vector<std::string> byCell = AllTexts(v, false, fileByCell);
-        const std::vector<std::string> byRow = AllTexts(v, true, fileByRow);
-        ASSERT_EQ(byRow.size(), byCell.size());
-        int differences = 0;
-        for (size_t i = 0; i < byRow.size() && differences < 20; ++i)
-            if (byRow[i] != byCell[i]) {
-                ++differences;
-                ADD_FAILURE() << "row at once " << byRow[i] << "\ncell by cell " << byCell[i];
-            }
-        // The stores some readings make (qualifiers, currencies, ETF sectors) are the same.
-        EXPECT_TRUE(fileByRow == fileByCell);
+        std::string fileByCell;
+        const std::vector<std::string> byCell = AllTexts(v, Path::CellByCell, fileByCell);
+        for (const Path path : {Path::RowAtOnce, Path::OneRowObject}) {
+            SCOPED_TRACE(path == Path::RowAtOnce ? "a row object per market" : "one row object");
+            std::string fileByRow;
+            const std::vector<std::string> byRow = AllTexts(v, path, fileByRow);
+            ASSERT_EQ(byRow.size(), byCell.size());
+            int differences = 0;
+            for (size_t i = 0; i < byRow.size() && differences < 20; ++i)
+                if (byRow[i] != byCell[i]) {
+                    ++differences;
+                    ADD_FAILURE() << "row at once " << byRow[i] << "\ncell by cell " << byCell[i];
+                }
+            // The stores some readings make (qualifiers, currencies, ETF sectors) are the same.
+            EXPECT_TRUE(fileByRow == fileByCell);
+        }
     }
 }
 

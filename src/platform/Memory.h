@@ -1,0 +1,17 @@
+#pragma once
+// Memory that a large buffer is about to be written through: the pages of a fresh allocation made
+// ready in one request instead of a page fault at the first store into each page.
+#include <cstddef>
+
+namespace platform {
+
+// Buffers smaller than this are left as they are: their few faults cost less than the requests.
+constexpr size_t kPrefaultMinimum = size_t(1) << 20;
+
+// For a buffer of at least kPrefaultMinimum bytes that is about to be filled: asks the system to
+// back the whole pages inside [data, data + size) with present, writable memory now (on large
+// pages where it offers them), keeping their contents. Nothing happens for a smaller range or
+// where the system refuses; the memory is usable as before either way.
+void PrefaultForWriting(void* data, size_t size);
+
+} // namespace platform
