@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace commodity_lines {
 
@@ -18,6 +21,19 @@ namespace {
 
 bool Keeps(unsigned char c) {
     return (c >= 0x20 && c <= 0x7E) || c == 0xE9 || c == 0xFC || c == '\n';
+}
+
+// Writes the offsets of the line feeds of one sixty-four-byte step at offset i (found: one bit a
+// byte); returns the new count. The first line feed is written whether or not there is one (the
+// count moves only when there is), so the usual step, with one line feed or none, takes no branch
+// that depends on the text; further line feeds in one step are rare.
+inline size_t AddLineFeeds(uint64_t found, size_t i, uint32_t* lineFeeds, size_t count) {
+    const auto at = static_cast<uint32_t>(i);
+    lineFeeds[count] = at + static_cast<uint32_t>(__builtin_ctzll(found | 1ull << 63));
+    count += found != 0;
+    for (found &= found - 1; found; found &= found - 1)
+        lineFeeds[count++] = at + static_cast<uint32_t>(__builtin_ctzll(found));
+    return count;
 }
 
 #if defined(__SSE2__)
@@ -47,25 +63,11 @@ private:
 };
 #endif
 
-} // namespace
-
-size_t CleanPiece(char* text, size_t size, uint32_t* lineFeeds) {
-    size_t count = 0, i = 0;
+// The bytes from i on that are left after the sixty-four-byte steps: sixteen at a time, then one
+// at a time.
+size_t CleanRest(char* text, size_t i, size_t size, uint32_t* lineFeeds, size_t count) {
 #if defined(__SSE2__)
     const Blocks blocks;
-    // Sixty-four bytes a step. A line feed in a step is written whether or not there is one (the
-    // count moves only when there is), so the usual step, with one line feed or none, takes no
-    // branch that depends on the text; further line feeds in one step are rare.
-    for (; i + 64 <= size; i += 64) {
-        uint64_t found = blocks.Clean(text + i);
-        found |= uint64_t(blocks.Clean(text + i + 16)) << 16;
-        found |= uint64_t(blocks.Clean(text + i + 32)) << 32;
-        found |= uint64_t(blocks.Clean(text + i + 48)) << 48;
-        lineFeeds[count] = static_cast<uint32_t>(i) + static_cast<uint32_t>(__builtin_ctzll(found | 1ull << 63));
-        count += found != 0;
-        for (found &= found - 1; found; found &= found - 1)
-            lineFeeds[count++] = static_cast<uint32_t>(i) + static_cast<uint32_t>(__builtin_ctzll(found));
-    }
     for (; i + 16 <= size; i += 16)
         for (unsigned found = blocks.Clean(text + i); found; found &= found - 1)
             lineFeeds[count++] = static_cast<uint32_t>(i) + static_cast<uint32_t>(__builtin_ctz(found));
@@ -75,6 +77,93 @@ size_t CleanPiece(char* text, size_t size, uint32_t* lineFeeds) {
         if (text[i] == '\n') lineFeeds[count++] = static_cast<uint32_t>(i);
     }
     return count;
+}
+
+size_t CleanPieceBaseline(char* text, size_t size, uint32_t* lineFeeds) {
+    size_t count = 0, i = 0;
+#if defined(__SSE2__)
+    const Blocks blocks;
+    for (; i + 64 <= size; i += 64) {
+        uint64_t found = blocks.Clean(text + i);
+        found |= uint64_t(blocks.Clean(text + i + 16)) << 16;
+        found |= uint64_t(blocks.Clean(text + i + 32)) << 32;
+        found |= uint64_t(blocks.Clean(text + i + 48)) << 48;
+        count = AddLineFeeds(found, i, lineFeeds, count);
+    }
+#endif
+    return CleanRest(text, i, size, lineFeeds, count);
+}
+
+#if defined(__x86_64__)
+#define KOVA_CLEAN_AVX2 1
+// The thirty-two-byte form of Blocks, for processors with AVX2: the kept bytes found the same way,
+// the blank put in with one blend.
+__attribute__((target("avx2"), always_inline)) inline uint32_t CleanAvx2Block(char* p) {
+    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i isLineFeed = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
+    __m256i keep = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0xDF)),
+                                     _mm256_add_epi8(v, _mm256_set1_epi8(0x60)));
+    keep = _mm256_or_si256(keep, isLineFeed);
+    keep = _mm256_or_si256(keep,
+                           _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xE9))),
+                                           _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xFC)))));
+    v = _mm256_blendv_epi8(_mm256_set1_epi8(' '), v, keep);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    return static_cast<uint32_t>(_mm256_movemask_epi8(isLineFeed));
+}
+
+__attribute__((target("avx2"))) size_t CleanPieceAvx2(char* text, size_t size, uint32_t* lineFeeds) {
+    size_t count = 0, i = 0;
+    for (; i + 64 <= size; i += 64) {
+        const uint64_t found = CleanAvx2Block(text + i) | uint64_t(CleanAvx2Block(text + i + 32)) << 32;
+        count = AddLineFeeds(found, i, lineFeeds, count);
+    }
+    return CleanRest(text, i, size, lineFeeds, count);
+}
+#endif
+
+using CleanPieceFunction = size_t (*)(char*, size_t, uint32_t*);
+
+CleanPieceFunction CleanPieceOf(CleanPath path) {
+#if defined(KOVA_CLEAN_AVX2)
+    if (path == CleanPath::Avx2) return CleanPieceAvx2;
+#endif
+    (void)path;
+    return CleanPieceBaseline;
+}
+
+// The fastest path this processor has, chosen at the first cleaning.
+CleanPieceFunction ChosenCleanPiece() {
+    static const CleanPieceFunction chosen =
+        CleanPieceOf(CanClean(CleanPath::Avx2) ? CleanPath::Avx2 : CleanPath::Baseline);
+    return chosen;
+}
+
+} // namespace
+
+bool CanClean(CleanPath path) {
+    switch (path) {
+    case CleanPath::Baseline:
+        return true;
+    case CleanPath::Avx2:
+#if defined(KOVA_CLEAN_AVX2)
+    {
+        static const bool hasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
+        return hasAvx2;
+    }
+#else
+        return false;
+#endif
+    }
+    return false;
+}
+
+size_t CleanPieceBy(CleanPath path, char* text, size_t size, uint32_t* lineFeeds) {
+    return CleanPieceOf(CanClean(path) ? path : CleanPath::Baseline)(text, size, lineFeeds);
+}
+
+size_t CleanPiece(char* text, size_t size, uint32_t* lineFeeds) {
+    return ChosenCleanPiece()(text, size, lineFeeds);
 }
 
 void CleanText(char* text, size_t size) {

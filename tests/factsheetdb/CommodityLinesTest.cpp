@@ -3,7 +3,9 @@
 // another program may have left it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -95,6 +97,49 @@ void ExpectSameLinesAsLineByLine(const std::string& content, const std::string& 
     }
 }
 
+// A text cleaned byte by byte, and the offsets of its line feeds.
+struct ReferenceCleaning {
+    std::string text;
+    std::vector<uint32_t> lineFeeds;
+};
+
+ReferenceCleaning CleanByteByByte(const std::string& content) {
+    ReferenceCleaning r{content, {}};
+    for (size_t i = 0; i < r.text.size(); ++i) {
+        const unsigned char u = static_cast<unsigned char>(r.text[i]);
+        if (u == '\n')
+            r.lineFeeds.push_back(static_cast<uint32_t>(i));
+        else if ((u < 0x20 || u > 0x7E) && u != 0xE9 && u != 0xFC)
+            r.text[i] = ' ';
+    }
+    return r;
+}
+
+// Every way of cleaning this processor can run gives the bytes and line feeds of the byte-by-byte
+// cleaning, for pieces that end anywhere in its blocks and steps.
+void ExpectEveryPathCleansAsByteByByte(const std::string& content) {
+    using namespace commodity_lines;
+    const ReferenceCleaning expected = CleanByteByByte(content);
+    for (CleanPath path : {CleanPath::Baseline, CleanPath::Avx2}) {
+        if (!CanClean(path)) continue;
+        for (size_t pieceSize : {size_t(1), size_t(15), size_t(16), size_t(31), size_t(32), size_t(63),
+                                 size_t(64), size_t(65), size_t(100), kCleanPieceSize}) {
+            SCOPED_TRACE("path " + std::to_string(static_cast<int>(path)) + ", pieces of " +
+                         std::to_string(pieceSize));
+            std::string text = content;
+            std::vector<uint32_t> lineFeeds, found(pieceSize + 64);
+            for (size_t from = 0; from < text.size(); from += pieceSize) {
+                const size_t count = CleanPieceBy(path, text.data() + from,
+                                                  std::min(pieceSize, text.size() - from), found.data());
+                for (size_t k = 0; k < count; ++k)
+                    lineFeeds.push_back(static_cast<uint32_t>(from) + found[k]);
+            }
+            ASSERT_EQ(text, expected.text);
+            ASSERT_EQ(lineFeeds, expected.lineFeeds);
+        }
+    }
+}
+
 std::string Bytes(std::initializer_list<int> values) {
     std::string s;
     for (int v : values)
@@ -123,12 +168,17 @@ TEST(CommodityLineCleaning, GivesTheLinesOfTheLineByLineCleaning) {
         "4000000,BIG\r\n",
         "  -12x,BAD\r\n",
     };
-    // Every byte value in every position of the sixteen-byte steps.
+    // Every byte value in every position of the cleaning's blocks and steps.
     std::string all;
     for (int b = 0; b < 256; ++b)
         all.push_back(static_cast<char>(b));
-    for (size_t shift = 0; shift < 16; ++shift)
+    for (size_t shift = 0; shift < 64; ++shift)
         texts.push_back("17," + std::string(shift, 'a') + all + "\r\n18,b" + all);
+    // Line feeds in every byte, and in every other byte, of whole steps.
+    texts.push_back(std::string(5000, '\n'));
+    texts.emplace_back();
+    for (int i = 0; i < 2500; ++i)
+        texts.back() += i % 2 ? "\r\n" : "7\n";
     // Lines of awkward bytes of every length, drawn deterministically.
     const std::string alphabet = Bytes({'0', '1',  '7',  ',',  ',',  'A',  ' ',  ' ',  '\r', '\n', '\n',
                                         0,   0x1a, '\t', 0x7f, 0x80, 0xe9, 0xfc, 0xff, '-',  '+'});
@@ -172,8 +222,21 @@ TEST(CommodityLineCleaning, GivesTheLinesOfTheLineByLineCleaning) {
     const std::string file = suite.Path("archives/cdbfacts.adm");
     for (const std::string& text : texts) {
         SCOPED_TRACE(::testing::PrintToString(text));
+        ExpectEveryPathCleansAsByteByByte(text);
         ExpectSameLinesAsLineByLine(text, file);
     }
+}
+
+// The baseline runs everywhere, and a processor with AVX2 runs the path made for it, so the
+// comparison above covers it too.
+TEST(CommodityLineCleaning, RunsEveryPathTheProcessorHas) {
+    using commodity_lines::CanClean;
+    using commodity_lines::CleanPath;
+    EXPECT_TRUE(CanClean(CleanPath::Baseline));
+#if defined(__x86_64__)
+    __builtin_cpu_init();
+    EXPECT_EQ(CanClean(CleanPath::Avx2), static_cast<bool>(__builtin_cpu_supports("avx2")));
+#endif
 }
 
 // A load after a clear reads into the memory the cleared text had (here, too, of another list):
