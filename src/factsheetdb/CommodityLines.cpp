@@ -172,10 +172,56 @@ void CleanText(char* text, size_t size) {
         CleanPiece(text + from, std::min(kCleanPieceSize, size - from), lineFeeds.data());
 }
 
-std::string_view WithoutTrailingBlanks(const char* begin, size_t length) {
+namespace {
+
+constexpr uint64_t kEachByte = 0x0101010101010101;
+
+uint64_t EightBytesAt(const char* p) {
+    uint64_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    return bytes;
+}
+
+// The length of a line without its trailing blanks, looked at eight bytes at a time (the last of
+// them the highest byte of the little-endian word).
+inline size_t LengthWithoutTrailingBlanks(const char* begin, size_t length) {
+    for (; length >= 8; length -= 8)
+        if (const uint64_t notBlank = EightBytesAt(begin + length - 8) ^ ' ' * kEachByte)
+            return length - static_cast<size_t>(__builtin_clzll(notBlank) / 8);
     while (length > 0 && begin[length - 1] == ' ')
         --length;
-    return std::string_view(begin, length);
+    return length;
+}
+
+// The number of a cleaned line that begins with one to seven digits, from the eight bytes at its
+// beginning (bytes after the line included): the count of its digits, 0 for any other line, and
+// the value in value. A line feed, a blank or the end of the text follows the digits of a line,
+// so the digits read are the line's.
+inline size_t ReadShortNumber(const char* begin, uint64_t& value) {
+    const uint64_t bytes = EightBytesAt(begin);
+    // A byte is a digit when its high half is 3 and stays 3 with 6 added. A byte of 0xFA or more
+    // carries into the byte after it, but is no digit itself, so the first non-digit is found right.
+    const uint64_t high = 0xF0 * kEachByte, three = 0x30 * kEachByte;
+    const uint64_t notDigit = ((bytes & high) ^ three) | (((bytes + 0x06 * kEachByte) & high) ^ three);
+    if (notDigit == 0) return 0; // eight digits or more
+    const auto digits = static_cast<size_t>(__builtin_ctzll(notDigit) / 8);
+    if (digits == 0) return 0;
+    // The digits' values, the first the most significant, moved to the top of the word so that
+    // the bytes below them read as leading zeros; then pairs, fours and eights of digits combined.
+    // A byte below '0' after the digits borrows from the byte above it, never from a digit.
+    uint64_t v = (bytes - three) << (64 - 8 * digits);
+    v = v * 10 + (v >> 8);
+    v = ((v & 0x000000FF000000FF) * (100 + (1000000ull << 32)) +
+         ((v >> 16) & 0x000000FF000000FF) * (1 + (10000ull << 32))) >>
+        32;
+    value = v;
+    return digits;
+}
+
+} // namespace
+
+std::string_view WithoutTrailingBlanks(const char* begin, size_t length) {
+    return std::string_view(begin, LengthWithoutTrailingBlanks(begin, length));
 }
 
 CutLine CutLineAt(std::string_view cleaned, size_t start) {
@@ -254,15 +300,26 @@ public:
 private:
     // The line from the end of the last one to end.
     bool LineEndsAt(size_t end) {
-        const std::string_view content = WithoutTrailingBlanks(list_.text_.get() + start_, end - start_);
+        const char* begin = list_.text_.get() + start_;
+        const std::string_view content(begin, LengthWithoutTrailingBlanks(begin, end - start_));
         start_ = end + 1;
         if (content.empty()) return true;
-        const LeadingNumber number = ReadLeadingNumber(content);
-        if (number.negative || number.value > maxNumber_) {
-            badNumber_ = std::string(number.text);
-            return false;
+        // The usual line begins with a short number; any other is read as strtoll reads it.
+        uint64_t value = 0;
+        if (const size_t digits = ReadShortNumber(begin, value)) {
+            if (static_cast<int64_t>(value) > maxNumber_) {
+                badNumber_ = std::string(begin, digits);
+                return false;
+            }
+        } else {
+            const LeadingNumber number = ReadLeadingNumber(content);
+            if (number.negative || number.value > maxNumber_) {
+                badNumber_ = std::string(number.text);
+                return false;
+            }
+            value = static_cast<uint64_t>(number.value);
         }
-        const size_t n = static_cast<size_t>(number.value);
+        const size_t n = static_cast<size_t>(value);
         if (n >= list_.entries_.size()) list_.Grow(n);
         list_.entries_[n] = content; // a later line of the same number replaces an earlier one
         return true;
@@ -275,7 +332,12 @@ private:
     size_t start_ = 0;
 };
 
+std::unique_ptr<char[]> CommodityLineList::NewText(size_t size) {
+    return std::make_unique_for_overwrite<char[]>(size + kReadAhead);
+}
+
 bool CommodityLineList::Cut(size_t minCount, int64_t maxNumber, std::string& badNumber, size_t pieceSize) {
+    std::memset(text_.get() + textSize_, 0, kReadAhead);
     pieceSize = std::clamp<size_t>(pieceSize, 1, kCleanPieceSize);
     Cutter cutter(*this, minCount, maxNumber, badNumber);
     for (size_t from = 0; from < textSize_; from += pieceSize)
@@ -291,7 +353,7 @@ bool CommodityLineList::Cut(size_t minCount, int64_t maxNumber, std::string& bad
 bool CommodityLineList::Load(std::string_view text, size_t minCount, int64_t maxNumber,
                              std::string& badNumber, size_t pieceSize) {
     Clear();
-    text_ = std::make_unique_for_overwrite<char[]>(text.size());
+    text_ = NewText(text.size());
     textSize_ = text.size();
     std::memcpy(text_.get(), text.data(), text.size());
     return Cut(minCount, maxNumber, badNumber, pieceSize);
@@ -310,7 +372,7 @@ bool CommodityLineList::LoadFile(const std::string& path, size_t minCount, int64
     // and a byte more, so a read that brings fewer bytes than asked has met the end. A file that
     // grew meanwhile is read on to its end.
     size_t capacity = static_cast<size_t>(file.SizeAtOpen()) + 1;
-    text_ = std::make_unique_for_overwrite<char[]>(capacity);
+    text_ = NewText(capacity);
     for (;;) {
         const int64_t got = file.Read(text_.get() + textSize_, capacity - textSize_);
         if (got < 0) {
@@ -321,7 +383,7 @@ bool CommodityLineList::LoadFile(const std::string& path, size_t minCount, int64
         textSize_ += static_cast<size_t>(got);
         if (textSize_ < capacity) break;
         capacity = capacity * 2 + kCleanPieceSize;
-        auto larger = std::make_unique_for_overwrite<char[]>(capacity);
+        auto larger = NewText(capacity);
         std::memcpy(larger.get(), text_.get(), textSize_);
         text_ = std::move(larger);
     }

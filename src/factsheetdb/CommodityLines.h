@@ -100,6 +100,10 @@ private:
         std::string line;        // what this program stored
     };
     void Grow(size_t number);
+    // The bytes after the text that the cutting may read (the number of a line is read eight
+    // bytes at a time): a text's memory has room for them, and they are no digits.
+    static constexpr size_t kReadAhead = 8;
+    static std::unique_ptr<char[]> NewText(size_t size);
     // Cleans and cuts text_ into the entries.
     bool Cut(size_t minCount, int64_t maxNumber, std::string& badNumber, size_t pieceSize);
     class Cutter;

@@ -179,6 +179,41 @@ TEST(CommodityLineCleaning, GivesTheLinesOfTheLineByLineCleaning) {
     texts.emplace_back();
     for (int i = 0; i < 2500; ++i)
         texts.back() += i % 2 ? "\r\n" : "7\n";
+    // Leading numbers of every length up to past 64 bits, with leading zeros, after blanks and
+    // signs, each followed by a byte next to the digits, a byte that carries when 6 is added to it,
+    // other bytes, or nothing (the last line, read to the text's end).
+    const char* const numbers[] = {"0",
+                                   "5",
+                                   "17",
+                                   "305",
+                                   "1234",
+                                   "99999",
+                                   "123456",
+                                   "4000000",
+                                   "12345678",
+                                   "39999990",
+                                   "00000017",
+                                   "000000017",
+                                   "0004000000",
+                                   "9223372036854775807",
+                                   "9223372036854775808",
+                                   "18446744073709551616",
+                                   "99999999999999999999999",
+                                   " 17",
+                                   "+17",
+                                   "-17",
+                                   "-0",
+                                   "\00117"};
+    for (const char* number : numbers)
+        for (const char* after : {"", ",ES", " ,X", "/", ":", "\xfa", "\xff", "\x80", "\t", "\r", "-1", "x"})
+            texts.push_back("1,A\r\n" + std::string(number) + after + "\r\n" + number + after);
+    // Trailing blanks (cleaned control bytes among them) of every length, on lines long and short,
+    // and lines of nothing but blanks.
+    for (size_t blanks = 0; blanks < 20; ++blanks) {
+        texts.push_back("17,A" + std::string(blanks, ' ') + "\r\n" + std::string(blanks, ' ') + "\r\n5" +
+                        std::string(blanks, '\x01') + "\n33,LONGER LINE" + std::string(blanks, ' '));
+        texts.push_back("9" + std::string(blanks, ' ') + "x" + std::string(blanks, '\0') + "\r\n8");
+    }
     // Lines of awkward bytes of every length, drawn deterministically.
     const std::string alphabet = Bytes({'0', '1',  '7',  ',',  ',',  'A',  ' ',  ' ',  '\r', '\n', '\n',
                                         0,   0x1a, '\t', 0x7f, 0x80, 0xe9, 0xfc, 0xff, '-',  '+'});
@@ -224,6 +259,39 @@ TEST(CommodityLineCleaning, GivesTheLinesOfTheLineByLineCleaning) {
         SCOPED_TRACE(::testing::PrintToString(text));
         ExpectEveryPathCleansAsByteByByte(text);
         ExpectSameLinesAsLineByLine(text, file);
+    }
+}
+
+// A load takes the numbers up to its largest and stops at the first above it, however the number
+// is written (a short number is read by a quicker way than the others).
+TEST(CommodityLineCleaning, TakesNumbersUpToTheLargestOnly) {
+    struct Case {
+        std::string text;
+        std::string line99; // the line of number 99 after a load that succeeds
+        std::string badNumber;
+    } cases[] = {
+        {"99,A\r\n", "99,A", ""},
+        {"0099,A", "0099,A", ""},
+        {" 99,A \r", " 99,A", ""},
+        {"+99", "+99", ""},
+        {"00000000099,A", "00000000099,A", ""},
+        {"5,B\r\n100,A\r\n99,C", "", "100"},
+        {"00100,A", "", "00100"},
+        {" 100", "", " 100"},
+        {"+100,A", "", "+100"},
+        {"000000000100", "", "000000000100"},
+        {"99999999,A", "", "99999999"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.text));
+        CommodityLineList list;
+        std::string badNumber;
+        EXPECT_EQ(list.Load(c.text, 100, 99, badNumber), c.badNumber.empty());
+        EXPECT_EQ(badNumber, c.badNumber);
+        if (c.badNumber.empty()) {
+            ASSERT_EQ(list.size(), 100u);
+            EXPECT_EQ(list[99], c.line99);
+        }
     }
 }
 
