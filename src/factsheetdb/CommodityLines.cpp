@@ -298,8 +298,9 @@ public:
     bool End() { return start_ >= list_.textSize_ || LineEndsAt(list_.textSize_); }
 
 private:
-    // The line from the end of the last one to end.
-    bool LineEndsAt(size_t end) {
+    // The line from the end of the last one to end; the body of the loop over a piece's line
+    // feeds, inlined there to spare a call (and its saved registers) per line.
+    __attribute__((always_inline)) bool LineEndsAt(size_t end) {
         const char* begin = list_.text_.get() + start_;
         const std::string_view content(begin, LengthWithoutTrailingBlanks(begin, end - start_));
         start_ = end + 1;
