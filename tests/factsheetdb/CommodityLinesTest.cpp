@@ -70,7 +70,7 @@ void ExpectLoadedAsLineByLine(const CommodityLineList& list, bool ok, const std:
     }
     ASSERT_EQ(list.size(), expected.entries.size());
     for (size_t n = 0; n < list.size(); ++n)
-        ASSERT_EQ(list[n], expected.entries[n]) << "entry " << n;
+        if (list[n] != expected.entries[n]) ASSERT_EQ(list[n], expected.entries[n]) << "entry " << n;
 }
 
 // The lines of a text as the list takes them from memory and from a file, cleaned and cut in
