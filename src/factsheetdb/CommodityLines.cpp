@@ -95,7 +95,7 @@ size_t CleanPieceBaseline(char* text, size_t size, uint32_t* lineFeeds) {
 }
 
 #if defined(__x86_64__)
-#define KOVA_CLEAN_AVX2 1
+#define KOVA_CLEAN_WIDE_BLOCKS 1
 // The thirty-two-byte form of Blocks, for processors with AVX2: the kept bytes found the same way,
 // the blank put in with one blend.
 __attribute__((target("avx2"), always_inline)) inline uint32_t CleanAvx2Block(char* p) {
@@ -120,12 +120,33 @@ __attribute__((target("avx2"))) size_t CleanPieceAvx2(char* text, size_t size, u
     }
     return CleanRest(text, i, size, lineFeeds, count);
 }
+
+// The sixty-four-byte form, for processors with AVX-512BW: one block a step, the comparisons made
+// into bit masks, the blank put in with one masked blend.
+__attribute__((target("avx512bw"))) size_t CleanPieceAvx512(char* text, size_t size, uint32_t* lineFeeds) {
+    const __m512i lineFeed = _mm512_set1_epi8('\n'), shift = _mm512_set1_epi8(0x60),
+                  printableBelow = _mm512_set1_epi8(static_cast<char>(0xDF)),
+                  eAcute = _mm512_set1_epi8(static_cast<char>(0xE9)),
+                  uUmlaut = _mm512_set1_epi8(static_cast<char>(0xFC)), blank = _mm512_set1_epi8(' ');
+    size_t count = 0, i = 0;
+    for (; i + 64 <= size; i += 64) {
+        const __m512i v = _mm512_loadu_si512(text + i);
+        const __mmask64 isLineFeed = _mm512_cmpeq_epi8_mask(v, lineFeed);
+        const __mmask64 keep = _mm512_cmplt_epi8_mask(_mm512_add_epi8(v, shift), printableBelow) |
+                               isLineFeed | _mm512_cmpeq_epi8_mask(v, eAcute) |
+                               _mm512_cmpeq_epi8_mask(v, uUmlaut);
+        _mm512_storeu_si512(text + i, _mm512_mask_blend_epi8(keep, blank, v));
+        count = AddLineFeeds(isLineFeed, i, lineFeeds, count);
+    }
+    return CleanRest(text, i, size, lineFeeds, count);
+}
 #endif
 
 using CleanPieceFunction = size_t (*)(char*, size_t, uint32_t*);
 
 CleanPieceFunction CleanPieceOf(CleanPath path) {
-#if defined(KOVA_CLEAN_AVX2)
+#if defined(KOVA_CLEAN_WIDE_BLOCKS)
+    if (path == CleanPath::Avx512) return CleanPieceAvx512;
     if (path == CleanPath::Avx2) return CleanPieceAvx2;
 #endif
     (void)path;
@@ -134,28 +155,21 @@ CleanPieceFunction CleanPieceOf(CleanPath path) {
 
 // The fastest path this processor has, chosen at the first cleaning.
 CleanPieceFunction ChosenCleanPiece() {
-    static const CleanPieceFunction chosen =
-        CleanPieceOf(CanClean(CleanPath::Avx2) ? CleanPath::Avx2 : CleanPath::Baseline);
+    static const CleanPieceFunction chosen = CleanPieceOf(CanClean(CleanPath::Avx512) ? CleanPath::Avx512
+                                                          : CanClean(CleanPath::Avx2) ? CleanPath::Avx2
+                                                                                      : CleanPath::Baseline);
     return chosen;
 }
 
 } // namespace
 
 bool CanClean(CleanPath path) {
-    switch (path) {
-    case CleanPath::Baseline:
-        return true;
-    case CleanPath::Avx2:
-#if defined(KOVA_CLEAN_AVX2)
-    {
-        static const bool hasAvx2 = (__builtin_cpu_init(), __builtin_cpu_supports("avx2"));
-        return hasAvx2;
-    }
-#else
-        return false;
+#if defined(KOVA_CLEAN_WIDE_BLOCKS)
+    __builtin_cpu_init();
+    if (path == CleanPath::Avx2) return __builtin_cpu_supports("avx2");
+    if (path == CleanPath::Avx512) return __builtin_cpu_supports("avx512bw");
 #endif
-    }
-    return false;
+    return path == CleanPath::Baseline;
 }
 
 size_t CleanPieceBy(CleanPath path, char* text, size_t size, uint32_t* lineFeeds) {

@@ -28,10 +28,10 @@ inline constexpr size_t kCleanPieceSize = 1 << 12;
 size_t CleanPiece(char* text, size_t size, uint32_t* lineFeeds);
 
 // The ways CleanPiece can clean, all giving the same bytes and line feeds: sixteen bytes a block,
-// which every x86-64 processor runs, and thirty-two where the processor has AVX2. CleanPiece takes
-// the fastest the processor has; CleanPieceBy runs a given one (the baseline when the processor
-// cannot run it), so that each can be compared with the others.
-enum class CleanPath { Baseline, Avx2 };
+// which every x86-64 processor runs, thirty-two where the processor has AVX2, and sixty-four where
+// it has AVX-512BW. CleanPiece takes the fastest the processor has; CleanPieceBy runs a given one
+// (the baseline when the processor cannot run it), so that each can be compared with the others.
+enum class CleanPath { Baseline, Avx2, Avx512 };
 bool CanClean(CleanPath path);
 size_t CleanPieceBy(CleanPath path, char* text, size_t size, uint32_t* lineFeeds);
 

@@ -120,7 +120,7 @@ ReferenceCleaning CleanByteByByte(const std::string& content) {
 void ExpectEveryPathCleansAsByteByByte(const std::string& content) {
     using namespace commodity_lines;
     const ReferenceCleaning expected = CleanByteByByte(content);
-    for (CleanPath path : {CleanPath::Baseline, CleanPath::Avx2}) {
+    for (CleanPath path : {CleanPath::Baseline, CleanPath::Avx2, CleanPath::Avx512}) {
         if (!CanClean(path)) continue;
         for (size_t pieceSize : {size_t(1), size_t(15), size_t(16), size_t(31), size_t(32), size_t(63),
                                  size_t(64), size_t(65), size_t(100), kCleanPieceSize}) {
@@ -295,8 +295,8 @@ TEST(CommodityLineCleaning, TakesNumbersUpToTheLargestOnly) {
     }
 }
 
-// The baseline runs everywhere, and a processor with AVX2 runs the path made for it, so the
-// comparison above covers it too.
+// The baseline runs everywhere, and a processor with AVX2 or AVX-512BW runs the path made for it,
+// so the comparison above covers it too.
 TEST(CommodityLineCleaning, RunsEveryPathTheProcessorHas) {
     using commodity_lines::CanClean;
     using commodity_lines::CleanPath;
@@ -304,6 +304,7 @@ TEST(CommodityLineCleaning, RunsEveryPathTheProcessorHas) {
 #if defined(__x86_64__)
     __builtin_cpu_init();
     EXPECT_EQ(CanClean(CleanPath::Avx2), static_cast<bool>(__builtin_cpu_supports("avx2")));
+    EXPECT_EQ(CanClean(CleanPath::Avx512), static_cast<bool>(__builtin_cpu_supports("avx512bw")));
 #endif
 }
 
