@@ -65,7 +65,7 @@ private:
     const FactSheetListClass& list_;
     const FactsheetColumnLayout& layout_;
     const int cols_;
-    const PriceCellText& prices_;
+    const PriceCellText prices_; // a copy: the prices given may be a temporary
     MarketRowTexts market_;
     // By column: whether the cell is the stored fact itself.
     std::array<bool, kColumnSlots> asStored_{};
