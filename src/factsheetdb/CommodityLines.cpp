@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Util/EightBytes.h"
 #include "platform/Files.h"
 
 #if defined(__SSE2__)
@@ -188,42 +189,23 @@ void CleanText(char* text, size_t size) {
 
 namespace {
 
-constexpr uint64_t kEachByte = 0x0101010101010101;
-
-uint64_t EightBytesAt(const char* p) {
-    uint64_t bytes;
-    std::memcpy(&bytes, p, sizeof bytes);
-    return bytes;
-}
-
-// The length of a line without its trailing blanks, looked at eight bytes at a time (the last of
-// them the highest byte of the little-endian word).
-inline size_t LengthWithoutTrailingBlanks(const char* begin, size_t length) {
-    for (; length >= 8; length -= 8)
-        if (const uint64_t notBlank = EightBytesAt(begin + length - 8) ^ ' ' * kEachByte)
-            return length - static_cast<size_t>(__builtin_clzll(notBlank) / 8);
-    while (length > 0 && begin[length - 1] == ' ')
-        --length;
-    return length;
-}
+using eight_bytes::kEachByte;
+using eight_bytes::LengthWithoutTrailingBlanks;
 
 // The number of a cleaned line that begins with one to seven digits, from the eight bytes at its
 // beginning (bytes after the line included): the count of its digits, 0 for any other line, and
 // the value in value. A line feed, a blank or the end of the text follows the digits of a line,
 // so the digits read are the line's.
 inline size_t ReadShortNumber(const char* begin, uint64_t& value) {
-    const uint64_t bytes = EightBytesAt(begin);
-    // A byte is a digit when its high half is 3 and stays 3 with 6 added. A byte of 0xFA or more
-    // carries into the byte after it, but is no digit itself, so the first non-digit is found right.
-    const uint64_t high = 0xF0 * kEachByte, three = 0x30 * kEachByte;
-    const uint64_t notDigit = ((bytes & high) ^ three) | (((bytes + 0x06 * kEachByte) & high) ^ three);
+    const uint64_t bytes = eight_bytes::At(begin);
+    const uint64_t notDigit = eight_bytes::NonDigits(bytes);
     if (notDigit == 0) return 0; // eight digits or more
     const auto digits = static_cast<size_t>(__builtin_ctzll(notDigit) / 8);
     if (digits == 0) return 0;
     // The digits' values, the first the most significant, moved to the top of the word so that
     // the bytes below them read as leading zeros; then pairs, fours and eights of digits combined.
     // A byte below '0' after the digits borrows from the byte above it, never from a digit.
-    uint64_t v = (bytes - three) << (64 - 8 * digits);
+    uint64_t v = (bytes - 0x30 * kEachByte) << (64 - 8 * digits);
     v = v * 10 + (v >> 8);
     v = ((v & 0x000000FF000000FF) * (100 + (1000000ull << 32)) +
          ((v >> 16) & 0x000000FF000000FF) * (1 + (10000ull << 32))) >>

@@ -13,6 +13,7 @@
 #include "StockRecordLayout.h"
 #include "TextLines.h"
 #include "Util/Decimal.h"
+#include "Util/EightBytes.h"
 #include "Util/Errors.h"
 #include "Util/NumberText.h"
 #include "Util/PriceConversion.h"
@@ -227,16 +228,9 @@ static_assert(IsTrailingPad(' ') && IsTrailingPad(0) && IsTrailingPad(26) && IsT
               !IsTrailingPad(27) && !IsTrailingPad('!') && !IsTrailingPad(0xA0));
 
 // The text of a fixed-width field with trailing blanks, NULs and control characters removed.
-// Fields are padded with blanks, so a run of eight blanks is dropped at a time.
+// Fields are padded with blanks, so the blanks go eight at a time first.
 [[gnu::always_inline]] inline std::string_view FixedView(const char* p, int width) {
-    size_t n = width > 0 ? static_cast<size_t>(width) : 0;
-    constexpr uint64_t kEightBlanks = 0x2020202020202020u;
-    while (n >= 8) {
-        uint64_t eight;
-        std::memcpy(&eight, p + n - 8, 8);
-        if (eight != kEightBlanks) break;
-        n -= 8;
-    }
+    size_t n = eight_bytes::LengthWithoutTrailingBlanks(p, width > 0 ? static_cast<size_t>(width) : 0);
     while (n > 0 && IsTrailingPad(static_cast<unsigned char>(p[n - 1])))
         --n;
     return std::string_view(p, n);

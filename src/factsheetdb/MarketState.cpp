@@ -6,6 +6,7 @@
 #include "DbFact.h"
 #include "StockRecordLayout.h"
 #include "TextLines.h"
+#include "Util/EightBytes.h"
 #include "Util/Errors.h"
 #include "Util/TextFields.h"
 
@@ -26,15 +27,10 @@ bool IsDateMissing(const char* record, StockField field) {
     static_assert(kDateWidth == stock_record::WidthOf(StockField::OptionStartDate));
     const char* date = stock_record::At(record, field);
     // Eight digits (a stored date) read 0 only when all are zeros; any other text is read as a
-    // number is. A byte XOR '0' is a digit's value when it is at most 9 (high nibble 0, and no
-    // carry into it when 6 is added), tested on all eight bytes at once.
+    // number is.
     static_assert(kDateWidth == 8);
-    uint64_t eight;
-    std::memcpy(&eight, date, 8);
-    const uint64_t offsets = eight ^ 0x3030303030303030u;
-    constexpr uint64_t kHighNibbles = 0xF0F0F0F0F0F0F0F0u;
-    if ((offsets & kHighNibbles) == 0 && ((offsets + 0x0606060606060606u) & kHighNibbles) == 0)
-        return offsets == 0;
+    const uint64_t eight = eight_bytes::At(date);
+    if (eight_bytes::NonDigits(eight) == 0) return eight == '0' * eight_bytes::kEachByte;
     char text[kDateWidth + 1];
     std::memcpy(text, date, kDateWidth);
     text[kDateWidth] = '\0';
