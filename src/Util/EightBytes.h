@@ -1,0 +1,37 @@
+#pragma once
+// Eight bytes of text taken as one 64-bit word, the first byte the lowest (as x86-64 loads them):
+// the tests that fixed fields and text lines make eight bytes at a time.
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+namespace eight_bytes {
+
+inline constexpr uint64_t kEachByte = 0x0101010101010101u;
+
+inline uint64_t At(const char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+// Non-zero in each byte of word that is no digit '0'..'9'; 0 when all eight are digits. A byte is
+// a digit when its high half is 3 and stays 3 with 6 added. A byte of 0xFA or more carries into
+// the byte after it, but is no digit itself, so the lowest marked byte is the first non-digit.
+inline uint64_t NonDigits(uint64_t word) {
+    constexpr uint64_t kHigh = 0xF0 * kEachByte, kThree = 0x30 * kEachByte;
+    return ((word & kHigh) ^ kThree) | (((word + 0x06 * kEachByte) & kHigh) ^ kThree);
+}
+
+// The length of text[0, length) without its trailing blanks, looked at eight bytes at a time (the
+// last of them the highest byte of the word).
+inline size_t LengthWithoutTrailingBlanks(const char* text, size_t length) {
+    for (; length >= 8; length -= 8)
+        if (const uint64_t notBlank = At(text + length - 8) ^ ' ' * kEachByte)
+            return length - static_cast<size_t>(__builtin_clzll(notBlank) / 8);
+    while (length > 0 && text[length - 1] == ' ')
+        --length;
+    return length;
+}
+
+} // namespace eight_bytes
