@@ -78,22 +78,14 @@ DecimalStatus Convert(std::string_view number, double& value) {
     return DecimalStatus::Ok;
 }
 
-// Scans the mantissa's digits and point from text[i], appending them to out (when given); commas
-// between two digits of the whole part are skipped when allowed. The number of digits seen.
-int ScanMantissa(std::string_view text, size_t& i, std::string* out, bool groupCommas) {
+// Scans the mantissa's digits and point from text[i], appending them to out (when given). The
+// number of digits seen.
+int ScanMantissa(std::string_view text, size_t& i, std::string* out) {
     int digits = 0;
-    while (i < text.size()) {
-        const char c = text[i];
-        if (IsDigit(c)) {
-            if (out) *out += c;
-            ++digits;
-            ++i;
-        } else if (groupCommas && c == ',' && i > 0 && IsDigit(text[i - 1]) && i + 1 < text.size() &&
-                   IsDigit(text[i + 1])) {
-            ++i;
-        } else {
-            break;
-        }
+    while (i < text.size() && IsDigit(text[i])) {
+        if (out) *out += text[i];
+        ++digits;
+        ++i;
     }
     if (i < text.size() && text[i] == '.') {
         if (out) *out += '.';
@@ -123,6 +115,24 @@ bool ScanExponent(std::string_view text, size_t& i, std::string* out) {
 
 } // namespace
 
+size_t GroupedWholeLength(std::string_view text, std::string_view separator) {
+    size_t lead = 0;
+    while (lead < text.size() && lead < 4 && IsDigit(text[lead]))
+        ++lead;
+    if (lead == 0 || lead > 3 || text[0] == '0' || separator.empty()) return 0;
+    // Each group: the separator, three digits, and no fourth digit after them.
+    const auto isGroup = [&](size_t at) {
+        if (text.substr(at, separator.size()) != separator) return false;
+        at += separator.size();
+        return at + 3 <= text.size() && IsDigit(text[at]) && IsDigit(text[at + 1]) && IsDigit(text[at + 2]) &&
+               (at + 3 == text.size() || !IsDigit(text[at + 3]));
+    };
+    size_t end = lead;
+    while (isGroup(end))
+        end += separator.size() + 3;
+    return end == lead ? 0 : end;
+}
+
 DecimalStatus ParseDecimal(std::string_view text, double& value, DecimalForm form) {
     const bool automation = form == DecimalForm::Automation;
     text = Trim(text);
@@ -141,7 +151,15 @@ DecimalStatus ParseDecimal(std::string_view text, double& value, DecimalForm for
         number += text[i++];
     }
     if (automation && !dollar && i < text.size() && text[i] == '$') ++i;
-    if (ScanMantissa(text, i, &number, automation) == 0) return DecimalStatus::NotANumber;
+    // A whole part in groups of three ("1,250"): its digits without the commas. Any other comma
+    // ("250,00", "1,2345") stops the scan and so makes the text no number.
+    int digits = 0;
+    if (const size_t grouped = automation ? GroupedWholeLength(text.substr(i), ",") : 0) {
+        for (const char c : text.substr(i, grouped))
+            if (IsDigit(c)) number += c, ++digits;
+        i += grouped;
+    }
+    if (digits + ScanMantissa(text, i, &number) == 0) return DecimalStatus::NotANumber;
     if (i < text.size() && (text[i] == 'e' || text[i] == 'E') && !ScanExponent(text, i, &number))
         return DecimalStatus::NotANumber;
     if (i != text.size()) return DecimalStatus::NotANumber;
@@ -160,7 +178,7 @@ DecimalStatus ParseLeadingDecimal(std::string_view text, double& value, size_t* 
     // Nothing is skipped within a plain number: it is the text from its sign to its last digit.
     const size_t start = i;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    if (ScanMantissa(text, i, nullptr, false) == 0) return DecimalStatus::NotANumber;
+    if (ScanMantissa(text, i, nullptr) == 0) return DecimalStatus::NotANumber;
     ScanExponent(text, i, nullptr);
     const DecimalStatus status = Convert(text.substr(start, i - start), value);
     if (status == DecimalStatus::Ok && length) *length = i;

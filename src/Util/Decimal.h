@@ -7,11 +7,14 @@
 // What a number is:
 //   plain:      [sign] digits [ "." [digits] ] [exponent]   or   [sign] "." digits [exponent]
 //               sign "+" or "-"; exponent "e" or "E", [sign], digits (at least one)
-//   automation: as a spreadsheet's automation converts a text cell to a number: a plain number,
-//               with also
+//   automation: a workbook's text cell read as a number, as spreadsheet automation reads one but
+//               only where the number is unambiguous: a plain number, with also
 //               - a "$" before the digits, before or after the sign ("$1,250", "-$5", "$-5");
-//               - "," between two digits of the whole part, skipped ("1,250.00" is 1250; groups
-//                 are not checked, so "1,25" is 125); a comma elsewhere is no number;
+//               - a whole part written in thousands: one to three digits, not led by 0, then
+//                 groups of "," and exactly three digits ("1,250.00" is 1250, "12,345,678"),
+//                 a fraction and exponent after it as in a plain number;
+//                 any other comma makes the text no number, since it may be a decimal comma or
+//                 a slip: "250,00", "1,25", "1,2345", "1234,567", "0,250", ",250", "1,,250";
 //               - a number in parentheses is negative ("(250)" and "($1,250.00)"), with no sign
 //                 inside them.
 // In both forms blanks (space, tab, CR, LF, VT, FF) may stand before and after the number. Never a
@@ -34,6 +37,12 @@ inline bool IsDecimal(std::string_view text, DecimalForm form = DecimalForm::Pla
     double ignored;
     return ParseDecimal(text, ignored, form) == DecimalStatus::Ok;
 }
+
+// The length of a whole part written in thousands at the start of text: one to three digits, not
+// led by 0, then one or more groups of separator and three digits, with no digit after the last
+// ("1,250" and "12,345,678" with ","; "1.312" with "."). 0 when text does not begin so ("250",
+// "1,25", "1,2345", "1234,567", "0,250").
+size_t GroupedWholeLength(std::string_view text, std::string_view separator);
 
 // The plain number at the start of text (after leading blanks), read as far as it reaches, the way
 // the runtime's strtod reads one ("1-2" gives 1, "12,75" gives 12). length receives the characters

@@ -24,10 +24,10 @@ public:
     std::string AsText() const;
     // The value as a double: a number as it is, an empty cell 0, a text that holds a number in
     // the form automation takes (Util/Decimal.h, DecimalForm::Automation: a plain decimal such as
-    // "-3.5" or "1e3", also with "$" before the digits ("$1,250", "-$5"), "," between digits of the
-    // whole part ("1,250.00"), or in parentheses for a negative number ("(250)"); blanks around
-    // it allowed) that number. Other text, and a number beyond the range of a double, raise
-    // EErrort naming `where`.
+    // "-3.5" or "1e3", also with "$" before the digits ("$1,250", "-$5"), a whole part in thousands
+    // with "," before each group of three digits ("1,250.00"; not "250,00" or "1,2345"), or in
+    // parentheses for a negative number ("(250)"); blanks around it allowed) that number. Other
+    // text, and a number beyond the range of a double, raise EErrort naming `where`.
     double AsDouble(const std::string& where = std::string()) const;
     // The value as a 32-bit integer: AsDouble rounded half to even; out of range raises EErrort.
     int32_t AsLong(const std::string& where = std::string()) const;

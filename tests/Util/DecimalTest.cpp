@@ -39,8 +39,29 @@ TEST(ParseDecimal, PlainAndAutomationForms) {
         {"$-5", NaN, Ok, -5},
         {"(250)", NaN, Ok, -250},
         {"($1,250.00)", NaN, Ok, -1250},
-        {"1,25", NaN, Ok, 125},
-        {"12,75", NaN, Ok, 1275},
+        // Commas: only as thousands separators before groups of exactly three digits, the
+        // first group of one to three digits not led by 0; any other comma may be a decimal
+        // comma ("250,00" is 250 where a comma is the decimal separator), so no number.
+        {"12,345,678", NaN, Ok, 12345678},
+        {"-1,250", NaN, Ok, -1250},
+        {"999,999.5", NaN, Ok, 999999.5},
+        {"1,250e3", NaN, Ok, 1250000},
+        {"(1,234,567.25)", NaN, Ok, -1234567.25},
+        {"250,00", NaN, NaN, 0},
+        {"-125,50", NaN, NaN, 0},
+        {"1,25", NaN, NaN, 0},
+        {"12,75", NaN, NaN, 0},
+        {"1,2345", NaN, NaN, 0},
+        {"1234,567", NaN, NaN, 0},
+        {"0,250", NaN, NaN, 0},
+        {",250", NaN, NaN, 0},
+        {"1,,250", NaN, NaN, 0},
+        {"1,250,5", NaN, NaN, 0},
+        {"1,250,", NaN, NaN, 0},
+        {"1.312,50", NaN, NaN, 0},
+        {"1,312.50,5", NaN, NaN, 0},
+        {"1.5,000", NaN, NaN, 0},
+        {"$1,25", NaN, NaN, 0},
         {"(-5)", NaN, NaN, 0},
         {"(250", NaN, NaN, 0},
         {",5", NaN, NaN, 0},
@@ -79,6 +100,40 @@ TEST(ParseDecimal, PlainAndAutomationForms) {
             else
                 EXPECT_EQ(value, -12345); // untouched
         }
+    }
+}
+
+TEST(GroupedWholeLength, ThousandsAtTheStart) {
+    const std::string nbsp = "\xA0", utf8Nbsp = "\xC2\xA0"; // no-break space: Windows-1252, UTF-8
+    struct Case {
+        std::string text;
+        std::string separator;
+        size_t length;
+    } cases[] = {
+        {"1,250", ",", 5},
+        {"12,345,678.5", ",", 10},
+        {"1,250,5", ",", 5},
+        {"999,999 PL", ",", 7},
+        {"1.312,50", ".", 5},
+        {"1" + nbsp + "312,50", nbsp, 5},
+        {"1" + utf8Nbsp + "312", utf8Nbsp, 6},
+        {"1 312 456", " ", 9},
+        {"250", ",", 0},
+        {"250,00", ",", 0},
+        {"1,2345", ",", 0},
+        {"1,234,5678", ",", 5},
+        {"1234,567", ",", 0},
+        {"0,250", ",", 0},
+        {",250", ",", 0},
+        {"1,,250", ",", 0},
+        {"1,25", ",", 0},
+        {"1.312,50", ",", 0},
+        {"", ",", 0},
+        {"1,250", "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EscapeControlBytes(c.text) + " with " + EscapeControlBytes(c.separator));
+        EXPECT_EQ(GroupedWholeLength(c.text, c.separator), c.length);
     }
 }
 
