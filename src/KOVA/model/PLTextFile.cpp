@@ -28,6 +28,60 @@ struct StreamCloser {
     }
 };
 
+// The thousands separators spreadsheets write: comma, point, blank, no-break space (Windows-1252,
+// UTF-8), narrow no-break space (UTF-8), apostrophe, right single quotation mark (Windows-1252,
+// UTF-8).
+const std::string_view kThousandsSeparators[] = {
+    ",", ".", " ", "\xA0", "\xC2\xA0", "\xE2\x80\xAF", "'", "\x92", "\xE2\x80\x99"};
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+bool IsLetterOrDigit(char c) {
+    return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+// The end of the run of digits from text[i].
+size_t DigitsEnd(std::string_view text, size_t i) {
+    while (i < text.size() && IsDigit(text[i]))
+        ++i;
+    return i;
+}
+
+// The length of a number at the start of text written with a decimal comma or with thousands
+// separators (the shapes of PLTextFile.h); 0 when it is not written so.
+size_t SeparatedNumberLength(std::string_view text) {
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    std::string_view separator;
+    size_t whole = 0;
+    for (const std::string_view s : kThousandsSeparators)
+        if ((whole = GroupedWholeLength(text.substr(i), s)) != 0) {
+            separator = s;
+            break;
+        }
+    // A point or comma with its fraction after the thousands, each where it is not the separator.
+    const auto fractionAfter = [&](size_t at, char mark) {
+        return separator != std::string_view(&mark, 1) && at + 1 < text.size() && text[at] == mark &&
+               IsDigit(text[at + 1]);
+    };
+    if (whole != 0) {
+        const size_t end = i + whole;
+        if (fractionAfter(end, '.') || fractionAfter(end, ',')) return DigitsEnd(text, end + 1);
+        return separator == "." ? 0 : end; // "1.312" alone is the plain number 1.312
+    }
+    // Digits, a comma and digits; unless a '-', '/' or '.' after them begins a date or a number of
+    // the next field: "-30,2004-01-05", "-30,12/01/2004", "-30,1.5".
+    const size_t comma = DigitsEnd(text, i);
+    if (comma == i || !(comma + 1 < text.size() && text[comma] == ',' && IsDigit(text[comma + 1]))) return 0;
+    const size_t end = DigitsEnd(text, comma + 1);
+    if (end + 1 < text.size() && (text[end] == '-' || text[end] == '/' || text[end] == '.') &&
+        IsLetterOrDigit(text[end + 1]))
+        return 0;
+    return end;
+}
+
 // Reads one line of any length without its line break; false at the end of the file.
 bool ReadLine(FILE* file, std::string& line) {
     line.clear();
@@ -62,15 +116,35 @@ bool PLTextTokenIsValid(const CString& token) {
 }
 
 double PLTextTokenValue(const CString& token) {
-    if (!PLTextTokenIsValid(token))
-        RaiseAssertion(__FILE__, __LINE__,
-                       "unknown digit character in " + CString(EscapeControlBytes(token.str())));
-    // As far as a number reaches ("1-2" is 1, a lone "-" is 0), but never a value beyond a double.
-    // Nor one beyond the single precision of the capital analysis.
+    const CString shown(EscapeControlBytes(token.str()));
+    if (!PLTextTokenIsValid(token)) RaiseAssertion(__FILE__, __LINE__, "unknown digit character in " + shown);
+    // The whole value is the number: never one read from its start ("1-2", "2004-01-05", "-"),
+    // never one beyond a double, nor beyond the single precision of the capital analysis.
     double value = 0;
-    if (ParseLeadingDecimal(token.str(), value) == DecimalStatus::OutOfRange || !IsTradeInRange(value))
-        RaiseAssertion(__FILE__, __LINE__, "number out of range in " + token);
+    const DecimalStatus status = ParseDecimal(token.str(), value, DecimalForm::Plain);
+    if (status == DecimalStatus::NotANumber)
+        RaiseAssertion(__FILE__, __LINE__, "badly formed number in " + shown);
+    if (status == DecimalStatus::OutOfRange || !IsTradeInRange(value))
+        RaiseAssertion(__FILE__, __LINE__, "number out of range in " + shown);
     return value;
+}
+
+CString PLTextSeparatedNumber(const CString& line) {
+    CString trimmed = line;
+    TrimTrailingWhiteSpace(trimmed);
+    std::string_view text = trimmed.str();
+    const size_t start = text.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return CString();
+    text.remove_prefix(start);
+    // A CSV file quotes a field that holds its separator: "1,312.50",ES.
+    if (text.front() == '"') {
+        const size_t close = text.find('"', 1);
+        if (close == std::string_view::npos) return CString();
+        const std::string_view inside = text.substr(1, close - 1);
+        const size_t length = SeparatedNumberLength(inside);
+        return length != 0 && length == inside.size() ? CString(inside) : CString();
+    }
+    return CString(text.substr(0, SeparatedNumberLength(text)));
 }
 
 void ReadPLTextFile(const CString& fileName, ScalingList<double>& list) {
@@ -87,6 +161,13 @@ void ReadPLTextFile(const CString& fileName, ScalingList<double>& list) {
         if (lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
         const CString token = PLTextFirstToken(CString(line));
         if (token.IsEmpty()) continue;
+        const CString separated = PLTextSeparatedNumber(CString(line));
+        if (!separated.IsEmpty())
+            RaiseAssertion(__FILE__, __LINE__,
+                           "KOVA reads numbers with a point as the decimal separator and no thousands "
+                           "separators: \"" +
+                               CString(EscapeControlBytes(separated.str())) + "\" on line " +
+                               LongToCString(lineNumber));
         // The line is named, so that the user can find the value in a long file.
         try {
             values.Add(PLTextTokenValue(token));

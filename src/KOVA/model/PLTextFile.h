@@ -2,9 +2,34 @@
 // Profit-and-loss text files: one trade per line, the value first. The value is the text before
 // the first comma, blank, tab, colon or semicolon of the line (leading blanks and tabs skipped);
 // the rest of the line is ignored, and a line without a value is skipped. A value may hold only
-// decimal digits, '+', '-', '.' and white space, and is read as a decimal number as far as one
-// reaches ("1-2" gives 1, a lone "-" gives 0; Util/Decimal.h); a number beyond the range of a trade
+// decimal digits, '+', '-', '.' and white space, and must be one whole decimal number with a point
+// as the decimal separator (Util/Decimal.h, the plain form): "1-2", "2004-01-05" or a lone "-" are
+// refused, never read as far as a number reaches. A number beyond the range of a trade
 // (TradeRange.h: some 3.4e38 in size) is refused.
+//
+// A number written with a decimal comma or with thousands separators, as spreadsheets in many
+// locales export it, would otherwise be read from its first part ("250,00" as 250, "1,312.50" as
+// 1): such a line is refused. The line is taken to write its number so when it begins, after its
+// sign, with
+//   - digits, a comma and digits: a decimal comma ("250,00", "-125,50", "0,5", "1234,567");
+//   - thousands: one to three digits not led by 0, then groups of a separator and three digits,
+//     the separator a comma, point, blank, no-break space (Windows-1252 0xA0, UTF-8 C2 A0, narrow
+//     E2 80 AF), apostrophe or right single quotation mark (0x92, E2 80 99), the same throughout;
+//     then a point and fraction or a comma and fraction ("1,312.50", "12,345,678", "1.312,50",
+//     "1 312,50", "1'312.50", "1 312"). Thousands with points need the comma: "1.312" alone is
+//     the number 1.312, as the format reads a point.
+// That shape inside double quotes at the start of the line ("\"1.312,50\";ES", as a CSV file
+// quotes a field holding its separator) is refused the same way. What the shape is followed by
+// does not matter ("250,00EUR", "250,00-" and "1,312.50-5" are refused too), except that after
+// digits, a comma and digits a '-', '/' or '.' with a letter or digit after it starts another
+// field, a date or a number: "-30,2004-01-05", "-30,12/01/2004", "-30,5-Jan-2004" and "-30,1.5"
+// give -30.
+//
+// Such a line may be ambiguous: "-30,2,ES" may be -30 followed by a field 2, or -30.2 written with
+// a decimal comma; "25 100" may be 25 followed by 100, or 25100. It is refused rather than read
+// one way: the user writes the value with a point and without separators ("-30.0,2,ES" gives -30).
+// Unambiguous lines read as the format has always read them: "-30,LE,2004-01-05" gives -30,
+// "250.00 2004-01-05" 250, "12.5,3" 12.5, "7;closed" 7.
 #include "Util/CString.h"
 #include "Util/ScalingList.h"
 
@@ -16,14 +41,21 @@ CString PLTextFirstToken(const CString& line);
 bool PLTextTokenIsValid(const CString& token);
 
 // The number a value stands for; a value with any other character raises
-// "unknown digit character in " followed by the value (control bytes as "\xNN"), one beyond the
-// range of a trade "number out of range in " followed by the value.
+// "unknown digit character in " followed by the value (control bytes as "\xNN"), one that the
+// decimal conversion does not read whole "badly formed number in " followed by the value, one
+// beyond the range of a trade "number out of range in " followed by the value.
 double PLTextTokenValue(const CString& token);
+
+// The number at the start of a line as it is written when it is written with a decimal comma or
+// thousands separators (the rule above), without its quotes; empty when it is not.
+CString PLTextSeparatedNumber(const CString& line);
 
 // Reads a profit-and-loss text file into list. The list is replaced only when the whole file was
 // read: a file that cannot be opened ("unable to open profit/loss file NAME for reading."), a bad
-// value (its error, followed by " on line N") or a reading error raises EErrort and leaves list
-// as it was. A UTF-8 byte-order mark at the start of the file is skipped.
+// value (its error, followed by " on line N"), a number written with a decimal comma or thousands
+// separators ("KOVA reads numbers with a point as the decimal separator and no thousands
+// separators: \"250,00\" on line N") or a reading error raises EErrort and leaves list as it was.
+// A UTF-8 byte-order mark at the start of the file is skipped.
 void ReadPLTextFile(const CString& fileName, ScalingList<double>& list);
 
 // Writes every value "%lf" on a line of its own, replacing the file durably in one step

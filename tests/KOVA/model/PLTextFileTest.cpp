@@ -9,6 +9,7 @@
 
 #include "KOVA/model/PLTextFile.h"
 #include "Util/Errors.h"
+#include "Util/Text.h"
 #include "platform/Files.h"
 
 namespace {
@@ -60,49 +61,178 @@ ScalingList<double> ListOf(std::initializer_list<double> values) {
     return list;
 }
 
+// The start of the error for a number written with a decimal comma or thousands separators.
+const std::string separators =
+    "KOVA reads numbers with a point as the decimal separator and no thousands separators: ";
+
+// Thousands separators spreadsheets write besides the comma, point, blank and apostrophe.
+const std::string nbsp = "\xA0", utf8Nbsp = "\xC2\xA0";           // a no-break space: Windows-1252, UTF-8
+const std::string narrowNbsp = "\xE2\x80\xAF";                    // a narrow no-break space in UTF-8
+const std::string quote1252 = "\x92", utf8Quote = "\xE2\x80\x99"; // a right single quotation mark
+
 } // namespace
 
 TEST(PLTextFile, TokenRules) {
     struct Case {
         const char* line;
         const char* token; // the first token; "" means the line is skipped
-        double value;      // NAN: the token raises "unknown digit character in " + token
+        double value;
+        const char* error; // what PLTextTokenValue raises, followed by the token; nullptr for a value
     } cases[] = {
-        {"12.5", "12.5", 12.5},
-        {"-30,12/01/2004,ES", "-30", -30},
-        {"7;closed at the bell", "7", 7},
-        {"8:30", "8", 8},
-        {"9\tx", "9", 9},
-        {"10 dollars", "10", 10},
-        {"+3", "+3", 3},
-        {".5", ".5", 0.5},
-        {"1-2", "1-2", 1},  // passes the character test, read as far as it forms a number
-        {"-", "-", 0},      // a lone sign is no number: 0
-        {"  25", "25", 25}, // leading blanks are skipped, not the line
-        {"\t-4", "-4", -4},
-        {"25 \r", "25", 25}, // a CRLF line
-        {"1.5\x1a", "1.5", 1.5},
-        {"", "", 0},
-        {"   ", "", 0},
-        {",25", "", 0},
-        {";note", "", 0},
-        {":", "", 0},
-        {"$100", "$100", NAN},
-        {"1e3", "1e3", NAN},
-        {"1E3", "1E3", NAN},
-        {"12abc", "12abc", NAN},
-        {"(50)", "(50)", NAN},
+        {"12.5", "12.5", 12.5, nullptr},
+        {"-30,12/01/2004,ES", "-30", -30, nullptr},
+        {"7;closed at the bell", "7", 7, nullptr},
+        {"8:30", "8", 8, nullptr},
+        {"9\tx", "9", 9, nullptr},
+        {"10 dollars", "10", 10, nullptr},
+        {"+3", "+3", 3, nullptr},
+        {".5", ".5", 0.5, nullptr},
+        {"7.", "7.", 7, nullptr},
+        {"  25", "25", 25, nullptr}, // leading blanks are skipped, not the line
+        {"\t-4", "-4", -4, nullptr},
+        {"25 \r", "25", 25, nullptr}, // a CRLF line
+        {"1.5\x1a", "1.5", 1.5, nullptr},
+        {"", "", 0, nullptr},
+        {"   ", "", 0, nullptr},
+        {",25", "", 0, nullptr},
+        {";note", "", 0, nullptr},
+        {":", "", 0, nullptr},
+        {"$100", "$100", 0, "unknown digit character in "},
+        {"1e3", "1e3", 0, "unknown digit character in "},
+        {"1E3", "1E3", 0, "unknown digit character in "},
+        {"12abc", "12abc", 0, "unknown digit character in "},
+        {"(50)", "(50)", 0, "unknown digit character in "},
+        // Only the characters of a number, but not one number: never read as far as one reaches.
+        {"1-2", "1-2", 0, "badly formed number in "},
+        {"-", "-", 0, "badly formed number in "},
+        {"+", "+", 0, "badly formed number in "},
+        {".", ".", 0, "badly formed number in "},
+        {"2004-01-05,250.00", "2004-01-05", 0, "badly formed number in "},
+        {"1.2.3", "1.2.3", 0, "badly formed number in "},
+        {"--5", "--5", 0, "badly formed number in "},
+        {"250.00-", "250.00-", 0, "badly formed number in "}, // a trailing minus
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);
         const CString token = PLTextFirstToken(c.line);
         EXPECT_EQ(token.str(), c.token);
         if (token.IsEmpty()) continue;
-        if (std::isnan(c.value))
-            EXPECT_EQ(ErrorOf([&] { PLTextTokenValue(token); }),
-                      std::string("unknown digit character in ") + c.token);
+        if (c.error)
+            EXPECT_EQ(ErrorOf([&] { PLTextTokenValue(token); }), std::string(c.error) + c.token);
         else
             EXPECT_EQ(PLTextTokenValue(token), c.value);
+    }
+}
+
+// A number written with a decimal comma or thousands separators is refused, never read from its
+// first part; so is a line that may be read either way. Lines that can be read only one way give
+// the value the format has always given.
+TEST(PLTextFile, ReadsAValueWholeOrRefusesTheLine) {
+    struct Case {
+        std::string line;
+        double value;      // when the line reads
+        std::string error; // else the error, line 1 of the file
+    } cases[] = {
+        // A value and other fields.
+        {"12.5", 12.5, ""},
+        {"-30,LE,2004-01-05", -30, ""},
+        {"-30,12/01/2004,ES", -30, ""},
+        {"-30,2004-01-05", -30, ""},
+        {"-30,5-Jan-2004", -30, ""},
+        {"-30,1.5", -30, ""},
+        {"-30.00,2,ES", -30, ""}, // two decimals: no thousands, so the comma ends the value
+        {"12.5,3", 12.5, ""},
+        {"-30, 50", -30, ""},
+        {"7;closed", 7, ""},
+        {"8:30", 8, ""},
+        {"250.00 2004-01-05", 250, ""},
+        {"250 2004-01-05", 250, ""},
+        {"25 1000", 25, ""},
+        {"1312.50;ES", 1312.5, ""},
+        {"1.312", 1.312, ""}, // a point is the decimal separator
+        {"0.250,5", 0.25, ""},
+        // A decimal comma.
+        {"250,00", 0, separators + "\"250,00\" on line 1"},
+        {"-125,50", 0, separators + "\"-125,50\" on line 1"},
+        {"+0,5", 0, separators + "\"+0,5\" on line 1"},
+        {"1234,567", 0, separators + "\"1234,567\" on line 1"},
+        {"-30,50;LE", 0, separators + "\"-30,50\" on line 1"},
+        {"250,00 EUR", 0, separators + "\"250,00\" on line 1"},
+        {"250,00EUR", 0, separators + "\"250,00\" on line 1"},
+        {"250,00-", 0, separators + "\"250,00\" on line 1"}, // a trailing minus
+        {"-30,2,ES", 0, separators + "\"-30,2\" on line 1"}, // -30 and 2, or -30.2: ambiguous
+        // Thousands separators.
+        {"1.312,50", 0, separators + "\"1.312,50\" on line 1"},
+        {"-1.234.567,89;ES", 0, separators + "\"-1.234.567,89\" on line 1"},
+        {"1,312.50", 0, separators + "\"1,312.50\" on line 1"},
+        {"1,312.50-5", 0, separators + "\"1,312.50\" on line 1"},
+        {"12,345,678", 0, separators + "\"12,345,678\" on line 1"},
+        {"1,312", 0, separators + "\"1,312\" on line 1"},
+        {"1 312,50", 0, separators + "\"1 312,50\" on line 1"},
+        {"1 312.50", 0, separators + "\"1 312.50\" on line 1"},
+        {"25 100", 0, separators + "\"25 100\" on line 1"}, // 25 and 100, or 25100: ambiguous
+        {"1" + nbsp + "312,50", 0, separators + "\"1" + nbsp + "312,50\" on line 1"},
+        {"1" + utf8Nbsp + "312,50", 0, separators + "\"1" + utf8Nbsp + "312,50\" on line 1"},
+        {"1" + narrowNbsp + "312,50", 0, separators + "\"1" + narrowNbsp + "312,50\" on line 1"},
+        {"1'312.50", 0, separators + "\"1'312.50\" on line 1"},
+        {"-1'234'567", 0, separators + "\"-1'234'567\" on line 1"},
+        {"1" + quote1252 + "312.50", 0, separators + "\"1" + quote1252 + "312.50\" on line 1"},
+        {"1" + utf8Quote + "312.50", 0, separators + "\"1" + utf8Quote + "312.50\" on line 1"},
+        // In double quotes, as a CSV file quotes a field that holds its separator.
+        {"\"1,312.50\",ES", 0, separators + "\"1,312.50\" on line 1"},
+        {"\"-125,50\",ES", 0, separators + "\"-125,50\" on line 1"},
+        // Other text stays refused as before.
+        {"\"250.00\",ES", 0, "unknown digit character in \"250.00\" on line 1"},
+        {"$1,250", 0, "unknown digit character in $1 on line 1"},
+        {"1'3125", 0, "unknown digit character in 1'3125 on line 1"},
+        {"2004-01-05,250.00", 0, "badly formed number in 2004-01-05 on line 1"},
+        {"1.312.50", 0, "badly formed number in 1.312.50 on line 1"},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EscapeControlBytes(c.line));
+        const std::string path = WriteFile("line" + std::to_string(n++) + ".txt", c.line + "\r\n");
+        ScalingList<double> list = ListOf({7});
+        if (c.error.empty()) {
+            ReadPLTextFile(path, list);
+            EXPECT_EQ(Values(list), (std::vector<double>{c.value}));
+        } else {
+            EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }), c.error);
+            EXPECT_EQ(Values(list), (std::vector<double>{7}));
+        }
+    }
+}
+
+// Trade lists saved as text by LibreOffice Calc under several locales (tests/data/pltext/README.md
+// says how): the first reads, the others are refused at their first number written with a
+// decimal comma or thousands separators.
+TEST(PLTextFile, SpreadsheetExportsOfOtherLocales) {
+    struct Case {
+        const char* name;
+        std::string error; // empty: the file reads as 250, -30, 1312.5, -125.5
+    } cases[] = {
+        {"en_US-comma-utf8-general.csv", ""},
+        {"en_US-comma-utf8-formatted.csv", separators + "\"1,312.50\" on line 3"},
+        {"en_US-semicolon-1252-formatted.csv", separators + "\"1,312.50\" on line 3"},
+        {"de_DE-semicolon-1252-formatted.csv", separators + "\"1.312,50\" on line 3"},
+        {"de_DE-comma-utf8-formatted.csv", separators + "\"1.312,50\" on line 3"},
+        {"de_DE-tab-1252-general.csv", separators + "\"1312,5\" on line 3"},
+        {"fr_FR-semicolon-1252-formatted.csv", separators + "\"1" + nbsp + "312,50\" on line 3"},
+        {"fr_FR-tab-utf8-formatted.csv", separators + "\"1" + utf8Nbsp + "312,50\" on line 3"},
+        {"de_CH-comma-utf8-formatted.csv", separators + "\"1'312.50\" on line 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string(KOVA_SOURCE_DIR) + "/tests/data/pltext/" + c.name;
+        ASSERT_TRUE(std::filesystem::exists(path));
+        ScalingList<double> list = ListOf({7});
+        if (c.error.empty()) {
+            ReadPLTextFile(path, list);
+            EXPECT_EQ(Values(list), (std::vector<double>{250, -30, 1312.5, -125.5}));
+        } else {
+            EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }), c.error);
+            EXPECT_EQ(Values(list), (std::vector<double>{7}));
+        }
     }
 }
 
