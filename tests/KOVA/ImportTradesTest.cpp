@@ -140,6 +140,36 @@ TEST_F(ImportTrades, ABadTextFileLeavesTheListAndThePage) {
     EXPECT_EQ(r.ModalForms(), (std::vector<std::string>{"ImportTradesForm"})); // no Enter Data
 }
 
+// A file whose number is written with a decimal comma, or whose value the conversion reads only
+// in part, reaches the user as an error naming the line; nothing of it is taken.
+TEST_F(ImportTrades, ATextFileWithANumberReadOnlyInPartIsRefused) {
+    struct Case {
+        const char* name;
+        const char* content;
+        const char* error;
+    } cases[] = {
+        {"decimal-comma.txt", "250\r\n-125,50;ES\r\n",
+         "KOVA reads numbers with a point as the decimal separator and no thousands separators: "
+         "\"-125,50\" on line 2"},
+        {"date-first.txt", "2004-01-05,250.00\n", "badly formed number in 2004-01-05 on line 1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WriteFile(c.name, c.content);
+        SetList({1, 2, 3});
+        page->NextButton->SetEnabled(true);
+        Responder r;
+        r.NextModal().Expect("ImportTradesForm").Press("ASCII").Close(mrCancel);
+        r.ChooseFile(path);
+        page->ShowModal();
+        ASSERT_EQ(r.Messages().size(), 1u);
+        EXPECT_EQ(r.Messages()[0].text.rfind(c.error, 0), 0u) << r.Messages()[0].text;
+        EXPECT_EQ(Values(doc.PLList), (std::vector<double>{1, 2, 3}));
+        EXPECT_TRUE(page->NextButton->Enabled());
+        EXPECT_EQ(r.ModalForms(), (std::vector<std::string>{"ImportTradesForm"})); // no Enter Data
+    }
+}
+
 TEST_F(ImportTrades, CancellingTheFileDialogChangesNothing) {
     SetList({1, 2, 3});
     Responder r;
