@@ -1,8 +1,11 @@
 // Fuzzes the one decimal parser with report cells, Enter Data cells and trade-list tokens. Checked
 // against the C library's conversion: a plain number the parser takes is exactly what strtod reads
 // from the whole text, and finite; the automation form agrees with the plain one where the text
-// holds none of its extras, and a parenthesised number is its negative; the leading-number read
-// takes what strtod takes (but for the forms strtod alone knows: inf, nan, hexadecimal).
+// holds none of its extras, and a parenthesised number is its negative; it takes a comma exactly
+// where the comma is a thousands separator (one to three digits not led by 0 before the first,
+// three digits after each, all in the whole part), and then the number it gives is the text's
+// without its commas; the leading-number read takes what strtod takes (but for the forms strtod
+// alone knows: inf, nan, hexadecimal).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -35,12 +38,47 @@ bool OnlyPlainCharacters(const std::string& text) {
     return true;
 }
 
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Whether every comma of text stands in one whole part written in thousands: one to three digits
+// not led by 0 (and not a fraction's or an exponent's), then groups of a comma and three
+// digits, no digit or comma after the last group.
+bool CommasAreThousands(const std::string& text) {
+    const size_t first = text.find(',');
+    size_t lead = first;
+    while (lead > 0 && IsDigit(text[lead - 1]))
+        --lead;
+    const size_t leadDigits = first - lead;
+    if (leadDigits < 1 || leadDigits > 3 || text[lead] == '0') return false;
+    // Not a fraction's digits nor an exponent's ("2.5e-7,100").
+    size_t before = lead;
+    if (before > 0 && (text[before - 1] == '+' || text[before - 1] == '-')) --before;
+    if (before > 0 && (text[before - 1] == 'e' || text[before - 1] == 'E')) return false;
+    if (lead > 0 && text[lead - 1] == '.') return false;
+    size_t i = first;
+    while (i < text.size() && text[i] == ',') {
+        if (!(i + 3 < text.size() && IsDigit(text[i + 1]) && IsDigit(text[i + 2]) && IsDigit(text[i + 3])))
+            return false;
+        i += 4;
+    }
+    if (i < text.size() && IsDigit(text[i])) return false;
+    return text.find(',', i) == std::string::npos;
+}
+
+std::string WithoutCommas(std::string text) {
+    std::erase(text, ',');
+    return text;
+}
+
 } // namespace
 
 void KovaFuzzSeeds(fuzz::SeedSink& sink) {
-    const char* seeds[] = {"12.5",   " -30 ",       "+.5",   "1e3",   "-2.5E-2", "1,250.00",
-                           "$1,250", "($1,250.00)", "(250)", "-$5",   "12,75",   "1-2",
-                           "inf",    "nan",         "0x10",  "1e400", "1e-400"};
+    const char* seeds[] = {"12.5",   " -30 ",        "+.5",    "1e3",   "-2.5E-2", "1,250.00",
+                           "$1,250", "($1,250.00)",  "(250)",  "-$5",   "12,75",   "1-2",
+                           "250,00", "12,345,678.5", "1,2345", "0,250", "1.5,250", "inf",
+                           "nan",    "0x10",         "1e400",  "1e-400"};
     int n = 0;
     for (const char* s : seeds)
         sink.Add("seed-" + std::to_string(n++), s);
@@ -72,6 +110,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (plainStatus == DecimalStatus::Ok && automation != plain &&
             !(std::isnan(automation) && std::isnan(plain)))
             Fail("the forms differ on a plain number", text);
+    }
+    if (text.find(',') != std::string::npos) {
+        const bool thousands = CommasAreThousands(text);
+        double withoutCommas = 0;
+        const DecimalStatus withoutStatus =
+            ParseDecimal(WithoutCommas(text), withoutCommas, DecimalForm::Automation);
+        if (automationStatus != DecimalStatus::NotANumber && !thousands)
+            Fail("a comma that is no thousands separator is taken", text);
+        if (thousands && automationStatus != withoutStatus)
+            Fail("thousands separators change whether a text is a number", text);
+        if (automationStatus == DecimalStatus::Ok && withoutCommas != automation)
+            Fail("a number with thousands separators differs from the one without", text);
     }
     if (plainStatus == DecimalStatus::Ok && text.find_first_of("+-") == std::string::npos) {
         double negative = 0;

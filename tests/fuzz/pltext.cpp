@@ -1,15 +1,63 @@
-// Fuzzes the profit-and-loss text files (one value per line, the first token of each line). Every
-// value of a file that reads is within the range of a trade, and the file must write and read
-// again to as many values.
+// Fuzzes the profit-and-loss text files (one value per line, the first token of each line). A file
+// reads exactly when each of its lines is skipped (no token) or reads whole: its token is a plain
+// decimal number (Util/Decimal.h) within the range of a trade, and the line does not write its
+// number with a decimal comma or thousands separators. A file that reads gives, line by line, the
+// plain conversion of each whole token, and no value of digits that a comma and digits up to the
+// end of the line or a field delimiter follow (a decimal comma). It must also write and read again to as many
+// values.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "KOVA/model/PLTextFile.h"
 #include "KOVA/model/TradeRange.h"
+#include "Util/Decimal.h"
 #include "Util/Errors.h"
+#include "Util/Text.h"
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what, const std::string& line) {
+    std::fprintf(stderr, "%s: \"%s\"\n", what.c_str(), EscapeControlBytes(line).c_str());
+    std::abort();
+}
+
+// The lines of a file as the reader takes them: split at line feeds, a last line without one
+// counted, a UTF-8 byte-order mark before the first removed.
+std::vector<std::string> Lines(std::string_view bytes) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    std::vector<std::string> lines;
+    while (!bytes.empty()) {
+        const size_t end = bytes.find('\n');
+        lines.emplace_back(bytes.substr(0, end));
+        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+    }
+    return lines;
+}
+
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// Whether a token of digits (and a sign) at the start of line is followed by a comma and digits
+// that run to the end of the line or to a field delimiter: "250,00", "-30,50;LE".
+bool DecimalCommaFollows(const std::string& line, const std::string& token) {
+    const size_t digits = token[0] == '+' || token[0] == '-' ? 1 : 0;
+    if (digits == token.size() || token.find_first_not_of("0123456789", digits) != std::string::npos)
+        return false;
+    const size_t at = line.find(token) + token.size();
+    if (at >= line.size() || line[at] != ',') return false;
+    size_t i = at + 1;
+    while (i < line.size() && IsDigit(line[i]))
+        ++i;
+    return i > at + 1 &&
+           (i == line.size() || std::string_view(", \t:;\r").find(line[i]) != std::string_view::npos);
+}
+
+} // namespace
 
 void KovaFuzzSeeds(fuzz::SeedSink& sink) {
     const std::string path = fuzz::Suite::Get().Scratch() + "written.txt";
@@ -20,18 +68,50 @@ void KovaFuzzSeeds(fuzz::SeedSink& sink) {
     sink.AddFile("written", path);
     sink.Add("tokens", "\xEF\xBB\xBF"
                        "12.5 PL\r\n-3,000.25 trade 2\n\n  +7\tlast\n(250)\n$1,250\n");
+    // Lines as spreadsheets of several locales export them, and values with fields after them.
+    sink.Add("fields",
+             "12.5\n-30,LE,2004-01-05\n-30,12/01/2004,ES\n7;closed\n250.00 2004-01-05\n-30.00,2,ES\n");
+    sink.Add("en_US", "250,ES,05/01/2004\n\"1,312.50\",ES,20/01/2004\n-125.50,ES,02/02/2004\n");
+    sink.Add("de_DE", "250;ES;05/01/2004\r\n1.312,50;ES;20/01/2004\r\n-125,50;ES;02/02/2004\r\n");
+    sink.Add("fr_FR", "1\xA0"
+                      "312,50;ES\n1\xC2\xA0"
+                      "312,50\tES\n1 312,50\n");
+    sink.Add("de_CH", "1'312.50,ES\n-1\xE2\x80\x99"
+                      "234.5\n");
+    sink.Add("partial", "1-2\n-\n2004-01-05,250.00\n");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Suite& suite = fuzz::Suite::Get();
     const std::string path = suite.Scratch() + "fuzzed.txt";
     fuzz::WriteFile(path, fuzz::Bytes(data, size));
+
+    // What the file must give: every line with a token read whole, or a refusal.
+    std::vector<double> expected;
+    bool refused = false;
+    for (const std::string& line : Lines(fuzz::Bytes(data, size))) {
+        const CString token = PLTextFirstToken(CString(line));
+        if (token.IsEmpty()) continue;
+        double value = 0;
+        if (!PLTextTokenIsValid(token) || ParseDecimal(token.str(), value) != DecimalStatus::Ok ||
+            !IsTradeInRange(value) || !PLTextSeparatedNumber(CString(line)).IsEmpty()) {
+            refused = true;
+            break;
+        }
+        if (DecimalCommaFollows(line, token.str())) Fail("a value before a decimal comma is taken", line);
+        expected.push_back(value);
+    }
+
     ScalingList<double> values;
     try {
         ReadPLTextFile(CString(path), values);
-    } catch (const std::exception&) {
+    } catch (const std::exception& e) {
+        if (!refused) Fail(std::string("a file of whole values is refused: ") + e.what(), "");
         return 0;
     }
+    if (refused) Fail("a file with a line that does not read whole is taken", "");
+    if (std::vector<double>(values.begin(), values.end()) != expected)
+        Fail("the values read differ from the whole tokens' numbers", "");
     for (double v : values)
         if (!IsTradeInRange(v)) {
             std::fprintf(stderr, "a value beyond the range of a trade was read: %g\n", v);
