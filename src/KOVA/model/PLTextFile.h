@@ -15,9 +15,9 @@
 //   - thousands: one to three digits not led by 0, then groups of a separator and three digits,
 //     the separator a comma, point, blank, no-break space (Windows-1252 0xA0, UTF-8 C2 A0, narrow
 //     E2 80 AF), apostrophe or right single quotation mark (0x92, E2 80 99), the same throughout;
-//     then a point and fraction or a comma and fraction ("1,312.50", "12,345,678", "1.312,50",
-//     "1 312,50", "1'312.50", "1 312"). Thousands with points need the comma: "1.312" alone is
-//     the number 1.312, as the format reads a point.
+//     then maybe a point and fraction or a comma and fraction ("1,312.50", "12,345,678",
+//     "1.312,50", "1 312,50", "1'312.50", "1 312"). Thousands with points need the comma: "1.312"
+//     alone is the number 1.312, as the format reads a point.
 // That shape inside double quotes at the start of the line ("\"1.312,50\";ES", as a CSV file
 // quotes a field holding its separator) is refused the same way. What the shape is followed by
 // does not matter ("250,00EUR", "250,00-" and "1,312.50-5" are refused too), except that after
