@@ -4,6 +4,7 @@
 // factsheet dialog's display paths followed by its save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
@@ -553,12 +554,6 @@ TEST_F(Prices, PriceFilesGiveTheCellsAndACorruptFileOneMessage) {
     EXPECT_EQ(p.TakeErrors().size(), 1u) << "the next showing reads the file again and tells again";
 }
 
-} // namespace
-
-namespace {
-
-using namespace factsheet_browser;
-
 // Comma field k of a cdbfacts.adm line (field 1 is the first).
 std::string CommaField(const std::string& line, int k) {
     size_t start = 0;
@@ -598,15 +593,6 @@ std::string WithField(std::string file, int number, int k, const std::string& te
 // 20241129), 18 rising from a negative close, 1 without its last close, every other market n at
 // n + 100 after 100.
 void SyntheticDays(const MarketIdType& id, int* first, int* last, PriceDay* lastDay, PriceDay* previousDay) {
-    auto day = [](PriceDay& d, int32_t date, double close) {
-        d.Reserve(1, true);
-        d.date = date;
-        d.count = 1;
-        d.records[0] = SingleContractDataDayFloatCore();
-        d.records[0].date = date;
-        d.records[0].firstKey = 202503;
-        d.records[0].close = d.records[0].unadjustedClose = close;
-    };
     *first = *last = -1;
     lastDay->MakeEmpty();
     previousDay->MakeEmpty();
@@ -614,8 +600,8 @@ void SyntheticDays(const MarketIdType& id, int* first, int* last, PriceDay* last
     *first = 20200102;
     *last = id.IsOption ? 20241129 : 20241231;
     const double close = id.number == 18 ? -5.0 : id.number == 1 ? kMissingDoublePrice : id.number + 100.0;
-    day(*lastDay, *last, close);
-    day(*previousDay, *last - 1, id.number == 18 ? -10.0 : 100.0);
+    *lastDay = MakeDay(*last, {{202503, close}});
+    *previousDay = MakeDay(*last - 1, {{202503, id.number == 18 ? -10.0 : 100.0}});
 }
 
 // The factsheet dialog over the demo suite, whose market 9 holds its own last date and close.
@@ -631,10 +617,16 @@ protected:
         before = WithField(WithField(facts, 9, 23, "20241115"), 9, 80, "70.5");
         suite.WriteFile("archives/cdbfacts.adm", before);
         db.Load();
+        // For the picture the price columns stand beside the name.
+        std::vector<int32_t>& columns = DefaultColumnSet(false, false);
+        for (int32_t field : {79, 80, 23}) {
+            columns.erase(std::find(columns.begin(), columns.end(), field));
+            columns.insert(std::find(columns.begin(), columns.end(), 4) + 1, field);
+        }
     }
     void TearDown() override {
         DbFact = nullptr;
-        ResetDefaultColumnSets(); // the columns are moved for the picture
+        ResetDefaultColumnSets();
     }
     static int ColumnOf(TFactsheetPanel& p, int field) {
         for (int c = 0; c < p.Layout.ColumnCount; ++c)
@@ -645,18 +637,6 @@ protected:
         for (int i = 0; i < p.List.ShownCount(); ++i)
             if (p.List.Shown(i)->Id.number == number) return i + 1;
         return -1;
-    }
-    // A column dragged to another place: the grid moves its width, the panel the rest.
-    static void MoveColumn(TFactsheetPanel& p, int from, int to) {
-        std::vector<int> widths;
-        for (int k = 0; k < p.DrawGrid->ColCount(); ++k)
-            widths.push_back(p.DrawGrid->GetColWidths(k));
-        const int moved = widths[from];
-        widths.erase(widths.begin() + from);
-        widths.insert(widths.begin() + to, moved);
-        for (int k = 0; k < p.DrawGrid->ColCount(); ++k)
-            p.DrawGrid->SetColWidths(k, widths[k]);
-        p.DrawGridColumnMoved(nullptr, from, to);
     }
     static void Paint(TFactsheetPanel& p) {
         p.DrawGrid->Invalidate();
@@ -687,14 +667,11 @@ TEST_F(PanelPriceCells, DisplayingTheCellsKeepsTheSuitesOwnDateThroughTheSave) {
             TFactsheetPanel& p = *dialog.Panel;
             ASSERT_TRUE(
                 ui::testing::RunUntil([&] { return !p.TabTimer->Enabled() && p.List.ShownCount() > 0; }));
-            // The user shows the price columns; for the picture they stand beside the name, Last
-            // Date wide enough for an options date.
+            // The user shows the price columns, Last Date wide enough for an options date.
             p.ShowLastPriceInfo->SetChecked(true);
             ASSERT_TRUE(ui::testing::RunUntil([&] { return !p.TabTimer->Enabled(); }));
-            for (int field : {79, 80, 23}) {
-                ASSERT_GE(ColumnOf(p, field), 0) << field;
-                MoveColumn(p, ColumnOf(p, field), ColumnOf(p, 4) + 1);
-            }
+            for (int field : {23, 80, 79})
+                ASSERT_GT(ColumnOf(p, field), 0) << field;
             p.DrawGrid->SetColWidths(ColumnOf(p, 23), p.DrawGrid->Canvas().TextWidth("20241129 Options") + 8);
             auto kept = [&](const char* path) {
                 EXPECT_EQ(Stored(9, 23), "20241115") << path;
