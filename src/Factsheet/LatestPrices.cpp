@@ -49,6 +49,12 @@ void SetFactIfChanged(CDbFact& db, const MarketIdType& id, int field, const CStr
     if (db.GetFact(id, field) != text) db.SetFact(id, CDbFact::FieldNumber(field), text);
 }
 
+// Stores the last date a history gave as the market's field 23. A history without one (-1) leaves
+// the field alone: the suite's own last date of a market without local prices must survive.
+void StoreLastDate(CDbFact& db, const MarketIdType& id, int32_t lastDate) {
+    if (lastDate > 0) SetFactIfChanged(db, id, 23, DecimalText(lastDate));
+}
+
 } // namespace
 
 void ReadAdjustedPriceHistory(const MarketIdType& id, int* first, int* last, PriceDay* lastDay,
@@ -69,20 +75,21 @@ DayCloses PickCloses(const PriceDay& lastDay, const PriceDay& previousDay) {
     c.last = CloseOf(chosen, kNoClose);
     if (previousDay.count > 0) {
         const SingleContractDataDayFloatCore& p = previousDay.records[ChosenContract(previousDay)];
-        c.previous = p.firstKey == chosen.firstKey ? CloseOf(p, 0.0) : 0.0;
+        c.previous = p.firstKey == chosen.firstKey ? CloseOf(p, kNoClose) : 0.0;
     }
     return c;
 }
 
 CString PercentChangeText(double previous, double last) {
-    const double P = previous, L = last == kNoClose ? 0.0 : last;
-    if (P == kNoClose || (P == 0.0 && L == 0.0)) return " -";
-    // From or to a close of 0 the change is a whole gain or loss (no division by zero).
+    const double P = previous, L = last;
+    // Without either close there is no change to show.
+    if (P == kNoClose || L == kNoClose || (P == 0.0 && L == 0.0)) return " -";
+    // From a close of 0 the change is a whole gain or loss (no division by zero).
     if (P == 0.0) return L > 0 ? "+100.00%" : "-100.00%";
-    if (L == 0.0) return "-100.00%";
     if (L == P) return "0.00%";
-    // Relative to the previous close, as the stock factsheet's change is.
-    const double change = 100.0 * (L - P) / P;
+    // Relative to the previous close, as the stock factsheet's change is; over its size, so that
+    // a rise shows as a gain when the closes are negative (-10 to -5 is +50%).
+    const double change = 100.0 * (L - P) / std::fabs(P);
     return CString(change > 0 ? "+" : "") + PriceToCString(true, change, false, InfoOf(2)) + "%";
 }
 
@@ -186,7 +193,7 @@ void LatestPrices::WriteBack(CDbFact& db, int number, Commodity& m) {
         std::snprintf(text, sizeof text, "%.15g", m.closes.firstContract);
         SetFactIfChanged(db, id, 80, text);
     }
-    SetFactIfChanged(db, id, 23, DecimalText(m.lastDate));
+    StoreLastDate(db, id, m.lastDate);
 }
 
 CString LatestPrices::LastDateText(CDbFact& db, int number, Commodity& m) {
@@ -250,7 +257,7 @@ int32_t LatestPrices::LastDateKey(CDbFact& db, const MarketIdType& market) {
     Commodity& m = ReadCommodity(db, id.number);
     if (m.failed) return -1;
     // The factsheet keeps what the history gave, so the next sort reads the field.
-    SetFactIfChanged(db, id, 23, DecimalText(m.lastDate));
+    StoreLastDate(db, id, m.lastDate);
     return m.lastDate;
 }
 

@@ -6,8 +6,9 @@
 //
 // Each history (a stock's block) is read at most once per showing of the table and its closes are
 // kept by market, so every cell of a row shows the same read whatever the column order, the
-// scrolling or the caller (drawing, column fit, export). The factsheet is written only where the
-// stored value differs. A read that fails shows " -" and queues its error once per showing.
+// scrolling or the caller (drawing, column fit, export). The factsheet is written only with a value
+// the read found (never a missing date or close over a stored one) and only where the stored value
+// differs. A read that fails shows " -" and queues its error once per showing.
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -38,9 +39,10 @@ constexpr double kNoClose = 538976288.0;
 
 // The closes of a commodity market's last two days. last: the last day's first contract, or its
 // second when the first lies five or more months back (delivery key 54) and there is another;
-// kNoClose when the last day holds none. previous: the previous day's contract chosen the same way
-// when its delivery key is that of the last close, else 0. firstContract: the close of the last
-// day's first contract (what the factsheet keeps as the market's close).
+// kNoClose when the last day holds none or its close is missing. previous: the previous day's
+// contract chosen the same way when its delivery key is that of the last close (kNoClose when its
+// close is missing), else 0. firstContract: the close of the last day's first contract (what the
+// factsheet keeps as the market's close).
 struct DayCloses {
     double last = kNoClose;
     double previous = 0.0;
@@ -48,8 +50,9 @@ struct DayCloses {
 };
 DayCloses PickCloses(const PriceDay& lastDay, const PriceDay& previousDay);
 
-// % Change relative to the previous close: "+5.00%" for 100 -> 105, "0.00%" for no change,
-// " -" without closes, "+100.00%" / "-100.00%" from or to a close of 0.
+// % Change relative to the size of the previous close: "+5.00%" for 100 -> 105, "+50.00%" for
+// -10 -> -5, "0.00%" for no change, " -" when either close is missing (kNoClose) or both are 0,
+// "+100.00%" / "-100.00%" from a close of 0.
 CString PercentChangeText(double previous, double last);
 // " " and the close as a price of the market's format; " -" for no close.
 CString CloseText(double last, int cvf);

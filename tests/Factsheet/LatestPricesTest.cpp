@@ -1,18 +1,26 @@
 // The browser's latest prices: the price cells as a table of day records made here, what the reads
 // write back into the factsheet (and what they leave alone), a stock block's closes, failed reads,
-// the Last Date sort key, and the same over price files written by the program's writer.
+// the Last Date sort key, the same over price files written by the program's writer, and the
+// factsheet dialog's display paths followed by its save.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <tuple>
 
 #include "BrowserFixture.h"
+#include "Factsheet/ColumnSets.h"
 #include "Factsheet/FactSheetList.h"
+#include "Factsheet/Factsheet2F.h"
+#include "Factsheet/FactsheetP.h"
 #include "Factsheet/LatestPrices.h"
 #include "PriceFixtures.h"
 #include "Util/Errors.h"
 #include "Util/Settings.h"
 #include "cdbio/PriceFileFormat.h"
+#include "demo/DemoSuite.h"
+#include "ui/testing/Render.h"
+#include "ui/testing/Responder.h"
 
 namespace {
 
@@ -155,8 +163,44 @@ TEST_F(Prices, CellsOfACommodityMarketFromItsLastTwoDays) {
          20241231,
          "20241231",
          " 0.00",
-         "-100.00%",
+         "+100.00%",
          "0"},
+        {"a rise from a negative close",
+         1,
+         {{202503, -5}},
+         {{202503, -10}},
+         20241231,
+         "20241231",
+         " -5.00",
+         "+50.00%",
+         "-5"},
+        {"a fall from a negative close",
+         1,
+         {{202503, -15}},
+         {{202503, -10}},
+         20241231,
+         "20241231",
+         " -15.00",
+         "-50.00%",
+         "-15"},
+        {"a missing last close",
+         1,
+         {{202503, kMissingDoublePrice}},
+         {{202503, 100}},
+         20241231,
+         "20241231",
+         " -",
+         " -",
+         ""},
+        {"a missing previous close",
+         1,
+         {{202503, 105}},
+         {{202503, kMissingDoublePrice}},
+         20241231,
+         "20241231",
+         " 105.00",
+         " -",
+         "105"},
         {"both 0", 1, {{202503, 0}}, {{202503, 0}}, 20241231, "20241231", " 0.00", " -", "0"},
         {"no previous day", 1, {{202503, 105}}, {}, 20241231, "20241231", " 105.00", "+100.00%", "105"},
         {"empty days, no history", 1, {}, {}, -1, "-1", " -", " -", ""},
@@ -175,6 +219,7 @@ TEST_F(Prices, CellsOfACommodityMarketFromItsLastTwoDays) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         f.Reload();
+        const CString storedDate = Stored(c.market, 0, 23);
         h.reads.clear();
         h.byMarket[{c.market, 0, 0}] = {c.lastDate == -1 ? -1 : 20000103, c.lastDate, c.last, c.previous, ""};
         LatestPrices p(h.Read());
@@ -185,8 +230,9 @@ TEST_F(Prices, CellsOfACommodityMarketFromItsLastTwoDays) {
         EXPECT_EQ(Cell(p, c.market, 0, 80), c.close);
         EXPECT_EQ(Cell(p, c.market, 0, 79), c.change);
         EXPECT_EQ((h.reads[{c.market, 0, 0}]), 1);
-        // The Last Date cell stores the last date and the first contract's close.
-        EXPECT_EQ(Stored(c.market, 0, 23), c.lastDate == -1 ? CString("-1") : CString(c.date));
+        // The Last Date cell stores the last date and the first contract's close; without a
+        // history the stored date stays.
+        EXPECT_EQ(Stored(c.market, 0, 23), c.lastDate == -1 ? storedDate : CString(c.date));
         EXPECT_EQ(Stored(c.market, 0, 80), c.storedClose);
     }
 }
@@ -196,14 +242,27 @@ TEST_F(Prices, ChangeTextsAndNearestPoints) {
         double previous, last;
         const char* text;
     };
+    // A change is relative to the previous close's size, so a rise shows "+" whatever the sign
+    // of the closes; a missing close on either side shows " -".
     for (const Change& c : std::vector<Change>{{100, 105, "+5.00%"},
                                                {100, 100, "0.00%"},
                                                {200, 150, "-25.00%"},
                                                {kNoClose, 105, " -"},
+                                               {kNoClose, 0, " -"},
+                                               {kNoClose, kNoClose, " -"},
                                                {0, kNoClose, " -"},
-                                               {100, kNoClose, "-100.00%"},
+                                               {100, kNoClose, " -"},
+                                               {-10, kNoClose, " -"},
+                                               {0, 0, " -"},
+                                               {0, 105, "+100.00%"},
                                                {0, -3, "-100.00%"},
-                                               {-4, 0, "-100.00%"}})
+                                               {100, 0, "-100.00%"},
+                                               {-4, 0, "+100.00%"},
+                                               {-10, -5, "+50.00%"},
+                                               {-10, -15, "-50.00%"},
+                                               {-10, 5, "+150.00%"},
+                                               {-10, -10, "0.00%"},
+                                               {-0.5, -0.49, "+2.00%"}})
         EXPECT_EQ(PercentChangeText(c.previous, c.last), c.text) << c.previous << " -> " << c.last;
 
     struct Points {
@@ -248,6 +307,80 @@ TEST_F(Prices, WriteBacksHappenOnlyWhenTheStoredValueDiffers) {
     EXPECT_EQ(Cell(p, 1, 0, 80), "");
     EXPECT_EQ(Cell(p, 1, 0, 79), "");
     EXPECT_EQ((h.reads[{1, 0, 0}]), 2);
+}
+
+// The suite's own last date and close stay unless the history gives a value in their place,
+// whether the Last Date cell or the Last Date sort key reads the history.
+TEST_F(Prices, AReadWithoutAValueLeavesTheStoredDateAndClose) {
+    struct Case {
+        const char* what;
+        int market;
+        Histories::History history;
+        const char* text; // the Last Date cell
+        int32_t key;      // the sort key
+        const char *date, *close;
+    };
+    const C missing{202503, kMissingDoublePrice};
+    const Case cases[] = {
+        {"no history", 1, {}, "-1", -1, "20241115", "49.5"},
+        {"no futures history, the options' date", 8, {}, "20241129 Options", -1, "20241115", "49.5"},
+        {"a last date and a missing close",
+         1,
+         {20000103, 20241231, {missing}, {}, ""},
+         "20241231",
+         20241231,
+         "20241231",
+         "49.5"},
+        {"a last date without a last day",
+         1,
+         {20000103, 20241231, {}, {}, ""},
+         "20241231",
+         20241231,
+         "20241231",
+         "49.5"},
+        {"a failed read",
+         1,
+         {0, 0, {}, {}, "File corrupt: archives/prices/1.dat"},
+         " -",
+         -1,
+         "20241115",
+         "49.5"},
+        {"a history",
+         1,
+         {20000103, 20241231, {{202503, 51}}, {}, ""},
+         "20241231",
+         20241231,
+         "20241231",
+         "51"},
+    };
+    f.fs.commodityLines[0] =
+        Commodity(1, "CL", "NYMEX", "Crude Oil", "Energy", {{59, "1"}, {23, "20241115"}, {80, "49.5"}});
+    f.fs.commodityLines[7] = Commodity(8, "C", "CBOT", "Corn", "Grains",
+                                       {{24, "19850101"}, {15, ""}, {23, "20241115"}, {80, "49.5"}});
+    h.byMarket[{8, 0, 1}] = {20000103, 20241129, {{202412, 3}}, {{202412, 2}}, ""};
+    for (const Case& c : cases) {
+        for (bool byKey : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (byKey ? ", sort key" : ", cell"));
+            f.Reload();
+            const std::string before = f.fs.suite.ReadFile("archives/cdbfacts.adm");
+            h.byMarket[{c.market, 0, 0}] = c.history;
+            LatestPrices p(h.Read());
+            if (byKey)
+                EXPECT_EQ(p.LastDateKey(*f.db, MarketIdType(c.market, 0, 0)), c.key);
+            else
+                EXPECT_EQ(Cell(p, c.market, 0, 23), CString(c.text));
+            p.TakeErrors();
+            EXPECT_EQ(Stored(c.market, 0, 23), CString(c.date));
+            // Only the cell stores the close.
+            EXPECT_EQ(Stored(c.market, 0, 80), CString(byKey ? "49.5" : c.close));
+            // Without a value read the save leaves the file as the suite wrote it.
+            f.db->SaveCommodityFacts();
+            if (c.key == -1) EXPECT_EQ(f.fs.suite.ReadFile("archives/cdbfacts.adm"), before);
+            f.db->Load();
+            EXPECT_EQ(Stored(c.market, 0, 23), CString(c.date)) << "as saved";
+            EXPECT_EQ(Stored(c.market, 0, 80), CString(byKey ? "49.5" : c.close)) << "as saved";
+        }
+    }
 }
 
 TEST_F(Prices, AStockBlockStoresEveryMembersClosesOnceAndSkipsIndexAndInactiveStocks) {
@@ -348,7 +481,7 @@ TEST_F(Prices, LastDateKeyReadsOnlyCommodityMarketsWithoutALastDate) {
     EXPECT_EQ(p.LastDateKey(*f.db, MarketIdType(1, 0, 0)), 20241129);
     EXPECT_EQ(Stored(1, 0, 23), "20241129");
     EXPECT_EQ(p.LastDateKey(*f.db, MarketIdType(2, 0, 0)), -1) << "no history";
-    EXPECT_EQ(Stored(2, 0, 23), "-1");
+    EXPECT_EQ(Stored(2, 0, 23), "") << "no history: nothing stored";
     EXPECT_EQ(p.LastDateKey(*f.db, MarketIdType(1000, 1, 0)), 20261211) << "a stock's own last date";
     EXPECT_EQ(h.reads.size(), 2u);
     // The list sorts by it, reading each market at most once.
@@ -419,6 +552,175 @@ TEST_F(Prices, PriceFilesGiveTheCellsAndACorruptFileOneMessage) {
     p.NewShowing();
     EXPECT_EQ(Cell(p, 7, 0, 80), " -");
     EXPECT_EQ(p.TakeErrors().size(), 1u) << "the next showing reads the file again and tells again";
+}
+
+// Comma field k of a cdbfacts.adm line (field 1 is the first).
+std::string CommaField(const std::string& line, int k) {
+    size_t start = 0;
+    for (int i = 1; i < k; ++i) {
+        start = line.find(',', start);
+        if (start == std::string::npos) return "";
+        ++start;
+    }
+    return line.substr(start, line.find_first_of(",\r", start) - start);
+}
+
+// The line of a market in cdbfacts.adm text ("" when it has none).
+std::string LineOf(const std::string& file, int number) {
+    size_t at = 0;
+    while (at < file.size()) {
+        const size_t end = std::min(file.find('\n', at), file.size());
+        const std::string line = file.substr(at, end - at);
+        if (CommaField(line, 1) == std::to_string(number)) return line;
+        at = end + 1;
+    }
+    return "";
+}
+
+// The same text with comma field k of a market's line replaced.
+std::string WithField(std::string file, int number, int k, const std::string& text) {
+    const std::string line = LineOf(file, number);
+    size_t start = 0;
+    for (int i = 1; i < k; ++i)
+        start = line.find(',', start) + 1;
+    const size_t end = line.find_first_of(",\r", start);
+    const std::string changed = line.substr(0, start) + text + line.substr(end);
+    file.replace(file.find(line), line.size(), changed);
+    return file;
+}
+
+// Synthetic days for the demo's futures: market 9 without a history (its options end on
+// 20241129), 18 rising from a negative close, 1 without its last close, every other market n at
+// n + 100 after 100.
+void SyntheticDays(const MarketIdType& id, int* first, int* last, PriceDay* lastDay, PriceDay* previousDay) {
+    *first = *last = -1;
+    lastDay->MakeEmpty();
+    previousDay->MakeEmpty();
+    if (id.number == 9 && id.IsOption == 0) return;
+    *first = 20200102;
+    *last = id.IsOption ? 20241129 : 20241231;
+    const double close = id.number == 18 ? -5.0 : id.number == 1 ? kMissingDoublePrice : id.number + 100.0;
+    *lastDay = MakeDay(*last, {{202503, close}});
+    *previousDay = MakeDay(*last - 1, {{202503, id.number == 18 ? -10.0 : 100.0}});
+}
+
+// The factsheet dialog over the demo suite, whose market 9 holds its own last date and close.
+class PanelPriceCells : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        ASSERT_TRUE(WriteDemoSuite(suite.SuiteDir(), &error)) << error;
+        suite.StartSettings();
+        GlobalSettings->SetIncludeLastPrice(true);
+        const std::string facts = suite.ReadFile("archives/cdbfacts.adm");
+        ASSERT_FALSE(LineOf(facts, 9).empty());
+        before = WithField(WithField(facts, 9, 23, "20241115"), 9, 80, "70.5");
+        suite.WriteFile("archives/cdbfacts.adm", before);
+        db.Load();
+        // For the picture the price columns stand beside the name.
+        std::vector<int32_t>& columns = DefaultColumnSet(false, false);
+        for (int32_t field : {79, 80, 23}) {
+            columns.erase(std::find(columns.begin(), columns.end(), field));
+            columns.insert(std::find(columns.begin(), columns.end(), 4) + 1, field);
+        }
+    }
+    void TearDown() override {
+        DbFact = nullptr;
+        ResetDefaultColumnSets();
+    }
+    static int ColumnOf(TFactsheetPanel& p, int field) {
+        for (int c = 0; c < p.Layout.ColumnCount; ++c)
+            if (p.Layout.ColumnFields[c] == field) return c;
+        return -1;
+    }
+    static int RowOf(TFactsheetPanel& p, int number) {
+        for (int i = 0; i < p.List.ShownCount(); ++i)
+            if (p.List.Shown(i)->Id.number == number) return i + 1;
+        return -1;
+    }
+    static void Paint(TFactsheetPanel& p) {
+        p.DrawGrid->Invalidate();
+        p.DrawGrid->PaintBox->Repaint();
+    }
+    std::string Stored(int number, int field) {
+        return DbFact->GetFact(MarketIdType(number, 0, 0), field).str();
+    }
+
+    TempSuite suite;
+    CDbFact db;
+    std::string before; // cdbfacts.adm as the suite wrote it
+};
+
+// Painted, exported, printed and sorted by Last Date with the latest prices on, then closed (the
+// dialog saves the factsheet): the file still holds market 9's own date and close, and the dates
+// and closes the histories gave.
+TEST_F(PanelPriceCells, DisplayingTheCellsKeepsTheSuitesOwnDateThroughTheSave) {
+    ui::testing::Responder r;
+    TFactsheet2Form dialog(nullptr);
+    dialog.CreatePanel();
+    dialog.Panel->ReadPriceHistory = SyntheticDays;
+    std::map<int, std::vector<std::string>> shown;
+    std::string exported;
+    r.NextModal()
+        .Expect("Factsheet2Form")
+        .Do([&](TForm&) {
+            TFactsheetPanel& p = *dialog.Panel;
+            ASSERT_TRUE(
+                ui::testing::RunUntil([&] { return !p.TabTimer->Enabled() && p.List.ShownCount() > 0; }));
+            // The user shows the price columns, Last Date wide enough for an options date.
+            p.ShowLastPriceInfo->SetChecked(true);
+            ASSERT_TRUE(ui::testing::RunUntil([&] { return !p.TabTimer->Enabled(); }));
+            for (int field : {23, 80, 79})
+                ASSERT_GT(ColumnOf(p, field), 0) << field;
+            p.DrawGrid->SetColWidths(ColumnOf(p, 23), p.DrawGrid->Canvas().TextWidth("20241129 Options") + 8);
+            auto kept = [&](const char* path) {
+                EXPECT_EQ(Stored(9, 23), "20241115") << path;
+                EXPECT_EQ(Stored(9, 80), "70.5") << path;
+            };
+            Paint(p);
+            kept("painted");
+            for (int n : {1, 9, 17, 18}) {
+                for (int field : {23, 80, 79})
+                    shown[n].push_back(p.GetText(ColumnOf(p, field), RowOf(p, n)));
+            }
+            kept("cell texts");
+            ui::testing::RenderToPng(dialog, ui::testing::PngPath(KOVA_BINARY_DIR, "factsheet-price-cells"));
+            // Each display path again on a fresh read of the histories.
+            p.Prices.NewShowing();
+            exported = p.TableResultsText();
+            kept("exported");
+            p.Prices.NewShowing();
+            const std::string pdf = suite.Path("table.pdf");
+            setenv("KOVA_PRINT_TO", pdf.c_str(), 1);
+            p.PrintFactsheet();
+            unsetenv("KOVA_PRINT_TO");
+            kept("printed");
+            p.Prices.NewShowing();
+            p.SortDD->SetItemIndex(ColumnOf(p, 23) - 1);
+            p.SortDDChangeVoid();
+            kept("sorted");
+        })
+        .Press("CancelButton");
+    dialog.ExecuteOneTime(true, CDbFact::AllFutures, false, false, nullptr, false);
+    EXPECT_TRUE(r.Unexpected().empty());
+
+    using Texts = std::vector<std::string>;
+    EXPECT_EQ(shown[9], (Texts{"20241129 Options", " -", " -"})) << "no history";
+    EXPECT_EQ(shown[18], (Texts{"20241231", " -5.00", "+50.00%"})) << "a rise from -10 to -5";
+    EXPECT_EQ(shown[1], (Texts{"20241231", " -", " -"})) << "a missing last close";
+    EXPECT_EQ(shown[17], (Texts{"20241231", " 117.00", "+17.00%"}));
+    EXPECT_NE(exported.find(",20241129 Options, -, -,"), std::string::npos);
+    EXPECT_NE(exported.find(",20241231, -5.00,+50.00%,"), std::string::npos);
+
+    const std::string saved = suite.ReadFile("archives/cdbfacts.adm");
+    const std::string nine = LineOf(saved, 9);
+    EXPECT_EQ(CommaField(nine, 23), "20241115") << nine;
+    EXPECT_EQ(CommaField(nine, 80), "70.5") << nine;
+    const std::string eighteen = LineOf(saved, 18), one = LineOf(saved, 1);
+    EXPECT_EQ(CommaField(eighteen, 23), "20241231") << eighteen;
+    EXPECT_EQ(CommaField(eighteen, 80), "-5") << eighteen;
+    EXPECT_EQ(CommaField(one, 23), "20241231") << one;
+    EXPECT_EQ(CommaField(one, 80), CommaField(LineOf(before, 1), 80)) << "no close to store: " << one;
 }
 
 } // namespace
