@@ -81,16 +81,11 @@ DayCloses PickCloses(const PriceDay& lastDay, const PriceDay& previousDay) {
 }
 
 CString PercentChangeText(double previous, double last) {
-    const double P = previous, L = last;
     // Without either close there is no change to show.
-    if (P == kNoClose || L == kNoClose || (P == 0.0 && L == 0.0)) return " -";
-    // From a close of 0 the change is a whole gain or loss (no division by zero).
-    if (P == 0.0) return L > 0 ? "+100.00%" : "-100.00%";
-    if (L == P) return "0.00%";
-    // Relative to the previous close, as the stock factsheet's change is; over its size, so that
-    // a rise shows as a gain when the closes are negative (-10 to -5 is +50%).
-    const double change = 100.0 * (L - P) / std::fabs(P);
-    return CString(change > 0 ? "+" : "") + PriceToCString(true, change, false, InfoOf(2)) + "%";
+    if (previous == kNoClose || last == kNoClose || (previous == 0.0 && last == 0.0)) return " -";
+    std::string text;
+    AppendPercentChange(text, previous, last);
+    return CString(std::move(text));
 }
 
 CString CloseText(double last, int cvf) {

@@ -224,6 +224,23 @@ CString PriceToCString(bool asPrice, double value, bool decimal, const Conversio
     return CString(std::move(text));
 }
 
+void AppendPercentChange(std::string& out, double previous, double last) {
+    if (previous == 0.0) {
+        out += last > 0 ? "+100.00%" : "-100.00%";
+        return;
+    }
+    if (last == previous) {
+        out += "0.00%";
+        return;
+    }
+    const double change = 100.0 * (last - previous) / std::fabs(previous);
+    ConversionFactorInfo two;
+    GetConversionFactorInfo(two, 2);
+    if (change > 0) out += '+';
+    AppendPriceText(out, true, change, false, two);
+    out += '%';
+}
+
 CString FormatWholeNumber(double value) {
     std::string text;
     AppendFixed(text, value, 0);

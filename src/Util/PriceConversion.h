@@ -80,5 +80,12 @@ void AppendPriceText(std::string& out, bool asPrice, double value, bool decimal,
                      const ConversionFactorInfo& info);
 void AppendThousands(std::string& out, double value, int cvf);
 
+// The change from a previous to a last close in per cent, two decimals, a '+' before a rise:
+// "+5.00%" for 100 -> 105, "0.00%" for none. It is taken over the size of the previous close, so
+// that a rise shows as a gain also between negative closes (-10 -> -5 is "+50.00%"); from a close
+// of 0 it is a whole gain or loss ("+100.00%" for a positive last close, "-100.00%" otherwise).
+// Missing closes are the caller's to tell: each factsheet side shows its own text for them.
+void AppendPercentChange(std::string& out, double previous, double last);
+
 // Moves a price between a 4-byte float field of a stock record (four blanks when empty) and its text.
 void TransferFloatField(char* field, CString& text, const ConversionFactorInfo& info, bool store);

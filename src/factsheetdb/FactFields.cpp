@@ -355,30 +355,17 @@ bool IncludeLastPrice() {
     const bool lBlank = IsUnset(record, StockField::LatestClose);
     const int32_t p = pBlank ? 0 : GetInt32(record, StockField::PreviousClose);
     const int32_t l = lBlank ? 0 : GetInt32(record, StockField::LatestClose);
-    if (pBlank || (p == 0 && l == 0) || !IncludeLastPrice()) {
+    // Without a latest close there is no change either: a blank close is no fall to 0.
+    if (pBlank || lBlank || (p == 0 && l == 0) || !IncludeLastPrice()) {
         out += ' ';
         return;
     }
-    if (p == 0) {
-        out += l > 0 ? "+100.00%" : "-100.00%";
-        return;
-    }
-    if (l == p) {
-        out += "0.00%";
+    if (p == 0 || l == p) {
+        AppendPercentChange(out, p, l);
         return;
     }
     ConversionFactorInfo info = InfoOf(db.GetConversionFactor(MarketIdType(number, 1, 0)));
-    const double P = PointsToDouble(p, info, true);
-    const double L = PointsToDouble(l, info, true);
-    if (P == 0.0) {
-        out += L > 0 ? "+100.00%" : "-100.00%";
-        return;
-    }
-    const double change = 100.0 * (L - P) / P;
-    ConversionFactorInfo two = InfoOf(2);
-    if (change > 0) out += '+';
-    out += PriceToCString(true, change, false, two).str();
-    out += '%';
+    AppendPercentChange(out, PointsToDouble(p, info, true), PointsToDouble(l, info, true));
 }
 
 [[gnu::noinline]] void AppendVolume(std::string& out, int32_t volume) {

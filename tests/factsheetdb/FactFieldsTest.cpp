@@ -175,11 +175,15 @@ TEST_F(StockFields, PriceFieldsWithLastPrices) {
         {true, 10000, true, 9000, 1000000, "-10.00%", "90000", ""},
         {true, 12345, true, 12345, 0, "0.00%", "0", ""},
         {true, 0, true, 500, 1000, "+100.00%", "5", ""},
-        {true, 500, false, 0, 1000, "-100.00%", "Requires pricing...", " -"},
+        // A blank latest close is no fall to 0: no change is shown.
+        {true, 500, false, 0, 1000, " ", "Requires pricing...", " -"},
         {true, 500, true, 0, 1000, "-100.00%", "0", ""},
         {false, 0, true, 500, 1000, " ", "5", ""},
         {true, 0, true, 0, 1000, " ", "0", ""},
         {true, 0, false, 0, 1000, " ", "Requires pricing...", " -"},
+        // Over the size of the previous close: a rise between negative closes is a gain.
+        {true, -1000, true, -500, 1000, "+50.00%", "-5", ""},
+        {true, -500, true, -1000, 1000, "-100.00%", "-10", ""},
     };
     for (const Case& c : cases) {
         Spec().hasPreviousClose = c.hasPrevious;
@@ -199,7 +203,8 @@ TEST_F(StockFields, PriceFieldsWithLastPrices) {
 // Field 35 shows the share count in thousands with three decimals, as "%0.3lf" writes it; zero
 // (the count of most stocks) has a quick path, which a negative zero does not take.
 TEST_F(StockFields, SharesInThousandsAsPrintfWritesThem) {
-    const double cases[] = {0.0, -0.0, 1.0, -1.0, 0.4, 0.5, 0.6, 1e-300, -1e-300, 1234567.0, 4123456789.0, 1e15};
+    const double cases[] = {0.0, -0.0,   1.0,     -1.0,      0.4,          0.5,
+                            0.6, 1e-300, -1e-300, 1234567.0, 4123456789.0, 1e15};
     for (const double shares : cases) {
         Spec().shares = shares;
         fs.WriteStocks();
