@@ -291,8 +291,10 @@ bool MCDDUserEditList::ConvertOldFormat() {
             }
             TrimTrailingWhiteSpace(line);
             if (line.IsEmpty()) continue;
-            if (lineNumber == 0) {
-                version = StartsWith(line.c_str(), "Version ") ? VersionOf(line) : 101;
+            // A first line of "Version " gives the version; any other first line is a record of
+            // version 101.
+            if (lineNumber == 0 && StartsWith(line.c_str(), "Version ")) {
+                version = VersionOf(line);
                 if (version < 101 || version > 102)
                     throw ECorruptOrMissingMetaFileError(UserEditFileName(-1, ListKind),
                                                          CString("Invalid file version number for ") + path);

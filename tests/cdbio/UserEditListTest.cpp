@@ -197,10 +197,8 @@ TEST_F(UserEdits, PerSideFilesAreConvertedOnce) {
 }
 
 TEST_F(UserEdits, AStoppedConversionWritesAndRenamesNothing) {
-    Write(
-        "cdbedit.adm",
-        "the first line is never a record\r\n1,20040105,200403,100,110,90,105,7,8,0,0,0\r\nno comma here\r\n"
-        "3,20040107,200403,100,110,90,105,7,8,0,0,0\r\n");
+    Write("cdbedit.adm", "Version 101\r\n1,20040105,200403,100,110,90,105,7,8,0,0,0\r\nno comma here\r\n"
+                         "3,20040107,200403,100,110,90,105,7,8,0,0,0\r\n");
     Write("sdbedit.adm", "Version 101\r\n4217,20040105,0,10,11,9,10,5,6,0,0,0,0\r\n0,20040105,0,1,1,1,1\r\n");
     MCDDUserEditList list;
     list.Load(1, false);
@@ -298,6 +296,34 @@ TEST_F(UserEdits, APerSideFileWithANulByteIsNotConverted) {
             fs_.suite.RemoveFile("archives/" + std::string(side));
         }
     }
+}
+
+// A per-side file that does not begin with a "Version " line is of version 101 and its first line is
+// a record like the others; a first line that is no record stops the conversion as any other.
+TEST_F(UserEdits, APerSideFileWithoutAVersionLineKeepsItsFirstRecord) {
+    Write("cquote.adm", "1,20040105,200403,100,110,90,105,7,8,0,0,0\r\n2,20040106,200403,-2,0,0,-2\r\n");
+    Write("squote.adm", "\r\n4217,20040105,0,10,11,9,10,5,6,0,0,0,0\r\n");
+    MCDDUserEditList list;
+    list.Load(3, false);
+    ASSERT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list[0].id, MarketIdType(1, 0, 0));
+    EXPECT_EQ(list[0].stored.close, 105);
+    EXPECT_EQ(list[0].stored.flags, 2) << "a snap-quote record";
+    EXPECT_EQ(list[1].deleteFlag, 1);
+    EXPECT_EQ(list[2].id, MarketIdType(4217, 1, 0));
+    EXPECT_EQ(Read("snapquot.adm"), "Version 103\r\n"
+                                    "1,0,0,20040105,200403,0,100,110,90,105,0,0,7,8,0,0\r\n"
+                                    "2,0,0,20040106,200403,0,-2,0,0,-2,0,0,0,0,1,0\r\n"
+                                    "4217,1,0,20040105,17,0,10,11,9,10,0,0,5,6,0,0\r\n");
+    EXPECT_TRUE(Exists("cquote.old"));
+
+    Write("creason.adm", "a title line\r\n1,20040105,200403,100,110,90,105,7,8,0,0,0\r\n");
+    MCDDUserEditList reasons;
+    reasons.Load(2, false);
+    EXPECT_EQ(reasons.GetCount(), 0);
+    ASSERT_EQ(fs_.ui.boxes.size(), 1u);
+    EXPECT_EQ(fs_.ui.boxes[0].text, "A User Edit/correction line without a comma");
+    EXPECT_FALSE(Exists("reason.adm"));
 }
 
 } // namespace
