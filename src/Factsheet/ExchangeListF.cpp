@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "GridPrinter.h"
+#include "TextFileLines.h"
 #include "Util/CString.h"
 #include "Util/Errors.h"
 #include "Util/FileUtil.h"
@@ -130,13 +131,13 @@ std::string TExchangeListForm::EventListText(const std::string& eventsPath) {
     FILE* f = std::fopen(eventsPath.c_str(), "rb");
     if (!f) return text;
     TSelfClosingFile file(f);
-    CString line;
-    while (ReadTextLine(line, f) > 0) {
+    // A damaged line refuses the calendar: the clipboard keeps what it held.
+    factsheet_browser::ForEachTextLine(f, eventsPath, [&](CString& line) {
         TrimTrailingWhiteSpace(line);
-        if (line.IsEmpty()) continue;
+        if (line.IsEmpty()) return;
         text += line.str();
         text += kCrLf;
-    }
+    });
     return text;
 }
 

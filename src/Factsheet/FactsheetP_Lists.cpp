@@ -5,6 +5,7 @@
 
 #include "FactsheetP_Shared.h"
 #include "ListsInOut.h"
+#include "TextFileLines.h"
 #include "Util/FileUtil.h"
 #include "Util/ScopeGuards.h"
 #include "Util/Settings.h"
@@ -107,10 +108,10 @@ void TFactsheetPanel::TickListedMarkets(const std::string& name) {
     // The stream is closed on every way out, also when a line raises.
     TSelfClosingFile file;
     file.Open(name.c_str(), "rt");
-    CString line;
-    while (ReadTextLine(line, file) > 0) {
+    // A damaged line ends the reading like any failing line: the lines before it stay ticked.
+    factsheet_browser::ForEachTextLine(file, name, [&](const CString& line) {
         const std::string token = factsheet_browser::SymbolListToken(line.str());
-        if (token.empty()) continue;
+        if (token.empty()) return;
         int number = factsheet_browser::MarketNumberOfToken(token);
         if (number == 0) {
             number = DbFact->FindSymbol(token.c_str(), isStock, activeOnly);
@@ -128,7 +129,7 @@ void TFactsheetPanel::TickListedMarkets(const std::string& name) {
         // Ticked as a click ticks: the kept ticks follow, and mixing sides asks first.
         if (!found->Checked) SetRowChecked(found, true, true);
         DrawGrid->Invalidate();
-    }
+    });
     file.Close();
 }
 

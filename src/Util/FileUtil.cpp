@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdarg>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
@@ -124,21 +125,31 @@ void ReplaceWholeFile(const CString& path, std::string_view content, const CStri
         RaiseAssertion(__FILE__, __LINE__, failureText + ": " + CString(platform::ErrorText(err)));
 }
 
-int ReadTextLine(CString& line, FILE* file) {
-    std::string out;
-    char piece[120];
-    for (;;) {
-        if (!fgets(piece, sizeof piece, file)) break;
-        size_t n = strlen(piece);
-        if (n == 0) break;
-        out.append(piece, n);
-        if (n < sizeof piece - 1 || piece[n - 1] == '\n') break;
-    }
-    line = out;
-    return line.GetLength();
+namespace {
+TextLineRead LineFound(CString& line, std::string&& text) {
+    const bool holdsNul = text.find('\0') != std::string::npos;
+    line = std::move(text);
+    if (line.IsEmpty()) return TextLineRead::End;
+    return holdsNul ? TextLineRead::HoldsNul : TextLineRead::Line;
+}
+} // namespace
+
+TextLineRead ReadTextLine(CString& line, FILE* file) {
+    // The runtime's whole-line read counts the bytes it took, so a NUL inside the line neither cuts
+    // it nor hides the line.
+    char* text = nullptr;
+    size_t capacity = 0;
+    errno = 0;
+    const ssize_t n = getline(&text, &capacity, file);
+    const int err = errno;
+    std::string read(text ? text : "", n > 0 ? size_t(n) : 0);
+    std::free(text);
+    if (n < 0 && std::ferror(file))
+        Raise(CString("Can't read a text file: ") + CString(platform::ErrorText(err)));
+    return LineFound(line, std::move(read));
 }
 
-int ReadTextLine(CString& line, CustomFile& file) {
+TextLineRead ReadTextLine(CString& line, CustomFile& file) {
     std::string out;
     int64_t position = file.Tell();
     char block[512];
@@ -150,13 +161,14 @@ int ReadTextLine(CString& line, CustomFile& file) {
         bool ended = lf != nullptr, shortBlock = got < int(sizeof block);
         position += part;
         if (ended || shortBlock) file.Seek(position, 0);
-        // A NUL byte ends the text taken from this block.
-        const char* nul = static_cast<const char*>(memchr(block, 0, size_t(part)));
-        out.append(block, nul ? size_t(nul - block) : size_t(part));
+        out.append(block, size_t(part));
         if (ended || shortBlock) break;
     }
-    line = out;
-    return line.GetLength();
+    return LineFound(line, std::move(out));
+}
+
+CString NulLineText(const CString& path, int lineNumber) {
+    return path + ": line " + LongToCString(lineNumber) + " holds a NUL byte";
 }
 
 // ---- TSelfClosingFile ------------------------------------------------------------------------------

@@ -43,9 +43,21 @@ int RetryRename(const CString& from, const CString& to);
 void ReplaceWholeFile(const CString& path, std::string_view content, const CString& failureText);
 
 class CustomFile;
-// Reads one whole line with its line feed; its length, 0 at the end of the file.
-int ReadTextLine(CString& line, FILE* file);
-int ReadTextLine(CString& line, CustomFile& file);
+// What ReadTextLine found.
+enum class TextLineRead {
+    End,      // the end of the file: no line (an empty text is an empty line, never the end)
+    Line,     // a line, its bytes in the text
+    HoldsNul, // a line holding a NUL byte, all its bytes in the text: a damaged file's (a crash can
+              // leave a zero-filled block), which its reader refuses (NulLineText)
+};
+// Reads one whole line of any length with its line feed (a last line may have none). On a
+// CustomFile the line is read in blocks of 512 bytes and the file is left just after its line feed.
+// A read failure raises.
+[[nodiscard]] TextLineRead ReadTextLine(CString& line, FILE* file);
+[[nodiscard]] TextLineRead ReadTextLine(CString& line, CustomFile& file);
+// Why a line that holds a NUL byte is refused: "<path>: line <lineNumber> holds a NUL byte", the
+// line counted from 1.
+CString NulLineText(const CString& path, int lineNumber);
 
 // Owns one stdio stream and closes it when it goes.
 class TSelfClosingFile {

@@ -218,7 +218,13 @@ bool Adjuster::LoadCommodityAdjustments(const CString& suiteFolder, int32_t firs
     CString line;
     ScalingList<CString> fields;
     const int cvf = DbFact->GetConversionFactor(MarketId1);
-    while (ReadTextLine(line, file) > 0) {
+    for (int lineNumber = 1;; ++lineNumber) {
+        const TextLineRead read = ReadTextLine(line, file);
+        if (read == TextLineRead::End) break;
+        // A damaged line may be one of the market's: the file is refused as for a broken record.
+        if (read == TextLineRead::HoldsNul)
+            throw ScddDataStreamWithManifest::DBCorruptOrMissingError(
+                CString("Invalid commodity adjustment record\n") + NulLineText(path, lineNumber), MarketId1);
         TrimTrailingWhiteSpace(line);
         if (firstLine) {
             firstLine = false;

@@ -102,9 +102,11 @@ void MCDDUserEditList::SortAndRemoveDuplicates() {
     Entries.resize(i + 1);
 }
 
-void MCDDUserEditList::Corrupt(const char* text) const {
+void MCDDUserEditList::Corrupt(const char* text, const CString& where) const {
     const CString name = UserEditFileName(-1, ListKind);
-    throw ECorruptOrMissingMetaFileError(name, CString("Your ") + name + text);
+    CString message = CString("Your ") + name + text;
+    if (!where.IsEmpty()) message += CString("\n") + where;
+    throw ECorruptOrMissingMetaFileError(name, message);
 }
 
 void MCDDUserEditList::Load(int listKind, bool unsorted) {
@@ -150,7 +152,13 @@ void MCDDUserEditList::ReadCombined(int listKind, bool unsorted, const Filter& k
     Records.reserve(static_cast<size_t>(std::max<int64_t>(file.GetSize(), 0) / 60));
     CString line;
     ScalingList<CString> fields;
-    for (int lineNumber = 0; ReadTextLine(line, file) > 0; ++lineNumber) {
+    for (int lineNumber = 0;; ++lineNumber) {
+        const TextLineRead read = ReadTextLine(line, file);
+        if (read == TextLineRead::End) break;
+        // A damaged line is refused like a line of the wrong shape, whatever its place.
+        if (read == TextLineRead::HoldsNul)
+            Corrupt(" file seems to be corrupt.\nPlease allow RQ to replace/empty this file.",
+                    NulLineText(path, lineNumber + 1));
         TrimTrailingWhiteSpace(line);
         if (line.IsEmpty()) continue;
         if (lineNumber == 0) {
@@ -271,11 +279,22 @@ bool MCDDUserEditList::ConvertOldFormat() {
         if (fopen_ss(&stream, path.c_str(), "rt") != 0) continue;
         TSelfClosingFile file(stream);
         int version = 101;
-        for (int lineNumber = 0; ReadTextLine(line, file) > 0; ++lineNumber) {
+        for (int lineNumber = 0;; ++lineNumber) {
+            const TextLineRead read = ReadTextLine(line, file);
+            if (read == TextLineRead::End) break;
+            // A damaged line stops the file as a line of the wrong shape does: nothing is written.
+            if (read == TextLineRead::HoldsNul) {
+                GenMessageBox(CString("A damaged User Edit/correction line\n") +
+                              NulLineText(path, lineNumber + 1));
+                complete = false;
+                break;
+            }
             TrimTrailingWhiteSpace(line);
             if (line.IsEmpty()) continue;
-            if (lineNumber == 0) {
-                version = StartsWith(line.c_str(), "Version ") ? VersionOf(line) : 101;
+            // A first line of "Version " gives the version; any other first line is a record of
+            // version 101.
+            if (lineNumber == 0 && StartsWith(line.c_str(), "Version ")) {
+                version = VersionOf(line);
                 if (version < 101 || version > 102)
                     throw ECorruptOrMissingMetaFileError(UserEditFileName(-1, ListKind),
                                                          CString("Invalid file version number for ") + path);

@@ -64,7 +64,9 @@ public:
 private:
     using Filter = std::function<bool(const MCDDUserEditListRec&)>;
     void ReadCombined(int listKind, bool unsorted, const Filter& keep);
-    [[noreturn]] void Corrupt(const char* text) const;
+    // Raises the error of the combined file: "Your <file>" + text, and where (when given) on a line
+    // of its own.
+    [[noreturn]] void Corrupt(const char* text, const CString& where = CString()) const;
 };
 
 // The file name of a list kind: isStock -1 the combined file, 0 and 1 the older per-side files.

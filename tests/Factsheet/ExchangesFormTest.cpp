@@ -320,6 +320,35 @@ TEST_F(ExchangeForm, CopyOfTheEventPageTakesTheCalendarLines) {
     EXPECT_FALSE(fs.suite.FileExists("archives/exchanges.adm")) << "the event page writes no exchange file";
 }
 
+// A calendar line that holds a NUL byte (a damaged file: a crash can leave a zero-filled block) refuses
+// the copy with an error naming the line; the clipboard keeps what it held rather than a calendar cut
+// short there.
+TEST_F(ExchangeForm, CopyOfTheEventPageRefusesACalendarWithANulByte) {
+    const std::string nul(1, '\0'), a = "2024-12-25,Christmas,US UK\r\n", b = "2025-01-01,New Year,US\r\n";
+    struct Case {
+        const char* what;
+        std::string file;
+        int line;
+    };
+    const Case cases[] = {
+        {"a NUL-led first line", nul + a + b, 1},
+        {"a NUL-led middle line", a + nul + b + a, 2},
+        {"a NUL-led last line without a line feed", a + b + nul, 3},
+        {"a zero-filled block", a + std::string(5000, '\0'), 2},
+        {"a NUL inside a line", a + "2025-01-01,New" + nul + " Year,US\r\n", 2},
+    };
+    form->PageControl1->SetActivePage(form->EventTabSheet);
+    const std::string path = fs.suite.Path("archives/events.adm");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs.suite.WriteFile("archives/events.adm", c.file);
+        Clipboard::SetText("before");
+        EXPECT_EQ(RaisedText([&] { form->Copy1Click(nullptr); }),
+                  path + ": line " + std::to_string(c.line) + " holds a NUL byte");
+        EXPECT_EQ(Clipboard::GetText(), "before");
+    }
+}
+
 TEST_F(ExchangeForm, EscapeClosesAndHintsShowTheName) {
     form->ExchangeGrid->SetCell(1, 2, "Chicago Board of Trade");
     form->Show();

@@ -6,7 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "BrowserFixture.h"
+#include "Factsheet/Factsheet2F.h"
+#include "Factsheet/FactsheetP.h"
 #include "Factsheet/ListsInOut.h"
+#include "Raised.h"
+#include "Util/Settings.h"
+#include "demo/DemoSuite.h"
+#include "ui/testing/Input.h"
+#include "ui/testing/Responder.h"
 
 namespace {
 
@@ -118,6 +126,56 @@ TEST(ListsInOut, CsvNameRule) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(CsvFileName(c[0]), c[1]) << c[0];
+}
+
+// "Select From List" on the demo suite's futures: a line of the user's list that holds a NUL byte (a
+// damaged file: a crash can leave a zero-filled block) stops the reading with an error naming it,
+// as an unknown symbol does, and is never taken for the end of the list.
+TEST(ListsInOutPanel, ASymbolListLineWithANulByteStopsTheReading) {
+    TempSuite suite;
+    std::string error;
+    ASSERT_TRUE(WriteDemoSuite(suite.SuiteDir(), &error)) << error;
+    suite.StartSettings();
+    CDbFact db;
+    db.Load();
+    const std::string nul(1, '\0');
+    struct Case {
+        const char* what;
+        std::string list;
+        int line;
+        std::vector<int> ticked; // the markets of the lines before it
+    };
+    const Case cases[] = {
+        {"a NUL-led first line", nul + "9\nGC\n", 1, {}},
+        {"a NUL-led middle line", "9\n" + nul + "GC\n17\n", 2, {9}},
+        {"a NUL-led last line without a line feed", "9\nGC\n" + nul, 3, {9, 13}},
+        {"a zero-filled block", "9\n" + std::string(3000, '\0') + "GC\n", 2, {9}},
+        {"a NUL inside a line", "9\nG" + nul + "C\n", 2, {9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto dialog = std::make_unique<TFactsheet2Form>(nullptr);
+        dialog->CreatePanel();
+        TFactsheetPanel& p = *dialog->Panel;
+        p.tSetup_OneTime(true, false, CDbFact::TMarketType(CDbFact::AllFutures), false, false, nullptr, false,
+                         dialog->tCheckedUnCheckedIL, dialog->FootnoteMemo, dialog->OpenDialog1, false,
+                         false);
+        dialog->ShowForm();
+        ASSERT_TRUE(ui::testing::RunUntil([&] { return !p.TabTimer->Enabled() && p.List.ShownCount() > 0; }));
+        const std::string path = suite.WriteFile("list.txt", c.list);
+        ui::testing::Responder r;
+        r.ChooseFile(path);
+        EXPECT_EQ(RaisedText([&] { p.SelectFromList1Click(nullptr); }),
+                  path + ": line " + std::to_string(c.line) + " holds a NUL byte");
+        std::vector<int> ticked;
+        for (const BaseMarketIdType& m : p.CheckedMarkets)
+            ticked.push_back(m.number);
+        EXPECT_EQ(ticked, c.ticked);
+        const std::string shown = std::to_string(p.List.ShownCount()) + " Symbols";
+        EXPECT_EQ(dialog->ResultsPanel->Caption(),
+                  c.ticked.empty() ? shown : shown + " ( " + std::to_string(c.ticked.size()) + " Selected )");
+    }
+    DbFact = nullptr;
 }
 
 } // namespace

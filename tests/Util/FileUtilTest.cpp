@@ -13,6 +13,8 @@
 #include "support/Raised.h"
 #include <string>
 #include <sys/stat.h>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -132,25 +134,34 @@ TEST_F(FileUtilTest, ReadTextLineFromAStream) {
     ASSERT_EQ(fopen_ss(&f, P("T.TXT").c_str(), "rt"), 0);
     TSelfClosingFile guard(f);
     CString line;
-    EXPECT_EQ(ReadTextLine(line, f), 301);
+    EXPECT_EQ(ReadTextLine(line, f), TextLineRead::Line);
+    EXPECT_EQ(line.GetLength(), 301);
     EXPECT_EQ(line.str(), longLine + "\n");
-    EXPECT_EQ(ReadTextLine(line, f), 7);
+    EXPECT_EQ(ReadTextLine(line, f), TextLineRead::Line);
     EXPECT_EQ(line.str(), "short\r\n");
-    EXPECT_EQ(ReadTextLine(line, f), 4);
-    EXPECT_EQ(ReadTextLine(line, f), 0);
+    EXPECT_EQ(ReadTextLine(line, f), TextLineRead::Line);
+    EXPECT_EQ(line.str(), "last");
+    EXPECT_EQ(ReadTextLine(line, f), TextLineRead::End);
     EXPECT_EQ(line.str(), "");
     // Exactly 119 characters and a line feed: one piece, then the next line.
     suite.WriteFile("u.txt", std::string(119, 'y') + "\nz\n");
     TSelfClosingFile u;
     u.Open(P("u.txt").c_str(), "r");
-    EXPECT_EQ(ReadTextLine(line, u), 120);
-    EXPECT_EQ(ReadTextLine(line, u), 2);
+    EXPECT_EQ(ReadTextLine(line, u), TextLineRead::Line);
+    EXPECT_EQ(line.GetLength(), 120);
+    EXPECT_EQ(ReadTextLine(line, u), TextLineRead::Line);
+    EXPECT_EQ(line.str(), "z\n");
     FILE* none = reinterpret_cast<FILE*>(1);
     EXPECT_EQ(fopen_ss(&none, P("missing").c_str(), "r"), 19);
     EXPECT_EQ(none, nullptr);
     TSelfClosingFile t;
     EXPECT_EQ(RaisedMessage([&] { t.Open(P("missing").c_str(), "r"); }),
               "Can't open file " + P("missing") + "\n ");
+    // A stream that fails to read is no end of file.
+    TSelfClosingFile folder;
+    folder.Open(suite.SuiteDir().c_str(), "r");
+    EXPECT_EQ(RaisedText([&] { (void)ReadTextLine(line, folder); }),
+              "Can't read a text file: " + platform::ErrorText(EISDIR));
 }
 
 TEST_F(FileUtilTest, ReadTextLineFromACustomFile) {
@@ -159,14 +170,74 @@ TEST_F(FileUtilTest, ReadTextLineFromACustomFile) {
     CustomFile f;
     ASSERT_TRUE(f.Open(P("C.ADM").c_str(), 0x88040));
     CString line;
-    EXPECT_EQ(ReadTextLine(line, f), 4);
+    EXPECT_EQ(ReadTextLine(line, f), TextLineRead::Line);
+    EXPECT_EQ(line.str(), "one\n");
     EXPECT_EQ(f.Tell(), 4);
-    EXPECT_EQ(ReadTextLine(line, f), 1001);
+    EXPECT_EQ(ReadTextLine(line, f), TextLineRead::Line);
     EXPECT_EQ(line.str(), big + "\n");
-    EXPECT_EQ(ReadTextLine(line, f), 4);
-    EXPECT_EQ(ReadTextLine(line, f), 2); // a NUL ends the text of its block
-    EXPECT_EQ(line.str(), "ta");
-    EXPECT_EQ(ReadTextLine(line, f), 0);
+    EXPECT_EQ(f.Tell(), 1005);
+    EXPECT_EQ(ReadTextLine(line, f), TextLineRead::Line);
+    EXPECT_EQ(line.str(), "two\n");
+    EXPECT_EQ(ReadTextLine(line, f), TextLineRead::HoldsNul);
+    EXPECT_EQ(line.str(), std::string("ta") + '\0' + "il");
+    EXPECT_EQ(f.Tell(), 1014);
+    EXPECT_EQ(ReadTextLine(line, f), TextLineRead::End);
+    EXPECT_EQ(line.str(), "");
+}
+
+// A line that begins with a NUL byte (a crash can leave a zero-filled block) is a line, never the end
+// of the file, and says that it holds one; so does an empty line. Both readers, every place.
+TEST_F(FileUtilTest, ReadTextLineTellsTheEndFromAnEmptyOrNulLedLine) {
+    const std::string nul(1, '\0'), zeros(2000, '\0');
+    using R = TextLineRead;
+    struct Case {
+        const char* what;
+        std::string file;
+        std::vector<std::pair<R, std::string>> lines; // then the end
+    };
+    const Case cases[] = {
+        {"an empty file", "", {}},
+        {"empty lines", "\n\r\n\nx", {{R::Line, "\n"}, {R::Line, "\r\n"}, {R::Line, "\n"}, {R::Line, "x"}}},
+        {"a NUL-led first line", nul + "1,2\nb\n", {{R::HoldsNul, nul + "1,2\n"}, {R::Line, "b\n"}}},
+        {"a NUL-led middle line",
+         "a\n" + nul + "\nc\n",
+         {{R::Line, "a\n"}, {R::HoldsNul, nul + "\n"}, {R::Line, "c\n"}}},
+        {"a NUL-led last line without a line feed",
+         "a\n" + nul + "b",
+         {{R::Line, "a\n"}, {R::HoldsNul, nul + "b"}}},
+        {"a NUL inside a line",
+         "a\nb" + nul + "c\r\nd\n",
+         {{R::Line, "a\n"}, {R::HoldsNul, "b" + nul + "c\r\n"}, {R::Line, "d\n"}}},
+        {"a zero-filled block at the end", "a\n" + zeros, {{R::Line, "a\n"}, {R::HoldsNul, zeros}}},
+        {"a zero-filled block over lines",
+         "a\n" + zeros + "b\nc\n",
+         {{R::Line, "a\n"}, {R::HoldsNul, zeros + "b\n"}, {R::Line, "c\n"}}},
+        {"a zero-filled block of whole blocks",
+         std::string(1024, '\0'),
+         {{R::HoldsNul, std::string(1024, '\0')}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = suite.WriteFile("lines.adm", c.file);
+        auto check = [&](auto& file) {
+            CString line;
+            for (const auto& [read, text] : c.lines) {
+                EXPECT_EQ(ReadTextLine(line, file), read);
+                EXPECT_EQ(line.str(), text);
+            }
+            EXPECT_EQ(ReadTextLine(line, file), R::End);
+            EXPECT_EQ(ReadTextLine(line, file), R::End);
+        };
+        TSelfClosingFile stream;
+        stream.Open(path.c_str(), "rt");
+        check(stream.File);
+        CustomFile custom;
+        ASSERT_TRUE(custom.Open(path.c_str(), 0x88040));
+        check(custom);
+        EXPECT_EQ(custom.Tell(), static_cast<int64_t>(c.file.size()));
+    }
+    EXPECT_EQ(NulLineText("/suite/archives/edit.adm", 3),
+              "/suite/archives/edit.adm: line 3 holds a NUL byte");
 }
 
 TEST_F(FileUtilTest, CustomFileOpenReadWriteSeek) {

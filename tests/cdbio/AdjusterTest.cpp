@@ -377,6 +377,43 @@ TEST_F(AdjusterTest, CommodityAdjustmentFile) {
     std::remove(fs_.Path("archives/cdbadjst.adm").c_str());
 }
 
+// A line holding a NUL byte (a crash can leave a zero-filled block) may have been one of the
+// market's: the file is refused at that line, never read as if it ended there.
+TEST_F(AdjusterTest, ACommodityAdjustmentFileWithANulByteIsRefusedAtThatLine) {
+    const std::string nul(1, '\0');
+    const std::string mine = "17,P,0,0,0,0,A,2\r\n", other = "33,P,0,0,0,0,A,3\r\n";
+    struct Case {
+        const char* what;
+        std::string file;
+        int line;
+    };
+    const Case cases[] = {
+        {"a NUL-led first line", nul + "Version 101\r\n" + mine, 1},
+        {"a NUL-led middle line", "Version 101\r\n" + mine + nul + mine + other, 3},
+        {"a NUL-led last line without a line feed", mine + other + nul, 3},
+        {"a zero-filled block at the end", mine + std::string(4096, '\0'), 2},
+        {"a zero-filled block over lines", mine + std::string(1500, '\0') + mine, 2},
+        {"a NUL inside another market's line", mine + "33,P,0" + nul + ",0,0,0,A,3\r\n" + mine, 2},
+    };
+    choices_.ApplyCommodityAdjustments = 1;
+    const std::string path = fs_.suite.SuiteDir() + "archives/cdbadjst.adm";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs_.suite.WriteFile("archives/cdbadjst.adm", c.file);
+        Adjuster a;
+        try {
+            a.Open(MarketIdType(17, 0, 0), -1, -1, 0, fs_.suite.SuiteDir().c_str(), 0, &choices_);
+            ADD_FAILURE() << "read " << a.CommodityCount << " records";
+        } catch (const ScddDataStreamWithManifest::DBCorruptOrMissingError& e) {
+            EXPECT_EQ(e.Id, MarketIdType(17, 0, 0));
+            EXPECT_EQ(std::string(e.what()), "Invalid commodity adjustment record\n" + path + ": line " +
+                                                 std::to_string(c.line) + " holds a NUL byte");
+        }
+        EXPECT_TRUE(fs_.ui.boxes.empty());
+    }
+    std::remove(fs_.Path("archives/cdbadjst.adm").c_str());
+}
+
 TEST_F(AdjusterTest, ApplyCommodityAdjustmentByTypeAndContract) {
     struct Case {
         char type, appliesTo;

@@ -197,10 +197,8 @@ TEST_F(UserEdits, PerSideFilesAreConvertedOnce) {
 }
 
 TEST_F(UserEdits, AStoppedConversionWritesAndRenamesNothing) {
-    Write(
-        "cdbedit.adm",
-        "the first line is never a record\r\n1,20040105,200403,100,110,90,105,7,8,0,0,0\r\nno comma here\r\n"
-        "3,20040107,200403,100,110,90,105,7,8,0,0,0\r\n");
+    Write("cdbedit.adm", "Version 101\r\n1,20040105,200403,100,110,90,105,7,8,0,0,0\r\nno comma here\r\n"
+                         "3,20040107,200403,100,110,90,105,7,8,0,0,0\r\n");
     Write("sdbedit.adm", "Version 101\r\n4217,20040105,0,10,11,9,10,5,6,0,0,0,0\r\n0,20040105,0,1,1,1,1\r\n");
     MCDDUserEditList list;
     list.Load(1, false);
@@ -217,6 +215,114 @@ TEST_F(UserEdits, AStoppedConversionWritesAndRenamesNothing) {
     MCDDUserEditList reasons;
     EXPECT_EQ(RaisedMessage([&] { reasons.Load(2, false); }),
               "Invalid file version number for " + fs_.suite.SuiteDir() + "archives/creason.adm");
+    EXPECT_FALSE(Exists("reason.adm"));
+}
+
+// A line holding a NUL byte (a crash can leave a zero-filled block) is refused as a damaged line,
+// wherever it stands: never taken for the end of the file, which would shorten the list.
+TEST_F(UserEdits, ACombinedFileWithANulByteIsRefusedAtThatLine) {
+    const std::string nul(1, '\0'), head = "Version 103\r\n";
+    const std::string a = "17,0,0,20040105,200403,0,100,110,90,105,0,0,7,8,0,0\r\n";
+    const std::string b = "17,0,0,20040106,200403,0,100,110,90,105,0,0,7,8,0,0\r\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        int line;          // the damaged line
+        size_t readBefore; // records read before it
+    };
+    const Case cases[] = {
+        {"a NUL-led first line", nul + head + a, 1, 0},
+        {"a NUL-led middle line", head + a + nul + b + a, 3, 1},
+        {"a NUL-led empty line", head + a + nul + "\r\n" + b, 3, 1},
+        {"a NUL-led last line without a line feed", head + a + b + nul, 4, 2},
+        {"a zero-filled block at the end", head + a + std::string(4096, '\0'), 3, 1},
+        {"a zero-filled block over lines", head + a + std::string(700, '\0') + b + a, 3, 1},
+        {"a NUL inside a line, before its sixteenth field",
+         head + a + b.substr(0, b.size() - 4) + nul + ",1\r\n", 3, 1},
+    };
+    for (const char* name : {"error.adm", "edit.adm"}) {
+        const int kind = name[1] == 'r' ? 0 : 1;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(name) + ": " + c.what);
+            Write(name, c.text);
+            MCDDUserEditList list;
+            EXPECT_EQ(RaisedMessage([&] { list.Load(kind, false); }),
+                      std::string("Your ") + name +
+                          " file seems to be corrupt.\nPlease allow RQ to replace/empty this file.\n" +
+                          fs_.suite.SuiteDir() + "archives/" + name + ": line " + std::to_string(c.line) +
+                          " holds a NUL byte");
+            EXPECT_EQ(list.Records.size(), c.readBefore);
+            EXPECT_EQ(Read(name), c.text) << "the file is left as it is";
+        }
+    }
+}
+
+// The same in the older per-side files: the conversion stops at the damaged line, tells the user
+// which it is, and writes no combined file (a shortened one would replace the per-side files for
+// good); the records before it serve this run.
+TEST_F(UserEdits, APerSideFileWithANulByteIsNotConverted) {
+    const std::string nul(1, '\0'), head = "Version 101\r\n";
+    const std::string a = "1,20040105,200403,100,110,90,105,7,8,0,0,0\r\n";
+    const std::string b = "2,20040106,200403,100,110,90,105,7,8,0,0,0\r\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        int line;
+        int readBefore;
+    };
+    const Case cases[] = {
+        {"a NUL-led first line", nul + head + a, 1, 0},
+        {"a NUL-led middle line", head + a + nul + b + a, 3, 1},
+        {"a NUL-led last line without a line feed", head + a + b + nul, 4, 2},
+        {"a zero-filled block at the end", head + a + std::string(4096, '\0'), 3, 1},
+        {"a zero-filled block over lines", head + a + std::string(300, '\0') + b, 3, 1},
+        {"a NUL inside a line", head + a + "2,2004" + nul + "0106,200403,1,1,1,1\r\n", 3, 1},
+    };
+    for (const char* side : {"cdbedit.adm", "sdbedit.adm"}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(side) + ": " + c.what);
+            fs_.ui.boxes.clear();
+            Write(side, c.text);
+            MCDDUserEditList list;
+            EXPECT_EQ(RaisedMessage([&] { list.Load(1, false); }), "<nothing raised>");
+            EXPECT_EQ(list.GetCount(), c.readBefore);
+            ASSERT_EQ(fs_.ui.boxes.size(), 1u);
+            EXPECT_EQ(fs_.ui.boxes[0].text, "A damaged User Edit/correction line\n" + fs_.suite.SuiteDir() +
+                                                "archives/" + side + ": line " + std::to_string(c.line) +
+                                                " holds a NUL byte");
+            EXPECT_FALSE(Exists("edit.adm"));
+            EXPECT_EQ(Read(side), c.text);
+            EXPECT_FALSE(Exists(std::string(side).substr(0, 7) + ".old"));
+            fs_.suite.RemoveFile("archives/" + std::string(side));
+        }
+    }
+}
+
+// A per-side file that does not begin with a "Version " line is of version 101 and its first line is
+// a record like the others; a first line that is no record stops the conversion as any other.
+TEST_F(UserEdits, APerSideFileWithoutAVersionLineKeepsItsFirstRecord) {
+    Write("cquote.adm", "1,20040105,200403,100,110,90,105,7,8,0,0,0\r\n2,20040106,200403,-2,0,0,-2\r\n");
+    Write("squote.adm", "\r\n4217,20040105,0,10,11,9,10,5,6,0,0,0,0\r\n");
+    MCDDUserEditList list;
+    list.Load(3, false);
+    ASSERT_EQ(list.GetCount(), 3);
+    EXPECT_EQ(list[0].id, MarketIdType(1, 0, 0));
+    EXPECT_EQ(list[0].stored.close, 105);
+    EXPECT_EQ(list[0].stored.flags, 2) << "a snap-quote record";
+    EXPECT_EQ(list[1].deleteFlag, 1);
+    EXPECT_EQ(list[2].id, MarketIdType(4217, 1, 0));
+    EXPECT_EQ(Read("snapquot.adm"), "Version 103\r\n"
+                                    "1,0,0,20040105,200403,0,100,110,90,105,0,0,7,8,0,0\r\n"
+                                    "2,0,0,20040106,200403,0,-2,0,0,-2,0,0,0,0,1,0\r\n"
+                                    "4217,1,0,20040105,17,0,10,11,9,10,0,0,5,6,0,0\r\n");
+    EXPECT_TRUE(Exists("cquote.old"));
+
+    Write("creason.adm", "a title line\r\n1,20040105,200403,100,110,90,105,7,8,0,0,0\r\n");
+    MCDDUserEditList reasons;
+    reasons.Load(2, false);
+    EXPECT_EQ(reasons.GetCount(), 0);
+    ASSERT_EQ(fs_.ui.boxes.size(), 1u);
+    EXPECT_EQ(fs_.ui.boxes[0].text, "A User Edit/correction line without a comma");
     EXPECT_FALSE(Exists("reason.adm"));
 }
 

@@ -1,6 +1,8 @@
-# The market browser's symbol-list files and edited cell texts: the browser's model files need no Qt.
+# The market browser's symbol-list files, read through the forms' line reader (the event calendar's
+# too), and edited cell texts: the browser's model files need no Qt.
 kova_fuzz_target(lists
                  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/lists_fuzz.cpp
                          ${CMAKE_SOURCE_DIR}/src/Factsheet/ListsInOut.cpp
+                         ${CMAKE_SOURCE_DIR}/src/Factsheet/TextFileLines.cpp
                          ${CMAKE_SOURCE_DIR}/src/Factsheet/CellEdits.cpp
                  DEPS kova_factsheetdb kova_platform kova_Util)
