@@ -6,6 +6,7 @@
 // commission of 1e39 bankruptcy at every capital).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
@@ -15,6 +16,7 @@
 #include "KOVA/KOVACoreDoc.h"
 #include "KOVA/KOVAMainF.h"
 #include "KOVA/WizardPages.h"
+#include "TempSuite.h"
 #include "Util/Errors.h"
 #include "factsheetdb/DbFact.h"
 #include "ui/testing/Render.h"
@@ -229,6 +231,135 @@ TEST_F(AdjustedTradePages, CorrectSampleRefusesACorrectionThatTakesALossOutOfRan
             EXPECT_EQ(doc.CorrectionFactor, page.Factors[entry]);
         }
     }
+}
+
+// The wizard as a user runs it. The refusals leave the page open for mending; a value kept from an
+// earlier pass is checked again against the trades it now meets. Every refusal is drawn, page and
+// error box together, under the build folder's png/.
+class AdjustedTradeWizard : public testing::Test {
+protected:
+    void SetUp() override {
+        suite.StartSettings();
+        CreateWizardPages(doc, nullptr);
+        // While the responder lives, each error box is drawn over the page it refuses for.
+        const ui::ModalHook respond = ui::GetModalHook();
+        ui::SetModalHook([this, respond](TForm& form) {
+            if (!ui::IsMessageBox(form))
+                shown = &form;
+            else if (shown)
+                DrawRefusal(*shown, form);
+            respond(form);
+        });
+    }
+    void TearDown() override { DeleteWizardPages(doc); }
+
+    // The page with the box below it, framed, as one picture named after the page.
+    void DrawRefusal(TForm& page, TForm& box) {
+        const std::unique_ptr<TBitmap> p = ui::testing::Snapshot(page), b = ui::testing::Snapshot(box);
+        const int gap = 6, top = p->Height() + gap;
+        TBitmap picture(std::max(p->Width(), b->Width() + 2), top + b->Height() + 2);
+        picture.Canvas().Draw(0, 0, *p);
+        picture.Canvas().Draw(1, top + 1, *b);
+        picture.Canvas().Brush().Color = clBlack;
+        picture.Canvas().FrameRect(TRect{0, top, b->Width() + 2, top + b->Height() + 2});
+        const std::string path = ui::testing::PngPath(KOVA_BINARY_DIR, "refused-" + page.Name());
+        EXPECT_TRUE(picture.SaveToPng(path)) << path;
+    }
+
+    // A script step: the list becomes these trades and Import Trades is left by Next.
+    std::function<void(TForm&)> Import(std::vector<double> trades) {
+        return [this, trades](TForm& f) {
+            doc.PLList = ScalingList<double>();
+            for (double t : trades)
+                doc.PLList.Add(t);
+            static_cast<TWizardForm&>(f).NextButtonClick(nullptr);
+        };
+    }
+
+    TempSuite suite;
+    TKOVACoreDoc doc;
+    ui::testing::Responder responder;
+    TForm* shown = nullptr;
+};
+
+// A commission taken with one list meets another after Back and a new import: Choose Commission
+// refuses it there, with the trade it takes out of range, until the user mends it.
+TEST_F(AdjustedTradeWizard, AKeptCommissionIsRefusedForTheTradesOfANewImport) {
+    responder.NextModal().Expect("WelcomeForm").Press("NextButton");
+    responder.NextModal().Expect("ImportTradesForm").Do(Import({10, -5, 20}));
+    responder.NextModal().Expect("ContractSizeForm").Press("NextButton");
+    responder.NextModal()
+        .Expect("ChooseCommissionForm")
+        .SetText("CommissionEdit", "3e38")
+        .Press("NextButton");
+    for (const char* page : {"CorrectSampleForm", "ChooseCommissionForm", "ContractSizeForm"})
+        responder.NextModal().Expect(page).Press("BackButton");
+    responder.NextModal().Expect("ImportTradesForm").Do(Import({10, -1e38, 20}));
+    responder.NextModal().Expect("ContractSizeForm").Press("NextButton");
+    responder.NextModal()
+        .Expect("ChooseCommissionForm")
+        .Press("NextButton")
+        .Do([this](TForm&) {
+            ASSERT_EQ(responder.Messages().size(), 1u);
+            EXPECT_EQ(doc.ChooseCommissionForm->ActiveControl(), doc.ChooseCommissionForm->CommissionEdit);
+        })
+        .SetText("CommissionEdit", "35")
+        .Press("NextButton");
+    responder.NextModal().Expect("CorrectSampleForm").Press("CancelButton");
+    doc.RunWizard();
+
+    EXPECT_EQ(responder.ModalForms(),
+              (std::vector<std::string>{"WelcomeForm", "ImportTradesForm", "ContractSizeForm",
+                                        "ChooseCommissionForm", "CorrectSampleForm", "ChooseCommissionForm",
+                                        "ContractSizeForm", "ImportTradesForm", "ContractSizeForm",
+                                        "ChooseCommissionForm", "CorrectSampleForm"}));
+    ASSERT_EQ(responder.Messages().size(), 1u);
+    EXPECT_EQ(responder.Messages()[0].text,
+              "The commission" + kRange + "with 3E38, trade 2 (-1E38) comes to -4E38.\n ");
+    EXPECT_EQ(doc.Commission, 35);
+    EXPECT_EQ(responder.Pending(), 0u);
+    EXPECT_TRUE(responder.Unexpected().empty());
+}
+
+// After a hand-over the wizard starts at Choose Commission with the file's values. A correction
+// that takes a loss out of range is refused until "None"; a multiplier typed after going back is
+// refused at Contract Size.
+TEST_F(AdjustedTradeWizard, CorrectionAndMultiplierAreRefusedOnTheirPages) {
+    suite.WriteFile("Zuviridi.txt", "103 Version Number\n\"HUGE\" CommoditySymbol\n40 qrxnum\n0 IsStock\n"
+                                    "0 IsOption\n2e38 Commission\n1e37 Slippage\n5e37 WholePointValue\n"
+                                    "3 Num Trades\n1 PL\n-1 PL\n2 PL\n");
+    TCorrectSampleForm* correct = doc.CorrectSampleForm;
+    responder.NextModal().Expect("ChooseCommissionForm").Press("NextButton");
+    responder.NextModal()
+        .Expect("CorrectSampleForm")
+        .Press("NextButton")
+        .Do([correct](TForm&) {
+            EXPECT_EQ(correct->ActiveControl(), correct->CorrectionCB);
+            correct->CorrectionCB->SetItemIndex(5);
+        })
+        .Press("NextButton");
+    for (const char* page : {"ViewPLHistForm", "CorrectSampleForm", "ChooseCommissionForm"})
+        responder.NextModal().Expect(page).Press("BackButton");
+    responder.NextModal()
+        .Expect("ContractSizeForm")
+        .SetText("MultiplierEdit", "2e38")
+        .Press("NextButton")
+        .SetText("MultiplierEdit", "50")
+        .Press("NextButton");
+    responder.NextModal().Expect("ChooseCommissionForm").Press("CancelButton");
+    doc.RunWizard();
+
+    ASSERT_EQ(responder.Messages().size(), 2u);
+    EXPECT_EQ(responder.Messages()[0].text, "The correction" + kRange +
+                                                "with Moderate (4.48168907033806), trade 2 (-1) comes to "
+                                                "-4.34084453516903E38.\n ");
+    EXPECT_EQ(responder.Messages()[1].text,
+              "The multiplier" + kRange + "with 2E38, trade 3 (2) comes to 3.6E38.\n ");
+    EXPECT_EQ(doc.CorrectionFactor, 1);
+    EXPECT_EQ(doc.WholePointValue, 50);
+    EXPECT_EQ(doc.Slippage, 10) << "50 x 0.2 after Contract Size's Next";
+    EXPECT_EQ(responder.Pending(), 0u);
+    EXPECT_TRUE(responder.Unexpected().empty());
 }
 
 } // namespace

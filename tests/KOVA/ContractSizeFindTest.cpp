@@ -81,4 +81,30 @@ TEST_F(ContractSizeFind, CancelEscapeAndTheCloseBoxLeaveTheFieldAlone) {
     }
 }
 
+// A found point value that would take a trade beyond the single precision of the capital analysis
+// is refused at once, the field left as it was: here the demo factsheet's E-mini S&P 500 with a
+// point value of $1e35 a step (two decimals, so 1e37 a whole point).
+TEST_F(ContractSizeFind, AFoundValueThatTakesATradeOutOfRangeIsRefused) {
+    std::string facts = suite.ReadFile("archives/cdbfacts.adm");
+    const size_t line = facts.find("\n17,ES,");
+    ASSERT_NE(line, std::string::npos);
+    const size_t value = facts.find(",$0.50,", line);
+    ASSERT_NE(value, std::string::npos);
+    facts.replace(value, 7, ",$1e35,");
+    suite.WriteFile("archives/cdbfacts.adm", facts);
+    db.Load();
+    for (double t : {1.0, 100.0})
+        doc.PLList.Add(t);
+    ui::testing::Responder r;
+    r.NextModal().Expect("Select the Market(s) to include").Do([](TForm&) { Tick(17); }).Press("OKButton");
+    page().FindButton->Click();
+    ASSERT_EQ(r.Messages().size(), 1u);
+    EXPECT_EQ(r.Messages()[0].text, "The multiplier must keep every trade between -3.4E38 and 3.4E38: with "
+                                    "1E37 from the factsheet, trade 2 (100) comes to 9.98E38.\n ");
+    EXPECT_EQ(page().MultiplierEdit->Text(), "1");
+    EXPECT_EQ(page().ActiveControl(), page().MultiplierEdit);
+    EXPECT_EQ(Factsheet2Form, nullptr);
+    EXPECT_TRUE(r.Unexpected().empty());
+}
+
 } // namespace
