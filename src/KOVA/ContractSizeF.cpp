@@ -97,7 +97,7 @@ void TContractSizeForm::FindButtonClick(TObject*) {
     const double found = DbFact->GetWholePointValue(id);
     // A factsheet value that would take a trade out of range is refused here, the field unchanged.
     CheckMultiplier(found, FloatToText(found) + " from the factsheet");
-    char text[400]; // "%lf" writes every digit of a value up to 3.4e38 and beyond
+    char text[400]; // "%lf" writes all the digits of any double: up to 309, and six decimals
     std::snprintf(text, sizeof text, "%lf", found);
     MultiplierEdit->SetText(text);
 }
