@@ -5,6 +5,7 @@
 
 #include "KOVA/model/Conversions.h"
 #include "KOVACoreDoc.h"
+#include "TradeRangeRefusal.h"
 
 namespace {
 
@@ -58,7 +59,25 @@ void TChooseCommissionForm::NextButtonClick(TObject* sender) {
     // Both are converted before either is stored, so a bad text leaves the document as it was.
     const double commission = StrToFloat(CommissionEdit->Text());
     const double slippage = StrToFloat(SlippageEdit->Text());
+    CheckCosts(commission, slippage);
     Doc->Commission = commission;
     Doc->Slippage = slippage;
     TWizardForm::NextButtonClick(sender);
+}
+
+// The costs must keep every trade in range with the document's multiplier; the correction is
+// chosen on the next page. The error names the cost that takes the trade out of range on its own,
+// or both.
+void TChooseCommissionForm::CheckCosts(double commission, double slippage) {
+    const TradeAdjustment adjustment{1, Doc->WholePointValue, commission + slippage};
+    const std::ptrdiff_t bad = FirstTradeOutOfRange(DocTrades(*Doc), adjustment);
+    if (bad < 0) return;
+    const double trade = DocTrades(*Doc)[static_cast<std::size_t>(bad)];
+    const CostsAtFault fault = CostsOutOfRange(trade, 1, Doc->WholePointValue, commission, slippage);
+    if (fault == CostsAtFault::Commission)
+        RefuseAdjustedTrade(*CommissionEdit, "commission", FloatToText(commission), *Doc, bad, adjustment);
+    if (fault == CostsAtFault::Slippage)
+        RefuseAdjustedTrade(*SlippageEdit, "slippage", FloatToText(slippage), *Doc, bad, adjustment);
+    RefuseAdjustedTrade(*CommissionEdit, "commission and slippage",
+                        FloatToText(commission) + " and " + FloatToText(slippage), *Doc, bad, adjustment);
 }

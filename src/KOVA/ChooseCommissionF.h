@@ -21,4 +21,8 @@ public:
     void StorePage() {}
 
     void NextButtonClick(TObject* sender);
+
+private:
+    // Refuses costs that take a trade of the document out of the analysis's range.
+    void CheckCosts(double commission, double slippage);
 };

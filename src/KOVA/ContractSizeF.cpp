@@ -6,6 +6,7 @@
 #include "Factsheet/Factsheet2F.h"
 #include "KOVA/model/Conversions.h"
 #include "KOVACoreDoc.h"
+#include "TradeRangeRefusal.h"
 #include "Util/ScopeGuards.h"
 #include "factsheetdb/DbFact.h"
 
@@ -69,12 +70,22 @@ void TContractSizeForm::PreparePage() {
 
 void TContractSizeForm::NextButtonClick(TObject* sender) {
     if (MultiplierEdit->Text().empty()) MultiplierEdit->SetText("1");
-    Doc->WholePointValue = StrToFloat(MultiplierEdit->Text());
+    const double multiplier = StrToFloat(MultiplierEdit->Text());
+    CheckMultiplier(multiplier, FloatToText(multiplier));
+    Doc->WholePointValue = multiplier;
     TWizardForm::NextButtonClick(sender);
 }
 
 void TContractSizeForm::StorePage() {
-    Doc->Slippage = Doc->WholePointValue * (Doc->Market.IsStock == 1 ? 0.1 : 0.2);
+    Doc->Slippage = DefaultSlippage(Doc->WholePointValue, Doc->Market);
+}
+
+// The multiplier and the slippage that StorePage derives from it must keep every trade in range;
+// the commission is the next page's to check, and the correction is chosen after it.
+void TContractSizeForm::CheckMultiplier(double multiplier, const std::string& valueText) {
+    const TradeAdjustment adjustment{1, multiplier, DefaultSlippage(multiplier, Doc->Market)};
+    const std::ptrdiff_t bad = FirstTradeOutOfRange(DocTrades(*Doc), adjustment);
+    if (bad >= 0) RefuseAdjustedTrade(*MultiplierEdit, "multiplier", valueText, *Doc, bad, adjustment);
 }
 
 void TContractSizeForm::FindButtonClick(TObject*) {
@@ -83,7 +94,10 @@ void TContractSizeForm::FindButtonClick(TObject*) {
     const int count = dialog->ChosenMarkets.GetCount();
     if (count == 0) RaiseAssertion(__FILE__, __LINE__, "Nothing was chosen!");
     const MarketIdType id(int32_t(dialog->ChosenMarkets[count - 1]), dialog->IsStock, 0);
-    char text[64];
-    std::snprintf(text, sizeof text, "%lf", DbFact->GetWholePointValue(id));
+    const double found = DbFact->GetWholePointValue(id);
+    // A factsheet value that would take a trade out of range is refused here, the field unchanged.
+    CheckMultiplier(found, FloatToText(found) + " from the factsheet");
+    char text[400]; // "%lf" writes all the digits of any double: up to 309, and six decimals
+    std::snprintf(text, sizeof text, "%lf", found);
     MultiplierEdit->SetText(text);
 }

@@ -1,5 +1,7 @@
 #pragma once
 // The Contract Size Multiplier page: the dollar value of one full point of the traded market.
+#include <string>
+
 #include "MainForm/WizardForm.h"
 
 class TKOVACoreDoc;
@@ -24,6 +26,11 @@ public:
     void NextButtonClick(TObject* sender);
     // Looks a market up in the factsheet dialog and shows its whole point value.
     void FindButtonClick(TObject* sender);
+
+private:
+    // Refuses a multiplier that takes a trade of the document out of the analysis's range.
+    // valueText: the multiplier as the error shows it.
+    void CheckMultiplier(double multiplier, const std::string& valueText);
 };
 
 // The whole point value a document's market proposes: 1 without a market, 100 for a stock-side

@@ -3,6 +3,7 @@
 
 #include "KOVA/model/Conversions.h"
 #include "KOVACoreDoc.h"
+#include "TradeRangeRefusal.h"
 #include "Util/Errors.h"
 
 TCorrectSampleForm::TCorrectSampleForm(TComponent* owner) : TWizardForm(owner) {
@@ -87,8 +88,20 @@ void TCorrectSampleForm::ComputeList(double k) {
 }
 
 void TCorrectSampleForm::NextButtonClick(TObject* sender) {
-    const int selected = CorrectionCB->ItemIndex();
-    Doc->CorrectionFactor =
-        Factors[selected >= 0 && selected < CorrectionEntryCount ? selected : DefaultCorrectionEntry];
+    int selected = CorrectionCB->ItemIndex();
+    if (selected < 0 || selected >= CorrectionEntryCount) selected = DefaultCorrectionEntry;
+    CheckCorrection(selected);
+    Doc->CorrectionFactor = Factors[selected];
     TWizardForm::NextButtonClick(sender);
+}
+
+// The chosen correction, with the multiplier and costs the earlier pages kept in range, must keep
+// every trade in range too; "None" always does, so the user can mend it here.
+void TCorrectSampleForm::CheckCorrection(int entry) {
+    const TradeAdjustment adjustment{Factors[entry], Doc->WholePointValue, Doc->Commission + Doc->Slippage};
+    const std::ptrdiff_t bad = FirstTradeOutOfRange(DocTrades(*Doc), adjustment);
+    if (bad < 0) return;
+    const std::string shown =
+        entry < CorrectionCB->Items().Count() ? CorrectionCB->Items()[entry] : FloatToText(Factors[entry]);
+    RefuseAdjustedTrade(*CorrectionCB, "correction", shown, *Doc, bad, adjustment);
 }

@@ -33,5 +33,7 @@ public:
 
 private:
     void CheckSampleSize();
+    // Refuses a correction entry that takes a trade of the document out of the analysis's range.
+    void CheckCorrection(int entry);
     void ComputeList(double k);
 };

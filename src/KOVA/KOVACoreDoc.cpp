@@ -22,6 +22,7 @@
 #include <cstring>
 #include <string>
 
+#include "KOVA/model/Conversions.h"
 #include "KOVA/model/TradeRange.h"
 #include "Util/AsciiSerialFile.h"
 #include "Util/Errors.h"
@@ -35,12 +36,21 @@ TKOVACoreDoc::~TKOVACoreDoc() = default;
 
 namespace {
 
+// Where a value that adjusts every trade came from, for the error that refuses it: the field as
+// "Commission on line 6 of PATH" or "the default Commission of PATH", and its value as the file
+// writes it or as the default was made.
+struct Source {
+    std::string field;
+    std::string value;
+};
+
 // The values of one hand-over file, applied to the document only when the whole file was read.
 struct HandOver {
     int32_t version = 0;
     CString symbol;
     MarketIdType market;
     double commission = 0, slippage = 0, wholePointValue = 1;
+    Source commissionSource, slippageSource, pointValueSource;
     ScalingList<double> values;
 };
 
@@ -49,6 +59,36 @@ std::string LineValue(const std::string& line) {
     const size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos) return std::string();
     return line.substr(start, line.find_first_of(" \t\r\n", start) - start);
+}
+
+// Refuses a trade that the file's point value and costs take out of the analysis's range, naming
+// the value that does: the point value when the trade times it leaves the range, else the cost
+// that does so on its own, or both costs. The correction is chosen later, by its page.
+void CheckAdjustedTrade(const HandOver& h, double trade, const std::string& tradeName) {
+    const TradeAdjustment adjustment{1, h.wholePointValue, h.commission + h.slippage};
+    if (IsAdjustedTradeInRange(trade, adjustment)) return;
+    std::string subject, value;
+    if (!IsAdjustedTradeInRange(trade, {1, h.wholePointValue, 0})) {
+        subject = h.pointValueSource.field + " is";
+        value = h.pointValueSource.value;
+    } else {
+        switch (CostsOutOfRange(trade, 1, h.wholePointValue, h.commission, h.slippage)) {
+        case CostsAtFault::Commission:
+            subject = h.commissionSource.field + " is";
+            value = h.commissionSource.value;
+            break;
+        case CostsAtFault::Slippage:
+            subject = h.slippageSource.field + " is";
+            value = h.slippageSource.value;
+            break;
+        case CostsAtFault::Both:
+            subject = h.commissionSource.field + " and " + h.slippageSource.field + " are";
+            value = h.commissionSource.value + " and " + h.slippageSource.value;
+            break;
+        }
+    }
+    RaiseAssertion(__FILE__, __LINE__,
+                   CString(subject + " out of range: " + ComesToText(value, tradeName, trade, adjustment)));
 }
 
 void ReadHandOver(AsciiSerialFile& file, const CString& path, HandOver& h) {
@@ -65,17 +105,31 @@ void ReadHandOver(AsciiSerialFile& file, const CString& path, HandOver& h) {
     const bool stock = h.market.IsStock == 1;
     h.wholePointValue = stock ? 100.0 : (DbFact ? DbFact->GetWholePointValue(h.market) : 1.0);
     h.commission = stock ? 14.0 : 35.0;
-    h.slippage = h.wholePointValue * (stock ? 0.1 : 0.2);
+    h.slippage = DefaultSlippage(h.wholePointValue, h.market);
+    const std::string of = " of " + path.str();
+    h.pointValueSource = {"The default WholePointValue" + of +
+                              (stock
+                                   ? std::string(" (for a stock)")
+                                   : " (the factsheet's for market " + std::to_string(h.market.number) + ")"),
+                          FloatToText(h.wholePointValue)};
+    h.commissionSource = {"The default Commission" + of, FloatToText(h.commission)};
+    h.slippageSource = {"The default Slippage" + of + (stock ? " (a tenth" : " (a fifth") +
+                            " of the default WholePointValue)",
+                        FloatToText(h.slippage)};
 
     if (h.version >= 103) {
-        double commission = 0, slippage = 0, wholePointValue = 0;
-        file.ExactDoubleLine(commission, "Commission");
-        file.ExactDoubleLine(slippage, "Slippage");
-        file.ExactDoubleLine(wholePointValue, "WholePointValue");
         // A value below zero (the suite's "not given") keeps the default.
-        if (commission >= -1e-6) h.commission = commission;
-        if (slippage >= -1e-6) h.slippage = slippage;
-        if (wholePointValue >= -1e-6) h.wholePointValue = wholePointValue;
+        const auto readCost = [&](double& value, Source& source, const char* label) {
+            double read = 0;
+            file.ExactDoubleLine(read, label);
+            if (read < -1e-6) return;
+            value = read;
+            source = {label + std::string(" on line ") + std::to_string(file.LineNumber()) + of,
+                      LineValue(file.Line())};
+        };
+        readCost(h.commission, h.commissionSource, "Commission");
+        readCost(h.slippage, h.slippageSource, "Slippage");
+        readCost(h.wholePointValue, h.pointValueSource, "WholePointValue");
     }
 
     int32_t n = 0;
@@ -94,11 +148,15 @@ void ReadHandOver(AsciiSerialFile& file, const CString& path, HandOver& h) {
         // naming its line, never a trade of 12 or 0.
         double value = 0;
         file.ExactDoubleLine(value, "PL");
-        // Nor one beyond the single precision of the capital analysis (1e39 is finite as a double).
+        // Nor one beyond the single precision of the capital analysis (1e39 is finite as a double),
+        // by itself or as the analysis adds it.
         if (!IsTradeInRange(value))
             RaiseAssertion(__FILE__, __LINE__,
                            "PL on line " + LongToCString(file.LineNumber()) + " of " + path +
                                " is out of range: " + CString(LineValue(file.Line())));
+        CheckAdjustedTrade(h, value,
+                           "the PL on line " + std::to_string(file.LineNumber()) + " (" +
+                               LineValue(file.Line()) + ")");
         h.values.Add(value);
     }
 }

@@ -68,6 +68,12 @@ public:
     void RunWizard();
 };
 
+// The slippage a whole point value gives by default: a tenth of it for a stock-side market, a fifth
+// for any other.
+inline double DefaultSlippage(double wholePointValue, const MarketIdType& market) {
+    return wholePointValue * (market.IsStock == 1 ? 0.1 : 0.2);
+}
+
 // The hand-over file's name in the suite folder, and the name a file that failed to read is kept under.
 inline constexpr const char* HandOverFileName = "Zuviridi.txt";
 inline constexpr const char* FailedHandOverFileName = "Zuviridi.failed.txt";

@@ -2,11 +2,15 @@
 // suite and the page shows its whole point value.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Factsheet/Factsheet2F.h"
 #include "Factsheet/FactsheetP.h"
 #include "KOVA/KOVACoreDoc.h"
 #include "KOVA/KOVAMainF.h"
 #include "KOVA/WizardPages.h"
+#include "KOVA/model/Conversions.h"
 #include "TempSuite.h"
 #include "demo/DemoSuite.h"
 #include "ui/testing/Input.h"
@@ -78,6 +82,54 @@ TEST_F(ContractSizeFind, CancelEscapeAndTheCloseBoxLeaveTheFieldAlone) {
         if (way == 2) script.Close(mrCancel);
         page().FindButton->Click();
         EXPECT_EQ(page().MultiplierEdit->Text(), "1") << way;
+    }
+}
+
+// A found point value that would take a trade beyond the single precision of the capital analysis
+// is refused at once, the field left as it was; with no trades to take out of range, a value of any
+// size is shown with all its digits. Here the demo factsheet's E-mini S&P 500 has another point
+// value a step (two decimals: a whole point is 100 steps).
+TEST_F(ContractSizeFind, AFoundValueIsRefusedWhereItTakesATradeOutOfRange) {
+    struct Case {
+        const char* stepValue;
+        std::vector<double> trades;
+        std::string error; // empty: the value is shown
+        double shown;
+    };
+    const Case cases[] = {
+        {"$1e35",
+         {1, 100},
+         "The multiplier must keep every trade between -3.4E38 and 3.4E38: with 1E37 from the factsheet, "
+         "trade 2 (100) comes to 9.98E38.\n ",
+         1},
+        // 1e70 written with "%lf" has 78 characters.
+        {"$1e68", {}, "", 1e68 * 100},
+    };
+    const std::string original = suite.ReadFile("archives/cdbfacts.adm");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stepValue);
+        std::string facts = original;
+        const size_t value = facts.find(",$0.50,", facts.find("\n17,ES,"));
+        ASSERT_NE(value, std::string::npos);
+        facts.replace(value, 7, std::string(",") + c.stepValue + ",");
+        suite.WriteFile("archives/cdbfacts.adm", facts);
+        db.Load();
+        DbFact->GetWholePointValue(MarketIdType(1, 0, 0)); // not the cached answer of the last case
+        doc.PLList = ScalingList<double>();
+        for (double t : c.trades)
+            doc.PLList.Add(t);
+        page().MultiplierEdit->SetText("1");
+        ui::testing::Responder r;
+        r.NextModal()
+            .Expect("Select the Market(s) to include")
+            .Do([](TForm&) { Tick(17); })
+            .Press("OKButton");
+        page().FindButton->Click();
+        EXPECT_EQ(r.Messages().empty() ? "" : r.Messages()[0].text, c.error);
+        EXPECT_EQ(StrToFloat(page().MultiplierEdit->Text()), c.shown);
+        if (!c.error.empty()) EXPECT_EQ(page().ActiveControl(), page().MultiplierEdit);
+        EXPECT_EQ(Factsheet2Form, nullptr);
+        EXPECT_TRUE(r.Unexpected().empty());
     }
 }
 

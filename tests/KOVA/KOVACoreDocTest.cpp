@@ -122,6 +122,118 @@ INSTANTIATE_TEST_SUITE_P(
                      false}),
     [](const testing::TestParamInfo<DefaultsCase>& info) { return std::string(info.param.name); });
 
+// The values that adjust every trade (the file's or the defaults') are refused, naming the file and
+// the field, when they would take a trade beyond the single precision of the capital analysis.
+// Before, a point value of 1e37 or a commission of 1e39 was read, and the analysis added infinite
+// trades.
+class HandOverAdjustment : public HandOverFile {
+protected:
+    void SetUp() override {
+        // Two markets whose factsheet point values are out of all proportion (cvf 0, so the whole
+        // point value is the stored one).
+        fs.commodityLines.push_back(
+            "40,HUGE,CME,Huge Index,0,,1 x Index,$1e37,HMUZHMUZHMUZ,,5,,,,,,USD,19820421");
+        fs.commodityLines.push_back(
+            "41,VAST,CME,Vast Index,0,,1 x Index,$3e38,HMUZHMUZHMUZ,,5,,,,,,USD,19820421");
+        fs.WriteCommodities();
+        HandOverFile::SetUp();
+    }
+};
+
+struct AdjustmentCase {
+    const char* name;
+    int version, number, isStock;
+    std::vector<std::string> costs, trades;
+    std::string error; // after the path; empty: the file is read
+};
+
+TEST_F(HandOverAdjustment, ValuesThatTakeATradeOutOfRangeAreRefused) {
+    const std::string path = fs.suite.Path("Zuviridi.txt");
+    const AdjustmentCase cases[] = {
+        {"FilePointValue",
+         103,
+         17,
+         0,
+         {"35", "5", "1e37"},
+         {"1", "100"},
+         "WholePointValue on line 8 of P is out of range: with 1e37, the PL on line 11 (100) comes to 1E39"},
+        {"FileCommission",
+         103,
+         17,
+         0,
+         {"1e39", "0", "50"},
+         {"1"},
+         "Commission on line 6 of P is out of range: with 1e39, the PL on line 10 (1) comes to -1E39"},
+        {"FileSlippage",
+         103,
+         17,
+         0,
+         {"0", "1e39", "50"},
+         {"1"},
+         "Slippage on line 7 of P is out of range: with 1e39, the PL on line 10 (1) comes to -1E39"},
+        {"CostsTogether",
+         103,
+         17,
+         0,
+         {"2e38", "2e38", "1"},
+         {"-1"},
+         "Commission on line 6 of P and Slippage on line 7 of P are out of range: with 2e38 and 2e38, the PL "
+         "on line 10 (-1) comes to -4E38"},
+        {"FactsheetPointValue",
+         102,
+         40,
+         0,
+         {},
+         {"0.5", "100"},
+         "The default WholePointValue of P (the factsheet's for market 40) is out of range: with 1E37, the "
+         "PL "
+         "on line 8 (100) comes to 9.98E38"},
+        {"DefaultSlippageOfTheFactsheetValue",
+         102,
+         41,
+         0,
+         {},
+         {"1", "-1"},
+         "The default Slippage of P (a fifth of the default WholePointValue) is out of range: with 6E37, the "
+         "PL on line 8 (-1) comes to -3.6E38"},
+        {"StockPointValue",
+         102,
+         1000,
+         1,
+         {},
+         {"1e37"},
+         "The default WholePointValue of P (for a stock) is out of range: with 100, the PL on line 7 (1e37) "
+         "comes to 1E39"},
+        {"WithinRange", 103, 17, 0, {"35", "5", "1e36"}, {"300", "-300"}, ""},
+        // The file's values replace the factsheet's before the trades are checked.
+        {"FileValuesInsteadOfTheFactsheets", 103, 40, 0, {"35", "5", "50"}, {"100"}, ""},
+    };
+    for (const AdjustmentCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string content = HandOver(c.version, "HUGE", c.number, c.isStock, c.costs,
+                                             std::to_string(c.trades.size()), c.trades);
+        Write(content);
+        TKOVACoreDoc read;
+        std::string error;
+        try {
+            EXPECT_TRUE(read.ReadHandOverFile());
+        } catch (const EErrort& e) {
+            error = e.text1.str();
+            EXPECT_EQ(e.text2.str(), "The hand-over file was kept as Zuviridi.failed.txt.");
+        }
+        std::string expected = c.error;
+        for (size_t at; (at = expected.find(" P ")) != std::string::npos;)
+            expected.replace(at, 3, " " + path + " ");
+        EXPECT_EQ(error, expected);
+        EXPECT_EQ(read.PLList.GetCount(), expected.empty() ? static_cast<int>(c.trades.size()) : 0);
+        EXPECT_FALSE(fs.suite.FileExists("Zuviridi.txt"));
+        if (!expected.empty()) {
+            EXPECT_EQ(fs.suite.ReadFile("Zuviridi.failed.txt"), content);
+            fs.suite.RemoveFile("Zuviridi.failed.txt");
+        }
+    }
+}
+
 TEST_F(HandOverFile, NoTradesGiveAnEmptyList) {
     Write(HandOver(103, "SP", 17, 0, {"1", "1", "1"}, "0", {}));
     ASSERT_TRUE(doc.ReadHandOverFile());

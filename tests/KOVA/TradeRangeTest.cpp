@@ -53,8 +53,10 @@ std::string Text(const EErrort& e) {
     return (e.text1.IsEmpty() ? e.Message() : e.text1).str();
 }
 
+// A market the factsheet does not know: its whole point value of 1 leaves the trades as they are,
+// and the default costs are too small to move the largest ones.
 Outcome FromHandOver(FactsheetSuite& fs, const std::string& value) {
-    fs.suite.WriteFile("Zuviridi.txt", "102 Version Number\n\"SP\" CommoditySymbol\n17 qrxnum\n0 IsStock\n"
+    fs.suite.WriteFile("Zuviridi.txt", "102 Version Number\n\"SP\" CommoditySymbol\n99 qrxnum\n0 IsStock\n"
                                        "0 IsOption\n3 Num Trades\n12.5 PL\n" +
                                            value + " PL\n7 PL\n");
     TKOVACoreDoc doc;

@@ -1,6 +1,7 @@
 // Fuzzes the hand-over file (Zuviridi.txt) the suite's main program leaves for KOVA: the bytes are
 // the file in a demo suite, read as at start-up; every trade of a file that reads is within the
-// range of a trade. A file that fails is kept under a numbered name; those are removed after each
+// range of a trade, also as the capital analysis adds it with the file's point value and costs
+// (before any correction). A file that fails is kept under a numbered name; those are removed after each
 // input so that the names do not run out.
 #include <cstdio>
 #include <cstdlib>
@@ -52,12 +53,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     suite.Write(HandOverFileName, fuzz::Bytes(data, size));
     try {
         TKOVACoreDoc doc;
-        if (doc.ReadHandOverFile())
-            for (double trade : doc.PLList)
+        if (doc.ReadHandOverFile()) {
+            const TradeAdjustment adjustment{1, doc.WholePointValue, doc.Commission + doc.Slippage};
+            for (double trade : doc.PLList) {
                 if (!IsTradeInRange(trade)) {
                     std::fprintf(stderr, "a trade beyond the range of a trade was read: %g\n", trade);
                     std::abort();
                 }
+                if (!IsAdjustedTradeInRange(trade, adjustment)) {
+                    std::fprintf(stderr,
+                                 "a trade the file's point value and costs take out of range was read: %g\n",
+                                 trade);
+                    std::abort();
+                }
+            }
+        }
     } catch (const std::exception&) {
     }
     std::error_code ec;
