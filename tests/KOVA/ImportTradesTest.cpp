@@ -163,7 +163,8 @@ TEST_F(ImportTrades, ATextFileWithANumberReadOnlyInPartIsRefused) {
         r.ChooseFile(path);
         page->ShowModal();
         ASSERT_EQ(r.Messages().size(), 1u);
-        EXPECT_EQ(r.Messages()[0].text.rfind(c.error, 0), 0u) << r.Messages()[0].text;
+        EXPECT_EQ(r.Messages()[0].text.rfind(std::string(c.error) + " of " + path, 0), 0u)
+            << r.Messages()[0].text;
         EXPECT_EQ(Values(doc.PLList), (std::vector<double>{1, 2, 3}));
         EXPECT_TRUE(page->NextButton->Enabled());
         EXPECT_EQ(r.ModalForms(), (std::vector<std::string>{"ImportTradesForm"})); // no Enter Data

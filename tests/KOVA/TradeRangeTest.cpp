@@ -197,7 +197,9 @@ TEST_F(TradeReaders, RefuseValuesBeyondSinglePrecision) {
             EXPECT_EQ(out.list, error.empty() ? taken : kBefore) << reader;
         };
         expect(FromHandOver(fs, row.text), row.handOver, "hand-over file");
-        expect(FromTextFile(fs, row.digits), row.textFile, "text file");
+        const std::string textFile = fs.suite.Path("trades.txt");
+        expect(FromTextFile(fs, row.digits), row.textFile.empty() ? "" : row.textFile + " of " + textFile,
+               "text file");
         const Outcome typed = FromEnterData(row.text);
         EXPECT_EQ(typed.error, row.enterData) << "Enter Data";
         // Cancel after the refusal gives the list back as it was.

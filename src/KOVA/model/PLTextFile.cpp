@@ -155,6 +155,8 @@ void ReadPLTextFile(const CString& fileName, ScalingList<double>& list) {
     ScalingList<double> values;
     std::string line;
     int lineNumber = 0;
+    // The line and the file are named, so that the user can find the value in a long file.
+    const auto where = [&] { return " on line " + LongToCString(lineNumber) + " of " + fileName; };
     while (ReadLine(file.get(), line)) {
         ++lineNumber;
         // A file saved as UTF-8 by an editor may begin with a byte-order mark: not part of the value.
@@ -166,13 +168,11 @@ void ReadPLTextFile(const CString& fileName, ScalingList<double>& list) {
             RaiseAssertion(__FILE__, __LINE__,
                            "KOVA reads numbers with a point as the decimal separator and no thousands "
                            "separators: \"" +
-                               CString(EscapeControlBytes(separated.str())) + "\" on line " +
-                               LongToCString(lineNumber));
-        // The line is named, so that the user can find the value in a long file.
+                               CString(EscapeControlBytes(separated.str())) + "\"" + where());
         try {
             values.Add(PLTextTokenValue(token));
         } catch (const EErrort& e) {
-            RaiseAssertion(__FILE__, __LINE__, e.text1 + " on line " + LongToCString(lineNumber));
+            RaiseAssertion(__FILE__, __LINE__, e.text1 + where());
         }
     }
     if (std::ferror(file.get()))

@@ -52,10 +52,10 @@ CString PLTextSeparatedNumber(const CString& line);
 
 // Reads a profit-and-loss text file into list. The list is replaced only when the whole file was
 // read: a file that cannot be opened ("unable to open profit/loss file NAME for reading."), a bad
-// value (its error, followed by " on line N"), a number written with a decimal comma or thousands
-// separators ("KOVA reads numbers with a point as the decimal separator and no thousands
-// separators: \"250,00\" on line N") or a reading error raises EErrort and leaves list as it was.
-// A UTF-8 byte-order mark at the start of the file is skipped.
+// value (its error, followed by " on line N of NAME"), a number written with a decimal comma or
+// thousands separators ("KOVA reads numbers with a point as the decimal separator and no
+// thousands separators: \"250,00\" on line N of NAME") or a reading error raises EErrort and
+// leaves list as it was. A UTF-8 byte-order mark at the start of the file is skipped.
 void ReadPLTextFile(const CString& fileName, ScalingList<double>& list);
 
 // Writes every value "%lf" on a line of its own, replacing the file durably in one step

@@ -197,7 +197,7 @@ TEST(PLTextFile, ReadsAValueWholeOrRefusesTheLine) {
             ReadPLTextFile(path, list);
             EXPECT_EQ(Values(list), (std::vector<double>{c.value}));
         } else {
-            EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }), c.error);
+            EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }), c.error + " of " + path);
             EXPECT_EQ(Values(list), (std::vector<double>{7}));
         }
     }
@@ -230,7 +230,7 @@ TEST(PLTextFile, SpreadsheetExportsOfOtherLocales) {
             ReadPLTextFile(path, list);
             EXPECT_EQ(Values(list), (std::vector<double>{250, -30, 1312.5, -125.5}));
         } else {
-            EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }), c.error);
+            EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }), c.error + " of " + path);
             EXPECT_EQ(Values(list), (std::vector<double>{7}));
         }
     }
@@ -261,7 +261,8 @@ TEST(PLTextFile, AFailedReadLeavesTheListAsItWas) {
     ScalingList<double> list = ListOf({1, 2, 3});
 
     const std::string bad = WriteFile("bad.txt", "10\n20\n$100\n40\n");
-    EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(bad, list); }), "unknown digit character in $100 on line 3");
+    EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(bad, list); }),
+              "unknown digit character in $100 on line 3 of " + bad);
     EXPECT_EQ(Values(list), (std::vector<double>{1, 2, 3}));
 
     const std::string missing = TempPath("no-such-file.txt");
@@ -333,7 +334,8 @@ TEST(PLTextFile, BadFilesNameTheLineAndShowTheirBytesEscaped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScalingList<double> list = ListOf({7});
-        EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(WriteFile(c.name, c.content), list); }), c.error);
+        const std::string path = WriteFile(c.name, c.content);
+        EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }), std::string(c.error) + " of " + path);
         EXPECT_EQ(Values(list), (std::vector<double>{7}));
     }
 }
