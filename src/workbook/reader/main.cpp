@@ -1,5 +1,12 @@
-// kova-xls-reader FILE: reads an Excel 97-2003 workbook through FreeXL and writes its worksheets
-// and cells to standard output as the framed answer of ReaderAnswer.h.
+// kova-xls-reader FILE: reads an Excel 97-2003 (or Excel 5.0/95) workbook and writes its
+// worksheets and cells to standard output as the framed answer of ReaderAnswer.h.
+//
+// FreeXL reads the workbook, but gives every formula cell as empty and every BOOLERR cell (a
+// boolean or an error value) as the number 1 or 0. Those cells come from a walk of the workbook
+// stream's records instead (workbook/BiffCells.h, the stream taken out of the compound document by
+// libgsf): a formula gives its last computed result, as automation's Value does. A stream that the
+// walk does not read whole and right, or that does not agree with what FreeXL read, makes the
+// workbook unreadable.
 //
 // KOVA runs this program in a child process for every workbook it opens, because FreeXL can
 // crash, read out of bounds or allocate without end on a damaged file. Limits on address space
@@ -13,15 +20,21 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <unordered_map>
 
+#include "WorkbookStream.h"
 #include "platform/Files.h"
+#include "workbook/BiffCells.h"
+#include "workbook/CellValue.h"
 #include "workbook/ReaderAnswer.h"
 #include "workbook/ReaderLimits.h"
 
 namespace answer = workbook::answer;
+namespace biff = workbook::biff;
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KOVA_READER_ASAN 1
@@ -105,8 +118,48 @@ struct Handle {
     }
 };
 
-// Writes every worksheet and its cells; false when FreeXL refused a step or the output failed.
-bool ReadSheets(const void* handle, Output& out) {
+// The cells FreeXL does not read, from the file's workbook stream; nothing when the stream is not
+// read whole and right or disagrees with FreeXL on the BIFF version or the number of sheets.
+std::optional<biff::ResultCells> ReadResultCells(const char* path, const void* handle) {
+    std::optional<std::string> stream;
+    {
+        std::string file;
+        if (platform::ReadWholeFile(path, file) != 0) return std::nullopt;
+        stream = workbook::WorkbookStream(file);
+    }
+    if (!stream) return std::nullopt;
+    std::optional<biff::ResultCells> cells = biff::ReadResultCells(*stream);
+    unsigned int version = 0, sheets = 0;
+    if (!cells || freexl_get_info(handle, FREEXL_BIFF_VERSION, &version) != FREEXL_OK ||
+        freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK)
+        return std::nullopt;
+    const unsigned int expected = cells->version == biff::kBiff8 ? FREEXL_BIFF_VER_8 : FREEXL_BIFF_VER_5;
+    if (version != expected || sheets != cells->sheets.size()) return std::nullopt;
+    return cells;
+}
+
+// A formula result, boolean or error value as its frame; a boolean is the text automation's
+// users see in the sheet, so that no boolean becomes a number.
+void AppendResult(std::string& out, uint32_t row, uint32_t column, const biff::ResultCell& cell) {
+    switch (cell.kind) {
+    case biff::ResultCell::Kind::Number:
+        answer::AppendNumber(out, row, column, cell.number);
+        break;
+    case biff::ResultCell::Kind::Text:
+        answer::AppendText(out, row, column, cell.text);
+        break;
+    case biff::ResultCell::Kind::Boolean:
+        answer::AppendText(out, row, column, cell.boolean ? "TRUE" : "FALSE");
+        break;
+    case biff::ResultCell::Kind::Error:
+        answer::AppendError(out, row, column, cell.error);
+        break;
+    }
+}
+
+// Writes every worksheet and its cells, those of `results` in place of FreeXL's; false when FreeXL
+// refused a step, the two disagree on a cell or the output failed.
+bool ReadSheets(const void* handle, const biff::ResultCells& results, Output& out) {
     unsigned int sheetCount = 0;
     if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK) return false;
     for (unsigned int s = 0; s < sheetCount && s <= 0xFFFF; ++s) {
@@ -119,11 +172,26 @@ bool ReadSheets(const void* handle, Output& out) {
             freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
             return false;
         if (rows > answer::kMaxRow || columns > answer::kMaxColumn) return false;
+        std::unordered_map<uint64_t, const biff::ResultCell*> sheetResults;
+        for (const biff::ResultCell& cell : results.sheets.at(s))
+            sheetResults.emplace(workbook::CellKey(cell.row + 1, cell.column + 1), &cell);
         answer::AppendSheet(out.Buffer(), name ? name : "");
         for (unsigned int r = 0; r < rows; ++r) {
             for (unsigned short c = 0; c < columns; ++c) {
                 FreeXL_CellValue cell;
                 if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK) return false;
+                if (!sheetResults.empty()) {
+                    const auto result = sheetResults.find(workbook::CellKey(r + 1, c + 1));
+                    if (result != sheetResults.end()) {
+                        // FreeXL gives a formula cell as empty: a value there came from a second
+                        // record for the cell.
+                        if (result->second->fromFormula && cell.type != FREEXL_CELL_NULL) return false;
+                        AppendResult(out.Buffer(), r + 1, c + 1u, *result->second);
+                        sheetResults.erase(result);
+                        if (!out.FlushIfFull()) return false;
+                        continue;
+                    }
+                }
                 switch (cell.type) {
                 case FREEXL_CELL_INT:
                     answer::AppendNumber(out.Buffer(), r + 1, c + 1u, cell.value.int_value);
@@ -147,6 +215,8 @@ bool ReadSheets(const void* handle, Output& out) {
                 if (!out.FlushIfFull()) return false;
             }
         }
+        // A result cell outside the sheet's dimensions, which FreeXL's cells fill.
+        if (!sheetResults.empty()) return false;
     }
     return true;
 }
@@ -187,7 +257,8 @@ int main(int argc, char** argv) {
                 answer::AppendFailure(out.Buffer(), answer::FailureReason::PasswordProtected);
                 return out.Flush() ? 0 : 1;
             }
-            read = ReadSheets(book.handle, out);
+            const std::optional<biff::ResultCells> results = ReadResultCells(argv[1], book.handle);
+            read = results && ReadSheets(book.handle, *results, out);
         }
     }
     // A failure frame after cells makes the reader of the answer drop them.
