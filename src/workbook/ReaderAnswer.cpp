@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstring>
 
-#include "BiffCells.h"
 #include "Util/Windows1252.h"
 
 namespace workbook::answer {
@@ -74,6 +73,23 @@ void AppendText(std::string& out, uint32_t row, uint32_t column, std::string_vie
 void AppendError(std::string& out, uint32_t row, uint32_t column, uint8_t code) {
     AppendCellHeader(out, kError, row, column, 1);
     out += static_cast<char>(code);
+}
+
+void AppendResultCell(std::string& out, uint32_t row, uint32_t column, const biff::ResultCell& cell) {
+    switch (cell.kind) {
+    case biff::ResultCell::Kind::Number:
+        AppendNumber(out, row, column, cell.number);
+        break;
+    case biff::ResultCell::Kind::Text:
+        AppendText(out, row, column, cell.text);
+        break;
+    case biff::ResultCell::Kind::Boolean:
+        AppendText(out, row, column, cell.boolean ? "TRUE" : "FALSE");
+        break;
+    case biff::ResultCell::Kind::Error:
+        AppendError(out, row, column, cell.error);
+        break;
+    }
 }
 
 void AppendFailure(std::string& out, FailureReason reason) {

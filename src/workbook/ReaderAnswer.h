@@ -38,6 +38,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BiffCells.h"
 #include "CellValue.h"
 
 namespace workbook::answer {
@@ -69,6 +70,10 @@ void AppendSheet(std::string& out, std::string_view utf8Name);
 void AppendNumber(std::string& out, uint32_t row, uint32_t column, double value);
 void AppendText(std::string& out, uint32_t row, uint32_t column, std::string_view utf8Text);
 void AppendError(std::string& out, uint32_t row, uint32_t column, uint8_t code);
+// A cell of the record walk (a formula's result, a boolean, an error value) as its frame: a
+// boolean as the text "TRUE" or "FALSE", as the sheet shows it, so that no boolean is taken as a
+// number.
+void AppendResultCell(std::string& out, uint32_t row, uint32_t column, const biff::ResultCell& cell);
 void AppendFailure(std::string& out, FailureReason reason);
 void AppendEnd(std::string& out);
 

@@ -205,6 +205,7 @@ TEST_F(ImportTrades, AFailedReportKeepsTheListAndTheDialogUsable) {
 
 TEST_F(ImportTrades, ReportErrorsReachTheUser) {
     const std::pair<const char*, const char*> cases[] = {
+        {"err_unknown_format.xls", "Format not recognized"},
         {"err_no_settings.xls", "unable to find the \"Settings\" worksheet"},
         {"err_no_trades.xls", "no trades found!"},
         {"err_no_trades_sheet.xls", "unable to find the Trades page"},
@@ -218,7 +219,9 @@ TEST_F(ImportTrades, ReportErrorsReachTheUser) {
         r.ChooseFile(Fixture(file));
         dialog.Execute();
         ASSERT_EQ(r.Messages().size(), 1u);
-        EXPECT_EQ(r.Messages()[0].text.rfind(message, 0), 0u) << r.Messages()[0].text;
+        // The box names the report's file after the text (an assertion's text ends in a line feed
+        // and a blank).
+        EXPECT_EQ(r.Messages()[0].text, std::string(message) + " in " + Fixture(file) + "\n ");
         EXPECT_EQ(dialog.Cancelled, 1);
     }
 }

@@ -116,6 +116,8 @@ Outcome FromReport(double value, const std::string& text, double costInRow6 = 0)
     a::AppendText(answer, 3, 6, "Shares/Ctrts - Profit/Loss");
     a::AppendNumber(answer, 4, 6, 1);
     a::AppendNumber(answer, 5, 6, 12.5);
+    a::AppendNumber(answer, 6, 6, 1); // the shares in the first row of the second and third trade
+    a::AppendNumber(answer, 8, 6, 1);
     a::AppendNumber(answer, 6, 12, costInRow6);
     if (std::isfinite(value))
         a::AppendNumber(answer, 7, 6, value);

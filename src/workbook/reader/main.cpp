@@ -138,25 +138,6 @@ std::optional<biff::ResultCells> ReadResultCells(const char* path, const void* h
     return cells;
 }
 
-// A formula result, boolean or error value as its frame; a boolean is the text automation's
-// users see in the sheet, so that no boolean becomes a number.
-void AppendResult(std::string& out, uint32_t row, uint32_t column, const biff::ResultCell& cell) {
-    switch (cell.kind) {
-    case biff::ResultCell::Kind::Number:
-        answer::AppendNumber(out, row, column, cell.number);
-        break;
-    case biff::ResultCell::Kind::Text:
-        answer::AppendText(out, row, column, cell.text);
-        break;
-    case biff::ResultCell::Kind::Boolean:
-        answer::AppendText(out, row, column, cell.boolean ? "TRUE" : "FALSE");
-        break;
-    case biff::ResultCell::Kind::Error:
-        answer::AppendError(out, row, column, cell.error);
-        break;
-    }
-}
-
 // Writes every worksheet and its cells, those of `results` in place of FreeXL's; false when FreeXL
 // refused a step, the two disagree on a cell or the output failed.
 bool ReadSheets(const void* handle, const biff::ResultCells& results, Output& out) {
@@ -186,7 +167,7 @@ bool ReadSheets(const void* handle, const biff::ResultCells& results, Output& ou
                         // FreeXL gives a formula cell as empty: a value there came from a second
                         // record for the cell.
                         if (result->second->fromFormula && cell.type != FREEXL_CELL_NULL) return false;
-                        AppendResult(out.Buffer(), r + 1, c + 1u, *result->second);
+                        answer::AppendResultCell(out.Buffer(), r + 1, c + 1u, *result->second);
                         sheetResults.erase(result);
                         if (!out.FlushIfFull()) return false;
                         continue;
