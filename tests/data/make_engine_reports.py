@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """Writes system reports whose cells are formulas, saved as .xls by real spreadsheet engines.
 
-Run from this folder:  /usr/bin/python3 make_engine_reports.py [--out DIR]
+Run from this folder:  /usr/bin/python3 make_engine_reports.py [--out DIR] [--all]
 (needs LibreOffice's soffice and Gnumeric's ssconvert; scripts/setup does not install them, and the
-tests read only the files this script wrote and that are committed beside it).
+tests read only the files this script wrote and that are committed beside it). Without --all it
+writes the committed files; with --all every report in every save, Gnumeric's dual-stream save
+(Excel 97-2003 and 5.0/95 in one file: gnmdsf_<name>.xls) besides, for a wider check by hand.
 
 Each report is written once as an OpenDocument spreadsheet (.ods) whose result, contract, cost,
 symbol and header cells are formulas without stored results, and then saved by
@@ -29,6 +31,12 @@ costs of both rows in layout 5):
 | err_div0      | 2      | CL     | the second result is #DIV/0!: refused       |
 | err_na_symbol | 1      | -      | the Settings cell E10 is #N/A: refused      |
 | err_boolean   | 4      | (RINA) | the second result is TRUE: refused          |
+| many          | 2      | CL     | 400 trades: ((i * 37) % 201 - 100) * 1.25   |
+|               |        |        | for i from 0, a text with non-ASCII letters |
+|               |        |        | in a column not read                        |
+
+Committed: the five layouts in each of the three saves, gnmdsf_layout5, lo_err_div0,
+gnm_err_na_symbol and gnm95_err_boolean.
 """
 import argparse
 import os
@@ -169,7 +177,7 @@ def layout1(e10, trades):
     return [settings(e10=e10, b3="Other"), ws]
 
 
-def layout2(b3, results, bad=None):
+def layout2(b3, results, bad=None, note=None):
     """The list from B3 on: header, then trades of two rows; the result column is one formula
     copied down every row (an empty text on entry rows). `bad` replaces one trade's result."""
     ws = Sheet("trades")
@@ -191,6 +199,8 @@ def layout2(b3, results, bad=None):
         ws.put(top + 2 + 2 * index, left + 5, F(formula))
     ws.put_row(r, left, ["2004-03-01", 930, "Sell", 90.0, "SE"])
     ws.put(r + 1, left + 5, "--")
+    if note is not None:
+        ws.put(top + 1, left + 6, F(note))
     return [settings(b3=b3), ws]
 
 
@@ -260,30 +270,42 @@ REPORTS = {
     "err_div0": layout2(F('"CL"&"-Crude"'), LAYOUT2_RESULTS, bad=(1, "1/0")),
     "err_na_symbol": layout1(F("NA()"), LAYOUT1_TRADES[:2]),
     "err_boolean": layout45("Shares/Cntrcts - Profit/Loss", LAYOUT4_TRADES, bad=(1, "1>0")),
+    "many": layout2(F('"CL"&"-Crude"'), [((i * 37) % 201 - 100) * 1.25 for i in range(400)],
+                    note='"Gewinn in \u20ac, \u00fcber "&"\u00c9t\u00e9"'),
 }
+COMMITTED = ["%s_%s" % (e, n) for n in ("layout1", "layout2", "layout3", "layout4", "layout5")
+             for e in ("lo", "gnm", "gnm95")] + ["gnmdsf_layout5", "lo_err_div0", "gnm_err_na_symbol",
+                                                  "gnm95_err_boolean"]
+SAVES = [("gnm", "excel_biff8"), ("gnm95", "excel_biff7"), ("gnmdsf", "excel_dsf")]
 
 
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--out", default=HERE)
-    parser.add_argument("--only", nargs="*", help="report names (default: all)")
+    parser.add_argument("--all", action="store_true", help="every report in every save")
     args = parser.parse_args()
-    names = args.only or list(REPORTS)
+    wanted = None if args.all else set(COMMITTED)
+    names = [n for n in REPORTS if wanted is None or any(w.endswith("_" + n) for w in wanted)]
     work = tempfile.mkdtemp(prefix="engine-reports-")
+
+    def keep(output):
+        return wanted is None or output in wanted
+
     try:
-        odss = []
         for name in names:
-            ods = os.path.join(work, name + ".ods")
-            write_ods(ods, REPORTS[name])
-            odss.append(ods)
+            write_ods(os.path.join(work, name + ".ods"), REPORTS[name])
         # LibreOffice, with a profile of its own so that a running office is not disturbed.
         lo_out = os.path.join(work, "lo")
         subprocess.run(["soffice", "-env:UserInstallation=file://" + os.path.join(work, "profile"),
-                        "--headless", "--convert-to", "xls:MS Excel 97", "--outdir", lo_out] + odss,
+                        "--headless", "--convert-to", "xls:MS Excel 97", "--outdir", lo_out] +
+                       [os.path.join(work, n + ".ods") for n in names],
                        check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for name in names:
-            shutil.copy(os.path.join(lo_out, name + ".xls"), os.path.join(args.out, "lo_%s.xls" % name))
-            for prefix, export in (("gnm", "excel_biff8"), ("gnm95", "excel_biff7")):
+            if keep("lo_" + name):
+                shutil.copy(os.path.join(lo_out, name + ".xls"), os.path.join(args.out, "lo_%s.xls" % name))
+            for prefix, export in SAVES:
+                if not keep("%s_%s" % (prefix, name)):
+                    continue
                 subprocess.run(["ssconvert", "--recalc", "--export-type=Gnumeric_Excel:" + export,
                                 os.path.join(work, name + ".ods"),
                                 os.path.join(args.out, "%s_%s.xls" % (prefix, name))],

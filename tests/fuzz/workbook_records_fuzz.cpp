@@ -51,7 +51,8 @@ void KovaFuzzSeeds(fuzz::SeedSink& sink) {
          {"lo_layout1.xls", "gnm_layout1.xls", "gnm95_layout1.xls", "lo_layout5.xls", "gnm95_layout2.xls",
           "ts2_error_cell.xls", "boolerr_constants.xls", "ts_layout1.xls"}) {
         const std::string file = fuzz::ReadFile(std::string(KOVA_SOURCE_DIR) + "/tests/data/" + name);
-        const std::optional<std::string> stream = workbook::WorkbookStream(file);
+        const std::optional<std::string> stream =
+            workbook::WorkbookStream(file, workbook::StreamName::Workbook);
         if (!stream) throw std::runtime_error(std::string("no workbook stream in ") + name);
         sink.Add(std::string(name) + ".stream", *stream);
     }

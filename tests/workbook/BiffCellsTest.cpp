@@ -191,17 +191,24 @@ TEST(BiffCells, EveryCutOfAGoodStreamIsRefused) {
 // ---------------------------------------------------------------------------------------------
 // The workbook stream of a compound document.
 
-TEST(WorkbookStream, TheWorkbookStreamElseTheBookStream) {
-    // Large enough for the document's big sectors, small enough for its mini stream.
+TEST(WorkbookStream, TheStreamOfTheVersionFreeXLRead) {
+    using workbook::StreamName;
+    // Small enough for the document's mini stream, and large enough for its big sectors.
     for (size_t size : {300u, 5000u}) {
         SCOPED_TRACE(size);
         const std::string biff8(size, '8'), biff5(size, '5');
-        EXPECT_EQ(workbook::WorkbookStream(CompoundDocument({{"Book", biff5}, {"Workbook", biff8}})), biff8);
-        EXPECT_EQ(workbook::WorkbookStream(CompoundDocument({{"Book", biff5}})), biff5);
-        EXPECT_FALSE(workbook::WorkbookStream(CompoundDocument({{"WordDocument", biff8}})));
+        // Both streams in one file (a dual-stream save): the one of the version FreeXL read.
+        const std::string both = CompoundDocument({{"Book", biff5}, {"Workbook", biff8}});
+        EXPECT_EQ(workbook::WorkbookStream(both, StreamName::Workbook), biff8);
+        EXPECT_EQ(workbook::WorkbookStream(both, StreamName::Book), biff5);
+        // One of them: that one, whichever is asked for first.
+        EXPECT_EQ(workbook::WorkbookStream(CompoundDocument({{"Book", biff5}}), StreamName::Workbook), biff5);
+        EXPECT_EQ(workbook::WorkbookStream(CompoundDocument({{"Workbook", biff8}}), StreamName::Book), biff8);
+        EXPECT_FALSE(
+            workbook::WorkbookStream(CompoundDocument({{"WordDocument", biff8}}), StreamName::Workbook));
         const std::string file = CompoundDocument({{"Workbook", biff8}});
-        EXPECT_FALSE(workbook::WorkbookStream(file.substr(0, file.size() / 2)));
+        EXPECT_FALSE(workbook::WorkbookStream(file.substr(0, file.size() / 2), StreamName::Workbook));
     }
-    EXPECT_FALSE(workbook::WorkbookStream(""));
-    EXPECT_FALSE(workbook::WorkbookStream("PK\x03\x04 a zip archive"));
+    EXPECT_FALSE(workbook::WorkbookStream("", StreamName::Workbook));
+    EXPECT_FALSE(workbook::WorkbookStream("PK\x03\x04 a zip archive", StreamName::Workbook));
 }

@@ -19,7 +19,7 @@ template <typename T> using Ref = std::unique_ptr<T, Unref>;
 
 } // namespace
 
-std::optional<std::string> WorkbookStream(std::string_view file) {
+std::optional<std::string> WorkbookStream(std::string_view file, StreamName first) {
     static const bool initialised = (gsf_init(), true);
     (void)initialised;
     // The memory input reads `file` in place: it lives as long as this call.
@@ -30,8 +30,10 @@ std::optional<std::string> WorkbookStream(std::string_view file) {
     Ref<GsfInfile> document(gsf_infile_msole_new(input.get(), &error));
     if (error) g_error_free(error);
     if (!document) return std::nullopt;
-    Ref<GsfInput> stream(gsf_infile_child_by_name(document.get(), "Workbook"));
-    if (!stream) stream.reset(gsf_infile_child_by_name(document.get(), "Book"));
+    const char* const names[] = {"Workbook", "Book"};
+    const int asked = first == StreamName::Workbook ? 0 : 1;
+    Ref<GsfInput> stream(gsf_infile_child_by_name(document.get(), names[asked]));
+    if (!stream) stream.reset(gsf_infile_child_by_name(document.get(), names[1 - asked]));
     if (!stream) return std::nullopt;
     // A stream's sectors are sectors of the file: a larger size is a damaged directory entry.
     const gsf_off_t size = gsf_input_size(stream.get());

@@ -121,20 +121,22 @@ struct Handle {
 // The cells FreeXL does not read, from the file's workbook stream; nothing when the stream is not
 // read whole and right or disagrees with FreeXL on the BIFF version or the number of sheets.
 std::optional<biff::ResultCells> ReadResultCells(const char* path, const void* handle) {
+    unsigned int version = 0, sheets = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_VERSION, &version) != FREEXL_OK ||
+        freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK)
+        return std::nullopt;
     std::optional<std::string> stream;
     {
         std::string file;
         if (platform::ReadWholeFile(path, file) != 0) return std::nullopt;
-        stream = workbook::WorkbookStream(file);
+        stream = workbook::WorkbookStream(
+            file, version == FREEXL_BIFF_VER_5 ? workbook::StreamName::Book : workbook::StreamName::Workbook);
     }
     if (!stream) return std::nullopt;
     std::optional<biff::ResultCells> cells = biff::ReadResultCells(*stream);
-    unsigned int version = 0, sheets = 0;
-    if (!cells || freexl_get_info(handle, FREEXL_BIFF_VERSION, &version) != FREEXL_OK ||
-        freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK)
-        return std::nullopt;
-    const unsigned int expected = cells->version == biff::kBiff8 ? FREEXL_BIFF_VER_8 : FREEXL_BIFF_VER_5;
-    if (version != expected || sheets != cells->sheets.size()) return std::nullopt;
+    if (!cells) return std::nullopt;
+    const unsigned int read = cells->version == biff::kBiff8 ? FREEXL_BIFF_VER_8 : FREEXL_BIFF_VER_5;
+    if (version != read || sheets != cells->sheets.size()) return std::nullopt;
     return cells;
 }
 

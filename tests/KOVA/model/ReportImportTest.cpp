@@ -186,6 +186,8 @@ TEST(ReportImport, FormulaCellsGiveTheirResults) {
         cases.push_back({e + "layout4.xls", true, "", {500, -250, 1000.25, -75.5}});
         cases.push_back({e + "layout5.xls", true, "", {985, -205, 50.25, -2.5}});
     }
+    // Gnumeric's save of both versions in one file, whose Excel 5.0/95 stream FreeXL reads.
+    cases.push_back({"gnmdsf_layout5.xls", true, "", {985, -205, 50.25, -2.5}});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const Outcome out = Import(c.file, c.isRina);
