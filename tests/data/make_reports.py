@@ -307,6 +307,14 @@ def main():
     put(wb.add_sheet("Trades"), 3, 2, [[42.5]])
     save(wb, "ts_single_cell.xls")
 
+    # A sparse sheet from A1 to IV8000: FreeXL's grid of it takes 32 MiB, which the reader's
+    # allowance for a small file holds beside its own libraries.
+    wb = xlwt.Workbook()
+    ws = wb.add_sheet("Sparse")
+    ws.write(0, 0, "corner")
+    ws.write(7999, 255, 2.5)
+    save(wb, "sparse_grid.xls")
+
     # Fifteen sheets whose used ranges reach from A1 to IV65536, the last cell of the grid: a
     # reader that keeps a whole grid per sheet needs about 4 GB for this 9.5 KB file.
     wb = xlwt.Workbook()

@@ -297,6 +297,19 @@ TEST(WorkbookReader, RecordsThatDisagreeWithFreeXLMakeTheWorkbookUnreadable) {
     }
 }
 
+TEST(ReaderLimits, TheAllowanceComesOnTopOfTheProgramsOwnMappings) {
+    constexpr uint64_t MiB = uint64_t(1) << 20;
+    // The reader's libraries take about 45 MiB of address space (ICU's data, mapped for libxml2,
+    // which libgsf links); the allowance for the file comes on top of what the program has mapped.
+    EXPECT_EQ(workbook::LimitsForFileSize(0, 45 * MiB).addressSpaceBytes, 103 * MiB);
+    EXPECT_EQ(workbook::LimitsForFileSize(MiB, 45 * MiB).addressSpaceBytes, 135 * MiB);
+    EXPECT_EQ(workbook::LimitsForFileSize(uint64_t(1) << 40, 45 * MiB).addressSpaceBytes, 1069 * MiB);
+    // A sparse sheet of 2 million cells in a file of 5 KB: 32 MiB of FreeXL's grid.
+    const std::string path = Fixture("sparse_grid.xls");
+    const auto book = Workbook::Open(path);
+    EXPECT_EQ(book->Item(1).Cell("IV8000").AsDouble(), 2.5);
+}
+
 TEST(ReaderLimits, CompoundHeadersThatDeclareMoreSectorsThanTheFileHoldsAreRefused) {
     // A real header: 512-byte sectors, one FAT sector, in a file of 11 sectors (the header's and 10).
     std::string real;

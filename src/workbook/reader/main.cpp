@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -71,6 +72,17 @@ void ApplyLimits(const workbook::ReaderLimits& limits) {
 #else
     SetLimit(RLIMIT_AS, limits.addressSpaceBytes, limits.addressSpaceBytes);
 #endif
+}
+
+// The address space the program has mapped now (its code, libraries and heap), from
+// /proc/self/statm; 64 MiB when that cannot be read.
+uint64_t MappedBytes() {
+    std::string statm;
+    unsigned long long pages = 0;
+    if (platform::ReadWholeFile("/proc/self/statm", statm) != 0 ||
+        std::sscanf(statm.c_str(), "%llu", &pages) != 1)
+        return uint64_t(64) << 20;
+    return pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
 // The file's size and its first bytes (up to a compound-document header); false when it cannot
@@ -211,7 +223,12 @@ int main(int argc, char** argv) {
     uint64_t size = 0;
     std::string head;
     const bool headRead = ReadHead(argv[1], size, head);
-    const workbook::ReaderLimits limits = workbook::LimitsForFileSize(size);
+#ifdef KOVA_READER_ASAN
+    const uint64_t programBytes = 0; // the sanitizer's shadow memory is no part of the allowance
+#else
+    const uint64_t programBytes = MappedBytes();
+#endif
+    const workbook::ReaderLimits limits = workbook::LimitsForFileSize(size, programBytes);
 #ifdef KOVA_READER_ASAN
     // The sanitizer takes its largest allocation from its options, read when the program starts:
     // the reader starts itself once more with a cap that follows the file, as the address-space
