@@ -45,6 +45,16 @@ Outcome Import(const std::string& file, bool isRina) {
     return out;
 }
 
+// The report reads without an error and gives the symbol and the trades.
+void ExpectRead(const std::string& file, bool isRina, const std::string& symbol,
+                const std::vector<double>& trades) {
+    SCOPED_TRACE(file);
+    const Outcome out = Import(file, isRina);
+    EXPECT_EQ(out.error, "");
+    EXPECT_EQ(out.symbol, symbol);
+    EXPECT_EQ(out.trades, trades);
+}
+
 } // namespace
 
 TEST(ReportImport, EachLayoutGivesItsTradesAndSymbol) {
@@ -74,13 +84,8 @@ TEST(ReportImport, EachLayoutGivesItsTradesAndSymbol) {
         // RINA reports need no Settings sheet.
         {"err_no_settings.xls", true, "", {1}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        const Outcome out = Import(c.file, c.isRina);
-        EXPECT_EQ(out.error, "");
-        EXPECT_EQ(out.symbol, c.symbol);
-        EXPECT_EQ(out.trades, c.trades);
-    }
+    for (const auto& c : cases)
+        ExpectRead(c.file, c.isRina, c.symbol, c.trades);
 }
 
 TEST(ReportImport, ErrorsSayWhatIsMissingAndNameTheFile) {
@@ -158,9 +163,7 @@ TEST(ReportImport, AnEmptyCellWhereATradesNumberBelongsIsRefused) {
                                                       " is empty");
     }
     // Empty cost cells are no cost.
-    const Outcome costs = Import("rina_layout5_no_costs.xls", true);
-    EXPECT_EQ(costs.error, "");
-    EXPECT_EQ(costs.trades, (std::vector<double>{970, -202.5, 40}));
+    ExpectRead("rina_layout5_no_costs.xls", true, "", {970, -202.5, 40});
 }
 
 TEST(ReportImport, FormulaCellsGiveTheirResults) {
@@ -188,13 +191,8 @@ TEST(ReportImport, FormulaCellsGiveTheirResults) {
     }
     // Gnumeric's save of both versions in one file, whose Excel 5.0/95 stream FreeXL reads.
     cases.push_back({"gnmdsf_layout5.xls", true, "", {985, -205, 50.25, -2.5}});
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        const Outcome out = Import(c.file, c.isRina);
-        EXPECT_EQ(out.error, "");
-        EXPECT_EQ(out.symbol, c.symbol);
-        EXPECT_EQ(out.trades, c.trades);
-    }
+    for (const auto& c : cases)
+        ExpectRead(c.file, c.isRina, c.symbol, c.trades);
 }
 
 TEST(ReportImport, SymbolRules) {
