@@ -1,12 +1,14 @@
 #pragma once
-// Excel 97-2003 workbooks (.xls): the worksheets by name, a cell by its A1 name and a sheet's
+// Excel 97-2003 (and Excel 5.0/95) workbooks (.xls): the worksheets by name, a cell by its A1 name and a sheet's
 // used range, with the value conversions that spreadsheet automation applies (a number read as
 // text comes in general form, a text read as a number is parsed).
 //
 // The whole workbook is read when it is opened, by the reader program kova-xls-reader in a child
 // process of its own: FreeXL can crash or exhaust memory on a damaged file, so the child runs
 // under limits on memory and CPU time and sends the sheets back over a pipe (ReaderAnswer.h). A
-// Workbook object never holds the file open. Texts are handed out as Windows-1252 bytes.
+// Workbook object never holds the file open. Texts are handed out as Windows-1252 bytes. A
+// formula cell holds its last computed result (a number, a text, a boolean as the text "TRUE" or
+// "FALSE", or an error value such as #DIV/0!), as automation's Value gives it.
 #include <chrono>
 #include <cstdint>
 #include <memory>
