@@ -1,7 +1,7 @@
 #pragma once
-// Excel 97-2003 (and Excel 5.0/95) workbooks (.xls): the worksheets by name, a cell by its A1 name and a sheet's
-// used range, with the value conversions that spreadsheet automation applies (a number read as
-// text comes in general form, a text read as a number is parsed).
+// Excel 97-2003 (and Excel 5.0/95) workbooks (.xls): the worksheets by name, a cell by its A1 name and a
+// sheet's used range, with the value conversions that spreadsheet automation applies (a number read as text
+// comes in general form, a text read as a number is parsed).
 //
 // The whole workbook is read when it is opened, by the reader program kova-xls-reader in a child
 // process of its own: FreeXL can crash or exhaust memory on a damaged file, so the child runs
