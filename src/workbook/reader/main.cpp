@@ -74,6 +74,7 @@ void ApplyLimits(const workbook::ReaderLimits& limits) {
 #endif
 }
 
+#ifndef KOVA_READER_ASAN
 // The address space the program has mapped now (its code, libraries and heap), from
 // /proc/self/statm; 64 MiB when that cannot be read.
 uint64_t MappedBytes() {
@@ -84,6 +85,7 @@ uint64_t MappedBytes() {
         return uint64_t(64) << 20;
     return pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
 }
+#endif
 
 // The file's size and its first bytes (up to a compound-document header); false when it cannot
 // be read.
