@@ -226,6 +226,26 @@ TEST_F(ImportTrades, ReportErrorsReachTheUser) {
     }
 }
 
+TEST_F(ImportTrades, AnErrorValueInAResultCellNamesTheCellAndTheFile) {
+    TImportTradeStationForm dialog(nullptr);
+    dialog.Document = &doc;
+    Responder r;
+    const ui::ModalHook answer = ui::GetModalHook();
+    ui::SetModalHook([&](TForm& f) {
+        if (ui::IsMessageBox(f))
+            EXPECT_TRUE(
+                ui::testing::RenderToPng(f, ui::testing::PngPath(KOVA_BINARY_DIR, "ReportErrorValueBox")));
+        answer(f);
+    });
+    r.NextModal().Expect("ImportTradeStationForm").Press("OK").Press("Cancel");
+    r.ChooseFile(Fixture("lo_err_div0.xls"));
+    dialog.Execute();
+    ASSERT_EQ(r.Messages().size(), 1u);
+    EXPECT_EQ(r.Messages()[0].text, "cell G7 of the worksheet \"trades\" in " + Fixture("lo_err_div0.xls") +
+                                        " holds the error value #DIV/0!, which is not a number");
+    EXPECT_EQ(dialog.Cancelled, 1);
+}
+
 TEST_F(ImportTrades, ReportDialogInstructionsAndPicture) {
     for (bool rina : {false, true}) {
         TImportTradeStationForm dialog(nullptr);
