@@ -35,12 +35,21 @@ CellValue CellValue::Text(std::string text) {
     return v;
 }
 
-std::string CellValue::AsText() const {
+CellValue CellValue::Error(std::string text) {
+    CellValue v;
+    v.kind_ = Kind::Error;
+    v.text_ = std::move(text);
+    return v;
+}
+
+std::string CellValue::AsText(const std::string& where) const {
     switch (kind_) {
     case Kind::Empty:
         return std::string();
     case Kind::Text:
         return text_;
+    case Kind::Error:
+        Fail(Subject(where) + " holds the error value " + text_ + ", which is not a text");
     case Kind::Number:
         break;
     }
@@ -56,6 +65,8 @@ double CellValue::AsDouble(const std::string& where) const {
         return 0.0;
     case Kind::Number:
         return number_;
+    case Kind::Error:
+        Fail(Subject(where) + " holds the error value " + text_ + ", which is not a number");
     case Kind::Text:
         break;
     }

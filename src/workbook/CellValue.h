@@ -1,6 +1,6 @@
 #pragma once
-// One cell's value in a workbook (empty, a number or a text) and the conversions that spreadsheet
-// automation applies to it.
+// One cell's value in a workbook (empty, a number, a text or an error value such as #DIV/0!) and
+// the conversions that spreadsheet automation applies to it.
 #include <cstdint>
 #include <string>
 
@@ -8,20 +8,24 @@ namespace workbook {
 
 class CellValue {
 public:
-    enum class Kind { Empty, Number, Text };
+    enum class Kind { Empty, Number, Text, Error };
 
     CellValue() = default;
     static CellValue Number(double value);
     static CellValue Text(std::string text);
+    // An error value, by its text ("#DIV/0!", "#N/A").
+    static CellValue Error(std::string text);
 
     Kind GetKind() const { return kind_; }
     bool IsEmpty() const { return kind_ == Kind::Empty; }
     bool IsNumber() const { return kind_ == Kind::Number; }
     bool IsText() const { return kind_ == Kind::Text; }
+    bool IsError() const { return kind_ == Kind::Error; }
 
     // The value as text: a number in general form (up to 15 significant digits, "1E+20" beyond),
-    // a text as it is, an empty cell as empty text.
-    std::string AsText() const;
+    // a text as it is, an empty cell as empty text. An error value converts to no text (nor to a
+    // number), as in automation: it raises EErrort naming `where`.
+    std::string AsText(const std::string& where = std::string()) const;
     // The value as a double: a number as it is, an empty cell 0, a text that holds a number in
     // the form automation takes (Util/Decimal.h, DecimalForm::Automation: a plain decimal such as
     // "-3.5" or "1e3", also with "$" before the digits ("$1,250", "-$5"), a whole part in thousands
@@ -32,7 +36,8 @@ public:
     // The value as a 32-bit integer: AsDouble rounded half to even; out of range raises EErrort.
     int32_t AsLong(const std::string& where = std::string()) const;
 
-    // The number of a Number value (0 otherwise) and the text of a Text value (empty otherwise).
+    // The number of a Number value (0 otherwise) and the text of a Text or Error value (empty
+    // otherwise).
     double NumberValue() const { return number_; }
     const std::string& TextValue() const { return text_; }
 

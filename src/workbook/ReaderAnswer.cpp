@@ -70,6 +70,28 @@ void AppendText(std::string& out, uint32_t row, uint32_t column, std::string_vie
     out.append(utf8Text);
 }
 
+void AppendError(std::string& out, uint32_t row, uint32_t column, uint8_t code) {
+    AppendCellHeader(out, kError, row, column, 1);
+    out += static_cast<char>(code);
+}
+
+void AppendResultCell(std::string& out, uint32_t row, uint32_t column, const biff::ResultCell& cell) {
+    switch (cell.kind) {
+    case biff::ResultCell::Kind::Number:
+        AppendNumber(out, row, column, cell.number);
+        break;
+    case biff::ResultCell::Kind::Text:
+        AppendText(out, row, column, cell.text);
+        break;
+    case biff::ResultCell::Kind::Boolean:
+        AppendText(out, row, column, cell.boolean ? "TRUE" : "FALSE");
+        break;
+    case biff::ResultCell::Kind::Error:
+        AppendError(out, row, column, cell.error);
+        break;
+    }
+}
+
 void AppendFailure(std::string& out, FailureReason reason) {
     const char byte = static_cast<char>(reason);
     AppendFrame(out, kFailure, std::string_view(&byte, 1));
@@ -104,20 +126,28 @@ std::optional<Decoded> DecodeAnswer(std::string_view bytes) {
             result.sheets.push_back(DecodedSheet{Utf8ToWindows1252(payload), {}});
             break;
         case kNumber:
-        case kText: {
+        case kText:
+        case kError: {
             if (result.sheets.empty() || payload.size() < kCellBytes) return std::nullopt;
-            if (kind == kNumber && payload.size() != kCellBytes + 8) return std::nullopt;
             const uint32_t row = GetUint32(payload, 0);
             const uint32_t column = GetUint32(payload, 4);
             if (row < 1 || row > kMaxRow || column < 1 || column > kMaxColumn) return std::nullopt;
+            const std::string_view rest = payload.substr(kCellBytes);
             CellValue value;
             if (kind == kNumber) {
                 // A worksheet holds finite numbers only; anything else is a damaged record.
-                const double number = GetDouble(payload, kCellBytes);
+                if (rest.size() != 8) return std::nullopt;
+                const double number = GetDouble(rest, 0);
                 if (!std::isfinite(number)) return std::nullopt;
                 value = CellValue::Number(number);
+            } else if (kind == kError) {
+                if (rest.size() != 1) return std::nullopt;
+                const std::optional<std::string_view> text =
+                    biff::ErrorCodeText(static_cast<uint8_t>(rest[0]));
+                if (!text) return std::nullopt;
+                value = CellValue::Error(std::string(*text));
             } else {
-                value = CellValue::Text(Utf8ToWindows1252(payload.substr(kCellBytes)));
+                value = CellValue::Text(Utf8ToWindows1252(rest));
             }
             auto& cells = result.sheets.back().cells;
             if (!cells.emplace(CellKey(static_cast<int>(row), static_cast<int>(column)), std::move(value))

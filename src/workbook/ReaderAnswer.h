@@ -20,13 +20,17 @@
 // | 'N' number    | row uint32 at 0, column uint32 at 4 (1-based), IEEE double bits at 8  |
 // |               | (8 bytes); length 16                                                  |
 // | 'T' text      | row uint32 at 0, column uint32 at 4 (1-based), UTF-8 text from 8 on   |
+// | 'X' error     | row uint32 at 0, column uint32 at 4 (1-based), the error code at 8    |
+// |               | (1 byte, one of workbook/BiffCells.h's codes); length 9               |
 // | 'F' failure   | one byte, a FailureReason; nothing may follow                         |
 // | 'E' end       | empty; the workbook was read whole; nothing may follow                |
 //
 // An answer is complete only when it ends with 'E' or 'F' right after the last frame. Rows are
 // 1..65536 and columns 1..256 (the grid of an Excel 97-2003 worksheet); a cell is given once.
 // Anything else (a short frame, an unknown kind, a length beyond the bytes left, a cell outside
-// the grid or before the first worksheet) makes the whole answer malformed.
+// the grid or before the first worksheet, an error code the format does not define) makes the
+// whole answer malformed. A formula cell is given as its last computed result; a boolean as the
+// text "TRUE" or "FALSE".
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -34,6 +38,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "BiffCells.h"
 #include "CellValue.h"
 
 namespace workbook::answer {
@@ -42,6 +47,7 @@ constexpr char kStart = 'K';
 constexpr char kSheet = 'S';
 constexpr char kNumber = 'N';
 constexpr char kText = 'T';
+constexpr char kError = 'X';
 constexpr char kFailure = 'F';
 constexpr char kEnd = 'E';
 
@@ -63,6 +69,11 @@ void AppendStart(std::string& out);
 void AppendSheet(std::string& out, std::string_view utf8Name);
 void AppendNumber(std::string& out, uint32_t row, uint32_t column, double value);
 void AppendText(std::string& out, uint32_t row, uint32_t column, std::string_view utf8Text);
+void AppendError(std::string& out, uint32_t row, uint32_t column, uint8_t code);
+// A cell of the record walk (a formula's result, a boolean, an error value) as its frame: a
+// boolean as the text "TRUE" or "FALSE", as the sheet shows it, so that no boolean is taken as a
+// number.
+void AppendResultCell(std::string& out, uint32_t row, uint32_t column, const biff::ResultCell& cell);
 void AppendFailure(std::string& out, FailureReason reason);
 void AppendEnd(std::string& out);
 

@@ -9,7 +9,7 @@ namespace workbook {
 namespace {
 
 constexpr uint64_t kMiB = uint64_t(1) << 20;
-constexpr uint64_t kBaseAddressSpace = 64 * kMiB;
+constexpr uint64_t kBaseAddressSpace = 58 * kMiB;
 constexpr uint64_t kAddressSpacePerFileByte = 32;
 constexpr uint64_t kMaxAddressSpace = uint64_t(1) << 30;
 constexpr uint64_t kBaseCpuSeconds = 10;
@@ -30,19 +30,20 @@ uint32_t Uint32At(std::string_view bytes, size_t at) {
 
 } // namespace
 
-ReaderLimits LimitsForFileSize(uint64_t fileBytes) {
+ReaderLimits LimitsForFileSize(uint64_t fileBytes, uint64_t programBytes) {
     ReaderLimits limits;
     // Past the cap the product would not matter; the division keeps it from overflowing.
     const uint64_t room = kMaxAddressSpace - kBaseAddressSpace;
-    limits.addressSpaceBytes = fileBytes >= room / kAddressSpacePerFileByte
-                                   ? kMaxAddressSpace
-                                   : kBaseAddressSpace + fileBytes * kAddressSpacePerFileByte;
+    limits.addressSpaceBytes =
+        programBytes + (fileBytes >= room / kAddressSpacePerFileByte
+                            ? kMaxAddressSpace
+                            : kBaseAddressSpace + fileBytes * kAddressSpacePerFileByte);
     limits.cpuSeconds = kBaseCpuSeconds + kCpuSecondsPerMiB * (fileBytes / kMiB);
     return limits;
 }
 
 std::chrono::milliseconds TimeAllowanceForFileSize(uint64_t fileBytes) {
-    return std::chrono::seconds(2 * (LimitsForFileSize(fileBytes).cpuSeconds - kBaseCpuSeconds));
+    return std::chrono::seconds(2 * (LimitsForFileSize(fileBytes, 0).cpuSeconds - kBaseCpuSeconds));
 }
 
 bool CompoundHeaderFitsFile(std::string_view header, uint64_t fileBytes) {

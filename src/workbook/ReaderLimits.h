@@ -7,7 +7,7 @@
 // damaged file of a few kilobytes can declare gigabytes, and FreeXL then allocates (and fills)
 // memory until the address-space limit stops it: under a fixed 1 GiB limit that took up to 18 s
 // of CPU for a file of 1 KB. So the limits follow the file's size: a real workbook needs a few
-// times its size (a 30,000-row, 12-column report of 3.5 MB has a peak of 13 MB), while a file that
+// times its size (a 30,000-row, 12-column report of 3.5 MB has a peak of 21 MB resident), while a file that
 // claims far more than its bytes hold is refused at its first oversized allocation.
 #include <chrono>
 #include <cstdint>
@@ -20,17 +20,19 @@ struct ReaderLimits {
     uint64_t cpuSeconds = 0;        // RLIMIT_CPU (soft; the hard limit is one second more)
 };
 
-// The reader's limits for a file of fileBytes bytes:
-// - address space: 64 MiB (the program itself needs about 6 MiB) plus 32 times the file's size,
-//   at most 1 GiB. A sheet's cell grid takes 16 bytes a cell in FreeXL, and a stored cell at
-//   least 2 bytes of the file (a value at least 6), so a dense sheet needs at most 8 times the
-//   file's size and a typical report about once. A sparse sheet whose declared range is far
-//   larger than its cells (a value in A1 and one in IV65536) is refused unless the file is large.
+// The reader's limits for a file of fileBytes bytes, for a program that has programBytes of
+// address space mapped when it starts reading:
+// - address space: programBytes (its code and libraries, about 45 MiB: most of it is the ICU data
+//   that libxml2, which libgsf links, maps without reading) plus 58 MiB plus 32 times the file's
+//   size, the part beyond programBytes at most 1 GiB. A sheet's cell grid takes 16 bytes a cell in FreeXL,
+//   and a stored cell at least 2 bytes of the file (a value at least 6), so a dense sheet needs at most 8
+//   times the file's size and a typical report about once. A sparse sheet whose declared range is far larger
+//   than its cells (a value in A1 and one in IV65536) is refused unless the file is large.
 // - CPU time: 10 s plus 20 s for every whole MiB of the file. FreeXL converts each date cell
 //   by counting the days from 1900 one by one: a 3.4 MiB sheet of nothing but dates (262,000 of
 //   them) took 15 s of CPU on a busy machine, 4.4 s a MiB, where a fixed 10 s limit refused it.
 //   The margin covers a machine four times slower.
-ReaderLimits LimitsForFileSize(uint64_t fileBytes);
+ReaderLimits LimitsForFileSize(uint64_t fileBytes, uint64_t programBytes);
 
 // The wall-clock time the workbook layer grants a file of fileBytes bytes beyond
 // ReaderSettings::timeout: twice the CPU time its limit adds to the base (a busy machine gives the

@@ -65,9 +65,14 @@ bool ParseCellName(const std::string& name, int& row, int& column) {
 // ---------------------------------------------------------------------------------------------
 // CellArray
 
-CellArray::CellArray(std::string sheetName, int firstRow, int firstColumn, int rows, int columns)
-    : sheetName_(std::move(sheetName)), firstRow_(firstRow), firstColumn_(firstColumn), rows_(rows),
-      columns_(columns) {}
+std::string DescribeCell(const std::string& workbookPath, const std::string& sheetName, int row, int column) {
+    return "cell " + CellName(row, column) + " of the worksheet " + Quoted(sheetName) + " in " + workbookPath;
+}
+
+CellArray::CellArray(std::string workbookPath, std::string sheetName, int firstRow, int firstColumn, int rows,
+                     int columns)
+    : workbookPath_(std::move(workbookPath)), sheetName_(std::move(sheetName)), firstRow_(firstRow),
+      firstColumn_(firstColumn), rows_(rows), columns_(columns) {}
 
 const CellValue& CellArray::At(int row, int column) const {
     static const CellValue empty;
@@ -85,8 +90,11 @@ void CellArray::Set(int row, int column, CellValue value) {
 }
 
 std::string CellArray::Describe(int row, int column) const {
-    return "cell " + CellName(firstRow_ + row - 1, firstColumn_ + column - 1) + " of the worksheet " +
-           Quoted(sheetName_);
+    return DescribeCell(workbookPath_, sheetName_, firstRow_ + row - 1, firstColumn_ + column - 1);
+}
+
+std::string CellArray::Text(int row, int column) const {
+    return At(row, column).AsText(Describe(row, column));
 }
 
 double CellArray::Double(int row, int column) const {
@@ -100,8 +108,9 @@ int32_t CellArray::Long(int row, int column) const {
 // ---------------------------------------------------------------------------------------------
 // Worksheet
 
-Worksheet::Worksheet(std::string name, std::unordered_map<uint64_t, CellValue> cells)
-    : name_(std::move(name)), cells_(std::move(cells)) {
+Worksheet::Worksheet(std::string name, std::unordered_map<uint64_t, CellValue> cells,
+                     std::string workbookPath)
+    : name_(std::move(name)), cells_(std::move(cells)), workbookPath_(std::move(workbookPath)) {
     bool any = false;
     for (const auto& [key, value] : cells_) {
         const int row = static_cast<int>(key >> 32);
@@ -127,10 +136,24 @@ CellValue Worksheet::Cell(int row, int column) const {
     return it == cells_.end() ? CellValue() : it->second;
 }
 
+namespace {
+
+void ParseCellNameOrFail(const std::string& a1Name, int& row, int& column) {
+    if (!ParseCellName(a1Name, row, column)) Fail("\"" + a1Name + "\" is not the name of a cell");
+}
+
+} // namespace
+
 CellValue Worksheet::Cell(const std::string& a1Name) const {
     int row = 0, column = 0;
-    if (!ParseCellName(a1Name, row, column)) Fail("\"" + a1Name + "\" is not the name of a cell");
+    ParseCellNameOrFail(a1Name, row, column);
     return Cell(row, column);
+}
+
+std::string Worksheet::Describe(const std::string& a1Name) const {
+    int row = 0, column = 0;
+    ParseCellNameOrFail(a1Name, row, column);
+    return DescribeCell(workbookPath_, name_, row, column);
 }
 
 UsedRangeValue Worksheet::UsedRange() const {
@@ -140,11 +163,11 @@ UsedRangeValue Worksheet::UsedRange() const {
     if (rows == 1 && columns == 1) {
         result.Single = Cell(firstRow_, firstColumn_);
         result.SingleName = CellName(firstRow_, firstColumn_);
-        result.SingleDescription = "cell " + result.SingleName + " of the worksheet " + Quoted(name_);
+        result.SingleDescription = DescribeCell(workbookPath_, name_, firstRow_, firstColumn_);
         return result;
     }
     result.IsArray = true;
-    result.Array = CellArray(name_, firstRow_, firstColumn_, rows, columns);
+    result.Array = CellArray(workbookPath_, name_, firstRow_, firstColumn_, rows, columns);
     for (const auto& [key, value] : cells_) {
         const int row = static_cast<int>(key >> 32);
         const int column = static_cast<int>(key & 0xFFFFFFFFu);
@@ -210,7 +233,8 @@ std::unique_ptr<Workbook> Workbook::FromAnswer(const std::string& path, std::str
 
     std::unique_ptr<Workbook> book(new Workbook(path));
     for (answer::DecodedSheet& sheet : decoded->sheets)
-        book->sheets_.push_back(std::make_unique<Worksheet>(std::move(sheet.name), std::move(sheet.cells)));
+        book->sheets_.push_back(
+            std::make_unique<Worksheet>(std::move(sheet.name), std::move(sheet.cells), path));
     return book;
 }
 

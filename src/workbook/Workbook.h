@@ -1,12 +1,14 @@
 #pragma once
-// Excel 97-2003 workbooks (.xls): the worksheets by name, a cell by its A1 name and a sheet's
-// used range, with the value conversions that spreadsheet automation applies (a number read as
-// text comes in general form, a text read as a number is parsed).
+// Excel 97-2003 (and Excel 5.0/95) workbooks (.xls): the worksheets by name, a cell by its A1 name and a
+// sheet's used range, with the value conversions that spreadsheet automation applies (a number read as text
+// comes in general form, a text read as a number is parsed).
 //
 // The whole workbook is read when it is opened, by the reader program kova-xls-reader in a child
 // process of its own: FreeXL can crash or exhaust memory on a damaged file, so the child runs
 // under limits on memory and CPU time and sends the sheets back over a pipe (ReaderAnswer.h). A
-// Workbook object never holds the file open. Texts are handed out as Windows-1252 bytes.
+// Workbook object never holds the file open. Texts are handed out as Windows-1252 bytes. A
+// formula cell holds its last computed result (a number, a text, a boolean as the text "TRUE" or
+// "FALSE", or an error value such as #DIV/0!), as automation's Value gives it.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -22,12 +24,16 @@ namespace workbook {
 // The A1 name of a cell, 1-based ("E10" for row 10, column 5).
 std::string CellName(int row, int column);
 
+// "cell E10 of the worksheet "Settings" in /home/x/sysrep.xls": how messages name a cell.
+std::string DescribeCell(const std::string& workbookPath, const std::string& sheetName, int row, int column);
+
 // The cells of a used range, addressed (row, column) from its top-left cell as (1, 1). A cell
 // outside the range reads as empty.
 class CellArray {
 public:
     CellArray() = default;
-    CellArray(std::string sheetName, int firstRow, int firstColumn, int rows, int columns);
+    CellArray(std::string workbookPath, std::string sheetName, int firstRow, int firstColumn, int rows,
+              int columns);
 
     int Rows() const { return rows_; }
     int Columns() const { return columns_; }
@@ -38,15 +44,16 @@ public:
     const CellValue& At(int row, int column) const;
     void Set(int row, int column, CellValue value);
 
-    // Conversions of one cell; a failure names the cell and its worksheet.
-    std::string Text(int row, int column) const { return At(row, column).AsText(); }
+    // Conversions of one cell; a failure names the cell, its worksheet and the workbook.
+    std::string Text(int row, int column) const;
     double Double(int row, int column) const;
     int32_t Long(int row, int column) const;
 
-    // "cell F7 of the worksheet "Trades"", for messages.
+    // "cell F7 of the worksheet "Trades" in /home/x/sysrep.xls", for messages.
     std::string Describe(int row, int column) const;
 
 private:
+    std::string workbookPath_;
     std::string sheetName_;
     int firstRow_ = 1, firstColumn_ = 1, rows_ = 0, columns_ = 0;
     std::unordered_map<uint64_t, CellValue> cells_;
@@ -57,19 +64,22 @@ struct UsedRangeValue {
     bool IsArray = false;
     CellValue Single;
     std::string SingleName; // the single cell's A1 name
-    // "cell C4 of the worksheet "Trades"", for messages about the single value.
+    // "cell C4 of the worksheet "Trades" in /home/x/sysrep.xls", for messages about the single value.
     std::string SingleDescription;
     CellArray Array;
 };
 
 class Worksheet {
 public:
-    Worksheet(std::string name, std::unordered_map<uint64_t, CellValue> cells);
+    // A worksheet of the workbook at workbookPath (named in messages about its cells).
+    Worksheet(std::string name, std::unordered_map<uint64_t, CellValue> cells, std::string workbookPath);
 
     const std::string& Name() const { return name_; }
     // The value of the cell named in A1 style ("E10", "b3", "$E$10"); a bad name raises EErrort.
     CellValue Cell(const std::string& a1Name) const;
     CellValue Cell(int row, int column) const;
+    // The cell named in A1 style as messages name it (DescribeCell); a bad name raises EErrort.
+    std::string Describe(const std::string& a1Name) const;
     // The used range: from the first to the last row and column that hold a value. A sheet
     // without any value has the used range A1, a single empty value.
     UsedRangeValue UsedRange() const;
@@ -77,6 +87,7 @@ public:
 private:
     std::string name_;
     std::unordered_map<uint64_t, CellValue> cells_; // key: row << 32 | column, 1-based
+    std::string workbookPath_;
     int firstRow_ = 1, lastRow_ = 0, firstColumn_ = 1, lastColumn_ = 0;
 };
 

@@ -236,6 +236,7 @@ TEST_F(ImportTrades, AFailedReportKeepsTheListAndTheDialogUsable) {
 
 TEST_F(ImportTrades, ReportErrorsReachTheUser) {
     const std::pair<const char*, const char*> cases[] = {
+        {"err_unknown_format.xls", "Format not recognized"},
         {"err_no_settings.xls", "unable to find the \"Settings\" worksheet"},
         {"err_no_trades.xls", "no trades found!"},
         {"err_no_trades_sheet.xls", "unable to find the Trades page"},
@@ -249,9 +250,31 @@ TEST_F(ImportTrades, ReportErrorsReachTheUser) {
         r.ChooseFile(Fixture(file));
         dialog.Execute();
         ASSERT_EQ(r.Messages().size(), 1u);
-        EXPECT_EQ(r.Messages()[0].text.rfind(message, 0), 0u) << r.Messages()[0].text;
+        // The box names the report's file after the text (an assertion's text ends in a line feed
+        // and a blank).
+        EXPECT_EQ(r.Messages()[0].text, std::string(message) + " in " + Fixture(file) + "\n ");
         EXPECT_EQ(dialog.Cancelled, 1);
     }
+}
+
+TEST_F(ImportTrades, AnErrorValueInAResultCellNamesTheCellAndTheFile) {
+    TImportTradeStationForm dialog(nullptr);
+    dialog.Document = &doc;
+    Responder r;
+    const ui::ModalHook answer = ui::GetModalHook();
+    ui::SetModalHook([&](TForm& f) {
+        if (ui::IsMessageBox(f))
+            EXPECT_TRUE(
+                ui::testing::RenderToPng(f, ui::testing::PngPath(KOVA_BINARY_DIR, "ReportErrorValueBox")));
+        answer(f);
+    });
+    r.NextModal().Expect("ImportTradeStationForm").Press("OK").Press("Cancel");
+    r.ChooseFile(Fixture("lo_err_div0.xls"));
+    dialog.Execute();
+    ASSERT_EQ(r.Messages().size(), 1u);
+    EXPECT_EQ(r.Messages()[0].text, "cell G7 of the worksheet \"trades\" in " + Fixture("lo_err_div0.xls") +
+                                        " holds the error value #DIV/0!, which is not a number");
+    EXPECT_EQ(dialog.Cancelled, 1);
 }
 
 TEST_F(ImportTrades, ReportDialogInstructionsAndPicture) {

@@ -118,6 +118,8 @@ Outcome FromReport(double value, const std::string& text, double costInRow6 = 0)
     a::AppendText(answer, 3, 6, "Shares/Ctrts - Profit/Loss");
     a::AppendNumber(answer, 4, 6, 1);
     a::AppendNumber(answer, 5, 6, 12.5);
+    a::AppendNumber(answer, 6, 6, 1); // the shares in the first row of the second and third trade
+    a::AppendNumber(answer, 8, 6, 1);
     a::AppendNumber(answer, 6, 12, costInRow6);
     if (std::isfinite(value))
         a::AppendNumber(answer, 7, 6, value);
@@ -164,7 +166,7 @@ protected:
 
 TEST_F(TradeReaders, RefuseValuesBeyondSinglePrecision) {
     constexpr double kInf = std::numeric_limits<double>::infinity();
-    const std::string report = "cell F7 of the worksheet \"Trades\" holds ";
+    const std::string report = "cell F7 of the worksheet \"Trades\" in report.xls holds ";
     const std::string handOver = "PL on line 8 of " + fs.suite.Path("Zuviridi.txt");
     const Row rows[] = {
         // The largest value single precision rounds to a finite number is taken by all.
@@ -213,8 +215,10 @@ TEST_F(TradeReaders, RefuseValuesBeyondSinglePrecision) {
 // goal the largest whole number and every run counted as reaching it.
 TEST_F(TradeReaders, ResultLessCostsBeyondTheRangeIsRefused) {
     const Outcome out = FromReport(1.5e308, "", -1e308);
-    EXPECT_EQ(out.error,
-              "cell F7 of the worksheet \"Trades\" holds 1.5E+308, which less its costs is out of range");
+    EXPECT_EQ(
+        out.error,
+        "cell F7 of the worksheet \"Trades\" in report.xls holds 1.5E+308, which less its costs is out of "
+        "range");
     EXPECT_EQ(out.list, kBefore);
     // Costs that bring a result back into range leave a trade like any other.
     EXPECT_EQ(FromReport(3e38, "", -1e37).list, (std::vector<double>{12.5, 3e38 + 1e37, 7}));

@@ -231,11 +231,89 @@ def main():
     put(wb.add_sheet("Trades"), 0, 0, layout23_rows("Signal", 6, [10.0, "twelve", 5.0]))
     save(wb, "err_bad_number.xls")
 
+    # Empty cells where a trade's numbers belong: each is refused, naming the cell and the rows.
+    # Layout 1 with an empty row under the header: every trade is a row out of step.
+    wb = xlwt.Workbook()
+    settings(wb, e10="ES")
+    rows = layout1_rows([(3, 300.0), (1, -125.5)])
+    rows.insert(1, [])
+    put(wb.add_sheet("Trades"), 0, 0, rows)
+    save(wb, "empty_layout1_row.xls")
+
+    # Layout 1 whose second trade has a result but no number of contracts.
+    wb = xlwt.Workbook()
+    settings(wb, e10="ES")
+    put(wb.add_sheet("Trades"), 0, 0, layout1_rows([(3, 300.0), (None, -125.5)]))
+    save(wb, "empty_layout1_contracts.xls")
+
+    # Layout 2 with an empty row between the second and the third trade.
+    wb = xlwt.Workbook()
+    settings(wb, e10="ES")
+    rows = layout23_rows("Signal", 6, [125.0, -62.5, 250.25])
+    rows.insert(5, [])
+    put(wb.add_sheet("Trades"), 0, 0, rows)
+    save(wb, "empty_layout2_row.xls")
+
+    # Layout 3 with the same empty row: the third trade's contracts would be read as a result.
+    wb = xlwt.Workbook()
+    settings(wb, e10="JY")
+    rows = layout23_rows("Contracts\nProfit", 5, [-40.0, 80.0, 15.5])
+    rows.insert(5, [])
+    put(wb.add_sheet("Trades"), 0, 0, rows)
+    save(wb, "empty_layout3_row.xls")
+
+    # Layout 4 with an empty row after the first trade: the second trade's shares would be read
+    # as its result.
+    wb = xlwt.Workbook()
+    rows = layout45_rows("Shares/Cntrcts - Profit/Loss", True,
+                         [(500.0, (0, 0, 0, 0)), (-250.0, (0, 0, 0, 0))])
+    rows.insert(5, [])
+    put(wb.add_sheet("Trades List"), 0, 0, rows)
+    save(wb, "empty_layout4_row.xls")
+
+    # Layout 5 whose second trade has no result.
+    wb = xlwt.Workbook()
+    put(wb.add_sheet("Trades List"), 0, 0,
+        layout45_rows("Shares/Ctrts - Profit/Loss", True,
+                      [(1000.0, (10, 5, 10, 5)), (None, (2.5, 0, 2.5, 0))]))
+    save(wb, "empty_layout5_result.xls")
+
+    # Layout 5 whose trades leave cost cells empty: no cost, so these are read (970, -202.5, 40).
+    wb = xlwt.Workbook()
+    put(wb.add_sheet("Trades List"), 0, 0,
+        layout45_rows("Shares/Ctrts - Profit/Loss", True,
+                      [(1000.0, (10, 5, 10, 5)), (-200.0, (2.5, None, None, None)),
+                       (40.0, (None, None, None, None))]))
+    save(wb, "rina_layout5_no_costs.xls")
+
+    # Constant booleans and error values (BOOLERR records): a sheet of them, and a layout-2 list
+    # whose second result is the error value #N/A and whose third is the boolean TRUE.
+    wb = xlwt.Workbook()
+    settings(wb, e10="ES")
+    ws = wb.add_sheet("Values")
+    ws.write(0, 0, True)
+    ws.write(0, 1, False)
+    for column, code in enumerate([0x00, 0x07, 0x0F, 0x17, 0x1D, 0x24, 0x2A]):
+        ws.row(1).set_cell_error(column, code)
+    ws = wb.add_sheet("Trades")
+    put(ws, 0, 0, layout23_rows("Signal", 6, [125.0, None, None]))
+    ws.row(4).set_cell_error(5, 0x2A)
+    ws.write(6, 5, True)
+    save(wb, "boolerr_constants.xls")
+
     # A Trades sheet of one cell: its value is the only trade.
     wb = xlwt.Workbook()
     settings(wb, e10="ES")
     put(wb.add_sheet("Trades"), 3, 2, [[42.5]])
     save(wb, "ts_single_cell.xls")
+
+    # A sparse sheet from A1 to IV8000: FreeXL's grid of it takes 32 MiB, which the reader's
+    # allowance for a small file holds beside its own libraries.
+    wb = xlwt.Workbook()
+    ws = wb.add_sheet("Sparse")
+    ws.write(0, 0, "corner")
+    ws.write(7999, 255, 2.5)
+    save(wb, "sparse_grid.xls")
 
     # Fifteen sheets whose used ranges reach from A1 to IV65536, the last cell of the grid: a
     # reader that keeps a whole grid per sheet needs about 4 GB for this 9.5 KB file.

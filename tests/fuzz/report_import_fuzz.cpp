@@ -45,8 +45,12 @@ void ReadAs(const workbook::Workbook& book, bool isRina) {
 
 void KovaFuzzSeeds(fuzz::SeedSink& sink) {
     // The reader's own answers for the committed reports, one of each layout.
-    for (const char* name : {"ts_layout1.xls", "ts_layout2.xls", "ts_layout3.xls", "rina_layout4.xls",
-                             "rina_layout4_text.xls", "rina_layout5.xls", "ts_single_cell.xls"}) {
+    // Reports whose cells are formulas (results, errors, booleans) and lists with empty cells.
+    for (const char* name :
+         {"ts_layout1.xls", "ts_layout2.xls", "ts_layout3.xls", "rina_layout4.xls", "rina_layout4_text.xls",
+          "rina_layout5.xls", "ts_single_cell.xls", "lo_layout1.xls", "gnm_layout3.xls", "gnm95_layout5.xls",
+          "ts2_error_cell.xls", "gnm_err_na_symbol.xls", "boolerr_constants.xls", "empty_layout1_row.xls",
+          "empty_layout4_row.xls", "rina_layout5_no_costs.xls"}) {
         const std::string path = std::string(KOVA_SOURCE_DIR) + "/tests/data/" + name;
         const std::optional<std::string> answer = workbook::RunReader(fuzz::FuzzReader(), path);
         if (!answer) throw std::runtime_error(std::string("the reader gave no answer for ") + name);
@@ -62,6 +66,7 @@ void KovaFuzzSeeds(fuzz::SeedSink& sink) {
     a::AppendNumber(answer, 4, 6, 1);
     a::AppendNumber(answer, 5, 6, 1.5e308);
     a::AppendNumber(answer, 4, 12, -1e308);
+    a::AppendNumber(answer, 6, 6, 1);
     a::AppendNumber(answer, 7, 6, 3.5e38);
     a::AppendEnd(answer);
     sink.Add("rina-costs-overflow.answer", answer);

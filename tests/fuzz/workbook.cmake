@@ -1,10 +1,13 @@
-# The workbook layer: the reader's framed answer decoded in this process (workbook), and whole .xls
-# files opened through the reader program in its child process (workbook_file).
+# The workbook layer: the reader's framed answer decoded in this process (workbook), whole .xls
+# files opened through the reader program in its child process (workbook_file), and the reader's
+# walk of a workbook stream's records for formula results, booleans and error values, in this
+# process (workbook_records).
 foreach(name workbook workbook_file)
   set(seeds)
   if(name STREQUAL "workbook_file")
     foreach(f ts_layout1.xls ts_single_cell.xls rina_layout5.xls err_unknown_format.xls workbook-freexl-segv.xls
-              workbook-freexl-oom.xls)
+              workbook-freexl-oom.xls lo_layout1.xls gnm_layout1.xls gnm95_layout5.xls ts2_error_cell.xls
+              boolerr_constants.xls)
       list(APPEND seeds ${CMAKE_SOURCE_DIR}/tests/data/${f})
     endforeach()
   endif()
@@ -14,3 +17,6 @@ foreach(name workbook workbook_file)
                                                    KOVA_XLS_READER="$<TARGET_FILE:kova-xls-reader>")
   add_dependencies(fuzz_${name} kova-xls-reader)
 endforeach()
+kova_fuzz_target(workbook_records SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/workbook_records_fuzz.cpp
+                 DEPS kova_workbook kova_workbook_stream)
+target_compile_definitions(fuzz_workbook_records PRIVATE KOVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")

@@ -11,8 +11,8 @@
 
 void KovaFuzzSeeds(fuzz::SeedSink& sink) {
     // The reader's own answers for the committed reports.
-    for (const char* name :
-         {"ts_layout1.xls", "ts_layout2.xls", "ts_single_cell.xls", "rina_layout4_text.xls"}) {
+    for (const char* name : {"ts_layout1.xls", "ts_layout2.xls", "ts_single_cell.xls",
+                             "rina_layout4_text.xls", "lo_layout1.xls", "boolerr_constants.xls"}) {
         const std::string path = std::string(KOVA_SOURCE_DIR) + "/tests/data/" + name;
         const std::optional<std::string> answer = workbook::RunReader(fuzz::FuzzReader(), path);
         if (!answer) throw std::runtime_error(std::string("the reader gave no answer for ") + name);

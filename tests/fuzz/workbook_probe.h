@@ -45,7 +45,7 @@ inline void ReadAsTheImportDoes(const workbook::Workbook& book) {
         const workbook::CellArray& cells = range.Array;
         for (int r = 1; r <= std::min(cells.Rows(), 40); ++r)
             for (int c = 1; c <= std::min(cells.Columns(), 16); ++c) {
-                cells.Text(r, c);
+                Quietly([&] { cells.Text(r, c); }); // an error value converts to no text
                 Quietly([&] { cells.Double(r, c); });
                 Quietly([&] { cells.Long(r, c); });
             }

@@ -2,6 +2,7 @@
 // misbehaving readers and malformed answers all end in the one error that names the file.
 #include <gtest/gtest.h>
 
+#include "BiffStreams.h"
 #include "support/Raised.h"
 #include "support/TempSuite.h"
 
@@ -30,13 +31,15 @@ std::string Fixture(const std::string& name) {
     return std::string(KOVA_SOURCE_DIR) + "/tests/data/" + name;
 }
 
-// A small, good answer: two sheets, a number, a text with a non-ASCII letter, an empty sheet.
+// A small, good answer: two sheets, a number, a text with a non-ASCII letter, an error value, an
+// empty sheet.
 std::string GoodAnswer() {
     std::string out;
     answer::AppendStart(out);
     answer::AppendSheet(out, "Trades");
     answer::AppendNumber(out, 3, 2, -62.5);
     answer::AppendText(out, 65536, 256, "Caf\xC3\xA9");
+    answer::AppendError(out, 4, 3, 0x07);
     answer::AppendSheet(out, "Empty");
     answer::AppendEnd(out);
     return out;
@@ -87,9 +90,11 @@ TEST(ReaderAnswer, GoodAnswerDecodes) {
     ASSERT_EQ(decoded->sheets.size(), 2u);
     EXPECT_EQ(decoded->sheets[0].name, "Trades");
     const auto& cells = decoded->sheets[0].cells;
-    ASSERT_EQ(cells.size(), 2u);
+    ASSERT_EQ(cells.size(), 3u);
     EXPECT_EQ(cells.at(CellKey(3, 2)).NumberValue(), -62.5);
     EXPECT_EQ(cells.at(CellKey(65536, 256)).TextValue(), "Caf\xE9"); // UTF-8 became Windows-1252
+    EXPECT_TRUE(cells.at(CellKey(4, 3)).IsError());
+    EXPECT_EQ(cells.at(CellKey(4, 3)).TextValue(), "#DIV/0!");
     EXPECT_EQ(decoded->sheets[1].name, "Empty");
     EXPECT_TRUE(decoded->sheets[1].cells.empty());
 }
@@ -155,6 +160,9 @@ TEST(ReaderAnswer, MalformedAnswersAreRefused) {
         {"number of the wrong width", Start() + kSheet + Cell('N', 1, 1, "1234567") + kEnd},
         {"not a number", Start() + kSheet + Cell('N', 1, 1, NumberBits(std::nan(""))) + kEnd},
         {"infinity", Start() + kSheet + Cell('N', 1, 1, NumberBits(-HUGE_VAL)) + kEnd},
+        {"an error code the format does not define", Start() + kSheet + Cell('X', 1, 1, "\x08") + kEnd},
+        {"an error without its code", Start() + kSheet + Cell('X', 1, 1, "") + kEnd},
+        {"an error of two bytes", Start() + kSheet + Cell('X', 1, 1, "\x07\x07") + kEnd},
         {"a cell twice", Start() + kSheet + Cell('T', 2, 2, "a") + Cell('N', 2, 2, NumberBits(1)) + kEnd},
         {"bytes after the end", good + "x"},
         {"a frame after the end", good + kEnd},
@@ -240,6 +248,66 @@ TEST(WorkbookReader, ALargeReportIsReadWhole) {
     }
     EXPECT_EQ(cells.Text(2 * kTrades, 3), "2031-01-26"); // the last entry's date
     EXPECT_EQ(book->FindByName("Settings")->Cell("E10").AsText(), "@ESM04");
+}
+
+TEST(WorkbookReader, FormulasBooleansAndErrorValuesComeFromTheRecords) {
+    using namespace biffstreams;
+    // Workbooks built here, in both versions: a number FreeXL reads, and a formula's number, a
+    // formula's text, a constant error value and a formula's boolean, which it does not.
+    for (const uint16_t version : {biff::kBiff8, biff::kBiff5}) {
+        SCOPED_TRACE(version);
+        const std::string text =
+            version == biff::kBiff8 ? String8(3, 0, "E\xE9S") : String5(3, "E\xE9S"); // "EéS"
+        const std::string records = Dimensions(4, 3, version) + Number(0, 0, 1.5) +
+                                    Formula(1, 1, NumberResult(-62.37)) + Formula(2, 1, MarkedResult(0)) +
+                                    text + BoolErr(3, 2, 0x2A, 1) + Formula(3, 0, MarkedResult(1, 0));
+        // FreeXL reads no BIFF5 sheet without the workbook's code page.
+        const std::string codePage = version == biff::kBiff5 ? Record(biff::kCodePage, U16(1252)) : "";
+        TempSuite temp;
+        const std::string path =
+            temp.WriteFile("built.xls", CompoundDocument({{version == biff::kBiff8 ? "Workbook" : "Book",
+                                                           Stream({records}, version, codePage)}}));
+        const auto book = Workbook::Open(path);
+        const workbook::Worksheet& sheet = book->Item(1);
+        EXPECT_EQ(sheet.Cell("A1").AsDouble(), 1.5);
+        EXPECT_EQ(sheet.Cell("B2").AsDouble(), -62.37);
+        EXPECT_EQ(sheet.Cell("B3").AsText(), "E\xE9S"); // Windows-1252 in this process
+        EXPECT_TRUE(sheet.Cell("C4").IsError());
+        EXPECT_EQ(sheet.Cell("C4").TextValue(), "#N/A");
+        EXPECT_EQ(sheet.Cell("A4").AsText(), "FALSE");
+    }
+}
+
+TEST(WorkbookReader, RecordsThatDisagreeWithFreeXLMakeTheWorkbookUnreadable) {
+    using namespace biffstreams;
+    struct Case {
+        const char* what;
+        std::string records;
+    } cases[] = {
+        {"a number and a formula in one cell",
+         Dimensions(2, 2) + Number(1, 1, 1) + Formula(1, 1, NumberResult(2))},
+        {"a formula outside the sheet's dimensions", Dimensions(2, 2) + Formula(5, 1, NumberResult(2))},
+        {"a text result without its STRING record", Dimensions(2, 2) + Formula(1, 1, MarkedResult(0))},
+    };
+    for (const auto& c : cases) {
+        TempSuite temp;
+        const std::string path =
+            temp.WriteFile("built.xls", CompoundDocument({{"Workbook", Stream({c.records})}}));
+        EXPECT_EQ(RaisedMessage([&] { Workbook::Open(path); }), Workbook::ReaderFailure(path)) << c.what;
+    }
+}
+
+TEST(ReaderLimits, TheAllowanceComesOnTopOfTheProgramsOwnMappings) {
+    constexpr uint64_t MiB = uint64_t(1) << 20;
+    // The reader's libraries take about 45 MiB of address space (ICU's data, mapped for libxml2,
+    // which libgsf links); the allowance for the file comes on top of what the program has mapped.
+    EXPECT_EQ(workbook::LimitsForFileSize(0, 45 * MiB).addressSpaceBytes, 103 * MiB);
+    EXPECT_EQ(workbook::LimitsForFileSize(MiB, 45 * MiB).addressSpaceBytes, 135 * MiB);
+    EXPECT_EQ(workbook::LimitsForFileSize(uint64_t(1) << 40, 45 * MiB).addressSpaceBytes, 1069 * MiB);
+    // A sparse sheet of 2 million cells in a file of 5 KB: 32 MiB of FreeXL's grid.
+    const std::string path = Fixture("sparse_grid.xls");
+    const auto book = Workbook::Open(path);
+    EXPECT_EQ(book->Item(1).Cell("IV8000").AsDouble(), 2.5);
 }
 
 TEST(ReaderLimits, CompoundHeadersThatDeclareMoreSectorsThanTheFileHoldsAreRefused) {
@@ -336,6 +404,7 @@ TEST(WorkbookReader, AGoodAnswerFromTheReaderIsTheWorkbook) {
     ASSERT_EQ(book->Count(), 2);
     EXPECT_EQ(book->Item(1).Cell("B3").AsDouble(), -62.5);
     EXPECT_EQ(book->Item(1).Cell("IV65536").AsText(), "Caf\xE9");
+    EXPECT_TRUE(book->Item(1).Cell("C4").IsError());
     EXPECT_TRUE(reader.Gone());
 }
 

@@ -61,7 +61,8 @@ TEST(Workbook, UsedRangeStartsAtTheFirstFilledRowAndColumn) {
     EXPECT_TRUE(range.Array.At(0, 1).IsEmpty());
     EXPECT_TRUE(range.Array.At(12, 1).IsEmpty());
     EXPECT_TRUE(range.Array.At(1, 40).IsEmpty());
-    EXPECT_EQ(range.Array.Describe(3, 6), "cell G5 of the worksheet \"trades\"");
+    EXPECT_EQ(range.Array.Describe(3, 6),
+              "cell G5 of the worksheet \"trades\" in " + Fixture("ts_layout2.xls"));
 }
 
 TEST(Workbook, UsedRangeOfOneCellIsASingleValue) {
@@ -70,7 +71,53 @@ TEST(Workbook, UsedRangeOfOneCellIsASingleValue) {
     EXPECT_FALSE(range.IsArray);
     EXPECT_EQ(range.Single.AsDouble(), 42.5);
     EXPECT_EQ(range.SingleName, "C4");
-    EXPECT_EQ(range.SingleDescription, "cell C4 of the worksheet \"Trades\"");
+    EXPECT_EQ(range.SingleDescription,
+              "cell C4 of the worksheet \"Trades\" in " + Fixture("ts_single_cell.xls"));
+}
+
+TEST(Workbook, FormulaCellsGiveTheirLastResult) {
+    // The same trade list saved by three engines: a number, a long text, a boolean, an error value
+    // and an empty text, each a formula's result, and a formula copied down a column.
+    for (const char* file : {"lo_layout1.xls", "gnm_layout1.xls", "gnm95_layout1.xls"}) {
+        SCOPED_TRACE(file);
+        auto book = Workbook::Open(Fixture(file));
+        const std::string symbol = book->FindByName("Settings")->Cell("E10").AsText();
+        EXPECT_EQ(symbol, "@ESM04" + std::string(8300, ' '));
+        const auto* trades = book->FindByName("Trades");
+        EXPECT_EQ(trades->Cell("E2").AsDouble(), 2.0);
+        EXPECT_EQ(trades->Cell("H3").AsDouble(), 500.0);
+        EXPECT_EQ(trades->Cell("H5").AsDouble(), -137.5);
+        EXPECT_EQ(trades->Cell("I3").AsText(), "TRUE");
+        EXPECT_EQ(trades->Cell("I5").AsText(), "FALSE");
+        ASSERT_TRUE(trades->Cell("J3").IsError());
+        EXPECT_EQ(trades->Cell("J3").TextValue(), "#DIV/0!");
+        EXPECT_TRUE(trades->Cell("K2").IsText());
+        EXPECT_EQ(trades->Cell("K2").TextValue(), "");
+        EXPECT_EQ(trades->Cell("H15").AsText(), "--");
+    }
+    // LibreOffice keeps the running total as one formula shared down the column.
+    auto book = Workbook::Open(Fixture("lo_layout1.xls"));
+    EXPECT_EQ(book->FindByName("Trades")->Cell("L13").AsDouble(), 1862.0);
+}
+
+TEST(Workbook, ConstantBooleansAndErrorValues) {
+    // FreeXL reads a BOOLERR record as the number 1 or 0, error values too.
+    auto book = Workbook::Open(Fixture("boolerr_constants.xls"));
+    const auto* values = book->FindByName("Values");
+    EXPECT_EQ(values->Cell("A1").AsText(), "TRUE");
+    EXPECT_EQ(values->Cell("B1").AsText(), "FALSE");
+    const char* errors[] = {"#NULL!", "#DIV/0!", "#VALUE!", "#REF!", "#NAME?", "#NUM!", "#N/A"};
+    for (int c = 1; c <= 7; ++c) {
+        const CellValue cell = values->Cell(2, c);
+        ASSERT_TRUE(cell.IsError()) << c;
+        EXPECT_EQ(cell.TextValue(), errors[c - 1]);
+    }
+    EXPECT_EQ(RaisedMessage([&] { values->Cell("B2").AsDouble(values->Describe("B2")); }),
+              "cell B2 of the worksheet \"Values\" in " + Fixture("boolerr_constants.xls") +
+                  " holds the error value #DIV/0!, which is not a number");
+    EXPECT_EQ(RaisedMessage([&] { values->Cell("$g$2").AsText(values->Describe("$g$2")); }),
+              "cell G2 of the worksheet \"Values\" in " + Fixture("boolerr_constants.xls") +
+                  " holds the error value #N/A, which is not a text");
 }
 
 TEST(Workbook, DatesComeAsText) {

@@ -11,12 +11,16 @@
 
 namespace {
 
-[[noreturn]] void Fail(const char* text) {
-    RaiseAssertion(__FILE__, __LINE__, text);
+// Fails with one of the import's messages, naming `where`: the report's file, or a cell of it
+// ("Format not recognized in /home/x/sysrep.xls").
+[[noreturn]] void Fail(const char* text, const std::string& where) {
+    RaiseAssertion(__FILE__, __LINE__, CString(std::string(text) + " in " + where));
 }
 
-bool SameNoCase(const std::string& a, const char* b) {
-    return strcasecmp(a.c_str(), b) == 0;
+// Whether a cell holds the text of an end marker ("--", "n/a"), without regard to case. A number's
+// text never is one; an error value is not either, and its cell is refused as a number next.
+bool IsMarker(const workbook::CellValue& cell, const char* marker) {
+    return cell.IsText() && strcasecmp(cell.TextValue().c_str(), marker) == 0;
 }
 
 // A trade of the report taken from a cell's value, refused with an error naming the cell when it
@@ -36,48 +40,72 @@ bool IsAsciiLetter(char c) {
 
 CString ReadSymbol(const workbook::Workbook& book) {
     const workbook::Worksheet* settings = book.FindByName("Settings");
-    if (!settings) Fail("unable to find the \"Settings\" worksheet");
-    std::string text = settings->Cell("E10").AsText();
-    if (text.empty()) text = settings->Cell("B3").AsText();
+    if (!settings) Fail("unable to find the \"Settings\" worksheet", book.Path());
+    std::string text = settings->Cell("E10").AsText(settings->Describe("E10"));
+    if (text.empty()) text = settings->Cell("B3").AsText(settings->Describe("B3"));
     const CString symbol = ReportSymbolFromText(text);
-    if (symbol.IsEmpty()) Fail("unable to find symbol in report");
+    if (symbol.IsEmpty()) Fail("unable to find symbol in report", book.Path());
     return symbol;
 }
 
 // The layouts, told apart by the header cells (1, 5) and (3, 6) of the used range.
 enum class Layout { TwoRowContracts, Signal, ContractsProfit, SharesContracts, SharesCosts };
 
-Layout RecogniseLayout(const workbook::CellArray& cells) {
-    const std::string head = cells.Text(1, 5);
-    if (head == "Cnts") return Layout::TwoRowContracts;
-    if (head == "Signal") return Layout::Signal;
-    if (head == "Contracts\nProfit") return Layout::ContractsProfit;
-    const std::string shares = cells.Text(3, 6);
-    if (shares == "Shares/Cntrcts - Profit/Loss") return Layout::SharesContracts;
-    if (shares == "Shares/Ctrts - Profit/Loss") return Layout::SharesCosts;
-    Fail("Format not recognized");
+// Whether a header cell holds the given text; a cell of another kind (an error value too) holds
+// no header.
+bool IsHeader(const workbook::CellArray& cells, int row, int column, const char* header) {
+    const workbook::CellValue& cell = cells.At(row, column);
+    return cell.IsText() && cell.TextValue() == header;
 }
 
-void ReadTrades(const workbook::CellArray& cells, ScalingList<double>& trades) {
+Layout RecogniseLayout(const workbook::CellArray& cells, const std::string& path) {
+    if (IsHeader(cells, 1, 5, "Cnts")) return Layout::TwoRowContracts;
+    if (IsHeader(cells, 1, 5, "Signal")) return Layout::Signal;
+    if (IsHeader(cells, 1, 5, "Contracts\nProfit")) return Layout::ContractsProfit;
+    if (IsHeader(cells, 3, 6, "Shares/Cntrcts - Profit/Loss")) return Layout::SharesContracts;
+    if (IsHeader(cells, 3, 6, "Shares/Ctrts - Profit/Loss")) return Layout::SharesCosts;
+    Fail("Format not recognized", path);
+}
+
+// Every trade of the lists takes two rows, and the cells that hold its numbers are never empty
+// in a report: an empty one means a row is missing or too many (an empty row inside the list
+// puts every later trade a row out of step), and taking it as 0 would give trades the report does
+// not hold. Such a cell is refused, naming the cell and the trade's rows (`row` is the trade's
+// first row in the used range). Costs are not among them: a trade without costs leaves them empty.
+void RequireValue(const workbook::CellArray& cells, int row, int column, int firstRow, const char* what) {
+    if (!cells.At(row, column).IsEmpty()) return;
+    const int sheetRow = cells.FirstRow() + firstRow - 1;
+    RaiseError(CString("the trade in rows " + std::to_string(sheetRow) + " and " +
+                       std::to_string(sheetRow + 1) + " has no " + what + ": " + cells.Describe(row, column) +
+                       " is empty"));
+}
+
+void ReadTrades(const workbook::CellArray& cells, const std::string& path, ScalingList<double>& trades) {
     const int low = 1, high = cells.Rows();
-    switch (RecogniseLayout(cells)) {
+    switch (const Layout layout = RecogniseLayout(cells, path)) {
     case Layout::TwoRowContracts:
         // A trade in two rows: the contracts in column 5 of the first, the result in column 8 of
         // the second. The last trade may end in the last row of the range.
         for (int r = low + 1; r <= high - 1; r += 2) {
             const int32_t contracts = cells.Long(r, 5);
-            if (SameNoCase(cells.Text(r + 1, 8), "--")) break;
+            if (IsMarker(cells.At(r + 1, 8), "--")) break;
+            RequireValue(cells, r + 1, 8, r, "result");
+            RequireValue(cells, r, 5, r, "number of contracts");
             const double result = cells.Double(r + 1, 8);
-            if (contracts < 1) Fail("Number of contracts must be positive!");
+            if (contracts < 1) Fail("Number of contracts must be positive!", cells.Describe(r, 5));
             trades.Add(Trade(result / contracts, result, cells.At(r + 1, 8), cells.Describe(r + 1, 8)));
         }
         break;
     case Layout::Signal:
     case Layout::ContractsProfit: {
-        // The result in the second row of each trade: rows 3, 5, 7 and so on.
-        const int column = cells.Text(1, 5) == "Signal" ? 6 : 5;
+        // The result in the second row of each trade: rows 3, 5, 7 and so on. Under the two-line
+        // header the first row of a trade holds its contracts in the same column.
+        const int column = layout == Layout::Signal ? 6 : 5;
         for (int r = low + 2; r <= high; r += 2) {
-            if (SameNoCase(cells.Text(r, column), "--")) break;
+            if (IsMarker(cells.At(r, column), "--")) break;
+            RequireValue(cells, r, column, r - 1, "result");
+            if (layout == Layout::ContractsProfit)
+                RequireValue(cells, r - 1, column, r - 1, "number of contracts");
             const double result = cells.Double(r, column);
             trades.Add(Trade(result, result, cells.At(r, column), cells.Describe(r, column)));
         }
@@ -85,11 +113,14 @@ void ReadTrades(const workbook::CellArray& cells, ScalingList<double>& trades) {
     }
     case Layout::SharesContracts:
     case Layout::SharesCosts: {
-        // Trades start in row 4, or in row 5 when row 4 holds no number of shares there.
-        const bool deductCosts = cells.Text(3, 6) == "Shares/Ctrts - Profit/Loss";
+        // Trades start in row 4, or in row 5 when row 4 holds no number of shares there; the first
+        // row of a trade holds its shares in column 6, the second its result.
+        const bool deductCosts = layout == Layout::SharesCosts;
         const int start = std::strtol(cells.Text(4, 6).c_str(), nullptr, 10) == 0 ? 5 : 4;
         for (int r = start + 1; r <= high; r += 2) {
-            if (SameNoCase(cells.Text(r, 6), "n/a")) break;
+            if (IsMarker(cells.At(r, 6), "n/a")) break;
+            RequireValue(cells, r, 6, r - 1, "result");
+            RequireValue(cells, r - 1, 6, r - 1, "number of shares");
             const double cell = cells.Double(r, 6);
             double result = cell;
             if (deductCosts)
@@ -121,7 +152,7 @@ void ReadSystemReport(const workbook::Workbook& book, bool isRina, CString& symb
 
     const workbook::Worksheet* sheet = book.FindByName("Trades");
     if (!sheet) sheet = book.FindByName("Trades List");
-    if (!sheet) Fail("unable to find the Trades page");
+    if (!sheet) Fail("unable to find the Trades page", book.Path());
 
     ScalingList<double> read;
     const workbook::UsedRangeValue range = sheet->UsedRange();
@@ -132,9 +163,9 @@ void ReadSystemReport(const workbook::Workbook& book, bool isRina, CString& symb
             read.Add(Trade(value, value, range.Single, range.SingleDescription));
         }
     } else {
-        ReadTrades(range.Array, read);
+        ReadTrades(range.Array, book.Path(), read);
     }
-    if (read.GetCount() == 0) Fail("no trades found!");
+    if (read.GetCount() == 0) Fail("no trades found!", book.Path());
 
     symbol = reportSymbol;
     trades.SwapStorage(read);

@@ -1,5 +1,12 @@
-// kova-xls-reader FILE: reads an Excel 97-2003 workbook through FreeXL and writes its worksheets
-// and cells to standard output as the framed answer of ReaderAnswer.h.
+// kova-xls-reader FILE: reads an Excel 97-2003 (or Excel 5.0/95) workbook and writes its
+// worksheets and cells to standard output as the framed answer of ReaderAnswer.h.
+//
+// FreeXL reads the workbook, but gives every formula cell as empty and every BOOLERR cell (a
+// boolean or an error value) as the number 1 or 0. Those cells come from a walk of the workbook
+// stream's records instead (workbook/BiffCells.h, the stream taken out of the compound document by
+// libgsf): a formula gives its last computed result, as automation's Value does. A stream that the
+// walk does not read whole and right, or that does not agree with what FreeXL read, makes the
+// workbook unreadable.
 //
 // KOVA runs this program in a child process for every workbook it opens, because FreeXL can
 // crash, read out of bounds or allocate without end on a damaged file. Limits on address space
@@ -12,16 +19,23 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <unordered_map>
 
+#include "WorkbookStream.h"
 #include "platform/Files.h"
+#include "workbook/BiffCells.h"
+#include "workbook/CellValue.h"
 #include "workbook/ReaderAnswer.h"
 #include "workbook/ReaderLimits.h"
 
 namespace answer = workbook::answer;
+namespace biff = workbook::biff;
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KOVA_READER_ASAN 1
@@ -59,6 +73,19 @@ void ApplyLimits(const workbook::ReaderLimits& limits) {
     SetLimit(RLIMIT_AS, limits.addressSpaceBytes, limits.addressSpaceBytes);
 #endif
 }
+
+#ifndef KOVA_READER_ASAN
+// The address space the program has mapped now (its code, libraries and heap), from
+// /proc/self/statm; 64 MiB when that cannot be read.
+uint64_t MappedBytes() {
+    std::string statm;
+    unsigned long long pages = 0;
+    if (platform::ReadWholeFile("/proc/self/statm", statm) != 0 ||
+        std::sscanf(statm.c_str(), "%llu", &pages) != 1)
+        return uint64_t(64) << 20;
+    return pages * static_cast<uint64_t>(sysconf(_SC_PAGESIZE));
+}
+#endif
 
 // The file's size and its first bytes (up to a compound-document header); false when it cannot
 // be read.
@@ -105,8 +132,31 @@ struct Handle {
     }
 };
 
-// Writes every worksheet and its cells; false when FreeXL refused a step or the output failed.
-bool ReadSheets(const void* handle, Output& out) {
+// The cells FreeXL does not read, from the file's workbook stream; nothing when the stream is not
+// read whole and right or disagrees with FreeXL on the BIFF version or the number of sheets.
+std::optional<biff::ResultCells> ReadResultCells(const char* path, const void* handle) {
+    unsigned int version = 0, sheets = 0;
+    if (freexl_get_info(handle, FREEXL_BIFF_VERSION, &version) != FREEXL_OK ||
+        freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheets) != FREEXL_OK)
+        return std::nullopt;
+    std::optional<std::string> stream;
+    {
+        std::string file;
+        if (platform::ReadWholeFile(path, file) != 0) return std::nullopt;
+        stream = workbook::WorkbookStream(
+            file, version == FREEXL_BIFF_VER_5 ? workbook::StreamName::Book : workbook::StreamName::Workbook);
+    }
+    if (!stream) return std::nullopt;
+    std::optional<biff::ResultCells> cells = biff::ReadResultCells(*stream);
+    if (!cells) return std::nullopt;
+    const unsigned int read = cells->version == biff::kBiff8 ? FREEXL_BIFF_VER_8 : FREEXL_BIFF_VER_5;
+    if (version != read || sheets != cells->sheets.size()) return std::nullopt;
+    return cells;
+}
+
+// Writes every worksheet and its cells, those of `results` in place of FreeXL's; false when FreeXL
+// refused a step, the two disagree on a cell or the output failed.
+bool ReadSheets(const void* handle, const biff::ResultCells& results, Output& out) {
     unsigned int sheetCount = 0;
     if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK) return false;
     for (unsigned int s = 0; s < sheetCount && s <= 0xFFFF; ++s) {
@@ -119,11 +169,26 @@ bool ReadSheets(const void* handle, Output& out) {
             freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
             return false;
         if (rows > answer::kMaxRow || columns > answer::kMaxColumn) return false;
+        std::unordered_map<uint64_t, const biff::ResultCell*> sheetResults;
+        for (const biff::ResultCell& cell : results.sheets.at(s))
+            sheetResults.emplace(workbook::CellKey(cell.row + 1, cell.column + 1), &cell);
         answer::AppendSheet(out.Buffer(), name ? name : "");
         for (unsigned int r = 0; r < rows; ++r) {
             for (unsigned short c = 0; c < columns; ++c) {
                 FreeXL_CellValue cell;
                 if (freexl_get_cell_value(handle, r, c, &cell) != FREEXL_OK) return false;
+                if (!sheetResults.empty()) {
+                    const auto result = sheetResults.find(workbook::CellKey(r + 1, c + 1));
+                    if (result != sheetResults.end()) {
+                        // FreeXL gives a formula cell as empty: a value there came from a second
+                        // record for the cell.
+                        if (result->second->fromFormula && cell.type != FREEXL_CELL_NULL) return false;
+                        answer::AppendResultCell(out.Buffer(), r + 1, c + 1u, *result->second);
+                        sheetResults.erase(result);
+                        if (!out.FlushIfFull()) return false;
+                        continue;
+                    }
+                }
                 switch (cell.type) {
                 case FREEXL_CELL_INT:
                     answer::AppendNumber(out.Buffer(), r + 1, c + 1u, cell.value.int_value);
@@ -147,6 +212,8 @@ bool ReadSheets(const void* handle, Output& out) {
                 if (!out.FlushIfFull()) return false;
             }
         }
+        // A result cell outside the sheet's dimensions, which FreeXL's cells fill.
+        if (!sheetResults.empty()) return false;
     }
     return true;
 }
@@ -158,7 +225,12 @@ int main(int argc, char** argv) {
     uint64_t size = 0;
     std::string head;
     const bool headRead = ReadHead(argv[1], size, head);
-    const workbook::ReaderLimits limits = workbook::LimitsForFileSize(size);
+#ifdef KOVA_READER_ASAN
+    const uint64_t programBytes = 0; // the sanitizer's shadow memory is no part of the allowance
+#else
+    const uint64_t programBytes = MappedBytes();
+#endif
+    const workbook::ReaderLimits limits = workbook::LimitsForFileSize(size, programBytes);
 #ifdef KOVA_READER_ASAN
     // The sanitizer takes its largest allocation from its options, read when the program starts:
     // the reader starts itself once more with a cap that follows the file, as the address-space
@@ -187,7 +259,8 @@ int main(int argc, char** argv) {
                 answer::AppendFailure(out.Buffer(), answer::FailureReason::PasswordProtected);
                 return out.Flush() ? 0 : 1;
             }
-            read = ReadSheets(book.handle, out);
+            const std::optional<biff::ResultCells> results = ReadResultCells(argv[1], book.handle);
+            read = results && ReadSheets(book.handle, *results, out);
         }
     }
     // A failure frame after cells makes the reader of the answer drop them.

@@ -1,4 +1,6 @@
-// Reading system reports: each layout from its .xls fixture, the symbol rules and the errors.
+// Reading system reports: each layout from its .xls fixture (written by xlwt, and by LibreOffice and
+// Gnumeric with formulas in the cells that are read), the symbol rules and the errors, which name
+// the file and, where one is to blame, the cell.
 #include <gtest/gtest.h>
 
 #include "KOVA/model/ReportImport.h"
@@ -43,6 +45,16 @@ Outcome Import(const std::string& file, bool isRina) {
     return out;
 }
 
+// The report reads without an error and gives the symbol and the trades.
+void ExpectRead(const std::string& file, bool isRina, const std::string& symbol,
+                const std::vector<double>& trades) {
+    SCOPED_TRACE(file);
+    const Outcome out = Import(file, isRina);
+    EXPECT_EQ(out.error, "");
+    EXPECT_EQ(out.symbol, symbol);
+    EXPECT_EQ(out.trades, trades);
+}
+
 } // namespace
 
 TEST(ReportImport, EachLayoutGivesItsTradesAndSymbol) {
@@ -72,34 +84,115 @@ TEST(ReportImport, EachLayoutGivesItsTradesAndSymbol) {
         // RINA reports need no Settings sheet.
         {"err_no_settings.xls", true, "", {1}},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        const Outcome out = Import(c.file, c.isRina);
-        EXPECT_EQ(out.error, "");
-        EXPECT_EQ(out.symbol, c.symbol);
-        EXPECT_EQ(out.trades, c.trades);
-    }
+    for (const auto& c : cases)
+        ExpectRead(c.file, c.isRina, c.symbol, c.trades);
 }
 
-TEST(ReportImport, ErrorsSayWhatIsMissing) {
+TEST(ReportImport, ErrorsSayWhatIsMissingAndNameTheFile) {
     struct Case {
         const char* file;
         bool isRina;
-        const char* error;
+        const char* error; // followed by " in " and the file
     } cases[] = {
         {"err_no_settings.xls", false, "unable to find the \"Settings\" worksheet"},
         {"err_no_symbol.xls", false, "unable to find symbol in report"},
         {"err_no_trades_sheet.xls", false, "unable to find the Trades page"},
         {"err_unknown_format.xls", false, "Format not recognized"},
         {"err_no_trades.xls", false, "no trades found!"},
-        {"ts_layout1_nocontracts.xls", false, "Number of contracts must be positive!"},
-        {"err_bad_number.xls", false,
-         "cell F5 of the worksheet \"Trades\" holds \"twelve\", which is not a number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        EXPECT_EQ(Import(c.file, c.isRina).error, c.error);
+        EXPECT_EQ(Import(c.file, c.isRina).error, std::string(c.error) + " in " + Fixture(c.file));
     }
+}
+
+TEST(ReportImport, CellsThatCannotBeReadAreNamed) {
+    struct Case {
+        const char* file;
+        bool isRina;
+        const char* cell;  // the cell's part of the message, before " in " and the file
+        const char* error; // after the file
+    } cases[] = {
+        {"ts_layout1_nocontracts.xls", false,
+         "Number of contracts must be positive! in cell E4 of the worksheet "
+         "\"Trades\"",
+         ""},
+        {"err_bad_number.xls", false, "cell F5 of the worksheet \"Trades\"",
+         " holds \"twelve\", which is not a number"},
+        // Constant error values and booleans (BOOLERR records), which FreeXL reads as 1.
+        {"boolerr_constants.xls", false, "cell F5 of the worksheet \"Trades\"",
+         " holds the error value #N/A, which is not a number"},
+        // Formula results: an error value, a boolean, an error value in the symbol's cell.
+        {"ts2_error_cell.xls", false, "cell F5 of the worksheet \"Trades\"",
+         " holds the error value #DIV/0!, which is not a number"},
+        {"lo_err_div0.xls", false, "cell G7 of the worksheet \"trades\"",
+         " holds the error value #DIV/0!, which is not a number"},
+        {"gnm95_err_boolean.xls", true, "cell F7 of the worksheet \"Trades List\"",
+         " holds \"TRUE\", which is not a number"},
+        {"gnm_err_na_symbol.xls", false, "cell E10 of the worksheet \"Settings\"",
+         " holds the error value #N/A, which is not a text"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(Import(c.file, c.isRina).error, std::string(c.cell) + " in " + Fixture(c.file) + c.error);
+    }
+}
+
+TEST(ReportImport, AnEmptyCellWhereATradesNumberBelongsIsRefused) {
+    // Before, an empty cell read as 0: a trade of 0, and every later trade a row out of step
+    // (read from an entry row's contracts or shares), or "Number of contracts must be positive!".
+    struct Case {
+        const char* file;
+        bool isRina;
+        const char* rows;
+        const char* what;
+        const char* cell;
+    } cases[] = {
+        {"empty_layout1_row.xls", false, "2 and 3", "result", "H3 of the worksheet \"Trades\""},
+        {"empty_layout1_contracts.xls", false, "4 and 5", "number of contracts",
+         "E4 of the worksheet \"Trades\""},
+        {"empty_layout2_row.xls", false, "6 and 7", "result", "F7 of the worksheet \"Trades\""},
+        {"empty_layout3_row.xls", false, "6 and 7", "number of contracts", "E6 of the worksheet \"Trades\""},
+        {"empty_layout4_row.xls", true, "6 and 7", "number of shares", "F6 of the worksheet \"Trades List\""},
+        {"empty_layout5_result.xls", true, "6 and 7", "result", "F7 of the worksheet \"Trades List\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        EXPECT_EQ(Import(c.file, c.isRina).error, std::string("the trade in rows ") + c.rows + " has no " +
+                                                      c.what + ": cell " + c.cell + " in " + Fixture(c.file) +
+                                                      " is empty");
+    }
+    // Empty cost cells are no cost.
+    ExpectRead("rina_layout5_no_costs.xls", true, "", {970, -202.5, 40});
+}
+
+TEST(ReportImport, FormulaCellsGiveTheirResults) {
+    // Reports whose result, contract, cost, symbol and header cells are formulas, as saved by
+    // spreadsheet engines: the shared fixtures and the reports of make_engine_reports.py, saved by
+    // LibreOffice (Excel 97-2003), Gnumeric (Excel 97-2003) and Gnumeric (Excel 5.0/95).
+    struct Case {
+        std::string file;
+        bool isRina;
+        const char* symbol;
+        std::vector<double> trades;
+    };
+    std::vector<Case> cases = {
+        {"ts1_formula_results.xls", false, "ESM", {250, -62.75, 1312.5, -20.79, 0, 43.75, -250, 33.33}},
+        {"rina4_formula_results.xls", true, "", {500, -250, 1000.25, -75.5}},
+    };
+    for (const char* engine : {"lo_", "gnm_", "gnm95_"}) {
+        const std::string e = engine;
+        // The symbol is a text of 8,306 characters (its end in a CONTINUE record).
+        cases.push_back({e + "layout1.xls", false, "ESM", {250, -137.5, 87.5, -12.5, 250, -0.25}});
+        cases.push_back({e + "layout2.xls", false, "CL", {125, -62.5, 250.25, 0, -10}});
+        cases.push_back({e + "layout3.xls", false, "JY", {-40, 80, 15.5, -0.75}});
+        cases.push_back({e + "layout4.xls", true, "", {500, -250, 1000.25, -75.5}});
+        cases.push_back({e + "layout5.xls", true, "", {985, -205, 50.25, -2.5}});
+    }
+    // Gnumeric's save of both versions in one file, whose Excel 5.0/95 stream FreeXL reads.
+    cases.push_back({"gnmdsf_layout5.xls", true, "", {985, -205, 50.25, -2.5}});
+    for (const auto& c : cases)
+        ExpectRead(c.file, c.isRina, c.symbol, c.trades);
 }
 
 TEST(ReportImport, SymbolRules) {

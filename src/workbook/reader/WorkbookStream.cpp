@@ -1,0 +1,48 @@
+// The workbook stream of an .xls file's compound document, through libgsf.
+#include "WorkbookStream.h"
+
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-utils.h>
+
+#include <memory>
+
+namespace workbook {
+
+namespace {
+
+struct Unref {
+    void operator()(void* object) const { g_object_unref(object); }
+};
+template <typename T> using Ref = std::unique_ptr<T, Unref>;
+
+} // namespace
+
+std::optional<std::string> WorkbookStream(std::string_view file, StreamName first) {
+    static const bool initialised = (gsf_init(), true);
+    (void)initialised;
+    // The memory input reads `file` in place: it lives as long as this call.
+    Ref<GsfInput> input(gsf_input_memory_new(reinterpret_cast<const guint8*>(file.data()),
+                                             static_cast<gsf_off_t>(file.size()), FALSE));
+    if (!input) return std::nullopt;
+    GError* error = nullptr;
+    Ref<GsfInfile> document(gsf_infile_msole_new(input.get(), &error));
+    if (error) g_error_free(error);
+    if (!document) return std::nullopt;
+    const char* const names[] = {"Workbook", "Book"};
+    const int asked = first == StreamName::Workbook ? 0 : 1;
+    Ref<GsfInput> stream(gsf_infile_child_by_name(document.get(), names[asked]));
+    if (!stream) stream.reset(gsf_infile_child_by_name(document.get(), names[1 - asked]));
+    if (!stream) return std::nullopt;
+    // A stream's sectors are sectors of the file: a larger size is a damaged directory entry.
+    const gsf_off_t size = gsf_input_size(stream.get());
+    if (size < 0 || static_cast<uint64_t>(size) > file.size()) return std::nullopt;
+    std::string bytes(static_cast<size_t>(size), '\0');
+    if (size > 0 &&
+        !gsf_input_read(stream.get(), static_cast<size_t>(size), reinterpret_cast<guint8*>(bytes.data())))
+        return std::nullopt;
+    return bytes;
+}
+
+} // namespace workbook

@@ -1,0 +1,134 @@
+#pragma once
+// Workbook streams and compound documents built for the workbook tests from the record layouts of
+// workbook/BiffCells.h (and the compound-document writer of libgsf).
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-utils.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "workbook/BiffCells.h"
+
+namespace biffstreams {
+
+namespace biff = workbook::biff;
+
+inline std::string U16(uint32_t value) {
+    return {static_cast<char>(value & 0xFF), static_cast<char>((value >> 8) & 0xFF)};
+}
+
+inline std::string U32(uint32_t value) {
+    return U16(value & 0xFFFF) + U16(value >> 16);
+}
+
+inline std::string Record(uint16_t id, const std::string& body) {
+    return U16(id) + U16(static_cast<uint32_t>(body.size())) + body;
+}
+
+inline std::string Bof(uint16_t version, uint16_t type) {
+    std::string body = U16(version) + U16(type);
+    body.resize(version == biff::kBiff8 ? 16 : 8, '\0');
+    return Record(biff::kBof, body);
+}
+
+inline const std::string kEofRecord = Record(biff::kEof, "");
+
+inline std::string NumberResult(double value) {
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    return U32(static_cast<uint32_t>(bits)) + U32(static_cast<uint32_t>(bits >> 32));
+}
+
+// The 8-byte result of a text, boolean, error or empty-text formula.
+inline std::string MarkedResult(uint8_t kind, uint8_t value = 0) {
+    return std::string{static_cast<char>(kind), 0, static_cast<char>(value), 0, 0, 0, '\xFF', '\xFF'};
+}
+
+// A FORMULA record with `expressionBytes` bytes of parsed formula (their content is not read).
+inline std::string Formula(uint32_t row, uint32_t column, const std::string& result,
+                           uint32_t expressionBytes = 3, int cutBy = 0) {
+    std::string body = U16(row) + U16(column) + U16(15) + result + U16(0) + U32(0) + U16(expressionBytes) +
+                       std::string(expressionBytes, '\x1E');
+    body.resize(body.size() - cutBy);
+    return Record(biff::kFormula, body);
+}
+
+inline std::string BoolErr(uint32_t row, uint32_t column, uint8_t value, uint8_t isError) {
+    return Record(biff::kBoolErr, U16(row) + U16(column) + U16(15) +
+                                      std::string{static_cast<char>(value), static_cast<char>(isError)});
+}
+
+// A BIFF8 STRING record: the length in characters, the options byte, the characters' bytes.
+inline std::string String8(uint32_t characters, uint8_t options, const std::string& bytes) {
+    return Record(biff::kString, U16(characters) + std::string(1, static_cast<char>(options)) + bytes);
+}
+
+inline std::string String5(uint32_t characters, const std::string& bytes) {
+    return Record(biff::kString, U16(characters) + bytes);
+}
+
+inline std::string Continue(const std::string& body) {
+    return Record(biff::kContinue, body);
+}
+
+// A sheet's DIMENSIONS record: rows and columns from the first to one past the last, 0-based.
+inline std::string Dimensions(uint32_t rows, uint32_t columns, uint16_t version = biff::kBiff8) {
+    const std::string body = version == biff::kBiff8 ? U32(0) + U32(rows) + U16(0) + U16(columns) + U16(0)
+                                                     : U16(0) + U16(rows) + U16(0) + U16(columns) + U16(0);
+    return Record(0x0200, body);
+}
+
+// A NUMBER record.
+inline std::string Number(uint32_t row, uint32_t column, double value) {
+    return Record(0x0203, U16(row) + U16(column) + U16(15) + NumberResult(value));
+}
+
+// A workbook stream: the globals (their BOF, `globals`, a BOUNDSHEET for each sheet, named Sheet1,
+// Sheet2 and so on, EOF) and each sheet's substream (BOF, its records, EOF).
+inline std::string Stream(const std::vector<std::string>& sheets, uint16_t version = biff::kBiff8,
+                          const std::string& globals = "") {
+    auto boundSheet = [&](size_t position, size_t index) {
+        const std::string name = "Sheet" + std::to_string(index + 1);
+        std::string body =
+            U32(static_cast<uint32_t>(position)) + std::string(2, '\0') + static_cast<char>(name.size());
+        if (version == biff::kBiff8) body += '\0'; // 8-bit characters
+        return Record(biff::kBoundSheet, body + name);
+    };
+    std::string head = Bof(version, biff::kGlobals) + globals;
+    size_t position = head.size() + kEofRecord.size();
+    for (size_t i = 0; i < sheets.size(); ++i)
+        position += boundSheet(0, i).size();
+    std::string body;
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        head += boundSheet(position, i);
+        const std::string substream = Bof(version, 0x0010) + sheets[i] + kEofRecord;
+        body += substream;
+        position += substream.size();
+    }
+    return head + kEofRecord + body;
+}
+
+// A compound document holding the given streams, written with libgsf.
+inline std::string CompoundDocument(const std::vector<std::pair<const char*, std::string>>& streams) {
+    gsf_init();
+    GsfOutput* memory = gsf_output_memory_new();
+    GsfOutfile* document = gsf_outfile_msole_new(memory);
+    for (const auto& [name, bytes] : streams) {
+        GsfOutput* child = gsf_outfile_new_child(document, name, FALSE);
+        gsf_output_write(child, bytes.size(), reinterpret_cast<const guint8*>(bytes.data()));
+        gsf_output_close(child);
+        g_object_unref(child);
+    }
+    gsf_output_close(GSF_OUTPUT(document));
+    g_object_unref(document);
+    const std::string file(
+        reinterpret_cast<const char*>(gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(memory))),
+        static_cast<size_t>(gsf_output_size(memory)));
+    g_object_unref(memory);
+    return file;
+}
+
+} // namespace biffstreams
