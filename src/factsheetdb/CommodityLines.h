@@ -27,11 +27,11 @@ inline constexpr size_t kCleanPieceSize = 1 << 12;
 // returns how many line feeds there are.
 size_t CleanPiece(char* text, size_t size, uint32_t* lineFeeds);
 
-// The ways CleanPiece can clean, all giving the same bytes and line feeds: sixteen bytes a block,
-// which every x86-64 processor runs, thirty-two where the processor has AVX2, and sixty-four where
-// it has AVX-512BW. CleanPiece takes the fastest the processor has; CleanPieceBy runs a given one
-// (the baseline when the processor cannot run it), so that each can be compared with the others.
-enum class CleanPath { Baseline, Avx2, Avx512 };
+// The forms of CleanPiece, all giving the same bytes and line feeds: one byte at a time, which
+// every processor runs, and sixteen bytes a block where the processor has SSE2 (every x86-64 one).
+// CleanPiece takes the block form where it is built; CleanPieceBy runs a given form (the plain one
+// where the other is not built), so that the tests compare every form with a byte-by-byte cleaning.
+enum class CleanPath { Plain, Sse2 };
 bool CanClean(CleanPath path);
 size_t CleanPieceBy(CleanPath path, char* text, size_t size, uint32_t* lineFeeds);
 
@@ -55,6 +55,11 @@ struct LeadingNumber {
     bool negative = false;
 };
 LeadingNumber ReadLeadingNumber(std::string_view line);
+
+// The bytes behind a loaded text, all zeros: a line's number is read eight bytes at a time from
+// the line's start, so the read of the last line may reach up to seven bytes past the text's end,
+// into these (a zero is no digit, so the digits read are still the line's).
+inline constexpr size_t kTextPadding = 8;
 
 } // namespace commodity_lines
 
@@ -100,15 +105,12 @@ private:
         std::string line;        // what this program stored
     };
     void Grow(size_t number);
-    // The bytes after the text that the cutting may read (the number of a line is read eight
-    // bytes at a time): a text's memory has room for them, and they are no digits.
-    static constexpr size_t kReadAhead = 8;
     static std::unique_ptr<char[]> NewText(size_t size);
     // Cleans and cuts text_ into the entries.
     bool Cut(size_t minCount, int64_t maxNumber, std::string& badNumber, size_t pieceSize);
     class Cutter;
 
-    std::unique_ptr<char[]> text_; // the file as loaded, cleaned
+    std::unique_ptr<char[]> text_; // the file as loaded, cleaned, with kTextPadding zeros behind it
     size_t textSize_ = 0;
     std::vector<std::string_view> entries_;
     std::unordered_map<size_t, Changed> changed_;

@@ -115,12 +115,13 @@ ReferenceCleaning CleanByteByByte(const std::string& content) {
     return r;
 }
 
-// Every way of cleaning this processor can run gives the bytes and line feeds of the byte-by-byte
-// cleaning, for pieces that end anywhere in its blocks and steps.
+// Every form of the cleaning this processor has (the plain one everywhere, the block form where it
+// is built) gives the bytes and line feeds of the byte-by-byte cleaning, for pieces that end
+// anywhere in its blocks and steps.
 void ExpectEveryPathCleansAsByteByByte(const std::string& content) {
     using namespace commodity_lines;
     const ReferenceCleaning expected = CleanByteByByte(content);
-    for (CleanPath path : {CleanPath::Baseline, CleanPath::Avx2, CleanPath::Avx512}) {
+    for (CleanPath path : {CleanPath::Plain, CleanPath::Sse2}) {
         if (!CanClean(path)) continue;
         for (size_t pieceSize : {size_t(1), size_t(15), size_t(16), size_t(31), size_t(32), size_t(63),
                                  size_t(64), size_t(65), size_t(100), kCleanPieceSize}) {
@@ -295,16 +296,19 @@ TEST(CommodityLineCleaning, TakesNumbersUpToTheLargestOnly) {
     }
 }
 
-// The baseline runs everywhere, and a processor with AVX2 or AVX-512BW runs the path made for it,
-// so the comparison above covers it too.
-TEST(CommodityLineCleaning, RunsEveryPathTheProcessorHas) {
+// The plain form runs everywhere, and the block form on every processor that has SSE2 (every x86-64
+// one), so the comparison above covers both there.
+TEST(CommodityLineCleaning, RunsEveryFormTheProcessorHas) {
     using commodity_lines::CanClean;
     using commodity_lines::CleanPath;
-    EXPECT_TRUE(CanClean(CleanPath::Baseline));
+    EXPECT_TRUE(CanClean(CleanPath::Plain));
+#if defined(__SSE2__)
+    EXPECT_TRUE(CanClean(CleanPath::Sse2));
+#else
+    EXPECT_FALSE(CanClean(CleanPath::Sse2));
+#endif
 #if defined(__x86_64__)
-    __builtin_cpu_init();
-    EXPECT_EQ(CanClean(CleanPath::Avx2), static_cast<bool>(__builtin_cpu_supports("avx2")));
-    EXPECT_EQ(CanClean(CleanPath::Avx512), static_cast<bool>(__builtin_cpu_supports("avx512bw")));
+    EXPECT_TRUE(CanClean(CleanPath::Sse2));
 #endif
 }
 
