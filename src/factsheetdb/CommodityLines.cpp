@@ -209,22 +209,68 @@ void AppendAsOneLine(std::string& out, std::string_view line) {
 void CommodityLineList::Clear() {
     text_.reset();
     textSize_ = 0;
-    entries_ = std::vector<std::string_view>();
+    count_ = minCount_ = lines_ = 0;
+    dense_ = std::vector<std::string_view>();
+    far_ = std::vector<FarEntry>();
     changed_.clear();
 }
 
-void CommodityLineList::Grow(size_t number) {
-    entries_.resize(GrownCount(static_cast<int64_t>(number)));
+namespace {
+
+// The first of the far lines (sorted by number) whose number is not below number.
+template <typename FarLines> auto FirstFarFrom(FarLines& far, size_t number) {
+    return std::lower_bound(far.begin(), far.end(), number,
+                            [](const auto& e, size_t n) { return e.number < n; });
+}
+
+} // namespace
+
+std::string_view CommodityLineList::FarLine(size_t number) const {
+    const auto it = FirstFarFrom(far_, number);
+    return it != far_.end() && it->number == number ? it->line : std::string_view();
+}
+
+void CommodityLineList::WidenDenseTableTo(size_t number) {
+    // As far as the count a load grows to for this number (so the next numbers above it stay
+    // cheap), within the bound and the count.
+    const size_t size = std::min({DenseBound(), count_, GrownCount(static_cast<int64_t>(number))});
+    dense_.reserve(size); // exactly: the table's memory is what the bound allows, no more
+    dense_.resize(size);
+    auto covered = far_.begin();
+    for (; covered != far_.end() && covered->number < size; ++covered)
+        dense_[covered->number] = covered->line;
+    far_.erase(far_.begin(), covered);
+}
+
+void CommodityLineList::SettleFarLines() {
+    if (far_.empty()) return;
+    // In file order so far: sorted by number with equal numbers in file order, the last kept.
+    std::stable_sort(far_.begin(), far_.end(),
+                     [](const FarEntry& a, const FarEntry& b) { return a.number < b.number; });
+    auto kept = far_.begin();
+    for (auto it = far_.begin(); it != far_.end(); ++it)
+        if (std::next(it) == far_.end() || std::next(it)->number != it->number) *kept++ = *it;
+    far_.erase(kept, far_.end());
+    const auto beyond = FirstFarFrom(far_, DenseBound());
+    if (beyond != far_.begin()) WidenDenseTableTo(std::prev(beyond)->number);
+    far_.shrink_to_fit();
 }
 
 // Takes the lines of the text piece by piece: each piece is cleaned, its line feeds found in the
-// same pass, and the lines that end in it are cut while its bytes are still in the cache.
+// same pass, and the lines that end in it are cut while its bytes are still in the cache. The
+// dense table keeps the least count's size meanwhile; a higher number's line goes to the far lines,
+// which are settled after the last line, when the line count is known.
 class CommodityLineList::Cutter {
 public:
     Cutter(CommodityLineList& list, size_t minCount, int64_t maxNumber, std::string& badNumber)
-        : list_(list), maxNumber_(maxNumber), badNumber_(badNumber), lineFeeds_(kCleanPieceSize + 64) {
-        list_.entries_.resize(minCount);
+        : list_(list), maxNumber_(maxNumber), badNumber_(badNumber), lineFeeds_(kCleanPieceSize + 64),
+          denseSize_(minCount) {
+        list_.count_ = list_.minCount_ = minCount;
+        list_.dense_.reserve(minCount);
+        list_.dense_.resize(minCount);
+        dense_ = list_.dense_.data();
     }
+    ~Cutter() { list_.lines_ = lines_; }
     // The piece text_[from, from + size), at most kCleanPieceSize bytes.
     bool Piece(size_t from, size_t size) {
         const size_t count = CleanPiece(list_.text_.get() + from, size, lineFeeds_.data());
@@ -259,8 +305,13 @@ private:
             value = static_cast<uint64_t>(number.value);
         }
         const size_t n = static_cast<size_t>(value);
-        if (n >= list_.entries_.size()) list_.Grow(n);
-        list_.entries_[n] = content; // a later line of the same number replaces an earlier one
+        if (n >= list_.count_) list_.count_ = GrownCount(static_cast<int64_t>(n));
+        ++lines_;
+        // A later line of the same number replaces an earlier one.
+        if (n < denseSize_) [[likely]]
+            dense_[n] = content;
+        else
+            list_.far_.push_back({n, content});
         return true;
     }
 
@@ -268,7 +319,9 @@ private:
     const int64_t maxNumber_;
     std::string& badNumber_;
     std::vector<uint32_t> lineFeeds_;
-    size_t start_ = 0;
+    std::string_view* dense_;
+    const size_t denseSize_;
+    size_t start_ = 0, lines_ = 0;
 };
 
 std::unique_ptr<char[]> CommodityLineList::NewText(size_t size) {
@@ -278,15 +331,19 @@ std::unique_ptr<char[]> CommodityLineList::NewText(size_t size) {
 bool CommodityLineList::Cut(size_t minCount, int64_t maxNumber, std::string& badNumber, size_t pieceSize) {
     std::memset(text_.get() + textSize_, 0, kTextPadding);
     pieceSize = std::clamp<size_t>(pieceSize, 1, kCleanPieceSize);
-    Cutter cutter(*this, minCount, maxNumber, badNumber);
-    for (size_t from = 0; from < textSize_; from += pieceSize)
-        if (!cutter.Piece(from, std::min(pieceSize, textSize_ - from))) {
-            Clear();
-            return false;
-        }
-    if (cutter.End()) return true;
-    Clear();
-    return false;
+    bool ok = true;
+    {
+        Cutter cutter(*this, minCount, maxNumber, badNumber);
+        for (size_t from = 0; ok && from < textSize_; from += pieceSize)
+            ok = cutter.Piece(from, std::min(pieceSize, textSize_ - from));
+        ok = ok && cutter.End();
+    }
+    if (!ok) {
+        Clear();
+        return false;
+    }
+    SettleFarLines();
+    return true;
 }
 
 bool CommodityLineList::Load(std::string_view text, size_t minCount, int64_t maxNumber,
@@ -331,11 +388,26 @@ bool CommodityLineList::LoadFile(const std::string& path, size_t minCount, int64
 }
 
 void CommodityLineList::Store(size_t number, std::string line) {
-    if (number >= entries_.size()) Grow(number);
+    if (number >= count_) count_ = GrownCount(static_cast<int64_t>(number));
+    if (!line.empty()) ++lines_;
     auto [it, first] = changed_.try_emplace(number);
-    if (first) it->second.loaded = entries_[number];
+    if (first) it->second.loaded = (*this)[number];
     it->second.line = std::move(line);
-    entries_[number] = it->second.line;
+    const std::string_view stored = it->second.line;
+    if (number >= dense_.size() && number < DenseBound()) WidenDenseTableTo(number);
+    if (number < dense_.size()) {
+        dense_[number] = stored;
+        return;
+    }
+    const auto at = FirstFarFrom(far_, number);
+    if (at != far_.end() && at->number == number) {
+        if (stored.empty())
+            far_.erase(at);
+        else
+            at->line = stored;
+    } else if (!stored.empty()) {
+        far_.insert(at, {number, stored});
+    }
 }
 
 bool CommodityLineList::HasChanges() const {
@@ -346,11 +418,10 @@ bool CommodityLineList::HasChanges() const {
 
 std::string CommodityLineList::Text() const {
     std::string out;
-    for (std::string_view line : entries_)
-        if (!line.empty()) {
-            AppendAsOneLine(out, line);
-            out += "\r\n";
-        }
+    ForEachLine([&](size_t, std::string_view line) {
+        AppendAsOneLine(out, line);
+        out += "\r\n";
+    });
     return out;
 }
 
