@@ -258,16 +258,20 @@ void CommodityLineList::SettleFarLines() {
 
 // Takes the lines of the text piece by piece: each piece is cleaned, its line feeds found in the
 // same pass, and the lines that end in it are cut while its bytes are still in the cache. The
-// dense table keeps the least count's size meanwhile; a higher number's line goes to the far lines,
-// which are settled after the last line, when the line count is known.
+// dense table keeps the size it starts with meanwhile: the least count, or for a short text as
+// many entries as it could need at one line in 128 bytes (a short text, such as a test's, then
+// costs no least count's table); a higher number's line goes to the far lines, which are settled
+// after the last line, when the line count is known.
 class CommodityLineList::Cutter {
+    static constexpr size_t kTextBytesPerDenseEntry = 128 / kDenseEntriesPerLine;
+
 public:
     Cutter(CommodityLineList& list, size_t minCount, int64_t maxNumber, std::string& badNumber)
         : list_(list), maxNumber_(maxNumber), badNumber_(badNumber), lineFeeds_(kCleanPieceSize + 64),
-          denseSize_(minCount) {
+          denseSize_(std::min(minCount, list.textSize_ / kTextBytesPerDenseEntry + 64)) {
         list_.count_ = list_.minCount_ = minCount;
-        list_.dense_.reserve(minCount);
-        list_.dense_.resize(minCount);
+        list_.dense_.reserve(denseSize_);
+        list_.dense_.resize(denseSize_);
         dense_ = list_.dense_.data();
     }
     ~Cutter() { list_.lines_ = lines_; }

@@ -355,39 +355,45 @@ TEST(CommodityLineCleaning, RunsEveryFormTheProcessorHas) {
 }
 
 // A line of a high number (a damaged one: the count it makes is millions) costs the list's tables
-// what a line costs, while the count and every entry read as they always have.
+// what a line costs, while the count and every entry read as they always have: the tables hold no
+// more than the entries of the ordinary numbers (up to the count a load grows to past the highest
+// of them, 19,999) and the one of the high number.
 TEST(CommodityLineTable, AHighNumberCostsWhatItsLineCosts) {
     constexpr size_t kMin = CDbFact::kMinCommodityLines;
+    const size_t bound = CommodityLineList::GrownCount(19999) + 1;
     std::string ordinary;
     for (int n = 1; n < 20000; ++n)
         ordinary += std::to_string(n) + ",S" + std::to_string(n) + "\r\n";
     const struct {
         const char* what;
-        std::string text;
+        std::string before, after; // the text around the line
     } cases[] = {
-        {"the only line", "3999999,FAR\r\n"},
-        {"after ordinary lines", ordinary + "3999999,FAR\r\n17,ES\r\n"},
-        {"before ordinary lines", "3999999,FAR\r\n" + ordinary},
+        {"the only line", "", ""},
+        {"after ordinary lines", ordinary, "17,ES\r\n"},
+        {"before ordinary lines", "", ordinary},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         CommodityLineList list;
         std::string badNumber;
-        ASSERT_TRUE(list.Load(c.text, kMin, CDbFact::kMaxCommodityNumber, badNumber));
+        ASSERT_TRUE(
+            list.Load(c.before + "3999999,FAR\r\n" + c.after, kMin, CDbFact::kMaxCommodityNumber, badNumber));
         EXPECT_EQ(list.size(), 4560008u); // 3,999,999 x 114 / 100 + 10
         EXPECT_EQ(list[3999999], "3999999,FAR");
         EXPECT_EQ(list[3999998], "");
         EXPECT_EQ(list[4560007], "");
-        EXPECT_LE(list.TableCapacity(), kMin + 1);
+        EXPECT_LE(list.TableCapacity(), bound);
     }
     // Stored by this program: the same.
     CommodityLineList list;
     std::string badNumber;
     ASSERT_TRUE(list.Load(ordinary, kMin, CDbFact::kMaxCommodityNumber, badNumber));
+    const size_t loaded = list.TableCapacity();
+    EXPECT_LE(loaded, bound);
     list.Store(3999999, "3999999,NEW");
     EXPECT_EQ(list.size(), 4560008u);
     EXPECT_EQ(list[3999999], "3999999,NEW");
-    EXPECT_LE(list.TableCapacity(), kMin + 1);
+    EXPECT_LE(list.TableCapacity(), loaded + 1);
     list.Store(3999999, "");
     EXPECT_EQ(list[3999999], "");
     EXPECT_EQ(list.size(), 4560008u); // a count never shrinks before the next load
