@@ -71,9 +71,9 @@ pid_t OwnerOf(const std::string& name) {
 bool IsLeftOver(const std::filesystem::path& folder, pid_t owner) {
     const int fd = ::open((folder / kOwnerFile).c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return errno == ENOENT && ::kill(owner, 0) != 0 && errno == ESRCH;
-    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    const bool unlocked = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
     ::close(fd);
-    return free;
+    return unlocked;
 }
 
 void RemoveLeftOverSuites(const std::string& base) {
