@@ -163,8 +163,7 @@ PlainReads LoadFloor(const FactsheetSuite& fs) {
 // The load: cdbfacts.adm (20,000 lines), the six tables beside it, the exchange details, the
 // security types and the stock file's header. The stock file's 100,000 records are not read by
 // the load (they are read on demand); the benchmark below reads each of them once after it.
-void BM_LoadFactsheet(benchmark::State& state) {
-    FactsheetSuite& fs = LargeSuite();
+void LoadAgainstFloor(benchmark::State& state, const FactsheetSuite& fs) {
     const PlainReads floor = LoadFloor(fs);
     AgainstFloor(
         state,
@@ -176,6 +175,10 @@ void BM_LoadFactsheet(benchmark::State& state) {
         [&] { benchmark::DoNotOptimize(floor.ReadAll()); });
     state.counters["held_MB"] = HeldByLoadMB();
 }
+
+void BM_LoadFactsheet(benchmark::State& state) {
+    LoadAgainstFloor(state, LargeSuite());
+}
 BENCHMARK(BM_LoadFactsheet)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
 
 // The same load when cdbfacts.adm also holds one line of the highest number a market may have (a
@@ -186,16 +189,7 @@ void BM_LoadFactsheetWithTheHighestNumber(benchmark::State& state) {
     const std::vector<std::string> ordinary = fs.commodityLines;
     fs.commodityLines.push_back(MakeCommodityLine({{1, "3999999"}, {2, "FAR"}, {4, "Far market"}}));
     fs.WriteCommodities();
-    const PlainReads floor = LoadFloor(fs);
-    AgainstFloor(
-        state,
-        [] {
-            CDbFact db;
-            benchmark::DoNotOptimize(db.Load());
-            benchmark::DoNotOptimize(db.CommodityLineCount());
-        },
-        [&] { benchmark::DoNotOptimize(floor.ReadAll()); });
-    state.counters["held_MB"] = HeldByLoadMB();
+    LoadAgainstFloor(state, fs);
     fs.commodityLines = ordinary;
     fs.WriteCommodities();
 }
