@@ -4,15 +4,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "FactsheetFixture.h"
+#include "factsheetdb/CommodityLines.h"
 #include "factsheetdb/CurrencyTable.h"
 #include "factsheetdb/DbFact.h"
 
@@ -110,6 +115,17 @@ double Median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// The heap bytes a loaded factsheet holds (its lines' text and tables above all): measured once,
+// outside the timed runs.
+double HeldByLoadMB() {
+    const struct mallinfo2 before = mallinfo2();
+    CDbFact db;
+    db.Load();
+    const struct mallinfo2 after = mallinfo2();
+    const auto held = [](const struct mallinfo2& m) { return double(m.uordblks) + double(m.hblkhd); };
+    return (held(after) - held(before)) / (1 << 20);
+}
+
 // Runs work and its floor alternately, so both see the same machine load; the benchmark's time is
 // work's, and the counters give the medians of both (ms) and work's time as a multiple of the
 // floor's.
@@ -132,17 +148,23 @@ template <typename Work, typename Floor> void AgainstFloor(benchmark::State& sta
     state.counters["x_floor"] = f > 0 ? w / f : 0.0;
 }
 
-// The load: cdbfacts.adm (20,000 lines), the six tables beside it, the exchange details, the
-// security types and the stock file's header. The stock file's 100,000 records are not read by
-// the load (they are read on demand); the benchmark below reads each of them once after it.
-void BM_LoadFactsheet(benchmark::State& state) {
-    FactsheetSuite& fs = LargeSuite();
+// The files the load reads, as its floor reads them: cdbfacts.adm, the six tables beside it, the
+// exchange details, the security types and the stock file's header.
+PlainReads LoadFloor(const FactsheetSuite& fs) {
     PlainReads floor;
     floor.Add(fs.Path("archives/sdbfact2.adm"), kStockRecordSize);
     for (const char* name :
          {"ETFSectors.adm", "cdbfacts.adm", "Sectors.adm", "SectorsNew.adm", "Indgroup.adm",
           "indgroupnew.adm", "Cmdgroup.adm", "ExchangeDetail.adm", "securitytypes.adm"})
         floor.Add(fs.Path(std::string("archives/") + name));
+    return floor;
+}
+
+// The load: cdbfacts.adm (20,000 lines), the six tables beside it, the exchange details, the
+// security types and the stock file's header. The stock file's 100,000 records are not read by
+// the load (they are read on demand); the benchmark below reads each of them once after it.
+void LoadAgainstFloor(benchmark::State& state, const FactsheetSuite& fs) {
+    const PlainReads floor = LoadFloor(fs);
     AgainstFloor(
         state,
         [] {
@@ -151,8 +173,64 @@ void BM_LoadFactsheet(benchmark::State& state) {
             benchmark::DoNotOptimize(db.NumberOfStocks());
         },
         [&] { benchmark::DoNotOptimize(floor.ReadAll()); });
+    state.counters["held_MB"] = HeldByLoadMB();
+}
+
+void BM_LoadFactsheet(benchmark::State& state) {
+    LoadAgainstFloor(state, LargeSuite());
 }
 BENCHMARK(BM_LoadFactsheet)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+// The same load when cdbfacts.adm also holds one line of the highest number a market may have (a
+// damaged number, say): the count of entries becomes 4,560,008, but the load's cost must stay
+// that of its lines.
+void BM_LoadFactsheetWithTheHighestNumber(benchmark::State& state) {
+    FactsheetSuite& fs = LargeSuite();
+    const std::vector<std::string> ordinary = fs.commodityLines;
+    fs.commodityLines.push_back(MakeCommodityLine({{1, "3999999"}, {2, "FAR"}, {4, "Far market"}}));
+    fs.WriteCommodities();
+    LoadAgainstFloor(state, fs);
+    fs.commodityLines = ordinary;
+    fs.WriteCommodities();
+}
+BENCHMARK(BM_LoadFactsheetWithTheHighestNumber)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+
+// The cleaning of cdbfacts.adm's text (2.8 MB) in each form this processor has (0 the plain one,
+// 1 sixteen bytes a block), piece by piece as the load cleans it; its floor is the copy of the
+// raw text into the buffer that every cleaning starts with.
+void BM_CleanCommodityText(benchmark::State& state) {
+    using namespace commodity_lines;
+    const CleanPath path = state.range(0) == 0 ? CleanPath::Plain : CleanPath::Sse2;
+    if (!CanClean(path)) {
+        state.SkipWithError("this processor has no such form");
+        return;
+    }
+    FactsheetSuite& fs = LargeSuite();
+    std::string raw;
+    {
+        std::ifstream in(fs.Path("archives/cdbfacts.adm"), std::ios::binary);
+        raw.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    std::string text(raw.size(), '\0');
+    std::vector<uint32_t> lineFeeds(kCleanPieceSize + 64);
+    size_t found = 0;
+    AgainstFloor(
+        state,
+        [&] {
+            std::memcpy(text.data(), raw.data(), raw.size());
+            for (size_t from = 0; from < text.size(); from += kCleanPieceSize)
+                found += CleanPieceBy(path, text.data() + from, std::min(kCleanPieceSize, text.size() - from),
+                                      lineFeeds.data());
+            benchmark::DoNotOptimize(text.data());
+        },
+        [&] {
+            std::memcpy(text.data(), raw.data(), raw.size());
+            benchmark::DoNotOptimize(text.data());
+        });
+    benchmark::DoNotOptimize(found);
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(raw.size()));
+}
+BENCHMARK(BM_CleanCommodityText)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseManualTime();
 
 // The load followed by one read of every one of the 100,000 stock records, in number order as
 // the market browser walks the stock side (through the block cache).

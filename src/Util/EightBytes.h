@@ -1,6 +1,7 @@
 #pragma once
-// Eight bytes of text taken as one 64-bit word, the first byte the lowest (as x86-64 loads them):
-// the tests that fixed fields and text lines make eight bytes at a time.
+// Eight bytes of text taken as one 64-bit word, the first byte the lowest: the tests that fixed
+// fields and text lines make eight bytes at a time.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -9,9 +10,13 @@ namespace eight_bytes {
 
 inline constexpr uint64_t kEachByte = 0x0101010101010101u;
 
+// The eight bytes at p as a little-endian word (the first byte the lowest, on every processor):
+// the masks below mark a byte's place in the text by its place in the word. The eight bytes must
+// all be readable: a reader past the end of its text needs padding behind it.
 inline uint64_t At(const char* p) {
     uint64_t word;
     std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
     return word;
 }
 
@@ -24,11 +29,11 @@ inline uint64_t NonDigits(uint64_t word) {
 }
 
 // The length of text[0, length) without its trailing blanks, looked at eight bytes at a time (the
-// last of them the highest byte of the word).
+// last of them the highest byte of the word); reads nothing outside text[0, length).
 inline size_t LengthWithoutTrailingBlanks(const char* text, size_t length) {
     for (; length >= 8; length -= 8)
         if (const uint64_t notBlank = At(text + length - 8) ^ ' ' * kEachByte)
-            return length - static_cast<size_t>(__builtin_clzll(notBlank) / 8);
+            return length - static_cast<size_t>(std::countl_zero(notBlank) / 8);
     while (length > 0 && text[length - 1] == ' ')
         --length;
     return length;

@@ -3,6 +3,7 @@
 #include "CommodityLines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -11,9 +12,6 @@
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
-#endif
-#if defined(__x86_64__)
-#include <immintrin.h>
 #endif
 
 namespace commodity_lines {
@@ -24,25 +22,40 @@ bool Keeps(unsigned char c) {
     return (c >= 0x20 && c <= 0x7E) || c == 0xE9 || c == 0xFC || c == '\n';
 }
 
-// Writes the offsets of the line feeds of one sixty-four-byte step at offset i (found: one bit a
-// byte); returns the new count. The first line feed is written whether or not there is one (the
-// count moves only when there is), so the usual step, with one line feed or none, takes no branch
-// that depends on the text; further line feeds in one step are rare.
-inline size_t AddLineFeeds(uint64_t found, size_t i, uint32_t* lineFeeds, size_t count) {
-    const auto at = static_cast<uint32_t>(i);
-    lineFeeds[count] = at + static_cast<uint32_t>(__builtin_ctzll(found | 1ull << 63));
-    count += found != 0;
-    for (found &= found - 1; found; found &= found - 1)
-        lineFeeds[count++] = at + static_cast<uint32_t>(__builtin_ctzll(found));
+// The plain form: the bytes from i on one at a time, each line feed's offset added to lineFeeds
+// after the count found so far; returns the new count.
+size_t CleanBytes(char* text, size_t i, size_t size, uint32_t* lineFeeds, size_t count) {
+    for (; i < size; ++i) {
+        if (!Keeps(static_cast<unsigned char>(text[i]))) text[i] = ' ';
+        if (text[i] == '\n') lineFeeds[count++] = static_cast<uint32_t>(i);
+    }
     return count;
 }
 
+size_t CleanPiecePlain(char* text, size_t size, uint32_t* lineFeeds) {
+    return CleanBytes(text, 0, size, lineFeeds, 0);
+}
+
 #if defined(__SSE2__)
+// Writes the offsets of the line feeds of one sixty-four-byte step at offset i (found: one bit a
+// byte, the lowest for the first byte); returns the new count. The first line feed is written
+// whether or not there is one (the count moves only when there is), so the usual step, with one
+// line feed or none, takes no branch that depends on the text; further line feeds in one step are
+// rare.
+inline size_t AddLineFeeds(uint64_t found, size_t i, uint32_t* lineFeeds, size_t count) {
+    const auto at = static_cast<uint32_t>(i);
+    lineFeeds[count] = at + static_cast<uint32_t>(std::countr_zero(found | 1ull << 63));
+    count += found != 0;
+    for (found &= found - 1; found; found &= found - 1)
+        lineFeeds[count++] = at + static_cast<uint32_t>(std::countr_zero(found));
+    return count;
+}
+
 // Cleans sixteen bytes at a time. Adding 0x60 moves the printable range 0x20..0x7E to 0x80..0xDE,
 // the lowest signed bytes, so one signed comparison finds it.
 class Blocks {
 public:
-    // Cleans the sixteen bytes at p; the mask of their line feeds.
+    // Cleans the sixteen bytes at p; the mask of their line feeds (bit k for the byte at p + k).
     unsigned Clean(char* p) const {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const __m128i isLineFeed = _mm_cmpeq_epi8(v, lineFeed_);
@@ -62,28 +75,12 @@ private:
     const __m128i lineFeed_ = _mm_set1_epi8('\n');
     const __m128i blank_ = _mm_set1_epi8(' ');
 };
-#endif
 
-// The bytes from i on that are left after the sixty-four-byte steps: sixteen at a time, then one
-// at a time.
-size_t CleanRest(char* text, size_t i, size_t size, uint32_t* lineFeeds, size_t count) {
-#if defined(__SSE2__)
+// Sixty-four bytes a step as four blocks, then sixteen at a time, then the last bytes one at a
+// time. Reads and writes nothing outside text[0, size).
+size_t CleanPieceSse2(char* text, size_t size, uint32_t* lineFeeds) {
     const Blocks blocks;
-    for (; i + 16 <= size; i += 16)
-        for (unsigned found = blocks.Clean(text + i); found; found &= found - 1)
-            lineFeeds[count++] = static_cast<uint32_t>(i) + static_cast<uint32_t>(__builtin_ctz(found));
-#endif
-    for (; i < size; ++i) {
-        if (!Keeps(static_cast<unsigned char>(text[i]))) text[i] = ' ';
-        if (text[i] == '\n') lineFeeds[count++] = static_cast<uint32_t>(i);
-    }
-    return count;
-}
-
-size_t CleanPieceBaseline(char* text, size_t size, uint32_t* lineFeeds) {
     size_t count = 0, i = 0;
-#if defined(__SSE2__)
-    const Blocks blocks;
     for (; i + 64 <= size; i += 64) {
         uint64_t found = blocks.Clean(text + i);
         found |= uint64_t(blocks.Clean(text + i + 16)) << 16;
@@ -91,94 +88,36 @@ size_t CleanPieceBaseline(char* text, size_t size, uint32_t* lineFeeds) {
         found |= uint64_t(blocks.Clean(text + i + 48)) << 48;
         count = AddLineFeeds(found, i, lineFeeds, count);
     }
-#endif
-    return CleanRest(text, i, size, lineFeeds, count);
-}
-
-#if defined(__x86_64__)
-#define KOVA_CLEAN_WIDE_BLOCKS 1
-// The thirty-two-byte form of Blocks, for processors with AVX2: the kept bytes found the same way,
-// the blank put in with one blend.
-__attribute__((target("avx2"), always_inline)) inline uint32_t CleanAvx2Block(char* p) {
-    __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
-    const __m256i isLineFeed = _mm256_cmpeq_epi8(v, _mm256_set1_epi8('\n'));
-    __m256i keep = _mm256_cmpgt_epi8(_mm256_set1_epi8(static_cast<char>(0xDF)),
-                                     _mm256_add_epi8(v, _mm256_set1_epi8(0x60)));
-    keep = _mm256_or_si256(keep, isLineFeed);
-    keep = _mm256_or_si256(keep,
-                           _mm256_or_si256(_mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xE9))),
-                                           _mm256_cmpeq_epi8(v, _mm256_set1_epi8(static_cast<char>(0xFC)))));
-    v = _mm256_blendv_epi8(_mm256_set1_epi8(' '), v, keep);
-    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
-    return static_cast<uint32_t>(_mm256_movemask_epi8(isLineFeed));
-}
-
-__attribute__((target("avx2"))) size_t CleanPieceAvx2(char* text, size_t size, uint32_t* lineFeeds) {
-    size_t count = 0, i = 0;
-    for (; i + 64 <= size; i += 64) {
-        const uint64_t found = CleanAvx2Block(text + i) | uint64_t(CleanAvx2Block(text + i + 32)) << 32;
-        count = AddLineFeeds(found, i, lineFeeds, count);
-    }
-    return CleanRest(text, i, size, lineFeeds, count);
-}
-
-// The sixty-four-byte form, for processors with AVX-512BW: one block a step, the comparisons made
-// into bit masks, the blank put in with one masked blend.
-__attribute__((target("avx512bw"))) size_t CleanPieceAvx512(char* text, size_t size, uint32_t* lineFeeds) {
-    const __m512i lineFeed = _mm512_set1_epi8('\n'), shift = _mm512_set1_epi8(0x60),
-                  printableBelow = _mm512_set1_epi8(static_cast<char>(0xDF)),
-                  eAcute = _mm512_set1_epi8(static_cast<char>(0xE9)),
-                  uUmlaut = _mm512_set1_epi8(static_cast<char>(0xFC)), blank = _mm512_set1_epi8(' ');
-    size_t count = 0, i = 0;
-    for (; i + 64 <= size; i += 64) {
-        const __m512i v = _mm512_loadu_si512(text + i);
-        const __mmask64 isLineFeed = _mm512_cmpeq_epi8_mask(v, lineFeed);
-        const __mmask64 keep = _mm512_cmplt_epi8_mask(_mm512_add_epi8(v, shift), printableBelow) |
-                               isLineFeed | _mm512_cmpeq_epi8_mask(v, eAcute) |
-                               _mm512_cmpeq_epi8_mask(v, uUmlaut);
-        _mm512_storeu_si512(text + i, _mm512_mask_blend_epi8(keep, blank, v));
-        count = AddLineFeeds(isLineFeed, i, lineFeeds, count);
-    }
-    return CleanRest(text, i, size, lineFeeds, count);
+    for (; i + 16 <= size; i += 16)
+        for (unsigned found = blocks.Clean(text + i); found; found &= found - 1)
+            lineFeeds[count++] = static_cast<uint32_t>(i) + static_cast<uint32_t>(std::countr_zero(found));
+    return CleanBytes(text, i, size, lineFeeds, count);
 }
 #endif
-
-using CleanPieceFunction = size_t (*)(char*, size_t, uint32_t*);
-
-CleanPieceFunction CleanPieceOf(CleanPath path) {
-#if defined(KOVA_CLEAN_WIDE_BLOCKS)
-    if (path == CleanPath::Avx512) return CleanPieceAvx512;
-    if (path == CleanPath::Avx2) return CleanPieceAvx2;
-#endif
-    (void)path;
-    return CleanPieceBaseline;
-}
-
-// The fastest path this processor has, chosen at the first cleaning.
-CleanPieceFunction ChosenCleanPiece() {
-    static const CleanPieceFunction chosen = CleanPieceOf(CanClean(CleanPath::Avx512) ? CleanPath::Avx512
-                                                          : CanClean(CleanPath::Avx2) ? CleanPath::Avx2
-                                                                                      : CleanPath::Baseline);
-    return chosen;
-}
 
 } // namespace
 
 bool CanClean(CleanPath path) {
-#if defined(KOVA_CLEAN_WIDE_BLOCKS)
-    __builtin_cpu_init();
-    if (path == CleanPath::Avx2) return __builtin_cpu_supports("avx2");
-    if (path == CleanPath::Avx512) return __builtin_cpu_supports("avx512bw");
+#if defined(__SSE2__)
+    if (path == CleanPath::Sse2) return true;
 #endif
-    return path == CleanPath::Baseline;
+    return path == CleanPath::Plain;
 }
 
 size_t CleanPieceBy(CleanPath path, char* text, size_t size, uint32_t* lineFeeds) {
-    return CleanPieceOf(CanClean(path) ? path : CleanPath::Baseline)(text, size, lineFeeds);
+#if defined(__SSE2__)
+    if (path == CleanPath::Sse2) return CleanPieceSse2(text, size, lineFeeds);
+#endif
+    (void)path;
+    return CleanPiecePlain(text, size, lineFeeds);
 }
 
 size_t CleanPiece(char* text, size_t size, uint32_t* lineFeeds) {
-    return ChosenCleanPiece()(text, size, lineFeeds);
+#if defined(__SSE2__)
+    return CleanPieceSse2(text, size, lineFeeds);
+#else
+    return CleanPiecePlain(text, size, lineFeeds);
+#endif
 }
 
 void CleanText(char* text, size_t size) {
@@ -194,13 +133,16 @@ using eight_bytes::LengthWithoutTrailingBlanks;
 
 // The number of a cleaned line that begins with one to seven digits, from the eight bytes at its
 // beginning (bytes after the line included): the count of its digits, 0 for any other line, and
-// the value in value. A line feed, a blank or the end of the text follows the digits of a line,
-// so the digits read are the line's.
+// the value in value. After the digits of a line that holds nothing else comes its line feed, the
+// blank of a carriage return, or the zeros behind the text, so the digits read are the line's.
 inline size_t ReadShortNumber(const char* begin, uint64_t& value) {
-    const uint64_t bytes = eight_bytes::At(begin);
+    // begin is in a loaded text, so the read reaches at most seven bytes past its end.
+    static_assert(kTextPadding >= sizeof(uint64_t) - 1, "the eight-byte read of a line's number needs "
+                                                        "the padding behind the text");
+    const uint64_t bytes = eight_bytes::At(begin); // little-endian: the line's first byte lowest
     const uint64_t notDigit = eight_bytes::NonDigits(bytes);
     if (notDigit == 0) return 0; // eight digits or more
-    const auto digits = static_cast<size_t>(__builtin_ctzll(notDigit) / 8);
+    const auto digits = static_cast<size_t>(std::countr_zero(notDigit) / 8);
     if (digits == 0) return 0;
     // The digits' values, the first the most significant, moved to the top of the word so that
     // the bytes below them read as leading zeros; then pairs, fours and eights of digits combined.
@@ -267,22 +209,72 @@ void AppendAsOneLine(std::string& out, std::string_view line) {
 void CommodityLineList::Clear() {
     text_.reset();
     textSize_ = 0;
-    entries_ = std::vector<std::string_view>();
+    count_ = minCount_ = lines_ = 0;
+    dense_ = std::vector<std::string_view>();
+    far_ = std::vector<FarEntry>();
     changed_.clear();
 }
 
-void CommodityLineList::Grow(size_t number) {
-    entries_.resize(GrownCount(static_cast<int64_t>(number)));
+namespace {
+
+// The first of the far lines (sorted by number) whose number is not below number.
+template <typename FarLines> auto FirstFarFrom(FarLines& far, size_t number) {
+    return std::lower_bound(far.begin(), far.end(), number,
+                            [](const auto& e, size_t n) { return e.number < n; });
+}
+
+} // namespace
+
+std::string_view CommodityLineList::FarLine(size_t number) const {
+    const auto it = FirstFarFrom(far_, number);
+    return it != far_.end() && it->number == number ? it->line : std::string_view();
+}
+
+void CommodityLineList::WidenDenseTableTo(size_t number) {
+    // As far as the count a load grows to for this number (so the next numbers above it stay
+    // cheap), within the bound and the count.
+    const size_t size = std::min({DenseBound(), count_, GrownCount(static_cast<int64_t>(number))});
+    dense_.reserve(size); // exactly: the table's memory is what the bound allows, no more
+    dense_.resize(size);
+    auto covered = far_.begin();
+    for (; covered != far_.end() && covered->number < size; ++covered)
+        dense_[covered->number] = covered->line;
+    far_.erase(far_.begin(), covered);
+}
+
+void CommodityLineList::SettleFarLines() {
+    if (far_.empty()) return;
+    // In file order so far: sorted by number with equal numbers in file order, the last kept.
+    std::stable_sort(far_.begin(), far_.end(),
+                     [](const FarEntry& a, const FarEntry& b) { return a.number < b.number; });
+    auto kept = far_.begin();
+    for (auto it = far_.begin(); it != far_.end(); ++it)
+        if (std::next(it) == far_.end() || std::next(it)->number != it->number) *kept++ = *it;
+    far_.erase(kept, far_.end());
+    const auto beyond = FirstFarFrom(far_, DenseBound());
+    if (beyond != far_.begin()) WidenDenseTableTo(std::prev(beyond)->number);
+    far_.shrink_to_fit();
 }
 
 // Takes the lines of the text piece by piece: each piece is cleaned, its line feeds found in the
-// same pass, and the lines that end in it are cut while its bytes are still in the cache.
+// same pass, and the lines that end in it are cut while its bytes are still in the cache. The
+// dense table keeps the size it starts with meanwhile: the least count, or for a short text as
+// many entries as it could need at one line in 128 bytes (a short text, such as a test's, then
+// costs no least count's table); a higher number's line goes to the far lines, which are settled
+// after the last line, when the line count is known.
 class CommodityLineList::Cutter {
+    static constexpr size_t kTextBytesPerDenseEntry = 128 / kDenseEntriesPerLine;
+
 public:
     Cutter(CommodityLineList& list, size_t minCount, int64_t maxNumber, std::string& badNumber)
-        : list_(list), maxNumber_(maxNumber), badNumber_(badNumber), lineFeeds_(kCleanPieceSize + 64) {
-        list_.entries_.resize(minCount);
+        : list_(list), maxNumber_(maxNumber), badNumber_(badNumber), lineFeeds_(kCleanPieceSize + 64),
+          denseSize_(std::min(minCount, list.textSize_ / kTextBytesPerDenseEntry + 64)) {
+        list_.count_ = list_.minCount_ = minCount;
+        list_.dense_.reserve(denseSize_);
+        list_.dense_.resize(denseSize_);
+        dense_ = list_.dense_.data();
     }
+    ~Cutter() { list_.lines_ = lines_; }
     // The piece text_[from, from + size), at most kCleanPieceSize bytes.
     bool Piece(size_t from, size_t size) {
         const size_t count = CleanPiece(list_.text_.get() + from, size, lineFeeds_.data());
@@ -317,8 +309,13 @@ private:
             value = static_cast<uint64_t>(number.value);
         }
         const size_t n = static_cast<size_t>(value);
-        if (n >= list_.entries_.size()) list_.Grow(n);
-        list_.entries_[n] = content; // a later line of the same number replaces an earlier one
+        if (n >= list_.count_) list_.count_ = GrownCount(static_cast<int64_t>(n));
+        ++lines_;
+        // A later line of the same number replaces an earlier one.
+        if (n < denseSize_) [[likely]]
+            dense_[n] = content;
+        else
+            list_.far_.push_back({n, content});
         return true;
     }
 
@@ -326,25 +323,31 @@ private:
     const int64_t maxNumber_;
     std::string& badNumber_;
     std::vector<uint32_t> lineFeeds_;
-    size_t start_ = 0;
+    std::string_view* dense_;
+    const size_t denseSize_;
+    size_t start_ = 0, lines_ = 0;
 };
 
 std::unique_ptr<char[]> CommodityLineList::NewText(size_t size) {
-    return std::make_unique_for_overwrite<char[]>(size + kReadAhead);
+    return std::make_unique_for_overwrite<char[]>(size + kTextPadding);
 }
 
 bool CommodityLineList::Cut(size_t minCount, int64_t maxNumber, std::string& badNumber, size_t pieceSize) {
-    std::memset(text_.get() + textSize_, 0, kReadAhead);
+    std::memset(text_.get() + textSize_, 0, kTextPadding);
     pieceSize = std::clamp<size_t>(pieceSize, 1, kCleanPieceSize);
-    Cutter cutter(*this, minCount, maxNumber, badNumber);
-    for (size_t from = 0; from < textSize_; from += pieceSize)
-        if (!cutter.Piece(from, std::min(pieceSize, textSize_ - from))) {
-            Clear();
-            return false;
-        }
-    if (cutter.End()) return true;
-    Clear();
-    return false;
+    bool ok = true;
+    {
+        Cutter cutter(*this, minCount, maxNumber, badNumber);
+        for (size_t from = 0; ok && from < textSize_; from += pieceSize)
+            ok = cutter.Piece(from, std::min(pieceSize, textSize_ - from));
+        ok = ok && cutter.End();
+    }
+    if (!ok) {
+        Clear();
+        return false;
+    }
+    SettleFarLines();
+    return true;
 }
 
 bool CommodityLineList::Load(std::string_view text, size_t minCount, int64_t maxNumber,
@@ -389,11 +392,26 @@ bool CommodityLineList::LoadFile(const std::string& path, size_t minCount, int64
 }
 
 void CommodityLineList::Store(size_t number, std::string line) {
-    if (number >= entries_.size()) Grow(number);
+    if (number >= count_) count_ = GrownCount(static_cast<int64_t>(number));
+    if (!line.empty()) ++lines_;
     auto [it, first] = changed_.try_emplace(number);
-    if (first) it->second.loaded = entries_[number];
+    if (first) it->second.loaded = (*this)[number];
     it->second.line = std::move(line);
-    entries_[number] = it->second.line;
+    const std::string_view stored = it->second.line;
+    if (number >= dense_.size() && number < DenseBound()) WidenDenseTableTo(number);
+    if (number < dense_.size()) {
+        dense_[number] = stored;
+        return;
+    }
+    const auto at = FirstFarFrom(far_, number);
+    if (at != far_.end() && at->number == number) {
+        if (stored.empty())
+            far_.erase(at);
+        else
+            at->line = stored;
+    } else if (!stored.empty()) {
+        far_.insert(at, {number, stored});
+    }
 }
 
 bool CommodityLineList::HasChanges() const {
@@ -404,11 +422,10 @@ bool CommodityLineList::HasChanges() const {
 
 std::string CommodityLineList::Text() const {
     std::string out;
-    for (std::string_view line : entries_)
-        if (!line.empty()) {
-            AppendAsOneLine(out, line);
-            out += "\r\n";
-        }
+    ForEachLine([&](size_t, std::string_view line) {
+        AppendAsOneLine(out, line);
+        out += "\r\n";
+    });
     return out;
 }
 

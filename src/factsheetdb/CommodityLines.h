@@ -5,6 +5,7 @@
 // A load keeps the file's text, cleaned in place, and each entry is a view into it; a line this
 // program stores is held beside it together with the line it replaced, so that a save knows which
 // markets this program changed and writes only those.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -27,11 +28,11 @@ inline constexpr size_t kCleanPieceSize = 1 << 12;
 // returns how many line feeds there are.
 size_t CleanPiece(char* text, size_t size, uint32_t* lineFeeds);
 
-// The ways CleanPiece can clean, all giving the same bytes and line feeds: sixteen bytes a block,
-// which every x86-64 processor runs, thirty-two where the processor has AVX2, and sixty-four where
-// it has AVX-512BW. CleanPiece takes the fastest the processor has; CleanPieceBy runs a given one
-// (the baseline when the processor cannot run it), so that each can be compared with the others.
-enum class CleanPath { Baseline, Avx2, Avx512 };
+// The forms of CleanPiece, all giving the same bytes and line feeds: one byte at a time, which
+// every processor runs, and sixteen bytes a block where the processor has SSE2 (every x86-64 one).
+// CleanPiece takes the block form where it is built; CleanPieceBy runs a given form (the plain one
+// where the other is not built), so that the tests compare every form with a byte-by-byte cleaning.
+enum class CleanPath { Plain, Sse2 };
 bool CanClean(CleanPath path);
 size_t CleanPieceBy(CleanPath path, char* text, size_t size, uint32_t* lineFeeds);
 
@@ -56,6 +57,11 @@ struct LeadingNumber {
 };
 LeadingNumber ReadLeadingNumber(std::string_view line);
 
+// The bytes behind a loaded text, all zeros: a line's number is read eight bytes at a time from
+// the line's start, so the read of the last line may reach up to seven bytes past the text's end,
+// into these (a zero is no digit, so the digits read are still the line's).
+inline constexpr size_t kTextPadding = 8;
+
 } // namespace commodity_lines
 
 class CommodityLineList {
@@ -74,9 +80,20 @@ public:
     static constexpr size_t kPieceSize = commodity_lines::kCleanPieceSize;
     void Clear();
 
-    size_t size() const { return entries_.size(); }
+    // The entry count: one past the highest number a market may have without growing the list.
+    size_t size() const { return count_; }
     // The line of a number; empty when there is none. Valid until the list changes.
-    std::string_view operator[](size_t number) const { return entries_[number]; }
+    std::string_view operator[](size_t number) const {
+        return number < dense_.size() ? dense_[number] : FarLine(number);
+    }
+    // Calls visit(number, line) for every line held, in number order: as many calls as lines,
+    // however high their numbers.
+    template <typename Visit> void ForEachLine(Visit&& visit) const {
+        for (size_t n = 0; n < dense_.size(); ++n)
+            if (!dense_[n].empty()) visit(n, dense_[n]);
+        for (const FarEntry& e : far_)
+            visit(e.number, e.line);
+    }
     // Stores a line (empty removes the market), growing the list as a load does.
     void Store(size_t number, std::string line);
 
@@ -93,23 +110,43 @@ public:
 
     // The count the list grows to for a number at or above its count.
     static size_t GrownCount(int64_t number) { return static_cast<size_t>(number * 114 / 100 + 10); }
+    // The entries the tables of lines by number have room for: what the list costs beside its
+    // text, which follows its lines, not its highest number.
+    size_t TableCapacity() const { return dense_.capacity() + far_.capacity(); }
 
 private:
     struct Changed {
         std::string_view loaded; // the line the load read (a view into text_)
         std::string line;        // what this program stored
     };
-    void Grow(size_t number);
-    // The bytes after the text that the cutting may read (the number of a line is read eight
-    // bytes at a time): a text's memory has room for them, and they are no digits.
-    static constexpr size_t kReadAhead = 8;
+    // A line whose number lies beyond the dense table.
+    struct FarEntry {
+        size_t number;
+        std::string_view line;
+    };
+    // The dense table reaches at most this many entries for each line read or stored (or the
+    // least count of a load, when that is more): a market's line is found there by its number.
+    // Higher numbers (a stray or damaged number makes the count millions) are held in far_.
+    static constexpr size_t kDenseEntriesPerLine = 8;
+    size_t DenseBound() const { return std::max(minCount_, kDenseEntriesPerLine * lines_); }
+    // Makes the dense table reach past number (below DenseBound()), taking the far lines it then
+    // covers into it.
+    void WidenDenseTableTo(size_t number);
+    std::string_view FarLine(size_t number) const;
+    // After the cutting: the far lines, in file order, sorted by number (the last line of a
+    // number kept), and those below the bound taken into the dense table.
+    void SettleFarLines();
     static std::unique_ptr<char[]> NewText(size_t size);
     // Cleans and cuts text_ into the entries.
     bool Cut(size_t minCount, int64_t maxNumber, std::string& badNumber, size_t pieceSize);
     class Cutter;
 
-    std::unique_ptr<char[]> text_; // the file as loaded, cleaned
+    std::unique_ptr<char[]> text_; // the file as loaded, cleaned, with kTextPadding zeros behind it
     size_t textSize_ = 0;
-    std::vector<std::string_view> entries_;
+    size_t count_ = 0;                    // the entry count (size())
+    size_t minCount_ = 0;                 // the least count of the last load
+    size_t lines_ = 0;                    // the lines the last load read and this program stored since
+    std::vector<std::string_view> dense_; // the lines of the numbers below its size (up to count_)
+    std::vector<FarEntry> far_;           // the lines of higher numbers, by ascending number
     std::unordered_map<size_t, Changed> changed_;
 };

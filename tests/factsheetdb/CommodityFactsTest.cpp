@@ -50,6 +50,24 @@ TEST_F(CommodityFacts, LinesLandAtTheirNumbersCleaned) {
     EXPECT_FALSE(db.GetCommodityLine(-1, line));
 }
 
+// The highest number a line may have costs the factsheet what its line costs: the count is the one
+// that number makes, every other number up to it reads as empty, and a save and reload keep both.
+TEST_F(CommodityFacts, TheHighestNumberCostsWhatItsLineCosts) {
+    Load({"17,ES,CME,E-mini", "3999999,FAR,,Far market"});
+    ASSERT_TRUE(loaded);
+    EXPECT_EQ(db.CommodityLineCount(), 4560008); // 3,999,999 x 114 / 100 + 10
+    EXPECT_EQ(db.GetFact({3999999, 0, 0}, 2), "FAR");
+    EXPECT_TRUE(db.IsEmpty({3999998, 0, 0}));
+    EXPECT_LE(db.CommodityLines.TableCapacity(), size_t(CDbFact::kMinCommodityLines) + 1);
+    db.StoreCommodityLine(3999998, "3999998,NEAR", false);
+    db.SaveCommodityFacts();
+    CString line;
+    ASSERT_TRUE(db.GetCommodityLine(3999998, line));
+    EXPECT_EQ(line, "3999998,NEAR");
+    EXPECT_EQ(db.GetFact({3999999, 0, 0}, 4), "Far market");
+    EXPECT_LE(db.CommodityLines.TableCapacity(), size_t(CDbFact::kMinCommodityLines) + 2);
+}
+
 // A market number that is negative or too big is refused: the load fails with a clear message,
 // and nothing is allocated for it.
 TEST_F(CommodityFacts, OutOfRangeNumbersAreRefused) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,16 +22,19 @@
 namespace {
 
 // The load as it read cdbfacts.adm before the text was cleaned in place: each line cut at its line
-// feed and copied, cleaned byte by byte, its trailing blanks cut, its number read by strtoll.
+// feed and copied, cleaned byte by byte, its trailing blanks cut, its number read by strtoll; the
+// count grown for a number at or above it. The lines are kept by number, so a high number costs
+// the reference nothing either.
 struct ReferenceLoad {
     bool ok = true;
     std::string badNumber;
-    std::vector<std::string> entries;
+    size_t count = 0;
+    std::map<size_t, std::string> lines; // the non-empty entries
 };
 
 ReferenceLoad LoadLineByLine(const std::string& content) {
     ReferenceLoad r;
-    r.entries.resize(CDbFact::kMinCommodityLines);
+    r.count = CDbFact::kMinCommodityLines;
     size_t start = 0;
     while (start < content.size()) {
         size_t end = content.find('\n', start);
@@ -50,14 +54,40 @@ ReferenceLoad LoadLineByLine(const std::string& content) {
         if (errno == ERANGE || number < 0 || number > CDbFact::kMaxCommodityNumber) {
             r.ok = false;
             r.badNumber.assign(line.c_str(), static_cast<size_t>(after - line.c_str()));
-            r.entries.clear();
+            r.lines.clear();
             return r;
         }
-        if (static_cast<size_t>(number) >= r.entries.size())
-            r.entries.resize(CommodityLineList::GrownCount(number));
-        r.entries[static_cast<size_t>(number)] = line;
+        if (static_cast<size_t>(number) >= r.count) r.count = CommodityLineList::GrownCount(number);
+        r.lines[static_cast<size_t>(number)] = line;
     }
     return r;
+}
+
+// The lines a list holds, as ForEachLine gives them; they must come in ascending number order.
+std::map<size_t, std::string> HeldLines(const CommodityLineList& list) {
+    std::map<size_t, std::string> held;
+    size_t last = 0;
+    list.ForEachLine([&](size_t number, std::string_view line) {
+        EXPECT_TRUE(held.empty() || number > last) << "number " << number << " after " << last;
+        EXPECT_FALSE(line.empty()) << "number " << number;
+        last = number;
+        held.emplace(number, line);
+    });
+    return held;
+}
+
+// Every entry of a list is the line of that number in lines, or empty: each number looked up.
+void ExpectEntries(const CommodityLineList& list, size_t count, const std::map<size_t, std::string>& lines) {
+    ASSERT_EQ(list.size(), count);
+    auto next = lines.begin();
+    for (size_t n = 0; n < list.size(); ++n) {
+        const bool held = next != lines.end() && next->first == n;
+        const std::string_view expected = held ? std::string_view(next->second) : std::string_view();
+        if (list[n] != expected) ASSERT_EQ(list[n], expected) << "entry " << n;
+        if (held) ++next;
+    }
+    EXPECT_EQ(next, lines.end()) << "a line beyond the count: " << next->first;
+    EXPECT_EQ(HeldLines(list), lines);
 }
 
 // The outcome of a load is the line-by-line load's: the same entries, or the same bad number.
@@ -68,9 +98,7 @@ void ExpectLoadedAsLineByLine(const CommodityLineList& list, bool ok, const std:
         EXPECT_EQ(badNumber, expected.badNumber);
         return;
     }
-    ASSERT_EQ(list.size(), expected.entries.size());
-    for (size_t n = 0; n < list.size(); ++n)
-        if (list[n] != expected.entries[n]) ASSERT_EQ(list[n], expected.entries[n]) << "entry " << n;
+    ExpectEntries(list, expected.count, expected.lines);
 }
 
 // The lines of a text as the list takes them from memory and from a file, cleaned and cut in
@@ -115,12 +143,13 @@ ReferenceCleaning CleanByteByByte(const std::string& content) {
     return r;
 }
 
-// Every way of cleaning this processor can run gives the bytes and line feeds of the byte-by-byte
-// cleaning, for pieces that end anywhere in its blocks and steps.
+// Every form of the cleaning this processor has (the plain one everywhere, the block form where it
+// is built) gives the bytes and line feeds of the byte-by-byte cleaning, for pieces that end
+// anywhere in its blocks and steps.
 void ExpectEveryPathCleansAsByteByByte(const std::string& content) {
     using namespace commodity_lines;
     const ReferenceCleaning expected = CleanByteByByte(content);
-    for (CleanPath path : {CleanPath::Baseline, CleanPath::Avx2, CleanPath::Avx512}) {
+    for (CleanPath path : {CleanPath::Plain, CleanPath::Sse2}) {
         if (!CanClean(path)) continue;
         for (size_t pieceSize : {size_t(1), size_t(15), size_t(16), size_t(31), size_t(32), size_t(63),
                                  size_t(64), size_t(65), size_t(100), kCleanPieceSize}) {
@@ -253,6 +282,20 @@ TEST(CommodityLineCleaning, GivesTheLinesOfTheLineByLineCleaning) {
         }
         texts.push_back(t);
     }
+    // Numbers beyond the least count, and numbers far beyond what the count of lines explains (a
+    // damaged number: the count becomes millions), in any order and repeated: the list holds some
+    // by number and some aside, and all must read alike.
+    texts.push_back("3999999,FAR\r\n17,ES\r\n");
+    texts.push_back("17,A\r\n600000,X\r\n25000,B\r\n600000,Y\r\n20000,C\r\n25000,D\r\n19999,E\r\n599999,Z");
+    for (int lines : {3, 3000}) {
+        std::string t;
+        for (int k = 0; k < lines; ++k) {
+            seed = seed * 1103515245u + 12345u;
+            const uint32_t number = k % 10 == 3 ? 500000 + (seed >> 16) % 8 : 15000 + (seed >> 8) % 45000;
+            t += std::to_string(number) + ",L" + std::to_string(k) + (k % 7 ? "\r\n" : " \n");
+        }
+        texts.push_back(t);
+    }
     TempSuite suite;
     const std::string file = suite.Path("archives/cdbfacts.adm");
     for (const std::string& text : texts) {
@@ -295,17 +338,114 @@ TEST(CommodityLineCleaning, TakesNumbersUpToTheLargestOnly) {
     }
 }
 
-// The baseline runs everywhere, and a processor with AVX2 or AVX-512BW runs the path made for it,
-// so the comparison above covers it too.
-TEST(CommodityLineCleaning, RunsEveryPathTheProcessorHas) {
+// The plain form runs everywhere, and the block form on every processor that has SSE2 (every x86-64
+// one), so the comparison above covers both there.
+TEST(CommodityLineCleaning, RunsEveryFormTheProcessorHas) {
     using commodity_lines::CanClean;
     using commodity_lines::CleanPath;
-    EXPECT_TRUE(CanClean(CleanPath::Baseline));
-#if defined(__x86_64__)
-    __builtin_cpu_init();
-    EXPECT_EQ(CanClean(CleanPath::Avx2), static_cast<bool>(__builtin_cpu_supports("avx2")));
-    EXPECT_EQ(CanClean(CleanPath::Avx512), static_cast<bool>(__builtin_cpu_supports("avx512bw")));
+    EXPECT_TRUE(CanClean(CleanPath::Plain));
+#if defined(__SSE2__)
+    EXPECT_TRUE(CanClean(CleanPath::Sse2));
+#else
+    EXPECT_FALSE(CanClean(CleanPath::Sse2));
 #endif
+#if defined(__x86_64__)
+    EXPECT_TRUE(CanClean(CleanPath::Sse2));
+#endif
+}
+
+// A line of a high number (a damaged one: the count it makes is millions) costs the list's tables
+// what a line costs, while the count and every entry read as they always have: the tables hold no
+// more than the entries of the ordinary numbers (up to the count a load grows to past the highest
+// of them, 19,999) and the one of the high number.
+TEST(CommodityLineTable, AHighNumberCostsWhatItsLineCosts) {
+    constexpr size_t kMin = CDbFact::kMinCommodityLines;
+    const size_t bound = CommodityLineList::GrownCount(19999) + 1;
+    std::string ordinary;
+    for (int n = 1; n < 20000; ++n)
+        ordinary += std::to_string(n) + ",S" + std::to_string(n) + "\r\n";
+    const struct {
+        const char* what;
+        std::string before, after; // the text around the line
+    } cases[] = {
+        {"the only line", "", ""},
+        {"after ordinary lines", ordinary, "17,ES\r\n"},
+        {"before ordinary lines", "", ordinary},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommodityLineList list;
+        std::string badNumber;
+        ASSERT_TRUE(
+            list.Load(c.before + "3999999,FAR\r\n" + c.after, kMin, CDbFact::kMaxCommodityNumber, badNumber));
+        EXPECT_EQ(list.size(), 4560008u); // 3,999,999 x 114 / 100 + 10
+        EXPECT_EQ(list[3999999], "3999999,FAR");
+        EXPECT_EQ(list[3999998], "");
+        EXPECT_EQ(list[4560007], "");
+        EXPECT_LE(list.TableCapacity(), bound);
+    }
+    // Stored by this program: the same.
+    CommodityLineList list;
+    std::string badNumber;
+    ASSERT_TRUE(list.Load(ordinary, kMin, CDbFact::kMaxCommodityNumber, badNumber));
+    const size_t loaded = list.TableCapacity();
+    EXPECT_LE(loaded, bound);
+    list.Store(3999999, "3999999,NEW");
+    EXPECT_EQ(list.size(), 4560008u);
+    EXPECT_EQ(list[3999999], "3999999,NEW");
+    EXPECT_LE(list.TableCapacity(), loaded + 1);
+    list.Store(3999999, "");
+    EXPECT_EQ(list[3999999], "");
+    EXPECT_EQ(list.size(), 4560008u); // a count never shrinks before the next load
+}
+
+// Lines stored by this program, of any number, read back as stored and go into the file as
+// stored, whether the list holds them by number or aside; stores of ever more lines move the
+// bound between the two (a small least count makes it move early).
+TEST(CommodityLineTable, StoredLinesReadBackAsStored) {
+    std::string text;
+    for (int n = 1; n <= 100; ++n)
+        text += std::to_string(n) + ",S" + std::to_string(n) + "\r\n";
+    text += "25000,A\r\n3999999,B\r\n2000,C\r\n";
+    CommodityLineList list;
+    std::string badNumber;
+    ASSERT_TRUE(list.Load(text, 100, CDbFact::kMaxCommodityNumber, badNumber));
+    ReferenceLoad model = LoadLineByLine(text);
+    model.count = CommodityLineList::GrownCount(3999999);
+    ExpectEntries(list, model.count, model.lines);
+    uint32_t seed = 99;
+    for (int i = 0; i < 8000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const uint32_t draw = seed >> 8;
+        size_t number = 0;
+        switch (draw % 4) {
+        case 0:
+            number = draw / 4 % 200;
+            break;
+        case 1:
+            number = 19900 + draw / 4 % 10100;
+            break;
+        case 2:
+            number = 3999900 + draw / 4 % 100;
+            break;
+        default:
+            number = 100 + static_cast<size_t>(i) * 4;
+            break; // climbing past the bound
+        }
+        const std::string line =
+            draw % 5 == 0 ? std::string() : std::to_string(number) + ",V" + std::to_string(i);
+        list.Store(number, line);
+        if (line.empty())
+            model.lines.erase(number);
+        else
+            model.lines[number] = line;
+        ASSERT_EQ(list[number], line) << "store " << i << " of number " << number;
+    }
+    ExpectEntries(list, model.count, model.lines);
+    std::string expectedText;
+    for (const auto& [number, line] : model.lines)
+        expectedText += line + "\r\n";
+    EXPECT_EQ(list.Text(), expectedText);
 }
 
 // A load after a clear reads into the memory the cleared text had (here, too, of another list):

@@ -31,8 +31,10 @@ private:
 };
 
 // A demo suite (rq.ini, tarnwick.ini and every archives file, written by the demo-suite writer) in a
-// temporary folder of this process, on a RAM file system where there is one. Made on first use;
-// TARNWICK_WINDIR names its Windows folder; removed when the process ends.
+// temporary folder of this process, on a RAM file system where there is one (or in the folder
+// KOVA_FUZZ_TMPDIR names). Made on first use; TARNWICK_WINDIR names its Windows folder; removed
+// when the process ends, however it ends (a watchdog process removes it after a time-out, a crash
+// or a kill; a suite left over even so is removed by the next run).
 class Suite {
 public:
     static Suite& Get();

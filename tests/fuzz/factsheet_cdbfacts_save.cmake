@@ -1,3 +1,9 @@
 # The commodity factsheet (cdbfacts.adm) through a save and a reload.
 kova_fuzz_target(factsheet_cdbfacts_save SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/factsheet_cdbfacts_save.cpp
                  DEPS kova_factsheetdb)
+# Its temporary suite (14 MB, on the RAM disk) goes also when a run dies: after a time-out or a
+# kill (removed by the run's watchdog), and after a kill of the watchdog too (by the next run).
+add_test(NAME fuzz.cleanup
+         COMMAND ${CMAKE_COMMAND} -DFUZZER=$<TARGET_FILE:fuzz_factsheet_cdbfacts_save>
+                 -DWORK=${CMAKE_BINARY_DIR}/fuzz/cleanup -P ${CMAKE_SOURCE_DIR}/cmake/FuzzCleanup.cmake)
+set_tests_properties(fuzz.cleanup PROPERTIES LABELS fuzz TIMEOUT 300)

@@ -6,8 +6,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <map>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "FactsheetProbe.h"
 #include "FuzzSupport.h"
@@ -23,11 +24,18 @@ constexpr const char* kFile = "archives/cdbfacts.adm";
     std::abort();
 }
 
-std::vector<std::string> HeldLines(const CDbFact& db) {
-    std::vector<std::string> lines(static_cast<size_t>(db.CommodityLineCount()));
-    CString line;
-    for (int n = 0; n < db.CommodityLineCount(); ++n)
-        if (db.GetCommodityLine(n, line)) lines[static_cast<size_t>(n)] = line.str();
+// The lines held, by number: as many as the file has lines, however high their numbers (a load's
+// count follows its highest number, so a walk over every number would cost millions of steps).
+using Lines = std::map<int, std::string>;
+
+Lines HeldLines(const CDbFact& db) {
+    Lines lines;
+    db.CommodityLines.ForEachLine([&](size_t number, std::string_view line) {
+        const int n = static_cast<int>(number);
+        CString got;
+        if (!db.GetCommodityLine(n, got) || got.str() != line) Fail("a held line is not the one read", n);
+        lines.emplace(n, line);
+    });
     return lines;
 }
 
@@ -78,19 +86,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Suite::Get().Write(kFile, fuzz::Bytes(data, size));
     CDbFact db;
     if (!db.Load()) return 0;
-    const std::vector<std::string> before = HeldLines(db);
+    const Lines before = HeldLines(db);
     Changes c;
-    for (int n = 1; n < static_cast<int>(before.size()); ++n) {
-        if (before[static_cast<size_t>(n)].empty()) {
-            if (c.added < 0) c.added = n;
-        } else if (c.renamed < 0) {
+    for (const auto& [n, line] : before) {
+        if (n < 1) continue;
+        if (c.renamed < 0)
             c.renamed = n;
-        } else if (c.removed < 0) {
+        else if (c.removed < 0)
             c.removed = n;
-        }
     }
+    for (int n = 1; n < db.CommodityLineCount() && c.added < 0; ++n)
+        if (!before.contains(n)) c.added = n;
     if (c.renamed > 0) {
-        CString renamed(before[static_cast<size_t>(c.renamed)]);
+        CString renamed(before.at(c.renamed));
         CDbFact::ReplaceCommodityField(renamed, 4, "Fuzzed, renamed");
         c.renamedLine = renamed.str();
     }
@@ -100,16 +108,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const std::exception&) {
         Fail("the save failed", 0);
     }
-    std::vector<std::string> expected = before;
-    if (c.renamed > 0) expected[static_cast<size_t>(c.renamed)] = AsLoaded(c.renamedLine);
-    if (c.removed > 0) expected[static_cast<size_t>(c.removed)].clear();
-    if (c.added > 0) expected[static_cast<size_t>(c.added)] = c.addedLine;
-    // (A removed market of a high number may leave the reloaded list shorter.)
-    const std::vector<std::string> after = HeldLines(db);
-    for (size_t n = 0; n < std::max(after.size(), expected.size()); ++n)
-        if ((n < after.size() ? after[n] : std::string()) !=
-            (n < expected.size() ? expected[n] : std::string()))
-            Fail("a line does not read back as saved", static_cast<int>(n));
+    Lines expected = before;
+    if (c.renamed > 0) expected[c.renamed] = AsLoaded(c.renamedLine);
+    if (c.removed > 0) expected.erase(c.removed);
+    if (c.added > 0) expected[c.added] = c.addedLine;
+    if (const Lines after = HeldLines(db); after != expected) {
+        auto [a, e] = std::mismatch(after.begin(), after.end(), expected.begin(), expected.end());
+        Fail("a line does not read back as saved", a == after.end()      ? e->first
+                                                   : e == expected.end() ? a->first
+                                                                         : std::min(a->first, e->first));
+    }
 
     // The same lines saved again, by this program and by a fresh one, write the same bytes.
     const std::string saved = fuzz::ReadFile(path);
