@@ -512,8 +512,9 @@ TEST_F(ExchangePicksThroughThePages, CtrlClickedExchangesNarrowTheMarkets) {
 }
 
 // CBOT (row 2) picked for futures; back on the first page the user takes the stock side, whose
-// row 2 is NASDAQ: nothing is picked there, and every stock-side market is offered. The same
-// in a second run after a first that picked CBOT.
+// row 2 is NASDAQ: nothing is picked there, and every stock is offered (not the fund and the
+// indices, 1004 to 1006, which are of other market types). The same in a second run after a first
+// that picked CBOT.
 TEST_F(ExchangePicksThroughThePages, APickStaysWithItsExchangeBackAndInTheNextRun) {
     for (bool secondRun : {false, true}) {
         SCOPED_TRACE(secondRun ? "in a second run" : "after going back");
@@ -534,7 +535,7 @@ TEST_F(ExchangePicksThroughThePages, APickStaysWithItsExchangeBackAndInTheNextRu
         Next(P33);
         Exchanges({}, stockPicks).Press("NextButton");
         Next(P30);
-        EXPECT_EQ(Run(), (std::vector<long>{1000, 1001, 1002, 1003, 1004, 1005, 1006}));
+        EXPECT_EQ(Run(), (std::vector<long>{1000, 1001, 1002, 1003}));
         EXPECT_EQ(futuresPicks, "CBOT");
         EXPECT_EQ(stockPicks, "");
     }
