@@ -306,6 +306,7 @@ private:
     // in the header column a row sweep.
     void PressedCell(int X, int Y, int& row, int& col) const;
     void GrowRectSelection(int row, int col);
+    bool PressPicksRows(int col) const;
     void CtrlPress(int X, int Y);
     void ShiftPress(int X, int Y);
     void PlainPress(TMouseButton Button, int X, int Y);
