@@ -162,18 +162,12 @@ void TDataSeriesWizardForm34::UnselectAll1Click(TObject*) {
 }
 
 void TDataSeriesWizardForm34::InvertSelection1Click(TObject*) {
-    // Read every row first: selecting a row ends the rectangle, which still counts for the others.
-    ScalingList<int> picked, unpicked;
     for (int r = ExchangeGrid->RowCount() - 1; r >= ExchangeGrid->FixedRows(); --r)
-        (RowPicked(r) ? picked : unpicked).Add(r);
-    ExchangeGrid->SetRowsSelected(picked, false);
-    ExchangeGrid->SetRowsSelected(unpicked, true);
+        ExchangeGrid->SetRowSelected(r, !RowPicked(r));
 }
 
 bool TDataSeriesWizardForm34::RowPicked(int row) const {
-    if (ExchangeGrid->GetRowSelected(row)) return true;
-    const TGridRect r = ExchangeGrid->GetRectSelected();
-    return r.Left >= 0 && r.Top <= row && row <= r.Bottom && row >= ExchangeGrid->FixedRows();
+    return ExchangeGrid->GetRowSelected(row);
 }
 
 void TDataSeriesWizardForm34::NextButtonClick(TObject* sender) {

@@ -24,8 +24,9 @@ public:
     void BackButtonClick(TObject* sender);
     // Forgets the candidates (unless the user typed symbols) and this page's filter.
     void ResetFilter();
-    // Whether the user picked a row: selected as a whole row by a plain click or the menu, or
-    // covered by the rectangle that a Ctrl or Shift click grows over the rows' first cells.
+    // Whether the user picked a row. The grid selects whole rows: a click picks one, Shift+click
+    // extends the picks to the row clicked, Ctrl+click adds a row or takes it off, as on the
+    // factsheet's table.
     bool RowPicked(int row) const;
 
     // Whether an exchange lists what the wizard looks for: the kind of market (stock or futures

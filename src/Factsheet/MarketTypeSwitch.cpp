@@ -18,7 +18,8 @@ void AddMissingRows(TFactsheetPanel& panel, const ScalingList<long>& numbers, in
     // The rows stand in number order, as the search made them (sorting by number shows that order).
     std::vector<std::unique_ptr<FactSheetEntry>> added;
     for (const long n : numbers) {
-        if (present.count(n) || DbFact->IsEmpty(MarketIdType(int32_t(n), isStock, 0))) continue;
+        const MarketIdType id(int32_t(n), isStock, 0);
+        if (present.count(n) || DbFact->IsEmpty(id) || !DbFact->IsMarketIn(id, list.MarketType)) continue;
         auto e = std::make_unique<FactSheetEntry>();
         e->Id = {int32_t(n), isStock};
         added.push_back(std::move(e));

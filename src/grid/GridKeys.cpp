@@ -4,7 +4,6 @@
 
 #include "grid/LMVScrollingEditorF.h"
 #include "grid/LumoAndVesk2Grid.h"
-#include "ui/KeyState.h"
 
 namespace {
 
@@ -15,8 +14,10 @@ bool IsNavigationKey(uint16_t key) {
 
 } // namespace
 
-void TLumoAndVesk2Grid::WMKeyDown(uint16_t key) {
-    TShiftState shift = ui::KeyboardShiftNow();
+void TLumoAndVesk2Grid::WMKeyDown(uint16_t key, TShiftState shift) {
+    // Only Shift and Ctrl count, as the message had them.
+    shift &= ssShift | ssCtrl;
+    FKeyShift = shift;
     CurrentArrowKey = 0;
     if ((ScrollingEditor && ScrollingEditor->Visible()) || (EditEdit && EditEdit->Visible())) return;
     if (key == vk::Escape) {
@@ -47,10 +48,12 @@ void TLumoAndVesk2Grid::WMKeyUp(uint16_t key) {
 
 // One navigation step of the key held (CurrentArrowKey): the rows in row mode, the one-cell
 // rectangle otherwise; then the owner may refuse the new selection. A step that changes nothing
-// more asks nothing.
+// more asks nothing. Shift is as the last key-down message had it: while the key is held, pressing
+// or releasing Shift is a key message of its own (a press is the last key-down, a release stops
+// the timer).
 void TLumoAndVesk2Grid::ArrowScrollTimerRing(TObject*) {
     SelectionChange change(this);
-    const bool shift = (ui::KeyboardShiftNow() & ssShift) != 0;
+    const bool shift = (FKeyShift & ssShift) != 0;
     const uint16_t k = CurrentArrowKey;
     const int page = GridHeightP_ / DefaultRowHeight_ - FixedRows_ - 1;
     const bool stepped = (Options_ & goRowSelect) ? RowKeyStep(k, shift, page) : CellKeyStep(k, page);

@@ -200,14 +200,23 @@ void TLumoAndVesk2Grid::GrowRectSelection(int row, int col) {
     }
 }
 
-// Ctrl toggles a header's column or row, or grows the rectangle over a cell.
+// Whether a press with Ctrl or Shift on a data row works on the row flags, as on a row header:
+// in a fixed column, and in row mode anywhere on the row. Row mode selects whole rows only, also
+// in a grid without a fixed column (whose press would otherwise grow a rectangle over the rows'
+// first cells).
+bool TLumoAndVesk2Grid::PressPicksRows(int col) const {
+    return col < FixedCols_ || (Options_ & goRowSelect);
+}
+
+// Ctrl toggles a header's column or row (any data row in row mode), or grows the rectangle over a
+// cell.
 void TLumoAndVesk2Grid::CtrlPress(int X, int Y) {
     int row = 0, col = 0;
     PressedCell(X, Y, row, col);
     if (row < FixedRows_) {
         ClearSelections(true, true, false);
         if (col >= 0 && col < FSelectedCols.GetCount()) FSelectedCols[col] = !FSelectedCols[col];
-    } else if (col < FixedCols_) {
+    } else if (PressPicksRows(col)) {
         ClearSelections(true, false, true);
         FSelectedRows.Set(row, !FSelectedRows.Get(row));
     } else {
@@ -216,7 +225,8 @@ void TLumoAndVesk2Grid::CtrlPress(int X, int Y) {
     }
 }
 
-// Shift extends the selected columns or rows to a header's, or grows the rectangle over a cell.
+// Shift extends the selected columns or rows to a header's (any data row's in row mode), or grows
+// the rectangle over a cell.
 void TLumoAndVesk2Grid::ShiftPress(int X, int Y) {
     int row = 0, col = 0;
     PressedCell(X, Y, row, col);
@@ -231,7 +241,7 @@ void TLumoAndVesk2Grid::ShiftPress(int X, int Y) {
         ExtendRun(lo, hi, col, [&](int c) {
             if (c < FSelectedCols.GetCount()) FSelectedCols[c] = true;
         });
-    } else if (col < FixedCols_) {
+    } else if (PressPicksRows(col)) {
         ClearSelections(true, false, true);
         ExtendRun(FSelectedRows.LowestFrom(0), FSelectedRows.Highest(), row,
                   [&](int r) { FSelectedRows.Set(r, true); });

@@ -204,8 +204,8 @@ void TLumoAndVesk2Grid::Resized() {
 // The control's hooks
 // ---------------------------------------------------------------------------------------------
 
-void TLumoAndVesk2Grid::KeyDown(uint16_t& key, TShiftState) {
-    WMKeyDown(key);
+void TLumoAndVesk2Grid::KeyDown(uint16_t& key, TShiftState shift) {
+    WMKeyDown(key, shift);
 }
 
 void TLumoAndVesk2Grid::KeyUp(uint16_t& key, TShiftState) {

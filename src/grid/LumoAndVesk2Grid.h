@@ -276,7 +276,8 @@ private:
     friend struct GridProbe; // tests look at the interaction state
     friend class SelectionChange;
 
-    void WMKeyDown(uint16_t key);
+    // shift: the modifiers the key's message came with (the keyboard as the key was pressed).
+    void WMKeyDown(uint16_t key, TShiftState shift);
     void WMKeyUp(uint16_t key);
     void WMKeyPress(char key);
     bool DoMouseWheel(TShiftState Shift, int WheelDelta, const TPoint& MousePos);
@@ -305,6 +306,7 @@ private:
     // in the header column a row sweep.
     void PressedCell(int X, int Y, int& row, int& col) const;
     void GrowRectSelection(int row, int col);
+    bool PressPicksRows(int col) const;
     void CtrlPress(int X, int Y);
     void ShiftPress(int X, int Y);
     void PlainPress(TMouseButton Button, int X, int Y);
@@ -362,6 +364,11 @@ private:
     TColor LMVGColor_ = 0xFFFFFF;
     int FSelectionChangeDepth = 0;
     int FKeyRow = -1;
+    // Shift and Ctrl as the last key-down message had them: the navigation steps of the key held,
+    // the first and the repeat timer's, extend with Shift or move without it. Taken from the
+    // message, not from the keyboard as it is when the step runs, so a key typed ahead while the
+    // program was busy keeps the Shift it was typed with.
+    TShiftState FKeyShift = 0;
     bool FWheelMovesSelection = false;
     TGridRect FRectSelection{-1, 0, 0, 0};
     // The row of the last cell press or cell sweep: the row keys start there when nothing is selected.

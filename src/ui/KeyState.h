@@ -1,6 +1,8 @@
 #pragma once
-// Whether Shift and Ctrl are held down at this moment (not as some earlier event saw them), for code
-// that acts on a timer while a key is held. Simulated input sets the state it pretends.
+// Whether Shift and Ctrl are held down at this moment, as the window system reports the keyboard
+// now (not as some earlier event saw them). A handler of a key or mouse message takes the modifiers
+// the message came with instead: a message handled late (typed ahead while the program was busy)
+// finds the keyboard as it is after the user let go. Simulated input sets the state it pretends.
 #include <optional>
 
 #include "ui/Types.h"

@@ -7,6 +7,8 @@
 
 #include "DSWizard/ExchangePage.h"
 #include "DSWizard/GroupPages.h"
+#include "DSWizard/SymbolPages.h"
+#include "Factsheet/FactsheetP.h"
 #include "ProgramRuns.h"
 #include "Raised.h"
 #include "WizardMarkets.h"
@@ -218,8 +220,39 @@ void PrintTo(const PickCase& c, std::ostream* os) {
 }
 class ExchangePicks : public ExchangePage, public testing::WithParamInterface<PickCase> {};
 
-// Next takes the exchanges the user sees picked, whether the clicks selected whole rows or grew
-// the grid's rectangle over the rows' first cells (Ctrl and Shift).
+// The rows selected in a grid, below its header.
+std::vector<int> PickedRows(TLumoAndVesk2Grid& g) {
+    std::vector<int> rows;
+    for (int r = g.FixedRows(); r < g.RowCount(); ++r)
+        if (g.GetRowSelected(r)) rows.push_back(r);
+    return rows;
+}
+
+// The same clicks on the factsheet's table (the market-selection page's panel, in select mode), on
+// its QRX# cells: the rows it selects.
+std::vector<int> FactsheetTablePicks(const std::vector<std::pair<int, TShiftState>>& clicks) {
+    TDataSeriesWizardMainForm& d = *DataSeriesWizardMainForm;
+    d.IsStock = 0;
+    d.MarketType = 1;
+    d.ExchangeFilter = "";
+    d.ResultList.Clear();
+    TDataSeriesWizardForm30 selection(nullptr);
+    bool skip = false, goBack = false;
+    selection.EnterPage(true, skip, goBack);
+    selection.Show();
+    TLumoAndVesk2Grid& g = *selection.FactsheetPanel->DrawGrid;
+    EXPECT_GE(g.RowCount(), 4);
+    g.ClearSelectionB(true);
+    for (const auto& [row, shift] : clicks) {
+        TRect cell;
+        g.GridtoXY(row, 1, cell);
+        ui::testing::MouseClick(*g.PaintBox, cell.Left + 5, cell.Top + 3, mbLeft, shift);
+    }
+    return PickedRows(g);
+}
+
+// Next takes the exchanges the user sees picked; Shift extends the picks to the row clicked, Ctrl
+// adds a row or takes it off, as on the factsheet's table.
 TEST_P(ExchangePicks, NextTakesTheRowsShownPicked) {
     const PickCase& c = GetParam();
     d.MarketType = 1;
@@ -228,22 +261,60 @@ TEST_P(ExchangePicks, NextTakesTheRowsShownPicked) {
     for (const auto& [row, shift] : c.clicks)
         ClickRow(page, row, shift);
     const std::string drawn = DrawnPicks(page);
+    const std::vector<int> picked = PickedRows(*page.ExchangeGrid);
     page.NextButtonClick(nullptr);
     EXPECT_EQ(d.ExchangeFilter.str(), c.filter);
     EXPECT_EQ(d.ExchangeFilter.str(), drawn) << "the filter names the rows drawn picked";
+    page.Hide();
+    EXPECT_EQ(picked, FactsheetTablePicks(c.clicks)) << "the factsheet's table picks the same rows";
 }
 
 // The futures rows: 1 CME, 2 CBOT, 3 NYMEX.
 INSTANTIATE_TEST_SUITE_P(
     Cases, ExchangePicks,
     testing::Values(PickCase{"OneRow", {{2, 0}}, "CBOT"},
+                    PickCase{"ShiftExtendsDownward", {{1, 0}, {3, ssShift}}, "NYMEX,CBOT,CME"},
+                    PickCase{"ShiftExtendsUpward", {{3, 0}, {1, ssShift}}, "NYMEX,CBOT,CME"},
+                    PickCase{"ShiftOnTheRowPicked", {{2, 0}, {2, ssShift}}, "CBOT"},
+                    // The trader picks CME and then Ctrl-clicks NYMEX: both, nothing between.
+                    PickCase{"CtrlAddsARow", {{1, 0}, {3, ssCtrl}}, "NYMEX,CME"},
+                    PickCase{"CtrlAgainTakesTheRowOff", {{1, 0}, {3, ssCtrl}, {3, ssCtrl}}, "CME"},
+                    PickCase{"CtrlTakesTheFirstPickOff", {{1, 0}, {2, ssCtrl}, {1, ssCtrl}}, "CBOT"},
                     PickCase{"CtrlOnTwoRows", {{1, ssCtrl}, {2, ssCtrl}}, "CBOT,CME"},
-                    // The rectangle grows over the rows between.
-                    PickCase{"CtrlOnFirstAndLast", {{1, ssCtrl}, {3, ssCtrl}}, "NYMEX,CBOT,CME"},
+                    PickCase{"CtrlOnFirstAndLast", {{1, ssCtrl}, {3, ssCtrl}}, "NYMEX,CME"},
                     PickCase{"CtrlThenShift", {{3, ssCtrl}, {2, ssShift}}, "NYMEX,CBOT"},
-                    // A Ctrl click after a plain one starts a rectangle of its own.
-                    PickCase{"RowThenCtrl", {{1, 0}, {3, ssCtrl}}, "NYMEX"}),
+                    PickCase{
+                        "ShiftFillsBetweenCtrlPicks", {{1, 0}, {3, ssCtrl}, {2, ssShift}}, "NYMEX,CBOT,CME"},
+                    PickCase{"APlainClickStartsAgain", {{1, 0}, {3, ssCtrl}, {2, 0}}, "CBOT"}),
     [](const testing::TestParamInfo<PickCase>& i) { return std::string(i.param.name); });
+
+// What the trader sees after the gestures, on the demo suite's futures exchanges: CME clicked,
+// NYMEX Ctrl-clicked; and CME clicked, NYMEX Shift-clicked.
+TEST(ExchangePageOnTheDemoSuite, ShowsThePicksOfTheGestures) {
+    DemoWizardSuite demo;
+    TDataSeriesWizardMainForm d(nullptr);
+    TDataSeriesWizardForm34 page(nullptr);
+    d.MarketType = 1;
+    bool skip = false, goBack = false;
+    page.EnterPage(true, skip, goBack);
+    ASSERT_FALSE(skip || goBack);
+    page.Show();
+    auto rowOf = [&](const char* exchange) {
+        for (int r = 1; r < page.ExchangeGrid->RowCount(); ++r)
+            if (page.ExchangeGrid->GetText(r, 0) == exchange) return r;
+        return -1;
+    };
+    const int cme = rowOf("CME"), nymex = rowOf("NYMEX");
+    ASSERT_LT(cme + 1, nymex) << "rows between the two";
+    ClickRow(page, cme);
+    ClickRow(page, nymex, ssCtrl);
+    EXPECT_EQ(DrawnPicks(page), "NYMEX,CME");
+    ui::testing::RenderToPng(page, ui::testing::PngPath(KOVA_BINARY_DIR, "dsw-page34-ctrl-click"));
+    ClickRow(page, cme);
+    ClickRow(page, nymex, ssShift);
+    EXPECT_EQ(PickedRows(*page.ExchangeGrid).size(), size_t(nymex - cme + 1));
+    ui::testing::RenderToPng(page, ui::testing::PngPath(KOVA_BINARY_DIR, "dsw-page34-shift-click"));
+}
 
 TEST_F(ExchangePage, TheMenuCountsTheRectanglesRowsAsPicked) {
     d.MarketType = 1;
@@ -306,7 +377,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeptCase{"OtherSide", 0, 1, {}, {}, {{2, 0}}, 1, 5, ""},
         // CBOT and NYMEX (rows 2 and 3) stand in rows 1 and 2 when CME has no candidate.
         KeptCase{"SameExchangesMoved", 0, 1, {}, {3, 5}, {{2, ssCtrl}, {3, ssCtrl}}, 0, 1, "NYMEX,CBOT"},
-        KeptCase{"SameRowsSameExchanges", 0, 1, {}, {}, {{1, ssCtrl}, {3, ssCtrl}}, 0, 1, "NYMEX,CBOT,CME"}),
+        KeptCase{"SameRowsSameExchanges", 0, 1, {}, {}, {{1, ssCtrl}, {3, ssCtrl}}, 0, 1, "NYMEX,CME"}),
     [](const testing::TestParamInfo<KeptCase>& i) { return std::string(i.param.name); });
 
 TEST_F(ExchangePage, MenuSelectsUnselectsAndInvertsTheRows) {
@@ -512,8 +583,9 @@ TEST_F(ExchangePicksThroughThePages, CtrlClickedExchangesNarrowTheMarkets) {
 }
 
 // CBOT (row 2) picked for futures; back on the first page the user takes the stock side, whose
-// row 2 is NASDAQ: nothing is picked there, and every stock-side market is offered. The same
-// in a second run after a first that picked CBOT.
+// row 2 is NASDAQ: nothing is picked there, and every stock is offered (not the fund and the
+// indices, 1004 to 1006, which are of other market types). The same in a second run after a first
+// that picked CBOT.
 TEST_F(ExchangePicksThroughThePages, APickStaysWithItsExchangeBackAndInTheNextRun) {
     for (bool secondRun : {false, true}) {
         SCOPED_TRACE(secondRun ? "in a second run" : "after going back");
@@ -534,7 +606,7 @@ TEST_F(ExchangePicksThroughThePages, APickStaysWithItsExchangeBackAndInTheNextRu
         Next(P33);
         Exchanges({}, stockPicks).Press("NextButton");
         Next(P30);
-        EXPECT_EQ(Run(), (std::vector<long>{1000, 1001, 1002, 1003, 1004, 1005, 1006}));
+        EXPECT_EQ(Run(), (std::vector<long>{1000, 1001, 1002, 1003}));
         EXPECT_EQ(futuresPicks, "CBOT");
         EXPECT_EQ(stockPicks, "");
     }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 
 #include "DSWizard/ExchangePage.h"
 #include "DSWizard/GroupPages.h"
@@ -515,6 +516,97 @@ TEST_F(DemoRuns, TheSelectionShowsTheForwardMarketsCounted) {
         EXPECT_EQ(DbFact->GetFact(id, 81).str(), "FOREX") << n;
     }
 }
+
+// Every kind of market page 1 and the stock-type and index-type pages lead to, on the demo suite,
+// with no narrowing picked (the whole sector tree, no exchange, the first market type, every
+// futures group): the selection page shows the rows the factsheet shows for the market type, and
+// no market of another type. Only the forward markets add the cash FOREX rows, which the
+// factsheet's "All Other Types" leaves out. Next takes the rows shown, all ticked.
+struct KindCase {
+    const char* name;
+    const char* kind;      // page 1's button
+    const char* stockType; // page 29's button ("" when the page is passed over)
+    const char* indexType; // page 15's button ("" when the page is passed over)
+    std::vector<std::string> pages;
+    int marketType, isStock;
+    int rows;      // the rows of the selection page (-1: as many as the factsheet's)
+    int extraRows; // rows the factsheet's own rows of the type lack
+};
+void PrintTo(const KindCase& c, std::ostream* os) {
+    *os << c.name;
+}
+class KindRuns : public DemoRuns, public testing::WithParamInterface<KindCase> {};
+
+// The rows the factsheet shows for a market type, by number.
+std::vector<long> FactsheetRows(int marketType) {
+    TForm host(nullptr);
+    host.SetClientSize(700, 500);
+    auto* panel = new TFactsheetPanel(&host);
+    panel->SetAlign(alClient);
+    panel->Init(true, true, true);
+    ShowMarketTypeRowsAtOnce(*panel, marketType);
+    return Sorted(Shown(*panel));
+}
+
+TEST_P(KindRuns, TheSelectionShowsTheMarketsOfTheKindChosen) {
+    const KindCase& c = GetParam();
+    const std::vector<long> factsheet = FactsheetRows(c.marketType);
+    std::vector<long> shown;
+    bool ticked = false;
+    for (const std::string& page : c.pages) {
+        ui::testing::ModalScript& m = r.NextModal().Expect(page);
+        if (page == P1) m.SetChecked(c.kind, true);
+        if (page == P29) m.SetChecked(c.stockType, true);
+        if (page == P15) m.SetChecked(c.indexType, true);
+        if (page == P30)
+            m.Do([&](TForm& f) {
+                TFactsheetPanel& panel = *static_cast<TDataSeriesWizardForm30&>(f).FactsheetPanel;
+                LetTimersRun();
+                shown = Sorted(Shown(panel));
+                ticked = AllChecked(panel);
+                EXPECT_TRUE(ui::testing::RenderToPng(
+                    f, ui::testing::PngPath(KOVA_BINARY_DIR, std::string("dsw-page30-kind-") + c.name)));
+            });
+        m.Press("NextButton");
+    }
+    std::vector<long> result;
+    ASSERT_TRUE(Run(&result));
+    EXPECT_EQ(r.ModalForms(), c.pages);
+    std::vector<long> foreign;
+    for (long n : shown)
+        if (!DbFact->IsMarketIn(MarketIdType(int32_t(n), c.isStock, 0), CDbFact::TMarketType(c.marketType)))
+            foreign.push_back(n);
+    EXPECT_EQ(foreign, std::vector<long>{}) << "markets of other types offered";
+    std::vector<long> missing;
+    std::set_difference(factsheet.begin(), factsheet.end(), shown.begin(), shown.end(),
+                        std::back_inserter(missing));
+    EXPECT_EQ(missing, std::vector<long>{}) << "rows of the factsheet not offered";
+    std::vector<long> extra;
+    std::set_difference(shown.begin(), shown.end(), factsheet.begin(), factsheet.end(),
+                        std::back_inserter(extra));
+    EXPECT_EQ(int(extra.size()), c.extraRows) << testing::PrintToString(extra);
+    if (c.rows >= 0) EXPECT_EQ(int(shown.size()), c.rows);
+    EXPECT_FALSE(shown.empty());
+    EXPECT_TRUE(ticked);
+    EXPECT_EQ(result, shown) << "Next takes the rows shown";
+    EXPECT_TRUE(r.Messages().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DemoSuite, KindRuns,
+    testing::Values(
+        KindCase{"Stock", "StockRB", "StockRB", "", {P1, P29, P33, P34, P30}, 5, 1, -1, 0},
+        KindCase{"MutualFund", "StockRB", "MutualsRB", "", {P1, P29, P30}, 6, 1, 5, 0},
+        KindCase{"Index", "StockRB", "IndexRB", "StockRB", {P1, P29, P15, P34, P30}, 13, 1, 8, 0},
+        KindCase{"OptionsOnAnIndex", "StockRB", "IndexRB", "OptionsRB", {P1, P29, P15, P30}, 21, 1, -1, 0},
+        KindCase{"OptionTotals", "StockRB", "IndexRB", "PutCallRB", {P1, P29, P15, P30}, 21, 1, -1, 0},
+        KindCase{
+            "MysteryIndexSeries", "StockRB", "IndexRB", "MysteryIndexRB", {P1, P29, P15, P30}, 21, 1, -1, 0},
+        KindCase{"StatisticsOnStockTrading", "StockRB", "StatisticsRB", "", {P1, P29, P30}, 14, 1, 2, 0},
+        // The factsheet leaves out the inactive Eurodollar futures (28), which the wizard counts.
+        KindCase{"Futures", "FuturesRB", "", "", {P1, P34, P35, P36, P30}, 1, 0, -1, 1},
+        KindCase{"ForwardMarkets", "CashRB", "", "", {P1, P35, P36, P30}, 2, 0, -1, 3}),
+    [](const testing::TestParamInfo<KindCase>& i) { return std::string(i.param.name); });
 
 // A unit too wide for its right-justified column is drawn from the cell's left: two units that
 // differ only at their ends look alike in the cell's first pixels. (Right-justified, the longer

@@ -62,6 +62,45 @@ TEST_F(Keys, RowModeShiftRunsGrowAndShrinkAtTheKeyRowsEnd) {
     EXPECT_TRUE(Rows().empty()) << "refused";
 }
 
+// Keys typed while the program is busy wait in the queue and are handled when the keyboard no
+// longer holds their modifiers: each keeps the Shift it was typed with. A Shift+Down typed during
+// the click's handling extends from the clicked row; a plain Down typed after it moves one row.
+TEST_F(Keys, KeysTypedAheadKeepTheirShift) {
+    g.SetOptions(goRowSelect);
+    std::vector<std::pair<uint16_t, TShiftState>> typed;
+    g.OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int, int) {
+        for (const auto& [key, shift] : typed)
+            QueueKeyPress(g, key, shift);
+    };
+    auto clickWhileTyping = [&](std::vector<std::pair<uint16_t, TShiftState>> keys) {
+        typed = std::move(keys);
+        MouseClick(*g.PaintBox, 100, 110); // row 5
+        EXPECT_EQ(Rows(), (std::vector<int>{5})) << "the keys still wait";
+        Application->ProcessMessages();
+    };
+    clickWhileTyping({{vk::Down, ssShift}});
+    EXPECT_EQ(Rows(), (std::vector<int>{5, 6}));
+    EXPECT_FALSE(g.ArrowScrollTimer->Enabled()) << "its release came after it";
+    clickWhileTyping({{vk::Down, ssShift}, {vk::Down, ssShift}, {vk::Down, 0}});
+    EXPECT_EQ(Rows(), (std::vector<int>{8}));
+    clickWhileTyping({{vk::Next, ssShift | ssCtrl}});
+    EXPECT_EQ(Rows().front(), 5);
+    EXPECT_EQ(Rows().back(), 14) << "a page of nine rows joined";
+    EXPECT_EQ(Rows().size(), 10u);
+}
+
+// Held with Shift, the key's repeat steps extend the rows too.
+TEST_F(Keys, AShiftArrowHeldDownExtendsAtEveryStep) {
+    g.SetOptions(goRowSelect);
+    MouseClick(*g.PaintBox, 100, 110); // row 5
+    KeyDown(g, vk::Down, ssShift);
+    KeyDown(g, vk::Down, ssShift, true); // the keyboard's repeat
+    EXPECT_EQ(Rows(), (std::vector<int>{5, 6, 7}));
+    RunUntil([&] { return g.GetRowSelected(8); });
+    EXPECT_EQ(Rows(), (std::vector<int>{5, 6, 7, 8})) << "the timer's step";
+    KeyUp(g, vk::Down, ssShift, 0);
+}
+
 TEST_F(Keys, RowModeWithNothingSelectedStartsAtTheLastPressOrTheTopRow) {
     g.SetOptions(goRowSelect);
     g.SetTopMostRow(20);

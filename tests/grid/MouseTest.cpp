@@ -67,6 +67,30 @@ TEST_F(Mouse, CtrlAndShiftOnHeadersAndCells) {
     EXPECT_EQ(g.GetRectSelected(), (TGridRect{2, 3, 4, 6}));
 }
 
+// In row mode Ctrl and Shift work on whole rows wherever the row is pressed: Shift extends the
+// rows picked to the row pressed, Ctrl adds a row or takes it off. So it is with a fixed column,
+// whose row header the press stands for, and so without one (no rectangle over the first cells).
+TEST_F(Mouse, RowModeCtrlAndShiftPickWholeRowsWithOrWithoutAFixedColumn) {
+    g.SetOptions(goRowSelect);
+    for (int fixedCols : {1, 0}) {
+        SCOPED_TRACE(fixedCols);
+        g.SetFixedCols(fixedCols);
+        g.SetLeftMostCol(fixedCols);
+        Click(100, 50);           // row 2
+        Click(100, 110, ssShift); // row 5
+        EXPECT_EQ(SelectedRows(), (std::vector<int>{2, 3, 4, 5}));
+        Click(100, 170, ssCtrl); // row 8
+        EXPECT_EQ(SelectedRows(), (std::vector<int>{2, 3, 4, 5, 8}));
+        Click(100, 70, ssCtrl); // row 3
+        EXPECT_EQ(SelectedRows(), (std::vector<int>{2, 4, 5, 8}));
+        Click(100, 130, ssShift); // row 6, inside the picks: the gaps inside fill
+        EXPECT_EQ(SelectedRows(), (std::vector<int>{2, 3, 4, 5, 6, 7, 8}));
+        EXPECT_EQ(g.GetRectSelected().Left, -1) << "no rectangle";
+        EXPECT_TRUE(SelectedCols().empty());
+        g.ClearSelectionB(true);
+    }
+}
+
 TEST_F(Mouse, CtrlOrShiftRightOfTheLastColumnOrBelowTheLastRowTakesTheLastOne) {
     Responder responder;
     g.SetRowCount(8);

@@ -18,15 +18,19 @@ class TKeyLog : public TCustomControl {
 public:
     explicit TKeyLog(TWinControl* parent) : TCustomControl(parent) {}
     std::vector<uint16_t> downs, ups;
-    std::vector<TShiftState> shiftNow;
+    std::vector<TShiftState> shiftNow, downShifts, upShifts;
     int focusLost = 0;
 
 protected:
-    void KeyDown(uint16_t& key, TShiftState) override {
+    void KeyDown(uint16_t& key, TShiftState shift) override {
         downs.push_back(key);
         shiftNow.push_back(ui::KeyboardShiftNow());
+        downShifts.push_back(shift);
     }
-    void KeyUp(uint16_t& key, TShiftState) override { ups.push_back(key); }
+    void KeyUp(uint16_t& key, TShiftState shift) override {
+        ups.push_back(key);
+        upShifts.push_back(shift);
+    }
     void FocusLost() override { ++focusLost; }
 };
 
@@ -71,6 +75,22 @@ TEST_F(GridSupport, ShiftAndCtrlAreReadAsTheyAreHeldNow) {
     PressKey(*log, vk::Up, ssCtrl | ssShift);
     EXPECT_EQ(log->shiftNow.back(), ssCtrl | ssShift);
     EXPECT_EQ(ui::KeyboardShiftNow(), 0u);
+}
+
+// Keys typed while the program was busy wait in the queue, each with the modifiers held when it
+// was made; when the program gets to them the keyboard holds nothing any more.
+TEST_F(GridSupport, KeysTypedAheadCarryTheirModifiersWhileTheKeyboardHoldsNone) {
+    QueueKeyPress(*log, vk::Down, ssShift | ssCtrl);
+    EXPECT_TRUE(log->downs.empty()) << "queued, not handled yet";
+    Application->ProcessMessages();
+    EXPECT_EQ(log->downs, (std::vector<uint16_t>{vk::Shift, vk::Control, vk::Down}));
+    EXPECT_EQ(log->downShifts, (std::vector<TShiftState>{ssShift, ssShift | ssCtrl, ssShift | ssCtrl}));
+    EXPECT_EQ(log->ups, (std::vector<uint16_t>{vk::Down, vk::Shift, vk::Control}));
+    EXPECT_EQ(log->upShifts, (std::vector<TShiftState>{ssShift | ssCtrl, ssCtrl, 0u}));
+    EXPECT_EQ(log->shiftNow, (std::vector<TShiftState>{0u, 0u, 0u}));
+    // Sent at once, a key carries what it was pressed with as well.
+    PressKey(*log, vk::Up, ssCtrl);
+    EXPECT_EQ(log->downShifts.back(), ssCtrl);
 }
 
 TEST_F(GridSupport, AnInPlaceEditTakesEnterAndEscapeBeforeTheFormsButtons) {

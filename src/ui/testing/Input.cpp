@@ -160,7 +160,8 @@ void PressKey(TControl& c, uint16_t key, TShiftState shift, char ch) {
 }
 
 void KeyDown(TControl& c, uint16_t key, TShiftState shift, bool autoRepeat) {
-    QWidget* target = autoRepeat && QApplication::focusWidget() ? QApplication::focusWidget() : FocusTarget(c);
+    QWidget* target =
+        autoRepeat && QApplication::focusWidget() ? QApplication::focusWidget() : FocusTarget(c);
     ui::SetSimulatedKeyboardShift(shift);
     if (autoRepeat) {
         // The keyboard's repeat sends a release before each repeated press.
@@ -176,6 +177,33 @@ void KeyUp(TControl& c, uint16_t key, TShiftState shift, TShiftState shiftAfter)
     QKeyEvent release(QEvent::KeyRelease, QtKey(key, 0), QMods(shift), QString());
     QApplication::sendEvent(target, &release);
     ui::SetSimulatedKeyboardShift(shiftAfter);
+}
+
+void QueueKeyPress(TControl& c, uint16_t key, TShiftState shift) {
+    QWidget* target = FocusTarget(c);
+    auto post = [&](QEvent::Type type, int qk, TShiftState held) {
+        QCoreApplication::postEvent(target, new QKeyEvent(type, qk, QMods(held)));
+    };
+    // The modifier keys in the order they go down. The window system gives a modifier key's own
+    // event the state before it, and Qt reports it with the state after it (its own bit flipped):
+    // a press carries itself, a release what stays held.
+    const std::pair<TShiftState, int> modifiers[] = {
+        {ssShift, Qt::Key_Shift}, {ssCtrl, Qt::Key_Control}, {ssAlt, Qt::Key_Alt}};
+    TShiftState held = 0;
+    for (const auto& [bit, qk] : modifiers)
+        if (shift & bit) {
+            post(QEvent::KeyPress, qk, held);
+            held |= bit;
+        }
+    post(QEvent::KeyPress, QtKey(key, 0), held);
+    post(QEvent::KeyRelease, QtKey(key, 0), held);
+    for (const auto& [bit, qk] : modifiers)
+        if (shift & bit) {
+            post(QEvent::KeyRelease, qk, held);
+            held &= ~bit;
+        }
+    // The user has let go of every key before the program gets to them.
+    ui::SetSimulatedKeyboardShift(0);
 }
 
 void TypeText(TControl& c, const std::string& text) {

@@ -24,6 +24,12 @@ void PressKey(TControl& c, uint16_t key, TShiftState shift = 0, char ch = 0);
 // which leaves shiftAfter held (ui::KeyboardShiftNow reports them).
 void KeyDown(TControl& c, uint16_t key, TShiftState shift = 0, bool autoRepeat = false);
 void KeyUp(TControl& c, uint16_t key, TShiftState shift = 0, TShiftState shiftAfter = 0);
+// A key typed while the program is busy: the window system queues, for the focused control (the
+// control gets the focus first), the presses of the modifiers in shift, the key's press and
+// release and the modifiers' releases, each carrying the modifiers held at its moment. Nothing is
+// handled until the program next handles events; by then the keyboard holds nothing
+// (ui::KeyboardShiftNow reports none).
+void QueueKeyPress(TControl& c, uint16_t key, TShiftState shift = 0);
 // Types Windows-1252 text character by character.
 void TypeText(TControl& c, const std::string& text);
 // The user picks an item from a combo box's list.
