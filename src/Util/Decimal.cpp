@@ -59,7 +59,9 @@ bool ExactValue(std::string_view number, double& value) {
     }
     if (digits > (uint64_t(1) << 53)) return false;
     if (digits != 0 && (exponent < -22 || exponent > 22)) return false;
-    double v = double(digits);
+    // Converted as a signed number (digits is at most 2^53 here): a compiler may make an unsigned
+    // conversion of a subtraction, which gives -0 for 0 when the rounding mode is downward.
+    double v = double(static_cast<int64_t>(digits));
     if (negative) v = -v;
     if (digits != 0) v = exponent < 0 ? v / kExactPowersOfTen[-exponent] : v * kExactPowersOfTen[exponent];
     value = v;
