@@ -200,8 +200,9 @@ BENCHMARK(BM_LoadFactsheetWithTheHighestNumber)->Unit(benchmark::kMillisecond)->
 // raw text into the buffer that every cleaning starts with.
 void BM_CleanCommodityText(benchmark::State& state) {
     using namespace commodity_lines;
-    const CleanPath path = state.range(0) == 0 ? CleanPath::Plain : CleanPath::Sse2;
-    if (!CanClean(path)) {
+    const platform::VectorForm path =
+        state.range(0) == 0 ? platform::VectorForm::Plain : platform::VectorForm::Sse2;
+    if (!platform::HasVectorForm(path)) {
         state.SkipWithError("this processor has no such form");
         return;
     }

@@ -97,27 +97,16 @@ size_t CleanPieceSse2(char* text, size_t size, uint32_t* lineFeeds) {
 
 } // namespace
 
-bool CanClean(CleanPath path) {
+size_t CleanPieceBy(platform::VectorForm form, char* text, size_t size, uint32_t* lineFeeds) {
 #if defined(__SSE2__)
-    if (path == CleanPath::Sse2) return true;
+    if (platform::RunsSse2(form)) return CleanPieceSse2(text, size, lineFeeds);
 #endif
-    return path == CleanPath::Plain;
-}
-
-size_t CleanPieceBy(CleanPath path, char* text, size_t size, uint32_t* lineFeeds) {
-#if defined(__SSE2__)
-    if (path == CleanPath::Sse2) return CleanPieceSse2(text, size, lineFeeds);
-#endif
-    (void)path;
+    (void)form;
     return CleanPiecePlain(text, size, lineFeeds);
 }
 
 size_t CleanPiece(char* text, size_t size, uint32_t* lineFeeds) {
-#if defined(__SSE2__)
-    return CleanPieceSse2(text, size, lineFeeds);
-#else
-    return CleanPiecePlain(text, size, lineFeeds);
-#endif
+    return CleanPieceBy(platform::kFastestVectorForm, text, size, lineFeeds);
 }
 
 void CleanText(char* text, size_t size) {

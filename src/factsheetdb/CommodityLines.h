@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/VectorForm.h"
+
 namespace commodity_lines {
 
 // Blanks every byte of a commodity text outside the printable range 0x20..0x7E, except 0xE9, 0xFC
@@ -30,11 +32,10 @@ size_t CleanPiece(char* text, size_t size, uint32_t* lineFeeds);
 
 // The forms of CleanPiece, all giving the same bytes and line feeds: one byte at a time, which
 // every processor runs, and sixteen bytes a block where the processor has SSE2 (every x86-64 one).
-// CleanPiece takes the block form where it is built; CleanPieceBy runs a given form (the plain one
-// where the other is not built), so that the tests compare every form with a byte-by-byte cleaning.
-enum class CleanPath { Plain, Sse2 };
-bool CanClean(CleanPath path);
-size_t CleanPieceBy(CleanPath path, char* text, size_t size, uint32_t* lineFeeds);
+// CleanPiece takes the program's form (platform::kFastestVectorForm); CleanPieceBy runs a given
+// form (the plain one where the other is not built), so that the tests compare every form with a
+// byte-by-byte cleaning.
+size_t CleanPieceBy(platform::VectorForm form, char* text, size_t size, uint32_t* lineFeeds);
 
 // A line of a cleaned text without its trailing blanks (the blanks that stood for a carriage
 // return, a NUL or Ctrl-Z included).

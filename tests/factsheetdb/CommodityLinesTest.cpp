@@ -149,8 +149,7 @@ ReferenceCleaning CleanByteByByte(const std::string& content) {
 void ExpectEveryPathCleansAsByteByByte(const std::string& content) {
     using namespace commodity_lines;
     const ReferenceCleaning expected = CleanByteByByte(content);
-    for (CleanPath path : {CleanPath::Plain, CleanPath::Sse2}) {
-        if (!CanClean(path)) continue;
+    for (platform::VectorForm path : platform::kBuiltVectorForms) {
         for (size_t pieceSize : {size_t(1), size_t(15), size_t(16), size_t(31), size_t(32), size_t(63),
                                  size_t(64), size_t(65), size_t(100), kCleanPieceSize}) {
             SCOPED_TRACE("path " + std::to_string(static_cast<int>(path)) + ", pieces of " +
@@ -341,16 +340,9 @@ TEST(CommodityLineCleaning, TakesNumbersUpToTheLargestOnly) {
 // The plain form runs everywhere, and the block form on every processor that has SSE2 (every x86-64
 // one), so the comparison above covers both there.
 TEST(CommodityLineCleaning, RunsEveryFormTheProcessorHas) {
-    using commodity_lines::CanClean;
-    using commodity_lines::CleanPath;
-    EXPECT_TRUE(CanClean(CleanPath::Plain));
-#if defined(__SSE2__)
-    EXPECT_TRUE(CanClean(CleanPath::Sse2));
-#else
-    EXPECT_FALSE(CanClean(CleanPath::Sse2));
-#endif
+    EXPECT_TRUE(platform::HasVectorForm(platform::VectorForm::Plain));
 #if defined(__x86_64__)
-    EXPECT_TRUE(CanClean(CleanPath::Sse2));
+    EXPECT_TRUE(platform::HasVectorForm(platform::VectorForm::Sse2));
 #endif
 }
 
