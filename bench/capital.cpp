@@ -1,11 +1,9 @@
 // One slice (1000 runs) of the capital analysis for n trades and a time target of T trades, with
 // the per-run bin loop and with the per-slice histogram of first surviving bins; the same slice
-// beside its floor, an exact 16-lane SSE2 loop written for this benchmark alone, with the ratio of
-// the two; slices whose goal the runs reach (the page's usual case); and one redraw of the page's
-// chart, which follows every slice.
+// beside its floor, an exact 16-lane loop written for this benchmark alone, with the ratio of the
+// two, in the form the program takes (SSE2 on x86-64) and in the plain form; slices whose goal the
+// runs reach (the page's usual case); and one redraw of the page's chart, which follows every slice.
 #include <benchmark/benchmark.h>
-
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <chrono>
@@ -17,7 +15,9 @@
 #include "KOVA/KOVACoreDoc.h"
 #include "KOVA/ShowCapitalAnalysisF.h"
 #include "KOVA/model/CapitalAnalysisSimulation.h"
+#include "KOVA/model/FourLanes.h"
 #include "Util/RandomRound.h"
+#include "platform/VectorForm.h"
 #include "ui/ui.h"
 
 namespace {
@@ -66,12 +66,12 @@ void Sizes(benchmark::internal::Benchmark* b) {
 
 // The floor of a slice whose goal no run can reach: the same draws, the same equity arithmetic and
 // the same counts as the engine, done as fast as this benchmark knows how. Sixteen runs go side by
-// side, four to an SSE2 register: the generator (y[k] = y[k-55] - y[k-24], plus 10^9 when
-// negative) makes eight values at a time into one buffer holding the draws of all sixteen runs,
-// every draw is taken modulo n (division-free, exact for 32-bit values), and each lane adds its
-// trade in double and rounds to single precision, keeping its running minimum. There is no goal
-// test: this is right only where no run can reach the goal.
-class LaneFloor {
+// side, in groups of four lanes (FourLanes.h: an SSE2 register or the plain form): the generator
+// (y[k] = y[k-55] - y[k-24], plus 10^9 when negative) makes four values at a time into one buffer
+// holding the draws of all sixteen runs, every draw is taken modulo n (division-free, exact for
+// 32-bit values), and each lane adds its trade in double and rounds to single precision, keeping
+// its running minimum. There is no goal test: this is right only where no run can reach the goal.
+template <class Lanes> class LaneFloor {
 public:
     explicit LaneFloor(const SimulationInputs& in)
         : trades_(in.TimeTarget), n_(static_cast<uint32_t>(in.ProfitLoss.size())), m_(UINT64_MAX / n_ + 1) {
@@ -98,36 +98,27 @@ public:
         for (uint32_t done = 0; done < kRunsPerSlice; done += 16) {
             const int lanes = static_cast<int>(std::min<uint32_t>(16, kRunsPerSlice - done));
             int32_t* y = draws_.data();
-            const __m128i big = _mm_set1_epi32(1000000000);
-            for (int k = 55; k < 55 + lanes * t; k += 4) {
-                const __m128i d =
-                    _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + k - 55)),
-                                  _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + k - 24)));
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(y + k),
-                                 _mm_add_epi32(d, _mm_and_si128(_mm_srai_epi32(d, 31), big)));
-            }
-            __m128 e[4], w[4];
+            for (int k = 55; k < 55 + lanes * t; k += 4)
+                Lanes::Store(y + k, Lanes::SubtractModulo(Lanes::Load(y + k - 55), Lanes::Load(y + k - 24)));
+            typename Lanes::Floats e[4], w[4];
             for (int q = 0; q < 4; ++q) {
-                e[q] = _mm_setzero_ps();
-                w[q] = _mm_set1_ps(-1.0f);
+                e[q] = Lanes::Splat(0.0f);
+                w[q] = Lanes::Splat(-1.0f);
             }
             const int quads = lanes / 4;
             const int32_t* r = y + 55;
             for (int i = 0; i < t; ++i, ++r) {
                 for (int q = 0; q < quads; ++q) {
                     const int32_t* p = r + 4 * q * t;
-                    const __m128d lo = _mm_set_pd(Value(p[t]), Value(p[0]));
-                    const __m128d hi = _mm_set_pd(Value(p[3 * t]), Value(p[2 * t]));
-                    const __m128d elo = _mm_add_pd(_mm_cvtps_pd(e[q]), lo);
-                    const __m128d ehi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(e[q], e[q])), hi);
-                    e[q] = _mm_movelh_ps(_mm_cvtpd_ps(elo), _mm_cvtpd_ps(ehi));
-                    w[q] = _mm_min_ps(e[q], w[q]);
+                    e[q] =
+                        Lanes::AddRounded(e[q], Value(p[0]), Value(p[t]), Value(p[2 * t]), Value(p[3 * t]));
+                    w[q] = Lanes::Lower(e[q], w[q]);
                 }
             }
             for (int q = 0; q < quads; ++q) {
                 float ef[4], wf[4];
-                _mm_storeu_ps(ef, e[q]);
-                _mm_storeu_ps(wf, w[q]);
+                Lanes::Store(ef, e[q]);
+                Lanes::Store(wf, w[q]);
                 for (int l = 0; l < 4; ++l) {
                     const int b = FirstSurvivingBin(wf[l]);
                     ++first[b];
@@ -175,15 +166,16 @@ double Median(std::vector<double> v) {
 
 // The engine's slice and the floor's, one after the other in every iteration so that both meet the
 // same load; the counters give the median time of each and their ratio. The first slices of both
-// are compared count for count before anything is timed.
-void SliceBesideFloor(benchmark::State& state) {
+// are compared count for count before anything is timed. The engine runs its lanes in `form`, the
+// floor in the same form (Lanes).
+template <class Lanes> void EngineBesideFloor(benchmark::State& state, platform::VectorForm form) {
     const std::vector<double> pl = TradeList(static_cast<int>(state.range(0)));
     const auto trades = static_cast<int32_t>(state.range(1));
     const SimulationInputs in{pl, 1.1, 1, 10, 1e12, trades}; // a goal out of reach
     SliceTallies engine, floor;
-    CapitalAnalysisSimulation sim;
+    CapitalAnalysisSimulation sim(BinUpdate::PerSliceHistogram, LanePath::WhereGoalOutOfReach, form);
     sim.Start(engine.View());
-    LaneFloor lanes(in);
+    LaneFloor<Lanes> lanes(in);
     for (int i = 0; i < 2; ++i) {
         sim.RunSlice(in, engine.View());
         lanes.Slice(floor.View());
@@ -214,6 +206,23 @@ void SliceBesideFloor(benchmark::State& state) {
     state.counters["kova_ms"] = kova;
     state.counters["floor_ms"] = best;
     state.counters["ratio"] = best > 0 ? kova / best : 0;
+    state.SetLabel(platform::VectorFormName(form));
+}
+
+// In the form the program takes.
+void SliceBesideFloor(benchmark::State& state) {
+#if defined(__SSE2__)
+    if (platform::RunsSse2(platform::kFastestVectorForm)) {
+        EngineBesideFloor<Sse2Lanes>(state, platform::VectorForm::Sse2);
+        return;
+    }
+#endif
+    EngineBesideFloor<PlainLanes>(state, platform::VectorForm::Plain);
+}
+
+// In the plain form, which processors without SSE2 run.
+void PlainLanesBesideFloor(benchmark::State& state) {
+    EngineBesideFloor<PlainLanes>(state, platform::VectorForm::Plain);
 }
 
 // Slices whose goal many runs reach, as on the page: half the gain a run makes on average in T
@@ -282,5 +291,6 @@ void ChartRedraw(benchmark::State& state) {
 BENCHMARK(PerRunBinLoop)->Apply(Sizes);
 BENCHMARK(PerSliceHistogram)->Apply(Sizes);
 BENCHMARK(SliceBesideFloor)->Apply(Sizes);
+BENCHMARK(PlainLanesBesideFloor)->Apply(Sizes);
 BENCHMARK(ReachableGoal)->Apply(Sizes);
 BENCHMARK(ChartRedraw)->Unit(benchmark::kMillisecond);

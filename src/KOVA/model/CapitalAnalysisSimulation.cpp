@@ -1,11 +1,10 @@
 // The Monte Carlo capital analysis engine (see CapitalAnalysisSimulation.h).
 #include "KOVA/model/CapitalAnalysisSimulation.h"
 
+#include "KOVA/model/FourLanes.h"
 #include "Util/Assert.h"
 #include "Util/Errors.h"
 #include "Util/RandomRound.h"
-
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -77,7 +76,7 @@ struct FastModulo {
     return ended;
 }
 
-// The lanes: sixteen runs side by side, four to an SSE2 register.
+// The lanes: sixteen runs side by side, in groups of four (FourLanes.h).
 constexpr int kLanes = 16;
 // The fewest runs worth a lane pass; fewer go one at a time.
 constexpr int kMinLanes = 2;
@@ -114,13 +113,10 @@ void StateFromHistory(int32_t* state, const int32_t* history, int64_t draws) {
 // Fills y[55], y[56], ... (count values) from the 55 before them, eight at a time: each value
 // needs only values 24 or more places back, so eight in a row never depend on each other.
 // y must have room for count rounded up to eight.
-void GenerateDraws(int32_t* y, int64_t count) {
-    const __m128i big = _mm_set1_epi32(1000000000);
+template <class Lanes> void GenerateDraws(int32_t* y, int64_t count) {
     const auto next4 = [&](int64_t k) {
-        const __m128i d = _mm_sub_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(y + k - kLongLag)),
-                                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(y + k - kShortLag)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(y + k),
-                         _mm_add_epi32(d, _mm_and_si128(_mm_srai_epi32(d, 31), big)));
+        Lanes::Store(y + k,
+                     Lanes::SubtractModulo(Lanes::Load(y + k - kLongLag), Lanes::Load(y + k - kShortLag)));
     };
     for (int64_t k = kLongLag; k < kLongLag + count; k += 8) {
         next4(k);
@@ -130,39 +126,47 @@ void GenerateDraws(int32_t* y, int64_t count) {
 
 // Every lane's equity and worst equity after its run.
 struct LaneEnds {
-    alignas(16) float equity[kLanes];
-    alignas(16) float worst[kLanes];
+    float equity[kLanes];
+    float worst[kLanes];
 };
 
 // Runs lane l over draws[l * trades], ..., draws[l * trades + trades - 1], for the lanes of
 // `quads` groups of four. Per lane the arithmetic of the one-run path: the value the draw picks,
 // added in double to the equity and rounded to single precision; the worst equity follows every
-// new low below -1 (minps keeps its first operand only when that is lower, so a NaN equity leaves
-// it, as the comparison of the one-run path does). No goal test.
+// new low below -1 (Lower keeps the equity only when it is lower, so a NaN equity leaves the worst
+// equity as it was, as the comparison of the one-run path does). No goal test.
+template <class Lanes>
 void RunLanes(const int32_t* draws, int quads, int32_t trades, const double* values, const FastModulo& modulo,
               LaneEnds& ends) {
-    __m128 e[kLanes / 4], w[kLanes / 4];
+    typename Lanes::Floats e[kLanes / 4], w[kLanes / 4];
     for (int q = 0; q < kLanes / 4; ++q) {
-        e[q] = _mm_setzero_ps();
-        w[q] = _mm_set1_ps(-1.0f);
+        e[q] = Lanes::Splat(0.0f);
+        w[q] = Lanes::Splat(-1.0f);
     }
     const auto value = [&](int32_t draw) { return values[modulo(static_cast<uint32_t>(draw))]; };
     const int64_t stride = trades;
     for (const int32_t* r = draws; r < draws + trades; ++r) {
         for (int q = 0; q < quads; ++q) {
             const int32_t* p = r + 4 * q * stride;
-            const __m128d lo = _mm_set_pd(value(p[stride]), value(p[0]));
-            const __m128d hi = _mm_set_pd(value(p[3 * stride]), value(p[2 * stride]));
-            const __m128d sumLo = _mm_add_pd(_mm_cvtps_pd(e[q]), lo);
-            const __m128d sumHi = _mm_add_pd(_mm_cvtps_pd(_mm_movehl_ps(e[q], e[q])), hi);
-            e[q] = _mm_movelh_ps(_mm_cvtpd_ps(sumLo), _mm_cvtpd_ps(sumHi));
-            w[q] = _mm_min_ps(e[q], w[q]);
+            e[q] = Lanes::AddRounded(e[q], value(p[0]), value(p[stride]), value(p[2 * stride]),
+                                     value(p[3 * stride]));
+            w[q] = Lanes::Lower(e[q], w[q]);
         }
     }
     for (int q = 0; q < kLanes / 4; ++q) {
-        _mm_store_ps(ends.equity + 4 * q, e[q]);
-        _mm_store_ps(ends.worst + 4 * q, w[q]);
+        Lanes::Store(ends.equity + 4 * q, e[q]);
+        Lanes::Store(ends.worst + 4 * q, w[q]);
     }
+}
+
+// The lane kernel in the given form: the draws of `made` values after the history at y, then the
+// lanes' runs over them.
+template <class Lanes>
+void DrawAndRunLanes(int32_t* y, int64_t made, int quads, int32_t trades, const std::vector<double>& values,
+                     LaneEnds& ends) {
+    GenerateDraws<Lanes>(y, made);
+    RunLanes<Lanes>(y + kLongLag, quads, trades, values.data(),
+                    FastModulo(static_cast<uint32_t>(values.size())), ends);
 }
 
 } // namespace
@@ -187,8 +191,9 @@ int FirstSurvivingBin(float worstEquity) {
     return bin > 0 ? static_cast<int>(bin) : 0;
 }
 
-CapitalAnalysisSimulation::CapitalAnalysisSimulation(BinUpdate mode, LanePath lanes)
-    : mode_(mode), lanePath_(lanes) {}
+CapitalAnalysisSimulation::CapitalAnalysisSimulation(BinUpdate mode, LanePath lanes,
+                                                     platform::VectorForm form)
+    : mode_(mode), lanePath_(lanes), form_(form) {}
 
 void CapitalAnalysisSimulation::Start(const Tallies& tallies) {
     tallies.RunCount = 0;
@@ -305,10 +310,13 @@ void CapitalAnalysisSimulation::RunOnLanes(const Tallies& tallies, int32_t trade
     laneDraws_.resize(static_cast<std::size_t>(kLongLag + made + 8));
     int32_t* y = laneDraws_.data();
     HistoryFromState(rng_, y);
-    GenerateDraws(y, made);
     LaneEnds ends;
-    RunLanes(y + kLongLag, quads, trades, adjusted_.data(),
-             FastModulo(static_cast<uint32_t>(adjusted_.size())), ends);
+#if defined(__SSE2__)
+    if (platform::RunsSse2(form_))
+        DrawAndRunLanes<Sse2Lanes>(y, made, quads, trades, adjusted_, ends);
+    else
+#endif
+        DrawAndRunLanes<PlainLanes>(y, made, quads, trades, adjusted_, ends);
     for (int l = 0; l < lanes; ++l)
         CountRun(tallies, FirstSurvivingBin(ends.worst[l]), false, ends.equity[l] >= 0);
     StateFromHistory(rng_, y + draws, draws);

@@ -7,6 +7,8 @@
 #include <span>
 #include <vector>
 
+#include "platform/VectorForm.h"
+
 namespace capital {
 
 // Bin k stands for a starting capital of 10^(7k/1001) dollars (143 bins per power of ten).
@@ -42,8 +44,9 @@ enum class BinUpdate {
     PerSliceHistogram, // count the first surviving bins, add their running sums at the end of Step
 };
 
-// Which runs may go sixteen at a time (four to an SSE2 register): where the goal is out of reach
-// (GoalOutOfReach), or never. The counts are the same either way.
+// Which runs may go sixteen at a time, side by side: where the goal is out of reach
+// (GoalOutOfReach), or never. The counts are the same either way, and so in either form of the
+// lanes (the SSE2 one and the plain one, platform/VectorForm.h).
 enum class LanePath { WhereGoalOutOfReach, Never };
 
 // Whether no run of `trades` trades can reach the goal when no trade adds more than `largest` to
@@ -75,7 +78,8 @@ struct RunProgress {
 class CapitalAnalysisSimulation {
 public:
     explicit CapitalAnalysisSimulation(BinUpdate mode = BinUpdate::PerSliceHistogram,
-                                       LanePath lanes = LanePath::WhereGoalOutOfReach);
+                                       LanePath lanes = LanePath::WhereGoalOutOfReach,
+                                       platform::VectorForm form = platform::kFastestVectorForm);
 
     // Starts a new analysis: clears the tallies and resets the generator to not yet seeded, so
     // that its first draw seeds it with 0.
@@ -109,7 +113,8 @@ private:
 
     BinUpdate mode_;
     LanePath lanePath_;
-    int32_t rng_[59] = {}; // subtractive generator state; flag 0 = not yet seeded
+    platform::VectorForm form_; // the lanes' form
+    int32_t rng_[59] = {};      // subtractive generator state; flag 0 = not yet seeded
 
     // Progress within the slice.
     uint32_t runsDone_ = 0;

@@ -1,9 +1,11 @@
 // The capital analysis engine against a second, independent implementation of its arithmetic:
 // a plain loop over the runs with its own generator and per-run bin updates.
 #include "KOVA/model/CapitalAnalysisSimulation.h"
+#include "KOVA/model/FourLanes.h"
 
 #include "Util/Errors.h"
 #include "Util/RandomRound.h"
+#include "platform/VectorForm.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +13,8 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
+#include <cfloat>
 #include <cmath>
 #include <limits>
 #include <ostream>
@@ -19,6 +23,7 @@
 #include <vector>
 
 using namespace capital;
+using platform::VectorForm;
 
 namespace capital {
 // Test listings show the bin update by its name.
@@ -225,11 +230,15 @@ double LaneBound(const Scenario& s) {
     return 1.2 * s.trades * std::max(LargestTrade(s), 0.0) + 0x1p-120;
 }
 
+// The forms of the lanes this build has: each lane test runs every one of them.
+class LaneForms : public ::testing::TestWithParam<VectorForm> {};
+
 // Where the goal is out of every run's reach, runs go sixteen at a time; their tallies equal the
 // one-run path's and the reference's count for count, for random lists, lengths, time targets and
 // goals at, just below and just above the bound, also when slices are split into steps of random
 // sizes (so that lane groups of every size and one-run runs mix).
-TEST(CapitalAnalysisLanes, RandomListsCountLikeOneRunAtATime) {
+TEST_P(LaneForms, RandomListsCountLikeOneRunAtATime) {
+    const VectorForm form = GetParam();
     std::mt19937 random(20261216);
     const auto uniform = [&](double lo, double hi) {
         return std::uniform_real_distribution<double>(lo, hi)(random);
@@ -250,7 +259,9 @@ TEST(CapitalAnalysisLanes, RandomListsCountLikeOneRunAtATime) {
                          std::to_string(goal);
                 const bool lanes = GoalOutOfReach(LargestTrade(s), trades, goal);
                 EXPECT_EQ(lanes, goal > bound) << s.name;
-                CapitalAnalysisSimulation automatic, oneRun(BinUpdate::PerSliceHistogram, LanePath::Never);
+                CapitalAnalysisSimulation automatic(BinUpdate::PerSliceHistogram,
+                                                    LanePath::WhereGoalOutOfReach, form),
+                    oneRun(BinUpdate::PerSliceHistogram, LanePath::Never, form);
                 EngineTallies a, o;
                 automatic.Start(a.View());
                 oneRun.Start(o.View());
@@ -285,7 +296,7 @@ TEST(CapitalAnalysisLanes, RandomListsCountLikeOneRunAtATime) {
 
 // Lists whose runs leave single precision or never move, and a generator continued across lane
 // groups and slices: the same counts both ways.
-TEST(CapitalAnalysisLanes, ExtremeListsCountLikeOneRunAtATime) {
+TEST_P(LaneForms, ExtremeListsCountLikeOneRunAtATime) {
     const std::vector<Scenario> rows = {
         {"EquityBeyondSinglePrecision", {-1e38, 2e30}, 1, 10, 0, 1e35, 40},
         {"OnlyLosses", {-5, -0.25, -3000}, 1.1, 1, 2, 1e-30, 300},
@@ -296,7 +307,7 @@ TEST(CapitalAnalysisLanes, ExtremeListsCountLikeOneRunAtATime) {
     };
     for (const Scenario& s : rows) {
         ASSERT_TRUE(GoalOutOfReach(LargestTrade(s), s.trades, s.goal)) << s.name;
-        CapitalAnalysisSimulation automatic(BinUpdate::PerRun);
+        CapitalAnalysisSimulation automatic(BinUpdate::PerRun, LanePath::WhereGoalOutOfReach, GetParam());
         EngineTallies a;
         automatic.Start(a.View());
         ReferenceGenerator rng;
@@ -308,6 +319,119 @@ TEST(CapitalAnalysisLanes, ExtremeListsCountLikeOneRunAtATime) {
         }
         EXPECT_EQ(automatic.LaneRuns(), 3000u) << s.name;
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(CapitalAnalysisLanes, LaneForms, ::testing::ValuesIn(platform::kBuiltVectorForms),
+                         [](const auto& info) { return std::string(platform::VectorFormName(info.param)); });
+
+// The same float bit for bit, or both NaN: which NaN a sum of two NaNs gives depends on the order
+// of its operands, which the compiler may swap; no result reads more of a NaN than that it is one.
+bool SameFloat(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b) || (std::isnan(a) && std::isnan(b));
+}
+
+// Four lanes' arithmetic against the one-run path's, bit for bit: each lane's equity plus a value
+// in double rounded to single precision, and the lower of equity and worst equity, over sums that
+// round at a tie, land in or below the subnormal range, leave single precision, or meet zeros of
+// both signs, infinities and NaN, and over random bit patterns; the draws' difference modulo 10^9.
+template <class Lanes> void ExpectLanesLikeOneRun(const char* form) {
+    SCOPED_TRACE(form);
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<float> equities = {0.0f,
+                                   -0.0f,
+                                   1.0f,
+                                   -1.0f,
+                                   1.5f,
+                                   0x1p24f,
+                                   -0x1p24f,
+                                   0x1.fffffep127f,
+                                   -0x1.fffffep127f,
+                                   0x1p-149f,
+                                   -0x1p-149f,
+                                   0x1p-126f,
+                                   3.0e-39f,
+                                   inf,
+                                   -inf,
+                                   nan,
+                                   -1000.25f,
+                                   123456.7f};
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  1.0,
+                                  -1.0,
+                                  0x1p-24,
+                                  0x1.8p-24,
+                                  0x1p-25,
+                                  0x1.0000001p-25,
+                                  0.1,
+                                  -0.1,
+                                  1e300,
+                                  -1e300,
+                                  1e-310,
+                                  -1e-310,
+                                  0x1p-150,
+                                  0x1.8p-150,
+                                  3.5e38,
+                                  0x1.fffffefffffffp127,
+                                  0x1.ffffffp127,
+                                  -1e39,
+                                  HUGE_VAL,
+                                  -HUGE_VAL,
+                                  std::nan(""),
+                                  1000.125,
+                                  -73.5};
+    std::mt19937 random(7);
+    for (int i = 0; i < 4000; ++i) {
+        equities.push_back(std::bit_cast<float>(static_cast<uint32_t>(random())));
+        values.push_back(std::bit_cast<double>((uint64_t{random()} << 32) | random()));
+    }
+    for (size_t a = 0; a < equities.size(); a += 4)
+        for (size_t b = 0; b + 4 <= values.size(); b += 3) {
+            float e[4], out[4], w[4], lower[4];
+            for (int l = 0; l < 4; ++l)
+                e[l] = equities[(a + l) % equities.size()];
+            typename Lanes::Floats lanes;
+            std::memcpy(&lanes, e, sizeof e);
+            const double* v = &values[b];
+            const typename Lanes::Floats sum = Lanes::AddRounded(lanes, v[0], v[1], v[2], v[3]);
+            Lanes::Store(out, sum);
+            for (int l = 0; l < 4; ++l)
+                w[l] = equities[(a + 7 * l + b) % equities.size()];
+            typename Lanes::Floats worst;
+            std::memcpy(&worst, w, sizeof w);
+            Lanes::Store(lower, Lanes::Lower(sum, worst));
+            for (int l = 0; l < 4; ++l) {
+                const float expected = static_cast<float>(static_cast<double>(e[l]) + v[l]);
+                ASSERT_TRUE(SameFloat(out[l], expected))
+                    << "equity " << e[l] << " value " << v[l] << ": " << out[l] << " for " << expected;
+                const float expectedLower = out[l] < w[l] ? out[l] : w[l];
+                ASSERT_TRUE(SameFloat(lower[l], expectedLower))
+                    << "equity " << out[l] << " worst " << w[l] << ": " << lower[l] << " for "
+                    << expectedLower;
+            }
+        }
+    std::vector<int32_t> draws = {0, 1, 999999999, 500000000, 499999999, 123, 999999998, 2};
+    for (int i = 0; i < 4000; ++i)
+        draws.push_back(static_cast<int32_t>(random() % 1000000000));
+    for (size_t i = 0; i + 8 <= draws.size(); ++i) {
+        int32_t out[4];
+        Lanes::Store(out, Lanes::SubtractModulo(Lanes::Load(&draws[i]), Lanes::Load(&draws[i + 4])));
+        for (int l = 0; l < 4; ++l) {
+            const int32_t d = draws[i + l] - draws[i + 4 + l];
+            ASSERT_EQ(out[l], d < 0 ? d + 1000000000 : d) << draws[i + l] << " - " << draws[i + 4 + l];
+        }
+    }
+}
+
+TEST(CapitalAnalysisLanes, FourLanesComputeLikeTheOneRunPath) {
+    ExpectLanesLikeOneRun<PlainLanes>("plain");
+#if defined(__SSE2__)
+    ExpectLanesLikeOneRun<Sse2Lanes>("SSE2");
+#endif
+#if defined(__x86_64__)
+    // Every x86-64 build has the SSE2 form, so its tests compare both.
+    EXPECT_TRUE(platform::HasVectorForm(VectorForm::Sse2));
+#endif
 }
 
 TEST(CapitalAnalysisLanes, GoalOutOfReach) {
