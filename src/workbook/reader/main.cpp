@@ -20,6 +20,7 @@
 #include "platform/Files.h"
 #include "workbook/ReaderAnswer.h"
 #include "workbook/ReaderLimits.h"
+#include "workbook/reader/HeapLimit.h"
 
 namespace answer = workbook::answer;
 
@@ -57,6 +58,8 @@ void ApplyLimits(const workbook::ReaderLimits& limits) {
     (void)limits.addressSpaceBytes; // the sanitizer's allocator limits memory instead (above)
 #else
     SetLimit(RLIMIT_AS, limits.addressSpaceBytes, limits.addressSpaceBytes);
+    // Also where the limit is accepted but not applied (qemu-user).
+    workbook::LimitHeap(limits.addressSpaceBytes);
 #endif
 }
 
