@@ -14,9 +14,12 @@ set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)
 set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 
-# -L: the aarch64 C and C++ runtime of the cross compiler's own folder.
+# The programs run on the arm64 C and C++ runtime installed through multiarch (libc6:arm64,
+# libstdc++6:arm64 in /lib/aarch64-linux-gnu), as the programs started through binfmt_misc do.
+# Not the cross compiler's copy (qemu-aarch64 -L /usr/aarch64-linux-gnu): with its older C
+# library (libc6-arm64-cross 2.36-8) a child made by fork() loops without end under qemu 7.2.
 find_program(KOVA_QEMU_AARCH64 qemu-aarch64 REQUIRED)
-set(CMAKE_CROSSCOMPILING_EMULATOR ${KOVA_QEMU_AARCH64} -L /usr/aarch64-linux-gnu)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${KOVA_QEMU_AARCH64})
 
 # Multiarch keeps every architecture's libraries under /usr (lib/aarch64-linux-gnu for these), so
 # there is no separate system root; pkg-config answers with the arm64 packages' .pc files.
