@@ -78,7 +78,7 @@ void TFactsheetPanel::PaintToPrinterCanvas(TCanvas* canvas, int pageWidth, int) 
     c.Font().SetBold(true);
     for (size_t k = 0; k + 1 < edges.size(); ++k) {
         const int field = Layout.ColumnFields[k + 1];
-        c.TextRect(TRect(edges[k] + 2, y, edges[k + 1] - 2, y + lh + 1), edges[k] + 2, y + 1,
+        c.TextRect(TRect{edges[k] + 2, y, edges[k + 1] - 2, y + lh + 1}, edges[k] + 2, y + 1,
                    CDbFact::FieldTitle(field));
     }
     y += lh + 2;
@@ -94,7 +94,7 @@ void TFactsheetPanel::PaintToPrinterCanvas(TCanvas* canvas, int pageWidth, int) 
         for (size_t k = 0; k + 1 < edges.size(); ++k) {
             AnsiString text;
             DrawGridGetEditText(DrawGrid, int(k + 1), first + j + 1, text);
-            c.TextRect(TRect(edges[k] + 2, y, edges[k + 1] - 2, y + lh), edges[k] + 2, y, text);
+            c.TextRect(TRect{edges[k] + 2, y, edges[k + 1] - 2, y + lh}, edges[k] + 2, y, text);
         }
         y += lh;
         if (y > bottom) break;

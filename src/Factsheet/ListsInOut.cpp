@@ -33,15 +33,16 @@ bool DroppedFromExport(char c) {
     return static_cast<unsigned char>(c) <= ',' && (c == ',' || c == '\r' || c == '\n');
 }
 
-// How many characters of text DroppedFromExport holds for, sixteen at a time where SSE2 is there.
-size_t CountDroppedFromExport(std::string_view text) {
+} // namespace
+
+size_t CountDroppedFromExport(std::string_view text, platform::VectorForm form) {
     const char* p = text.data();
     const size_t n = text.size();
     size_t count = 0, i = 0;
 #if defined(__SSE2__)
     const __m128i comma = _mm_set1_epi8(','), cr = _mm_set1_epi8('\r'), lf = _mm_set1_epi8('\n');
     const __m128i zero = _mm_setzero_si128();
-    while (n - i >= 16) {
+    while (platform::RunsSse2(form) && n - i >= 16) {
         // Up to 255 blocks are counted in the sixteen byte lanes (a hit is -1, subtracted), then
         // the lanes are summed.
         const size_t end = i + std::min<size_t>((n - i) / 16, 255) * 16;
@@ -57,13 +58,14 @@ size_t CountDroppedFromExport(std::string_view text) {
         count += static_cast<size_t>(_mm_cvtsi128_si32(sums)) +
                  static_cast<size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
     }
+#else
+    (void)form; // only the plain form
 #endif
+    // The plain form, and the SSE2 form's last bytes.
     for (; i < n; ++i)
         count += DroppedFromExport(p[i]);
     return count;
 }
-
-} // namespace
 
 std::string ExportCellText(std::string text) {
     std::erase_if(text, DroppedFromExport);

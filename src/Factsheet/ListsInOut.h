@@ -2,9 +2,12 @@
 // The browser's lists in and out, free of widgets: the leading token of a line of a user's symbol
 // list and whether it names a market number, the cell texts and lines of the exported table (comma
 // separated, every line ending in a comma, CR LF line ends), and the name a CSV export is saved as.
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "platform/VectorForm.h"
 
 namespace factsheet_browser {
 
@@ -24,8 +27,13 @@ void AppendExportCell(std::string& out, std::string_view text);
 void EndExportCell(std::string& out, size_t start);
 // The same for a whole line of cells already appended to out from start on, each cell followed by
 // its comma at the offsets commas[0..count - 1] (in order): the characters the cells drop are
-// removed, the commas kept. One pass over the line finds that nothing is dropped.
+// removed, the commas kept. One pass over the line finds that nothing is dropped
+// (CountDroppedFromExport, in the program's form).
 void EndExportCells(std::string& out, size_t start, const size_t* commas, size_t count);
+// How many characters of text a cell of the export drops (commas, carriage returns, line feeds),
+// in the given form: sixteen bytes at a time (SSE2) or byte by byte (plain); the same count.
+size_t CountDroppedFromExport(std::string_view text,
+                              platform::VectorForm form = platform::kFastestVectorForm);
 // The whole table: rows 0 (the titles) to rows - 1, columns 1 to cols - 1 (the check column is
 // left out), each cell followed by a comma, each line ended by CR LF. rowDone (when given) is
 // called after each row with its index and ends the export early by returning false.

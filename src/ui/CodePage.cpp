@@ -33,6 +33,10 @@ bool SameAsLatin1(unsigned char c) {
 } // namespace
 
 QString ToQ(const std::string& text) {
+    return ToQBy(platform::kFastestVectorForm, text);
+}
+
+QString ToQBy(platform::VectorForm form, const std::string& text) {
     const size_t n = text.size();
     // Exactly the size needed (resize would round a large text's storage up to a power of two),
     // the characters left uninitialised: every one is written below.
@@ -47,7 +51,7 @@ QString ToQ(const std::string& text) {
     // -96) is widened to sixteen code points at once; any other block goes byte by byte.
     const __m128i zero = _mm_setzero_si128();
     const __m128i tableBytes = _mm_set1_epi8(static_cast<char>(0xA0));
-    for (; i + 16 <= n; i += 16) {
+    for (; platform::RunsSse2(form) && i + 16 <= n; i += 16) {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
         if (_mm_movemask_epi8(_mm_cmplt_epi8(bytes, tableBytes)) == 0) {
             _mm_storeu_si128(reinterpret_cast<__m128i*>(p + i), _mm_unpacklo_epi8(bytes, zero));
@@ -57,7 +61,10 @@ QString ToQ(const std::string& text) {
                 p[k] = SameAsLatin1(in[k]) ? in[k] : static_cast<char16_t>(ByteToUnicode(in[k]));
         }
     }
+#else
+    (void)form; // only the plain form
 #endif
+    // The plain form, and the SSE2 form's last bytes.
     for (; i < n; ++i)
         p[i] = SameAsLatin1(in[i]) ? in[i] : static_cast<char16_t>(ByteToUnicode(in[i]));
     return out;

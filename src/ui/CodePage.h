@@ -4,10 +4,14 @@
 // the same number, so every byte string survives a round trip. Characters without a byte become '?'.
 #include <string>
 
+#include "platform/VectorForm.h"
+
 class QString;
 
 namespace ui {
 QString ToQ(const std::string& text);
+// ToQ in the given form: sixteen bytes at a time (SSE2) or byte by byte (plain); the same text.
+QString ToQBy(platform::VectorForm form, const std::string& text);
 std::string FromQ(const QString& text);
 // One byte <-> one Unicode code point.
 char32_t ByteToUnicode(unsigned char byte);

@@ -106,6 +106,51 @@ TEST(ListsInOut, CellsEndedAtOnceAreTheCellsEndedOneByOne) {
     }
 }
 
+// The count of dropped characters in each form this build has against a count byte by byte: every
+// byte value at every place of a sixteen-byte block and of the tail, texts of up to 255 blocks and
+// beyond (where the block counts are summed), and random texts of every mix.
+TEST(ListsInOut, EveryFormCountsTheDroppedCharactersAlike) {
+    const auto byteByByte = [](std::string_view text) {
+        size_t count = 0;
+        for (char c : text)
+            count += c == ',' || c == '\r' || c == '\n';
+        return count;
+    };
+    const auto expectAlike = [&](const std::string& text, const std::string& what) {
+        const size_t expected = byteByByte(text);
+        for (platform::VectorForm form : platform::kBuiltVectorForms)
+            ASSERT_EQ(CountDroppedFromExport(text, form), expected)
+                << platform::VectorFormName(form) << ": " << what;
+    };
+    for (int b = 0; b < 256; ++b)
+        for (size_t length : {1, 15, 16, 17, 31, 32, 33, 47})
+            for (size_t at = 0; at < length; ++at) {
+                std::string text(length, 'a');
+                text[at] = static_cast<char>(b);
+                expectAlike(text, "byte " + std::to_string(b) + " at " + std::to_string(at));
+                if (HasFatalFailure()) return;
+            }
+    for (size_t length :
+         {size_t(0), size_t(16 * 255 - 1), size_t(16 * 255), size_t(16 * 255 + 17), size_t(16 * 600)}) {
+        expectAlike(std::string(length, ','), "commas only, " + std::to_string(length));
+        expectAlike(std::string(length, '\n'), "line feeds only, " + std::to_string(length));
+        expectAlike(std::string(length, 'x'), "none, " + std::to_string(length));
+    }
+    std::mt19937 rng(20261217);
+    for (int n = 0; n < 5000; ++n) {
+        std::string text(rng() % (n % 50 == 0 ? 9000 : 100), ' ');
+        const unsigned dirt = 1 + rng() % 40;
+        for (char& c : text)
+            c = static_cast<char>(rng() % dirt == 0 ? ",\r\n"[rng() % 3] : rng() % 256);
+        expectAlike(text, "random text " + std::to_string(n));
+        if (HasFatalFailure()) return;
+    }
+#if defined(__x86_64__)
+    // Every x86-64 build has the SSE2 form, so the loops above compare both.
+    EXPECT_TRUE(platform::HasVectorForm(platform::VectorForm::Sse2));
+#endif
+}
+
 TEST(ListsInOut, CsvNameRule) {
     const char* cases[][2] = {
         {"/tmp/table", "/tmp/table.csv"},

@@ -38,6 +38,17 @@ QString ByteByByte(const std::string& text) {
     return out;
 }
 
+// The forms of the conversion (each form this build has, and ToQ, which takes the program's) that
+// differ from the byte-by-byte one on text: empty when none does.
+std::string FormsDifferingFromByteByByte(const std::string& text) {
+    const QString expected = ByteByByte(text);
+    std::string differing;
+    if (ui::ToQ(text) != expected) differing += " ToQ";
+    for (platform::VectorForm form : platform::kBuiltVectorForms)
+        if (ui::ToQBy(form, text) != expected) differing += std::string(" ") + platform::VectorFormName(form);
+    return differing;
+}
+
 TEST(CodePage, ToQEqualsTheByteByByteConversion) {
     // Every byte at every place of a block of sixteen and of a text's unaligned tail.
     for (int b = 0; b < 256; ++b)
@@ -45,7 +56,7 @@ TEST(CodePage, ToQEqualsTheByteByByteConversion) {
             for (size_t at = 0; at < length; ++at) {
                 std::string text(length, 'a');
                 text[at] = static_cast<char>(b);
-                ASSERT_EQ(ui::ToQ(text), ByteByByte(text))
+                ASSERT_EQ(FormsDifferingFromByteByByte(text), "")
                     << "byte " << b << " at " << at << " of " << length;
             }
     // Texts of every length and mix: ASCII only, Latin-1 letters, table bytes now and then or often.
@@ -61,10 +72,16 @@ TEST(CodePage, ToQEqualsTheByteByByteConversion) {
                                   : kind == 2 ? 0xA0 + r % 96
                                               : r % 256);
         }
-        ASSERT_EQ(ui::ToQ(text), ByteByByte(text)) << i;
+        ASSERT_EQ(FormsDifferingFromByteByByte(text), "") << i;
     }
     EXPECT_TRUE(ui::ToQ(std::string()).isEmpty());
     EXPECT_EQ(ui::ToQ(std::string()).isNull(), ByteByByte(std::string()).isNull());
+    for (platform::VectorForm form : platform::kBuiltVectorForms)
+        EXPECT_EQ(ui::ToQBy(form, std::string()).isNull(), ByteByByte(std::string()).isNull());
+#if defined(__x86_64__)
+    // Every x86-64 build has the SSE2 form, so the loops above compare both.
+    EXPECT_TRUE(platform::HasVectorForm(platform::VectorForm::Sse2));
+#endif
 }
 
 TEST(Clipboard, KeepsEightBitTextWithItsLineBreaks) {

@@ -77,6 +77,8 @@ struct RunProgress {
 // the draws, their order and the counts are the same however the slice is split.
 class CapitalAnalysisSimulation {
 public:
+    // form: the form the lanes run in (the program takes the fastest the build has; the tests
+    // choose each in turn). Every form gives the same counts.
     explicit CapitalAnalysisSimulation(BinUpdate mode = BinUpdate::PerSliceHistogram,
                                        LanePath lanes = LanePath::WhereGoalOutOfReach,
                                        platform::VectorForm form = platform::kFastestVectorForm);

@@ -32,6 +32,13 @@ static void PrintTo(BinUpdate mode, std::ostream* os) {
 }
 } // namespace capital
 
+namespace platform {
+// Test listings show a lane form by its name.
+static void PrintTo(VectorForm form, std::ostream* os) {
+    *os << VectorFormName(form);
+}
+} // namespace platform
+
 namespace {
 
 // Knuth's subtractive generator with the ran3 constants, returning integers.
