@@ -49,10 +49,12 @@ struct FreshMemory {
     size_t size = 0;
 };
 
-// Whether this kernel makes pages present on request at all (Linux 5.14 on).
+// Whether this kernel makes pages present on request at all (Linux 5.14 on), told by the page's
+// presence and not by the answer alone: qemu-user accepts the request as a hint and leaves the page
+// absent, and there the tests assert that the requests make nothing present.
 bool KernelPopulates() {
     FreshMemory probe(size_t(sysconf(_SC_PAGESIZE)));
-    return probe.data && madvise(probe.data, probe.size, kMadvPopulateWrite) == 0;
+    return probe.data && madvise(probe.data, probe.size, kMadvPopulateWrite) == 0 && probe.Present()[0];
 }
 
 // The size of the system's large pages (the page a page-table entry above the small pages maps).

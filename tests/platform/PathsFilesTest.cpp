@@ -315,4 +315,51 @@ TEST(Process, SpawnsWithAnArgumentArrayAndReportsAMissingProgram) {
     EXPECT_EQ(platform::SpawnProcess({}), EINVAL);
 }
 
+// A program that cannot be started is the caller's error, as exec would give it, also where the
+// system's spawn cannot report a failed exec (qemu-user's spawn is a plain fork, whose child only
+// ends with status 127). A name without a '/' is looked for on PATH as exec looks: a file that
+// may not be run is passed over for a later folder's.
+TEST_F(TempDir, ProgramsThatCannotBeStartedAreTheCallersError) {
+    Write("text.txt", "not a program\n");
+    Write("first/kova-probe", "#!/bin/sh\nexit 4\n");
+    Write("second/kova-probe", "#!/bin/sh\nexit 5\n");
+    ASSERT_EQ(chmod((dir + "second/kova-probe").c_str(), 0755), 0);
+    struct RestoredPath {
+        std::optional<std::string> old =
+            std::getenv("PATH") ? std::optional<std::string>(std::getenv("PATH")) : std::nullopt;
+        ~RestoredPath() { old ? setenv("PATH", old->c_str(), 1) : unsetenv("PATH"); }
+    } restored;
+    const std::string system = "/usr/bin:/bin";
+    const struct {
+        std::string path; // PATH while the program is started
+        std::string program;
+        int error; // of SpawnProcess; 0: it runs and ends with status 5
+    } cases[] = {
+        {system, "no-such-program-kova", ENOENT},
+        {system, dir + "text.txt", EACCES},
+        {system, dir + "first", EACCES},
+        {system, dir + "missing/kova-probe", ENOENT},
+        {"", "kova-probe", ENOENT},
+        {dir + "first", "kova-probe", EACCES},
+        {dir + "first:" + dir + "second", "kova-probe", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "PATH=" << c.path << ", " << c.program);
+        ASSERT_EQ(setenv("PATH", c.path.c_str(), 1), 0);
+        pid_t pid = 0;
+        const int spawned = platform::SpawnProcess({c.program}, &pid);
+        EXPECT_EQ(spawned, c.error);
+        if (spawned == 0) EXPECT_EQ(platform::WaitForProcess(pid), 5);
+    }
+    // The helper with only an output is started by its path alone.
+    const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(devNull, 0);
+    pid_t pid = 0;
+    EXPECT_EQ(platform::SpawnWithOutput({dir + "no-such-helper"}, devNull, &pid), ENOENT);
+    EXPECT_EQ(platform::SpawnWithOutput({dir + "text.txt"}, devNull, &pid), EACCES);
+    ASSERT_EQ(platform::SpawnWithOutput({dir + "second/kova-probe"}, devNull, &pid), 0);
+    EXPECT_EQ(platform::WaitForProcess(pid), 5);
+    close(devNull);
+}
+
 } // namespace

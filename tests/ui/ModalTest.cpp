@@ -1,4 +1,6 @@
 // Modal forms, message boxes, the exception boundary and the responder that drives them.
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
@@ -60,6 +62,28 @@ TEST(Modal, TimerStartsModalLoopThatTheResponderEnds) {
     EXPECT_EQ(result, mrOk);
     EXPECT_EQ(text, "42");
     EXPECT_FALSE(form.Visible());
+    EXPECT_EQ(r.Pending(), 0u);
+}
+
+// A form shown again right after its script closed it runs only its new script: the end of the
+// first script (and its watchdog) does not reach the second showing, however long that one takes.
+TEST(Modal, AFormShownAgainRunsOnlyItsNewScript) {
+    Responder r;
+    TAskForm form(nullptr);
+    r.NextModal().Press("OK");
+    r.NextModal()
+        .Do([](TForm&) {
+            // Longer than the responder gives a form left open after its script.
+            QElapsedTimer busy;
+            busy.start();
+            while (busy.elapsed() < 4000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        })
+        .SetText("Edit1", "second")
+        .Press("OK");
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    EXPECT_EQ(form.ShowModal(), mrOk);
+    EXPECT_EQ(form.Edit1->Text(), "second");
     EXPECT_EQ(r.Pending(), 0u);
 }
 

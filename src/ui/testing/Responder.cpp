@@ -9,6 +9,7 @@
 #include <QWidget>
 #include <cstdio>
 #include <gtest/gtest.h>
+#include <map>
 
 #include "ui/Internal.h"
 
@@ -44,15 +45,22 @@ std::string FormTitle(const TForm& f) {
     return f.Name().empty() ? f.Caption() : f.Name();
 }
 
-// Closes a form left open by a script (or by nobody) after a moment, failing the test.
+// How often each form has been shown modally: a watchdog looks only at the showing it was set for.
+std::map<const TForm*, unsigned>& Showings() {
+    static std::map<const TForm*, unsigned> showings;
+    return showings;
+}
+
+// Closes a form left open by a script (or by nobody) after a moment, failing the test; a form
+// shown again meanwhile (one form shown for several cases) is not this showing's.
 void Watchdog(TForm& form, const std::string& why) {
     QPointer<QWidget> w = form.Widget();
     TForm* f = &form;
-    QTimer::singleShot(3000, [w, f, why] {
-        if (w && f->Modal() && f->ModalResult() == mrNone) {
-            ADD_FAILURE() << why;
-            f->SetModalResult(mrCancel);
-        }
+    const unsigned showing = Showings()[f];
+    QTimer::singleShot(3000, [w, f, why, showing] {
+        if (!w || !f->Modal() || f->ModalResult() != mrNone || Showings()[f] != showing) return;
+        ADD_FAILURE() << why;
+        f->SetModalResult(mrCancel);
     });
 }
 
@@ -270,6 +278,7 @@ void Responder::OnMessageBox(TForm& form) {
 }
 
 void Responder::OnModal(TForm& form) {
+    ++Showings()[&form];
     modalForms_.push_back(FormTitle(form));
     if (scripts_.empty()) {
         unexpected_.push_back(FormTitle(form));
@@ -294,9 +303,12 @@ void Responder::RunSteps(TForm& form, std::shared_ptr<ModalScript> script, size_
     }
     ui::Guard([&] { script->steps[index](form); });
     if (!alive) return;
+    // The next step belongs to this showing: a form closed by this step and shown again before
+    // the call comes runs its new script only.
     TForm* f = &form;
-    QTimer::singleShot(0, form.Widget(), [this, f, alive, script, index] {
-        if (alive && f->Modal()) RunSteps(*f, script, index + 1);
+    const unsigned showing = Showings()[f];
+    QTimer::singleShot(0, form.Widget(), [this, f, alive, script, index, showing] {
+        if (alive && f->Modal() && Showings()[f] == showing) RunSteps(*f, script, index + 1);
     });
 }
 

@@ -33,6 +33,7 @@
 #include "workbook/CellValue.h"
 #include "workbook/ReaderAnswer.h"
 #include "workbook/ReaderLimits.h"
+#include "workbook/reader/HeapLimit.h"
 
 namespace answer = workbook::answer;
 namespace biff = workbook::biff;
@@ -71,6 +72,8 @@ void ApplyLimits(const workbook::ReaderLimits& limits) {
     (void)limits.addressSpaceBytes; // the sanitizer's allocator limits memory instead (above)
 #else
     SetLimit(RLIMIT_AS, limits.addressSpaceBytes, limits.addressSpaceBytes);
+    // Also where the limit is accepted but not applied (qemu-user).
+    workbook::LimitHeap(limits.addressSpaceBytes);
 #endif
 }
 

@@ -1,0 +1,145 @@
+// The reader's heap limit: malloc, calloc, realloc, free and the aligned forms replaced for this
+// program (the C library lets a program replace them, and FreeXL and the C and C++ libraries then
+// allocate through them), each passing the request on to the C library's own allocator.
+#include "HeapLimit.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define KOVA_HEAP_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KOVA_HEAP_SANITIZED 1
+#endif
+#endif
+
+#ifdef KOVA_HEAP_SANITIZED
+
+namespace workbook {
+
+void LimitHeap(uint64_t) {}
+
+} // namespace workbook
+
+#else
+
+#include <atomic>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <malloc.h>
+#include <unistd.h>
+
+// The C library's allocator under the names it keeps for a program that replaces malloc.
+extern "C" {
+void* __libc_malloc(size_t size) noexcept;
+void* __libc_calloc(size_t count, size_t size) noexcept;
+void* __libc_realloc(void* block, size_t size) noexcept;
+void* __libc_memalign(size_t alignment, size_t size) noexcept;
+void __libc_free(void* block) noexcept;
+}
+
+namespace {
+
+// The usable bytes of the blocks in use (counted from the program's start), and the limit.
+std::atomic<size_t> heapBytes{0};
+std::atomic<size_t> heapLimit{SIZE_MAX};
+
+// Whether more bytes fit under the limit beside the blocks in use.
+bool Admits(size_t more) {
+    const size_t limit = heapLimit.load(std::memory_order_relaxed);
+    return more <= limit && heapBytes.load(std::memory_order_relaxed) <= limit - more;
+}
+
+void* Counted(void* block) {
+    if (block) heapBytes.fetch_add(malloc_usable_size(block), std::memory_order_relaxed);
+    return block;
+}
+
+// A block the C library made before this count began (in the program's loading) is not in it:
+// the count stops at zero.
+void Uncount(size_t bytes) {
+    size_t now = heapBytes.load(std::memory_order_relaxed);
+    while (!heapBytes.compare_exchange_weak(now, now > bytes ? now - bytes : 0, std::memory_order_relaxed)) {
+    }
+}
+
+void* Refused() {
+    errno = ENOMEM;
+    return nullptr;
+}
+
+void* AlignedBlock(size_t alignment, size_t size) {
+    return Admits(size) ? Counted(__libc_memalign(alignment, size)) : Refused();
+}
+
+size_t PageSize() {
+    const long page = sysconf(_SC_PAGESIZE);
+    return page > 0 ? size_t(page) : size_t(4096);
+}
+
+} // namespace
+
+extern "C" {
+
+void* malloc(size_t size) noexcept {
+    return Admits(size) ? Counted(__libc_malloc(size)) : Refused();
+}
+
+void* calloc(size_t count, size_t size) noexcept {
+    size_t bytes = 0;
+    if (__builtin_mul_overflow(count, size, &bytes) || !Admits(bytes)) return Refused();
+    return Counted(__libc_calloc(count, size));
+}
+
+void* realloc(void* block, size_t size) noexcept {
+    if (!block) return malloc(size);
+    const size_t old = malloc_usable_size(block);
+    if (size > old && !Admits(size - old)) return Refused();
+    void* moved = __libc_realloc(block, size);
+    // A size of 0 frees the block (and answers null); a failed move keeps it.
+    if (moved || size == 0) Uncount(old);
+    return Counted(moved);
+}
+
+void free(void* block) noexcept {
+    if (!block) return;
+    Uncount(malloc_usable_size(block));
+    __libc_free(block);
+}
+
+void* memalign(size_t alignment, size_t size) noexcept {
+    return AlignedBlock(alignment, size);
+}
+
+void* aligned_alloc(size_t alignment, size_t size) noexcept {
+    return AlignedBlock(alignment, size);
+}
+
+int posix_memalign(void** block, size_t alignment, size_t size) noexcept {
+    if (alignment < sizeof(void*) || (alignment & (alignment - 1)) != 0) return EINVAL;
+    void* made = AlignedBlock(alignment, size);
+    if (!made) return ENOMEM;
+    *block = made;
+    return 0;
+}
+
+void* valloc(size_t size) noexcept {
+    return AlignedBlock(PageSize(), size);
+}
+
+void* pvalloc(size_t size) noexcept {
+    const size_t page = PageSize();
+    if (size > SIZE_MAX - page) return Refused();
+    return AlignedBlock(page, (size + page - 1) & ~(page - 1));
+}
+
+} // extern "C"
+
+namespace workbook {
+
+void LimitHeap(uint64_t bytes) {
+    heapLimit.store(bytes >= SIZE_MAX ? SIZE_MAX : size_t(bytes), std::memory_order_relaxed);
+}
+
+} // namespace workbook
+
+#endif
