@@ -222,7 +222,8 @@ TEST_F(AsciiSerialFileTest, ExactNumbersMustBeWholeFiniteNumbers) {
         {"nan PL\n", "PL on line 1 of F is not a number: nan", 0},
         {"inf PL\n", "PL on line 1 of F is not a number: inf", 0},
         {"12abc PL\n", "PL on line 1 of F is not a number: 12abc", 0},
-        {std::string("1\0\x01 PL\n", 6), "PL on line 1 of F is not a number: 1\\x00\\x01", 0},
+        {"1\x01\x7f PL\n", "PL on line 1 of F is not a number: 1\\x01\\x7f", 0},
+        {std::string("1\0\x01 PL\n", 6), "F: line 1 holds a NUL byte", 0},
         {kHuge + " PL\n", "PL on line 1 of F is out of range: " + kHuge, 0},
     };
     for (const Case& c : cases) {
