@@ -15,10 +15,13 @@
 namespace fuzz {
 namespace {
 
+std::vector<std::string>* shownBoxes = nullptr; // the texts a ShownBoxes gathers, while one lives
+
 // Answers every box with its first button and shows nothing.
 class SilentUi : public UiHooks {
 public:
-    MsgResult MessageBox(const std::string&, const std::string&, MsgButtons buttons, MsgIcon) override {
+    MsgResult MessageBox(const std::string&, const std::string& text, MsgButtons buttons, MsgIcon) override {
+        if (shownBoxes) shownBoxes->push_back(text);
         return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgResult::Yes
                                                                                   : MsgResult::OK;
     }
@@ -52,6 +55,15 @@ void RemoveRoots() {
 }
 
 } // namespace
+
+ShownBoxes::ShownBoxes() {
+    if (shownBoxes) throw std::logic_error("one ShownBoxes at a time");
+    shownBoxes = &texts;
+}
+
+ShownBoxes::~ShownBoxes() {
+    shownBoxes = nullptr;
+}
 
 void SeedSink::Add(std::string_view name, std::string_view bytes) {
     const std::string path = folder_ + "/" + std::string(name);
