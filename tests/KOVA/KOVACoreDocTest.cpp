@@ -346,6 +346,19 @@ TEST_F(HandOverFile, AFileWithANulByteIsRefusedAtThatLine) {
         EXPECT_EQ(doc.Market.number, -1);
         fs.suite.RemoveFile("Zuviridi.failed.txt");
     }
+    // Every line, whatever its value: a NUL-led "Num Trades" read as no trades at all.
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE("a NUL-led " + lines[i]);
+        std::string damaged;
+        for (size_t j = 0; j < lines.size(); ++j)
+            damaged += (j == i ? std::string(1, '\0') : std::string()) + lines[j] + "\n";
+        Write(damaged);
+        EXPECT_EQ(ReadError(doc),
+                  fs.suite.Path("Zuviridi.txt") + ": line " + std::to_string(i + 1) +
+                      " holds a NUL byte\n The hand-over file was kept as Zuviridi.failed.txt.");
+        EXPECT_EQ(doc.PLList.GetCount(), 0);
+        fs.suite.RemoveFile("Zuviridi.failed.txt");
+    }
     Write(good);
     ASSERT_TRUE(doc.ReadHandOverFile());
     EXPECT_EQ(doc.PLList.GetCount(), 3);
