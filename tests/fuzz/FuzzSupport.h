@@ -71,6 +71,10 @@ public:
     std::vector<std::string> texts;
 };
 
+// The lines of a text as its line readers take them: split after each line feed, each without it, a
+// last line without one counted.
+std::vector<std::string_view> LinesOf(std::string_view bytes);
+
 // The whole content of a file ("" when it cannot be read).
 std::string ReadFile(const std::string& path);
 // Writes a file with a plain write; false when it could not.

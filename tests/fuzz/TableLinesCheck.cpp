@@ -24,14 +24,10 @@ namespace {
 // counted), trailing white space, NULs and Ctrl-Z removed.
 std::vector<std::string> TrimmedLines(std::string_view bytes) {
     std::vector<std::string> lines;
-    for (size_t at = 0; at < bytes.size();) {
-        size_t end = bytes.find('\n', at);
-        if (end == std::string_view::npos) end = bytes.size();
-        std::string line(bytes.substr(at, end - at));
+    for (std::string_view line : LinesOf(bytes)) {
         while (!line.empty() && (line.back() == 0 || line.back() == 26 || IsBlank(line.back())))
-            line.pop_back();
-        lines.push_back(line);
-        at = end + 1;
+            line.remove_suffix(1);
+        lines.emplace_back(line);
     }
     return lines;
 }

@@ -73,11 +73,7 @@ namespace {
 void CountLines(std::string_view bytes, size_t& nulLine, size_t& records) {
     nulLine = records = 0;
     size_t lineNumber = 0;
-    for (size_t at = 0; at < bytes.size();) {
-        size_t end = bytes.find('\n', at);
-        if (end == std::string_view::npos) end = bytes.size();
-        const std::string_view line = bytes.substr(at, end - at);
-        at = end + 1;
+    for (const std::string_view line : fuzz::LinesOf(bytes)) {
         if (++lineNumber == 1) {
             if (line.find('\0') != std::string_view::npos) nulLine = 1;
             continue;

@@ -6,6 +6,7 @@
 #include <exception>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "Util/AsciiSerialFile.h"
@@ -49,17 +50,10 @@ void KovaFuzzSeeds(fuzz::SeedSink& sink) {
 }
 
 namespace {
-// Whether line number (from 1) of bytes holds a NUL byte; false beyond the last line.
-bool LineHoldsNul(std::string_view bytes, int number) {
-    size_t at = 0;
-    for (int n = 1; n < number && at < bytes.size(); ++n) {
-        const size_t end = bytes.find('\n', at);
-        at = end == std::string_view::npos ? bytes.size() : end + 1;
-    }
-    if (at >= bytes.size()) return false;
-    const size_t end = bytes.find('\n', at);
-    return bytes.substr(at, end == std::string_view::npos ? std::string_view::npos : end - at).find('\0') !=
-           std::string_view::npos;
+// Whether line number (from 1) of the file holds a NUL byte; false beyond the last line.
+bool LineHoldsNul(const std::vector<std::string_view>& lines, int number) {
+    return number >= 1 && static_cast<size_t>(number) <= lines.size() &&
+           lines[static_cast<size_t>(number) - 1].find('\0') != std::string_view::npos;
 }
 } // namespace
 
@@ -68,7 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = fuzz::Suite::Get().Scratch() + "fuzzed.def";
     fuzz::WriteFile(path, fuzz::Bytes(data + 1, size - 1));
     const unsigned order = data[0];
-    const std::string_view bytes = fuzz::Bytes(data + 1, size - 1);
+    const std::vector<std::string_view> lines = fuzz::LinesOf(fuzz::Bytes(data + 1, size - 1));
     int reading = 0; // the line the current read takes
     try {
         AsciiSerialFile file(CString(path), true);
@@ -113,14 +107,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             }
             // A read that succeeded took a line without a NUL byte.
-            if (LineHoldsNul(bytes, reading)) {
+            if (LineHoldsNul(lines, reading)) {
                 std::fprintf(stderr, "line %d holds a NUL byte and was read\n", reading);
                 std::abort();
             }
         }
         file.Close();
     } catch (const EErrort& e) {
-        if (LineHoldsNul(bytes, reading) &&
+        if (LineHoldsNul(lines, reading) &&
             e.text1.str() != path + ": line " + std::to_string(reading) + " holds a NUL byte") {
             std::fprintf(stderr, "line %d holds a NUL byte and is refused otherwise: %s\n", reading,
                          e.text1.c_str());

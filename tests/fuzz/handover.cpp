@@ -70,18 +70,6 @@ namespace {
     std::abort();
 }
 
-// The file's lines, each without its line feed.
-std::vector<std::string_view> LinesOf(std::string_view bytes) {
-    std::vector<std::string_view> lines;
-    for (size_t at = 0; at < bytes.size();) {
-        size_t end = bytes.find('\n', at);
-        if (end == std::string_view::npos) end = bytes.size();
-        lines.push_back(bytes.substr(at, end - at));
-        at = end + 1;
-    }
-    return lines;
-}
-
 // The value of a line (from its first non-blank to the next blank) as a whole 32-bit decimal
 // integer, with an optional sign; false when it is not one.
 bool WholeValueOf(std::string_view line, int32_t& value) {
@@ -95,7 +83,7 @@ bool WholeValueOf(std::string_view line, int32_t& value) {
 // A file that was read: its version and count lines hold exactly the numbers taken, read whole, and
 // no line it took holds a NUL byte.
 void CheckReadLines(std::string_view bytes, const TKOVACoreDoc& doc) {
-    const std::vector<std::string_view> lines = LinesOf(bytes);
+    const std::vector<std::string_view> lines = fuzz::LinesOf(bytes);
     int32_t version = 0, count = -1;
     if (lines.empty() || !WholeValueOf(lines[0], version) || (version != 102 && version != 103))
         Fail("a file was read whose version line is no whole 102 or 103");

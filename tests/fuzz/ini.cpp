@@ -91,13 +91,9 @@ void CheckBatchAgainstSingleWrites(const std::string& path, platform::IniFile& i
 // The lines that are section headers: '[' first once blanks and NULs are trimmed.
 size_t HeaderLines(std::string_view bytes) {
     size_t headers = 0;
-    for (size_t at = 0; at < bytes.size();) {
-        size_t end = bytes.find('\n', at);
-        if (end == std::string_view::npos) end = bytes.size();
-        const std::string_view line = bytes.substr(at, end - at);
+    for (const std::string_view line : fuzz::LinesOf(bytes)) {
         const size_t first = line.find_first_not_of(std::string_view(" \t\r\v\f\0", 6));
         headers += first != std::string_view::npos && line[first] == '[';
-        at = end + 1;
     }
     return headers;
 }

@@ -42,15 +42,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // The first line holding a NUL, and the lines that are not empty (trailing blanks, NULs and
     // Ctrl-Z aside).
     size_t nulLine = 0, lines = 0, lineNumber = 0;
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(at, end - at);
-        at = end + 1;
+    for (std::string_view line : fuzz::LinesOf(text)) {
         ++lineNumber;
-        if (nulLine == 0 && line.find('\0') != std::string::npos) nulLine = lineNumber;
+        if (nulLine == 0 && line.find('\0') != std::string_view::npos) nulLine = lineNumber;
         while (!line.empty() && (line.back() == 0 || line.back() == 26 || IsBlank(line.back())))
-            line.pop_back();
+            line.remove_suffix(1);
         lines += !line.empty();
     }
     if (nulLine != 0) {
