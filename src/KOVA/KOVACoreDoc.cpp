@@ -91,15 +91,17 @@ void CheckAdjustedTrade(const HandOver& h, double trade, const std::string& trad
                    CString(subject + " out of range: " + ComesToText(value, tradeName, trade, adjustment)));
 }
 
+// Every number of the file is read whole, or the file is refused naming its line: "Num Trades" read
+// from "\0..." or "12x" as 0 or 12 would silently take another list of trades.
 void ReadHandOver(AsciiSerialFile& file, const CString& path, HandOver& h) {
-    file.LongLine(h.version, "Version Number");
+    file.ExactLongLine(h.version, "Version Number");
     if (h.version < 102) RaiseAssertion(__FILE__, __LINE__, "RQ version is too old for this KOVA");
     if (h.version > 103) RaiseAssertion(__FILE__, __LINE__, "Unknown Zuviridi.txt version");
 
     file.StringLine(h.symbol, "CommoditySymbol");
-    file.LongLine(h.market.number, "qrxnum");
-    file.LongLine(h.market.IsStock, "IsStock");
-    file.LongLine(h.market.IsOption, "IsOption");
+    file.ExactLongLine(h.market.number, "qrxnum");
+    file.ExactLongLine(h.market.IsStock, "IsStock");
+    file.ExactLongLine(h.market.IsOption, "IsOption");
 
     // Defaults by side; the slippage stays based on the default point value.
     const bool stock = h.market.IsStock == 1;
@@ -133,7 +135,7 @@ void ReadHandOver(AsciiSerialFile& file, const CString& path, HandOver& h) {
     }
 
     int32_t n = 0;
-    file.LongLine(n, "Num Trades");
+    file.ExactLongLine(n, "Num Trades");
     if (n < 0) RaiseAssertion(__FILE__, __LINE__, "Zuviridi.txt gives a negative number of trades");
     // The list grows with the lines actually read, so a wrong count cannot make a huge allocation.
     h.values.Reserve(std::min<int32_t>(n, 4096));

@@ -3,6 +3,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -32,19 +33,22 @@ void AsciiSerialFile::Close() {
 void AsciiSerialFile::ReadLine() {
     line_.clear();
     if (!file_) RaiseAssertion(__FILE__, __LINE__, "Unexpected end of definition file");
-    // Byte by byte until a line feed arrives, so a NUL inside a line is kept rather than cutting
-    // it; the line keeps its line feed.
+    // Byte by byte until a line feed arrives, so a NUL neither cuts the line nor hides it; the line
+    // keeps its line feed.
     int c;
     while ((c = std::getc(file_)) != EOF) {
         line_ += static_cast<char>(c);
         if (c == '\n') break;
     }
     if (line_.empty()) RaiseAssertion(__FILE__, __LINE__, "Unexpected end of definition file");
+    ++lineNumber_;
+    // A NUL-led line would read as the number 0 or an empty text: the file is refused instead.
+    if (line_.find('\0') != std::string::npos)
+        RaiseAssertion(__FILE__, __LINE__, NulLineText(path_, lineNumber_));
     // Text mode on Windows turns CR LF into LF: a file written there reads the same here.
     if (line_.size() >= 2 && line_[line_.size() - 2] == '\r' && line_.back() == '\n') {
         line_.erase(line_.size() - 2, 1);
     }
-    ++lineNumber_;
 }
 
 bool AsciiSerialFile::AtEnd() {
@@ -76,6 +80,23 @@ void AsciiSerialFile::LongLine(int32_t& value, const char* label) {
     value = read > INT32_MAX ? INT32_MAX : read < INT32_MIN ? INT32_MIN : static_cast<int32_t>(read);
 }
 
+void AsciiSerialFile::ExactLongLine(int32_t& value, const char* label) {
+    if (writing_) {
+        LongLine(value, label);
+        return;
+    }
+    ReadLine();
+    std::string_view token = ValueToken();
+    // from_chars reads no '+'; a sign before a digit is part of the number.
+    if (token.size() > 1 && token[0] == '+' && token[1] != '-') token.remove_prefix(1);
+    int32_t read = 0;
+    const auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), read);
+    if (error == std::errc::result_out_of_range) RefuseValue(label, " is out of range: ");
+    if (error != std::errc() || end != token.data() + token.size())
+        RefuseValue(label, " is not a whole number: ");
+    value = read;
+}
+
 void AsciiSerialFile::IntLine(int& value, const char* label) {
     int32_t copy = value;
     LongLine(copy, label);
@@ -103,17 +124,22 @@ void AsciiSerialFile::ExactDoubleLine(double& value, const char* label) {
         return;
     }
     ReadLine();
-    const std::string_view line = TrimLeft(line_);
-    const std::string_view token = line.substr(0, line.find_first_of(" \t\r\n"));
     double read = 0;
-    const DecimalStatus status = ParseDecimal(token, read);
+    const DecimalStatus status = ParseDecimal(ValueToken(), read);
     if (status != DecimalStatus::Ok)
-        RaiseAssertion(
-            __FILE__, __LINE__,
-            CString(label ? label : "value") + " on line " + LongToCString(lineNumber_) + " of " + path_ +
-                (status == DecimalStatus::OutOfRange ? " is out of range: " : " is not a number: ") +
-                EscapeControlBytes(token));
+        RefuseValue(label, status == DecimalStatus::OutOfRange ? " is out of range: " : " is not a number: ");
     value = read;
+}
+
+std::string_view AsciiSerialFile::ValueToken() const {
+    const std::string_view line = TrimLeft(line_);
+    return line.substr(0, line.find_first_of(" \t\r\n"));
+}
+
+void AsciiSerialFile::RefuseValue(const char* label, const char* what) const {
+    RaiseAssertion(__FILE__, __LINE__,
+                   CString(label ? label : "value") + " on line " + LongToCString(lineNumber_) + " of " +
+                       path_ + what + EscapeControlBytes(ValueToken()));
 }
 
 std::string AsciiSerialFile::Escape(const CString& text) {

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 #include "CString.h"
 
@@ -25,6 +26,10 @@ public:
     void Close();
 
     void LongLine(int32_t& value, const char* label);
+    // Reading: the line's value (as for ExactDoubleLine) must be one whole decimal integer within
+    // 32 bits (digits after an optional sign), else raises "LABEL on line N of PATH is not a whole
+    // number: VALUE", or "... is out of range: VALUE" beyond 32 bits. Writing: as LongLine.
+    void ExactLongLine(int32_t& value, const char* label);
     void IntLine(int& value, const char* label);
     // Reading: the line's leading number (0 when it begins with none); a number beyond the range of
     // a double raises "number out of range on line N of PATH".
@@ -38,7 +43,9 @@ public:
     void AnsiStringLine(AnsiString& value, const char* label);
 
     // Reads the next line, its line feed included; a Windows line break (CR LF) reads as LF.
-    // Raises "Unexpected end of definition file" when no line is left.
+    // Raises "Unexpected end of definition file" when no line is left, and "PATH: line N holds a
+    // NUL byte" for a line that holds one (a damaged file: the writer writes none, escaping a NUL
+    // of a text; a crash can leave a zero-filled block), whatever value it was to give.
     void ReadLine();
     const std::string& Line() const { return line_; }
     // The number of lines read so far (the line just read is line LineNumber()).
@@ -54,6 +61,10 @@ public:
 
 private:
     void WriteFormatted(const std::string& line);
+    // The value of the line just read: from its first non-blank to the next blank.
+    std::string_view ValueToken() const;
+    // Raises "LABEL on line N of PATH " + what + the value token, its control bytes escaped.
+    [[noreturn]] void RefuseValue(const char* label, const char* what) const;
 
     bool reading_ = false;
     bool writing_ = false;

@@ -85,6 +85,12 @@ bool ParseRows(const std::string& content, std::vector<KnownEtfSectorTable::Row>
         std::string line = content.substr(start, end - start);
         start = end + 1;
         ++lineNumber;
+        // A NUL anywhere in the line (a crash can leave a zero-filled block) damages the file: such
+        // a line is never trimmed away as an empty one, nor read as a row.
+        if (line.find('\0') != std::string::npos) {
+            why = "line " + std::to_string(lineNumber) + " holds a NUL byte";
+            return false;
+        }
         while (!line.empty() && (IsBlank(line.back()) || line.back() == '\0' || line.back() == 26))
             line.pop_back();
         if (line.empty()) continue;

@@ -9,8 +9,8 @@
 // 0-9, "-", "." and the apostrophe, in one of the table's forms (a ticker alone, with "-T", "-L" or
 // "-V", with a class letter in front of "-T" or "-V", or with "-T" and the apostrophe; digits only
 // in "-L" symbols); codes among those the table carries (1, 2, 3, 8, 12, 13 and 14); and every
-// built-in row present. A file that breaks a rule is not used, and one line naming the rule goes
-// to the debug stream.
+// built-in row present. A file that breaks a rule, or holds a NUL byte in a line, is not used, and
+// one line naming the rule or the line goes to the debug stream.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -40,7 +40,8 @@ public:
 
     // Checks rows against the table's rules; "" when they keep them, else the first broken rule.
     static std::string CheckRows(const std::vector<Row>& rows);
-    // Reads the text of a reference file into rows: "" when every line is "number,symbol,code",
-    // else why not. The rows still need CheckRows.
+    // Reads the text of a reference file into rows: "" when every line is "number,symbol,code"
+    // (empty lines aside), else why not ("line N holds a NUL byte" for a damaged line). The rows
+    // still need CheckRows.
     static std::string ParseReference(const std::string& content, std::vector<Row>& rows);
 };

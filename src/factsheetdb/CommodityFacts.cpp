@@ -25,9 +25,18 @@ std::string TablePath(const CString& archives, const char* file) {
     return archives.str() + file;
 }
 
+// A table's lines; a missing file fails the table, and so does a damaged line, named in the detail.
 std::vector<CString> ReadTable(const CString& archives, const char* file) {
     std::vector<CString> lines;
-    if (!factsheet_text::ReadTrimmedLines(TablePath(archives, file), lines)) FailTable();
+    CString damage;
+    switch (factsheet_text::ReadTrimmedLines(TablePath(archives, file), lines, damage)) {
+    case factsheet_text::TableRead::Missing:
+        FailTable();
+    case factsheet_text::TableRead::Damaged:
+        FailTable(damage);
+    case factsheet_text::TableRead::Read:
+        break;
+    }
     return lines;
 }
 

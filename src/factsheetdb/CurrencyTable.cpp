@@ -25,7 +25,7 @@ void SetTerminatedField(char* field, int size, const char* text) {
 
 namespace {
 
-[[noreturn]] void Fail(const char* message) {
+[[noreturn]] void Fail(const CString& message) {
     throw ECorruptOrMissingMetaFileError("currconv.adm", message);
 }
 
@@ -62,10 +62,15 @@ void TCurrencyConverter::ReadOrWrite(bool read) {
     const std::string path = factsheet_env::SuitePath(suite, "archives\\currconv.adm");
     if (read) {
         std::vector<CString> lines;
-        if (!factsheet_text::ReadTrimmedLines(path, lines)) return;
+        CString damage;
+        const factsheet_text::TableRead readLines = factsheet_text::ReadTrimmedLines(path, lines, damage);
+        if (readLines == factsheet_text::TableRead::Missing) return;
         LookupPairs.clear();
         FixedRates.clear();
         Currencies.clear();
+        // A damaged line may have been any record: the table is refused as a file of a bad format.
+        if (readLines == factsheet_text::TableRead::Damaged)
+            Fail(CString("currconv.adm has invalid format\n") + damage);
         if (lines.empty() || std::strncmp(lines[0].c_str(), "Version ", 8) != 0)
             Fail("currconv.adm has invalid format");
         if (std::atoi(lines[0].c_str() + 8) != 101) Fail("currconv.adm has unknown version");

@@ -5,12 +5,24 @@
 
 namespace {
 
-// Reads archives\<file> of the suite; false (list untouched) when the file cannot be read.
+// Reads archives\<file> of the suite; false (list untouched) when the file cannot be read. A file
+// with a damaged line is refused whole, as if it were missing, and the "Exception" box names the
+// line: these tables are optional, so the load goes on, but never with a list that silently lacks
+// the damaged line's record.
 bool ReadTable(const char* file, std::vector<std::vector<CString>>& records) {
     std::vector<CString> lines;
     const CString suite = factsheet_env::SuiteFolder();
     // The path as given: the opening resolves it.
-    if (!factsheet_text::ReadTrimmedLines(suite.str() + "archives\\" + file, lines)) return false;
+    CString damage;
+    switch (factsheet_text::ReadTrimmedLines(suite.str() + "archives\\" + file, lines, damage)) {
+    case factsheet_text::TableRead::Missing:
+        return false;
+    case factsheet_text::TableRead::Damaged:
+        factsheet_env::ShowExceptionBox(CString("Invalid file ") + file + "\n" + damage);
+        return false;
+    case factsheet_text::TableRead::Read:
+        break;
+    }
     for (const CString& line : lines) {
         if (line.IsEmpty()) continue;
         std::vector<CString> pieces = factsheet_text::SplitAtCommas(line);

@@ -14,9 +14,12 @@ CString CDbFact::GetFootNotes(const MarketIdType& id) {
     else
         RaiseAssertion(__FILE__, __LINE__, "Unkonwn IsStock in CDbFact::GetFootNotes");
     std::vector<CString> lines;
-    if (!factsheet_text::ReadTrimmedLines(factsheet_env::SuitePath(factsheet_env::SuiteFolder(), file),
-                                          lines))
-        return CString();
+    CString damage;
+    const factsheet_text::TableRead read = factsheet_text::ReadTrimmedLines(
+        factsheet_env::SuitePath(factsheet_env::SuiteFolder(), file), lines, damage);
+    if (read == factsheet_text::TableRead::Missing) return CString();
+    // A damaged line may have been one of the market's remarks: an error, never the remarks without it.
+    if (read == factsheet_text::TableRead::Damaged) RaiseAssertion(__FILE__, __LINE__, damage);
     std::string result;
     for (const CString& line : lines) {
         const int comma = line.Find(',');

@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "Util/Decimal.h"
+#include "Util/FileUtil.h"
 #include "Util/Text.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
 
 namespace factsheet_text {
 
@@ -17,21 +19,26 @@ bool IsTrailingJunk(unsigned char c) {
 }
 } // namespace
 
-bool ReadTrimmedLines(const std::string& path, std::vector<CString>& lines) {
+TableRead ReadTrimmedLines(const std::string& path, std::vector<CString>& lines, CString& damage) {
     std::string content;
-    if (platform::ReadWholeFile(path, content) != 0) return false;
+    if (platform::ReadWholeFile(path, content) != 0) return TableRead::Missing;
     lines.clear();
     size_t start = 0;
     while (start < content.size()) {
         size_t end = content.find('\n', start);
         if (end == std::string::npos) end = content.size();
+        // A NUL anywhere in the line, also among the trailing bytes the trim would remove.
+        if (std::memchr(content.data() + start, 0, end - start) != nullptr) {
+            damage = NulLineText(CString(platform::ResolvePath(path)), static_cast<int>(lines.size()) + 1);
+            return TableRead::Damaged;
+        }
         size_t stop = end;
         while (stop > start && IsTrailingJunk(static_cast<unsigned char>(content[stop - 1])))
             --stop;
         lines.emplace_back(std::string_view(content.data() + start, stop - start));
         start = end + 1;
     }
-    return true;
+    return TableRead::Read;
 }
 
 std::vector<CString> SplitAtCommas(const CString& line) {

@@ -55,8 +55,11 @@ std::string Fold(std::string_view s) {
     return out;
 }
 
+// A NUL byte counts as a blank: a zero-filled block that a crash left beside a line's text must
+// hide no section, key or value standing whole beside it, and a value's trailing NULs are no part of
+// it (as for the suite's programs, which take a value as a C text).
 bool IsBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
+    return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f' || c == '\0';
 }
 
 std::string_view Trim(std::string_view s) {

@@ -7,7 +7,8 @@
 // - a write changes only its own line (or adds one), keeping every other line, their order and the
 //   file's line endings (CRLF or LF); a new file gets CRLF;
 // - keys may contain any character but '=' (':' included); values are trimmed of blanks and of one
-//   pair of enclosing quotes.
+//   pair of enclosing quotes. NUL bytes count as blanks, so a zero-filled block beside a line hides
+//   no section, key or value.
 // Parsed files are cached by their identity (size, modification and change times, inode), so a
 // setting read per row costs little. A cached parse is trusted only when its bytes were read at least
 // one timestamp window after the file's last change; until then each read compares the bytes again,

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ClosedFolder.h"
+#include "DamagedFiles.h"
 #include "FactsheetFixture.h"
 #include "factsheetdb/DbFact.h"
 #include "platform/Files.h"
@@ -323,6 +324,86 @@ std::string ReadError(TKOVACoreDoc& doc) {
         return e.Message().str();
     }
     return "<nothing raised>";
+}
+
+// A line holding a NUL byte (a crash can leave a zero-filled block) refuses the file at that line,
+// whatever value it was to give: a NUL-led "Num Trades" read as 0 took an empty list of trades, a
+// NUL-led trade a trade of 0. The file is kept as any failed file is.
+TEST_F(HandOverFile, AFileWithANulByteIsRefusedAtThatLine) {
+    const std::string good = HandOver(103, "SP", 17, 0, {"25", "10", "50"}, "3", {"12.5", "-7.25", "100"});
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < good.size(); at = good.find('\n', at) + 1)
+        lines.push_back(good.substr(at, good.find('\n', at) - at));
+    ASSERT_EQ(lines.size(), 12u);
+    for (const DamagedFile& d : DamagedCopies(lines, "\n")) {
+        SCOPED_TRACE(d.what);
+        Write(d.content);
+        EXPECT_EQ(ReadError(doc),
+                  fs.suite.Path("Zuviridi.txt") + ": line " + std::to_string(d.line) +
+                      " holds a NUL byte\n The hand-over file was kept as Zuviridi.failed.txt.");
+        EXPECT_EQ(fs.suite.ReadFile("Zuviridi.failed.txt"), d.content);
+        EXPECT_EQ(doc.PLList.GetCount(), 0);
+        EXPECT_EQ(doc.Market.number, -1);
+        fs.suite.RemoveFile("Zuviridi.failed.txt");
+    }
+    // Every line, whatever its value: a NUL-led "Num Trades" read as no trades at all.
+    for (size_t i = 0; i < lines.size(); ++i) {
+        SCOPED_TRACE("a NUL-led " + lines[i]);
+        std::string damaged;
+        for (size_t j = 0; j < lines.size(); ++j)
+            damaged += (j == i ? std::string(1, '\0') : std::string()) + lines[j] + "\n";
+        Write(damaged);
+        EXPECT_EQ(ReadError(doc),
+                  fs.suite.Path("Zuviridi.txt") + ": line " + std::to_string(i + 1) +
+                      " holds a NUL byte\n The hand-over file was kept as Zuviridi.failed.txt.");
+        EXPECT_EQ(doc.PLList.GetCount(), 0);
+        fs.suite.RemoveFile("Zuviridi.failed.txt");
+    }
+    Write(good);
+    ASSERT_TRUE(doc.ReadHandOverFile());
+    EXPECT_EQ(doc.PLList.GetCount(), 3);
+}
+
+// The whole numbers of the file (version, market, sides, count) are read whole, or the file is
+// refused naming the value's line; "3.5" or "3x" trades are never 3.
+TEST_F(HandOverFile, AWholeNumberIsReadWholeOrRefused) {
+    const auto file = [](const std::string& version, const std::string& number, const std::string& count) {
+        return version + " Version Number\n\"SP\" CommoditySymbol\n" + number +
+               " qrxnum\n0 IsStock\n0 IsOption\n" + count + " Num Trades\n1 PL\n2 PL\n3 PL\n";
+    };
+    struct Case {
+        std::string content;
+        std::string refusal; // after the path; empty: read
+    } cases[] = {
+        {file("102", "17", "3"), ""},
+        {file("102", "+17", "3"), ""},
+        {file("102", "  17", "\t3"), ""},
+        {file("102", "17", "3.5"), "Num Trades on line 6 of P is not a whole number: 3.5"},
+        {file("102", "17", "3x"), "Num Trades on line 6 of P is not a whole number: 3x"},
+        {file("102", "17", "3,0"), "Num Trades on line 6 of P is not a whole number: 3,0"},
+        {file("102", "17", ""), "Num Trades on line 6 of P is not a whole number: Num"},
+        {file("102", "17", "-"), "Num Trades on line 6 of P is not a whole number: -"},
+        {file("102", "17", "+-3"), "Num Trades on line 6 of P is not a whole number: +-3"},
+        {file("102", "17", "4294967299"), "Num Trades on line 6 of P is out of range: 4294967299"},
+        {file("102", "17e0", "3"), "qrxnum on line 3 of P is not a whole number: 17e0"},
+        {file("102.0", "17", "3"), "Version Number on line 1 of P is not a whole number: 102.0"},
+        {file("x102", "17", "3"), "Version Number on line 1 of P is not a whole number: x102"},
+    };
+    const std::string path = fs.suite.Path("Zuviridi.txt");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.content.substr(0, 40));
+        Write(c.content);
+        if (c.refusal.empty()) {
+            ASSERT_TRUE(doc.ReadHandOverFile());
+            EXPECT_EQ(doc.Market.number, 17);
+            EXPECT_EQ(doc.PLList.GetCount(), 3);
+            continue;
+        }
+        std::string refusal = c.refusal;
+        refusal.replace(refusal.find(" P "), 3, " " + path + " ");
+        EXPECT_EQ(ReadError(doc), refusal + "\n The hand-over file was kept as Zuviridi.failed.txt.");
+        fs.suite.RemoveFile("Zuviridi.failed.txt");
+    }
 }
 
 TEST_F(HandOverFile, EveryFailedFileIsKeptUnderANameOfItsOwn) {

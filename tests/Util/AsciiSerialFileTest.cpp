@@ -4,12 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
+#include "DamagedFiles.h"
 #include "RecordingUiHooks.h"
 #include "Util/Errors.h"
 
@@ -222,7 +225,8 @@ TEST_F(AsciiSerialFileTest, ExactNumbersMustBeWholeFiniteNumbers) {
         {"nan PL\n", "PL on line 1 of F is not a number: nan", 0},
         {"inf PL\n", "PL on line 1 of F is not a number: inf", 0},
         {"12abc PL\n", "PL on line 1 of F is not a number: 12abc", 0},
-        {std::string("1\0\x01 PL\n", 6), "PL on line 1 of F is not a number: 1\\x00\\x01", 0},
+        {"1\x01\x7f PL\n", "PL on line 1 of F is not a number: 1\\x01\\x7f", 0},
+        {std::string("1\0\x01 PL\n", 6), "F: line 1 holds a NUL byte", 0},
         {kHuge + " PL\n", "PL on line 1 of F is out of range: " + kHuge, 0},
     };
     for (const Case& c : cases) {
@@ -240,6 +244,104 @@ TEST_F(AsciiSerialFileTest, ExactNumbersMustBeWholeFiniteNumbers) {
         }
         EXPECT_EQ(error, c.error);
         EXPECT_EQ(d, c.error.empty() ? c.value : -1);
+    }
+}
+
+// Whole numbers read whole: the value (from the first non-blank to the next blank) is one decimal
+// integer within 32 bits, or the line is refused naming the label, line and file; the value is
+// then left as it was. Written as LongLine writes.
+TEST_F(AsciiSerialFileTest, ExactWholeNumbersAreReadWholeOrRefused) {
+    struct Case {
+        std::string line;
+        std::string error; // empty: reads as value
+        int32_t value;
+    } cases[] = {
+        {"42 Count\n", "", 42},
+        {"  -7\tCount\n", "", -7},
+        {"+3 Count\r\n", "", 3},
+        {"2147483647\n", "", INT32_MAX},
+        {"-2147483648 Count\n", "", INT32_MIN},
+        {"12.5 Count\n", "Count on line 1 of F is not a whole number: 12.5", 0},
+        {"12x Count\n", "Count on line 1 of F is not a whole number: 12x", 0},
+        {"1e3 Count\n", "Count on line 1 of F is not a whole number: 1e3", 0},
+        {"- Count\n", "Count on line 1 of F is not a whole number: -", 0},
+        {"+-3 Count\n", "Count on line 1 of F is not a whole number: +-3", 0},
+        {"0x10 Count\n", "Count on line 1 of F is not a whole number: 0x10", 0},
+        {"\x01\x02 Count\n", "Count on line 1 of F is not a whole number: \\x01\\x02", 0},
+        {"2147483648 Count\n", "Count on line 1 of F is out of range: 2147483648", 0},
+        {"-99999999999 Count\n", "Count on line 1 of F is out of range: -99999999999", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        WriteRaw("x.txt", c.line);
+        AsciiSerialFile file(PathOf("x.txt"), true);
+        int32_t n = -1;
+        std::string error;
+        try {
+            file.ExactLongLine(n, "Count");
+        } catch (const EErrort& e) {
+            error = e.text1.str();
+            const std::string path = PathOf("x.txt");
+            error.replace(error.find(path), path.size(), "F");
+        }
+        EXPECT_EQ(error, c.error);
+        EXPECT_EQ(n, c.error.empty() ? c.value : -1);
+    }
+    {
+        AsciiSerialFile file(PathOf("w.txt"), false);
+        int32_t n = -42;
+        file.ExactLongLine(n, "Count");
+    }
+    EXPECT_EQ(ReadRaw("w.txt"), "-42 Count\n");
+}
+
+// A line holding a NUL byte (a crash can leave a zero-filled block; the writer escapes a text's NUL)
+// is refused by every read, naming the file and the line: never a number 0 or an empty text.
+TEST_F(AsciiSerialFileTest, EveryReadRefusesALineHoldingANulByte) {
+    const std::vector<std::string> lines = {"103 Version", "\"SP\" Symbol", "17 Number", "2.5 Cost",
+                                            "4 Count"};
+    const std::string path = PathOf("d.txt");
+    for (const std::string eol : {"\n", "\r\n"}) {
+        for (const DamagedFile& d : DamagedCopies(lines, eol)) {
+            SCOPED_TRACE(d.what);
+            WriteRaw("d.txt", d.content);
+            AsciiSerialFile file(path, true);
+            std::string error;
+            try {
+                int32_t version = 0, number = 0, count = 0;
+                int integer = 0;
+                CString symbol;
+                double cost = 0;
+                file.ExactLongLine(version, "Version");
+                file.StringLine(symbol, "Symbol");
+                file.IntLine(integer, "Number");
+                file.DoubleLine(cost, "Cost");
+                if (d.line == 5)
+                    file.LongLine(count, "Count");
+                else
+                    file.ExactLongLine(number, "Count");
+            } catch (const EErrort& e) {
+                error = e.text1.str();
+            }
+            EXPECT_EQ(error, path + ": line " + std::to_string(d.line) + " holds a NUL byte");
+            EXPECT_EQ(file.LineNumber(), d.line);
+        }
+    }
+    // Both double reads refuse it too, and leave the value as it was.
+    for (const bool exact : {false, true}) {
+        SCOPED_TRACE(exact ? "ExactDoubleLine" : "DoubleLine");
+        WriteRaw("d.txt", std::string("1.5 PL\n") + '\0' + "2.5 PL\n");
+        AsciiSerialFile file(path, true);
+        double value = 0;
+        std::string error;
+        try {
+            for (int i = 0; i < 2; ++i)
+                exact ? file.ExactDoubleLine(value, "PL") : file.DoubleLine(value, "PL");
+        } catch (const EErrort& e) {
+            error = e.text1.str();
+        }
+        EXPECT_EQ(error, path + ": line 2 holds a NUL byte");
+        EXPECT_EQ(value, 1.5);
     }
 }
 

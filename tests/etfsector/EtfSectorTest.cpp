@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
+#include "DamagedFiles.h"
 #include "TempSuite.h"
 #include "Util/DebugStream.h"
 #include "Util/Settings.h"
@@ -94,6 +97,27 @@ protected:
         KnownEtfSectorTable::Reset();
     }
     ~KnownEtfTable() override { KnownEtfSectorTable::Reset(); }
+    // Reads a reference file of content afresh and expects it not used, with one line in the debug
+    // stream that says so and why.
+    void ExpectNotUsed(const std::string& content, const std::string& why) const {
+        const std::string logPath = suite.Path("debug.log");
+        KnownEtfSectorTable::Reset();
+        suite.WriteFile("archives/KnownEtfSectors.adm", content);
+        TDebugStream stream;
+        std::FILE* log = std::fopen(logPath.c_str(), "w");
+        ASSERT_NE(log, nullptr);
+        stream.AttachLogFile(log);
+        EXPECT_EQ(KnownEtfSectorTable::Find(13963, "IEF"), 2); // the built-in rows stay
+        EXPECT_EQ(KnownEtfSectorTable::Find(150000, "AGG"), 0);
+        EXPECT_FALSE(KnownEtfSectorTable::FromReferenceFile());
+        EXPECT_EQ(KnownEtfSectorTable::Rows().size(), 25u);
+        DebugStream = nullptr;
+        stream.AttachLogFile(nullptr);
+        const std::string text = suite.ReadFile("debug.log");
+        EXPECT_NE(text.find("KnownEtfSectors.adm not used"), std::string::npos) << text;
+        EXPECT_NE(text.find(why), std::string::npos) << text;
+        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+    }
     TempSuite suite;
 };
 
@@ -176,7 +200,6 @@ TEST_F(KnownEtfTable, ReferenceFileIsUsedWhenItKeepsTheRules) {
 }
 
 TEST_F(KnownEtfTable, ReferenceFileBreakingARuleIsNotUsed) {
-    std::string logPath = suite.Path("debug.log");
     struct Case {
         std::string content;
         const char* why;
@@ -220,22 +243,21 @@ TEST_F(KnownEtfTable, ReferenceFileBreakingARuleIsNotUsed) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.why);
-        KnownEtfSectorTable::Reset();
-        suite.WriteFile("archives/KnownEtfSectors.adm", c.content);
-        TDebugStream stream;
-        std::FILE* log = std::fopen(logPath.c_str(), "w");
-        ASSERT_NE(log, nullptr);
-        stream.AttachLogFile(log);
-        EXPECT_EQ(KnownEtfSectorTable::Find(13963, "IEF"), 2); // the built-in rows stay
-        EXPECT_EQ(KnownEtfSectorTable::Find(150000, "AGG"), 0);
-        EXPECT_FALSE(KnownEtfSectorTable::FromReferenceFile());
-        EXPECT_EQ(KnownEtfSectorTable::Rows().size(), 25u);
-        DebugStream = nullptr;
-        stream.AttachLogFile(nullptr);
-        const std::string text = suite.ReadFile("debug.log");
-        EXPECT_NE(text.find("KnownEtfSectors.adm not used"), std::string::npos) << text;
-        EXPECT_NE(text.find(c.why), std::string::npos) << text;
-        EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 1) << text;
+        ExpectNotUsed(c.content, c.why);
+    }
+}
+
+// A line holding a NUL byte (a crash can leave a zero-filled block) makes the file unused like a
+// broken rule, the line named: never trimmed to an empty line that is skipped, never a row.
+TEST_F(KnownEtfTable, ReferenceFileWithANulByteIsNotUsed) {
+    const std::string text = ReferenceFile({{150000, "AGG", 2}});
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < text.size(); at = text.find('\n', at) + 1)
+        lines.push_back(text.substr(at, text.find('\r', at) - at));
+    ASSERT_EQ(lines.size(), 26u);
+    for (const DamagedFile& d : DamagedCopies(lines)) {
+        SCOPED_TRACE(d.what);
+        ExpectNotUsed(d.content, "line " + std::to_string(d.line) + " holds a NUL byte");
     }
 }
 

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include "DamagedFiles.h"
 #include "FactsheetFixture.h"
 #include "Raised.h"
 #include "etfsector/KnownEtfSectorTable.h"
@@ -349,6 +350,28 @@ TEST(Footnotes, RemarksOfOneMarket) {
     fs.suite.RemoveFile("archives/cdbnotes.adm");
     EXPECT_EQ(db.GetFootNotes({17, 0, 0}), "");
     EXPECT_EQ(RaisedText([&] { db.GetFootNotes({17, 2, 0}); }), "Unkonwn IsStock in CDbFact::GetFootNotes");
+}
+
+// A footnote file with a NUL byte in a line (a crash can leave a zero-filled block) is refused with
+// an error naming the line, for every market: the damaged line may have been one of its remarks.
+TEST(Footnotes, AFileWithANulByteIsRefusedAtThatLine) {
+    FactsheetSuite fs;
+    CDbFact db;
+    ASSERT_TRUE(db.Load());
+    const std::vector<std::string> notes = {"17,First remark", "1000,Other market", "17,Last remark"};
+    for (const auto& [file, side] : {std::pair{"cdbnotes.adm", 0}, std::pair{"sdbnotes.adm", 1}}) {
+        fs.WriteTable(file, notes);
+        ASSERT_EQ(db.GetFootNotes({17, side, 0}), "First remark Last remark");
+        for (const DamagedFile& d : DamagedCopies(notes)) {
+            SCOPED_TRACE(std::string(file) + ": " + d.what);
+            fs.suite.WriteFile(std::string("archives/") + file, d.content);
+            const std::string refusal = fs.Path(std::string("archives/") + file) + ": line " +
+                                        std::to_string(d.line) + " holds a NUL byte";
+            EXPECT_EQ(RaisedText([&] { db.GetFootNotes({17, side, 0}); }), refusal);
+            EXPECT_EQ(RaisedText([&] { db.GetFootNotes({33, side, 0}); }), refusal);
+        }
+        fs.suite.RemoveFile(std::string("archives/") + file);
+    }
 }
 
 TEST(MarketGroup, OfEachKind) {

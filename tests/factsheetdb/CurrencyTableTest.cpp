@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <strings.h>
 
+#include "DamagedFiles.h"
 #include "FactsheetFixture.h"
 #include "Raised.h"
 #include "Util/PortfolioDescription.h"
@@ -43,6 +44,31 @@ TEST_F(CurrencyTable, Errors) {
             EXPECT_EQ(e.Message(), c.message);
             EXPECT_EQ(e.FileName, "currconv.adm");
         }
+    }
+}
+
+// A line holding a NUL byte (a crash can leave a zero-filled block) may have been any record: the
+// table is refused as a file of a bad format, naming the line, wherever it stands.
+TEST_F(CurrencyTable, AFileWithANulByteIsRefusedAtThatLine) {
+    const std::vector<std::string> lines = {"Version 101", "Declare,USD,\"US Dollar\",1",
+                                            "Fixed,\"USD\",\"EUR\",0.9", "Lookup,\"EUR\",\"USD\",2260,0"};
+    Write(lines);
+    table.ReadOrWrite(true);
+    ASSERT_EQ(table.Currencies.size(), 1u);
+    for (const DamagedFile& d : DamagedCopies(lines)) {
+        SCOPED_TRACE(d.what);
+        fs.suite.WriteFile("archives/currconv.adm", d.content);
+        try {
+            table.ReadOrWrite(true);
+            ADD_FAILURE() << "read " << table.Currencies.size() << " currencies";
+        } catch (const ECorruptOrMissingMetaFileError& e) {
+            EXPECT_EQ(e.FileName, "currconv.adm");
+            EXPECT_EQ(e.Message(), "currconv.adm has invalid format\n" + fs.Path("archives/currconv.adm") +
+                                       ": line " + std::to_string(d.line) + " holds a NUL byte");
+        }
+        EXPECT_TRUE(table.Currencies.empty());
+        EXPECT_TRUE(table.FixedRates.empty());
+        EXPECT_TRUE(table.LookupPairs.empty());
     }
 }
 

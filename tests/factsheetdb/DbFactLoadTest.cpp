@@ -2,6 +2,9 @@
 // load leaves behind.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "DamagedFiles.h"
 #include "FactsheetFixture.h"
 #include "Util/TextFields.h"
 #include "factsheetdb/DbFact.h"
@@ -85,6 +88,102 @@ INSTANTIATE_TEST_SUITE_P(
         MetaFailureCase{"Indgroup.adm", {"10,5,Oil"}, "Invalid or corrupt file Indgroup.adm", false},
         MetaFailureCase{"indgroupnew.adm", {}, "Invalid or corrupt file IndgroupNew.adm", false},
         MetaFailureCase{"Cmdgroup.adm", {}, "Invalid or corrupt file Cmdgroup.adm", false}));
+
+// A line holding a NUL byte (a crash can leave a zero-filled block) fails its table with the table's
+// message and the line named, wherever it stands: never trimmed to an empty line that is skipped,
+// never a table read without it.
+TEST(DbFactLoad, ATableWithANulByteFailsAtThatLine) {
+    struct Table {
+        const char* file;
+        std::vector<std::string> lines; // a good table
+        const char* message;
+        std::function<size_t(const CDbFact&)> count; // its entries after the load
+    };
+    const Table tables[] = {
+        {"ETFSectors.adm",
+         {"0,Unclassified", "1,Alternative", "2,Bond"},
+         "Invalid file ETFSectors.adm",
+         [](const CDbFact& db) { return db.EtfSectorNames.size(); }},
+        {"Sectors.adm",
+         {"10,Energy", "15,\"Materials\"", "20,Industrials"},
+         "Invalid file Sectors.adm",
+         [](const CDbFact& db) { return db.Sectors.size(); }},
+        {"SectorsNew.adm",
+         {"101,Energy", "151,Materials", "201,Industrials"},
+         "Invalid file SectorsNew.adm",
+         [](const CDbFact& db) { return db.NewSectors.size(); }},
+        {"Indgroup.adm",
+         {"10,05,Oil", "10,10,\"Gas\"", "15,05,Chemicals"},
+         "Invalid or corrupt file Indgroup.adm",
+         [](const CDbFact& db) { return db.IndustryGroups.size(); }},
+        {"indgroupnew.adm",
+         {"101,010,Energy Equipment", "101,020,Oil", "151,010,Chemicals"},
+         "Invalid or corrupt file IndgroupNew.adm",
+         [](const CDbFact& db) { return db.NewIndustryGroups.size(); }},
+        {"Cmdgroup.adm",
+         {"EN,Energy", "GR,Grains", "MT,Metals,precious"},
+         "Invalid or corrupt file Cmdgroup.adm",
+         [](const CDbFact& db) { return db.CommodityGroupKeys.size(); }},
+    };
+    for (const Table& t : tables) {
+        FactsheetSuite fs;
+        fs.WriteTable(t.file, t.lines);
+        {
+            CDbFact good;
+            ASSERT_TRUE(good.Load()) << t.file;
+            ASSERT_EQ(t.count(good), 3u) << t.file;
+        }
+        for (const DamagedFile& d : DamagedCopies(t.lines)) {
+            SCOPED_TRACE(std::string(t.file) + ": " + d.what);
+            fs.suite.WriteFile(std::string("archives/") + t.file, d.content);
+            fs.ui.boxes.clear();
+            CDbFact db;
+            EXPECT_FALSE(db.Load());
+            EXPECT_EQ(db.LoadFailed, 1);
+            EXPECT_EQ(t.count(db), 0u);
+            ASSERT_EQ(fs.ui.boxes.size(), 1u);
+            EXPECT_EQ(fs.ui.boxes[0].caption, "Exception");
+            EXPECT_EQ(fs.ui.boxes[0].text, std::string(t.message) + "\n" +
+                                               fs.Path(std::string("archives/") + t.file) + ": line " +
+                                               std::to_string(d.line) + " holds a NUL byte");
+        }
+    }
+}
+
+// The exchange details and security types are optional tables: one with a NUL byte in a line is
+// refused whole, as a missing one is (the list keeps what the last load gave it), and the box names
+// the line; the rest of the load goes on.
+TEST(DbFactLoad, AnOptionalTableWithANulByteIsRefusedWhole) {
+    const std::vector<std::string> details = {"NQ,x,NASDAQ,y", "AM,x,AMEX", "NY,x,NYSE,z"};
+    const std::vector<std::string> types = {"CS,Common Stock", "ETF,Exchange Traded Fund", "PS,Preferred"};
+    for (const char* file : {"ExchangeDetail.adm", "securitytypes.adm"}) {
+        const bool isDetails = file[0] == 'E';
+        const std::vector<std::string>& lines = isDetails ? details : types;
+        FactsheetSuite fs;
+        CDbFact db;
+        ASSERT_TRUE(db.Load());
+        const size_t before = isDetails ? db.ExchangeDetails.size() : db.SecurityDetails.size();
+        ASSERT_EQ(before, 1u);
+        for (const DamagedFile& d : DamagedCopies(lines)) {
+            SCOPED_TRACE(std::string(file) + ": " + d.what);
+            fs.suite.WriteFile(std::string("archives/") + file, d.content);
+            fs.ui.boxes.clear();
+            EXPECT_TRUE(db.Load());
+            EXPECT_EQ(isDetails ? db.ExchangeDetails.size() : db.SecurityDetails.size(), before);
+            EXPECT_EQ(isDetails ? db.SecurityDetails.size() : db.ExchangeDetails.size(), 1u);
+            ASSERT_EQ(fs.ui.boxes.size(), 1u);
+            EXPECT_EQ(fs.ui.boxes[0].caption, "Exception");
+            EXPECT_EQ(fs.ui.boxes[0].text, std::string("Invalid file ") + file + "\n" +
+                                               fs.Path(std::string("archives/") + file) + ": line " +
+                                               std::to_string(d.line) + " holds a NUL byte");
+        }
+        fs.WriteTable(file, lines);
+        fs.ui.boxes.clear();
+        EXPECT_TRUE(db.Load());
+        EXPECT_EQ(isDetails ? db.ExchangeDetails.size() : db.SecurityDetails.size(), 3u);
+        EXPECT_TRUE(fs.ui.boxes.empty());
+    }
+}
 
 TEST(DbFactLoad, EmptyQuotedNameIsAcceptedInIndustryTable) {
     FactsheetSuite fs;

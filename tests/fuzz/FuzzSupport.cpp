@@ -23,10 +23,13 @@
 namespace fuzz {
 namespace {
 
+std::vector<std::string>* shownBoxes = nullptr; // the texts a ShownBoxes gathers, while one lives
+
 // Answers every box with its first button and shows nothing.
 class SilentUi : public UiHooks {
 public:
-    MsgResult MessageBox(const std::string&, const std::string&, MsgButtons buttons, MsgIcon) override {
+    MsgResult MessageBox(const std::string&, const std::string& text, MsgButtons buttons, MsgIcon) override {
+        if (shownBoxes) shownBoxes->push_back(text);
         return buttons == MsgButtons::YesNo || buttons == MsgButtons::YesNoCancel ? MsgResult::Yes
                                                                                   : MsgResult::OK;
     }
@@ -188,6 +191,15 @@ void DieIfAsked() {
 
 } // namespace
 
+ShownBoxes::ShownBoxes() {
+    if (shownBoxes) throw std::logic_error("one ShownBoxes at a time");
+    shownBoxes = &texts;
+}
+
+ShownBoxes::~ShownBoxes() {
+    shownBoxes = nullptr;
+}
+
 void SeedSink::Add(std::string_view name, std::string_view bytes) {
     const std::string path = folder_ + "/" + std::string(name);
     if (!WriteFile(path, bytes)) throw std::runtime_error("cannot write the seed " + path);
@@ -198,6 +210,17 @@ void SeedSink::AddFile(std::string_view name, const std::string& path) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) throw std::runtime_error("no seed file " + path);
     Add(name, ReadFile(path));
+}
+
+std::vector<std::string_view> LinesOf(std::string_view bytes) {
+    std::vector<std::string_view> lines;
+    for (size_t at = 0; at < bytes.size();) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string_view::npos) end = bytes.size();
+        lines.push_back(bytes.substr(at, end - at));
+        at = end + 1;
+    }
+    return lines;
 }
 
 std::string ReadFile(const std::string& path) {

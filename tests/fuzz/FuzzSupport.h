@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace fuzz {
 
@@ -60,6 +61,21 @@ private:
 inline std::string_view Bytes(const uint8_t* data, size_t size) {
     return std::string_view(reinterpret_cast<const char*>(data), size);
 }
+
+// Gathers the texts of the message boxes shown while it lives (they are still answered silently with
+// their first button). One at a time.
+class ShownBoxes {
+public:
+    ShownBoxes();
+    ~ShownBoxes();
+    ShownBoxes(const ShownBoxes&) = delete;
+    ShownBoxes& operator=(const ShownBoxes&) = delete;
+    std::vector<std::string> texts;
+};
+
+// The lines of a text as its line readers take them: split after each line feed, each without it, a
+// last line without one counted.
+std::vector<std::string_view> LinesOf(std::string_view bytes);
 
 // The whole content of a file ("" when it cannot be read).
 std::string ReadFile(const std::string& path);

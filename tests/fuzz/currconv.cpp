@@ -1,13 +1,20 @@
-// Fuzzes the currency table (currconv.adm). A table that reads must write back to a file that reads
-// as the same table (the writer keeps every rate exactly and quotes the texts as the reader expects).
+// Fuzzes the currency table (currconv.adm). Every line is read or the table refused: a file holding
+// a NUL byte is refused as a file of a bad format, naming its first line that holds one, and a table
+// that reads holds one record per Declare, Fixed and Lookup line. A table that reads must write back
+// to a file that reads as the same table (the writer keeps every rate exactly and quotes the texts as
+// the reader expects).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
 
 #include "FuzzSupport.h"
+#include "Util/Text.h"
 #include "factsheetdb/CurrencyTable.h"
 #include "factsheetdb/FactsheetWriters.h"
+#include "factsheetdb/MetaFileError.h"
+#include "factsheetdb/TextLines.h"
+#include "platform/Paths.h"
 
 namespace {
 constexpr const char* kFile = "archives/currconv.adm";
@@ -55,18 +62,64 @@ void KovaFuzzSeeds(fuzz::SeedSink& sink) {
     SetTerminatedField(p.to, kCurrencyCodeSize, "USD");
     t.LookupPairs.push_back(p);
     sink.Add("quoted", FormatCurrencyFile(t));
+    // Damaged: a NUL-led record line, a zero-filled block after the version line.
+    sink.Add("nul-led", "Version 101\r\n" + std::string(1, '\0') + "Declare,USD,\"US Dollar\",1\r\n");
+    sink.Add("zero-block", "Version 101\r\n" + std::string(700, '\0'));
 }
+
+namespace {
+// The first line holding a NUL, counted from 1 (0 when none does), and the record lines after the
+// first line: those whose first field is a keyword the table reads, in any case.
+void CountLines(std::string_view bytes, size_t& nulLine, size_t& records) {
+    nulLine = records = 0;
+    size_t lineNumber = 0;
+    for (const std::string_view line : fuzz::LinesOf(bytes)) {
+        if (++lineNumber == 1) {
+            if (line.find('\0') != std::string_view::npos) nulLine = 1;
+            continue;
+        }
+        if (nulLine == 0 && line.find('\0') != std::string_view::npos) nulLine = lineNumber;
+        const std::vector<CString> fields = factsheet_text::SplitCommaSeparated(CString(line));
+        if (fields.empty()) continue;
+        for (const char* key : {"Declare", "Fixed", "Lookup"})
+            records += EqualsNoCase(fields[0].str(), key);
+    }
+}
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Suite& suite = fuzz::Suite::Get();
     suite.Write(kFile, fuzz::Bytes(data, size));
+    size_t nulLine = 0, records = 0;
+    CountLines(fuzz::Bytes(data, size), nulLine, records);
     TCurrencyConverter read;
     try {
         read.ReadOrWrite(true);
         (void)read.FindCurrency("USD");
         (void)read.IsLookupMarket(MarketIdType(17, 0, 0));
-    } catch (const std::exception&) {
+    } catch (const ECorruptOrMissingMetaFileError& e) {
+        const std::string refusal = "currconv.adm has invalid format\n" +
+                                    platform::ResolvePath(suite.Path(kFile)) + ": line " +
+                                    std::to_string(nulLine) + " holds a NUL byte";
+        if (nulLine != 0 && e.Message().str() != refusal) {
+            std::fprintf(stderr, "a table holding a NUL byte is refused otherwise: %s\n",
+                         e.Message().c_str());
+            std::abort();
+        }
         return 0;
+    } catch (const std::exception&) {
+        if (nulLine == 0) return 0;
+        std::fprintf(stderr, "a table holding a NUL byte is not refused as a bad file\n");
+        std::abort();
+    }
+    if (nulLine != 0) {
+        std::fprintf(stderr, "a table holding a NUL byte on line %zu is read\n", nulLine);
+        std::abort();
+    }
+    if (read.Currencies.size() + read.FixedRates.size() + read.LookupPairs.size() != records) {
+        std::fprintf(stderr, "%zu record lines gave %zu records\n", records,
+                     read.Currencies.size() + read.FixedRates.size() + read.LookupPairs.size());
+        std::abort();
     }
     // What was read is written and read again: a save must not change or lose the table.
     try {

@@ -1,10 +1,12 @@
 // Fuzzes the ini engine: the bytes are an ini file, read as the suite's programs read tarnwick.ini.
-// A write of one new key must keep every other section, key and value as they read before it, and a
-// batch of edits must leave the bytes the same edits one by one leave.
+// Every section header is read, also one that NUL bytes (a zero-filled block) stand beside. A write
+// of one new key must keep every other section, key and value as they read before it, and a batch of
+// edits must leave the bytes the same edits one by one leave.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -86,6 +88,16 @@ void CheckBatchAgainstSingleWrites(const std::string& path, platform::IniFile& i
     }
 }
 
+// The lines that are section headers: '[' first once blanks and NULs are trimmed.
+size_t HeaderLines(std::string_view bytes) {
+    size_t headers = 0;
+    for (const std::string_view line : fuzz::LinesOf(bytes)) {
+        const size_t first = line.find_first_not_of(std::string_view(" \t\r\v\f\0", 6));
+        headers += first != std::string_view::npos && line[first] == '[';
+    }
+    return headers;
+}
+
 } // namespace
 
 void KovaFuzzSeeds(fuzz::SeedSink& sink) {
@@ -108,6 +120,9 @@ void KovaFuzzSeeds(fuzz::SeedSink& sink) {
         ini.WriteString("b", "z", "new");
     }
     sink.AddFile("written-lf", path);
+    // Damaged: a zero-filled block before a section header, a NUL-led key line.
+    sink.Add("zero-block", "[Program]\r\nName=x\r\n" + std::string(64, '\0') + "[Settings]\r\n" +
+                               std::string(1, '\0') + "IncludeSundays=1\r\n");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -117,6 +132,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::IniFile ini(path);
     const Values before = ReadAll(ini);
     const std::vector<std::string> sections = ini.ReadSections();
+    if (sections.size() != HeaderLines(fuzz::Bytes(data, size))) {
+        std::fprintf(stderr, "%zu section headers, %zu sections read\n", HeaderLines(fuzz::Bytes(data, size)),
+                     sections.size());
+        std::abort();
+    }
     const std::string section = sections.empty() ? std::string("Settings") : sections.front();
     if (!ini.WriteString(section, kNewKey, "1"))
         return 0; // refused (a line break in a name): nothing written

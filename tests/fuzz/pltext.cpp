@@ -1,5 +1,6 @@
 // Fuzzes the profit-and-loss text files (one value per line, the first token of each line). A file
-// reads exactly when each of its lines is skipped (no token) or reads whole: its token is a plain
+// reads exactly when it holds no NUL byte and each of its lines is skipped (no token) or reads whole:
+// a line holding a NUL byte refuses the file with an error naming it; its token is a plain
 // decimal number (Util/Decimal.h) within the range of a trade, and the line does not write its
 // number with a decimal comma or thousands separators. A file that reads gives, line by line, the
 // plain conversion of each whole token, and no value of digits that a comma and digits up to the
@@ -79,6 +80,10 @@ void KovaFuzzSeeds(fuzz::SeedSink& sink) {
     sink.Add("de_CH", "1'312.50,ES\n-1\xE2\x80\x99"
                       "234.5\n");
     sink.Add("partial", "1-2\n-\n2004-01-05,250.00\n");
+    // Damaged: a NUL-led line, a zero-filled block after the first line, NULs after a value.
+    sink.Add("nul-led", "12.5\r\n" + std::string(1, '\0') + "-30\r\n7\r\n");
+    sink.Add("zero-block", "12.5\r\n" + std::string(700, '\0'));
+    sink.Add("nul-after-value", "12.5\r\n3" + std::string(5, '\0') + "\r\n7\r\n");
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -89,7 +94,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What the file must give: every line with a token read whole, or a refusal.
     std::vector<double> expected;
     bool refused = false;
+    std::string refusal; // the error expected, when known
+    int lineNumber = 0;
     for (const std::string& line : Lines(fuzz::Bytes(data, size))) {
+        ++lineNumber;
+        if (line.find('\0') != std::string::npos) {
+            refused = true;
+            refusal = path + ": line " + std::to_string(lineNumber) + " holds a NUL byte";
+            break;
+        }
         const CString token = PLTextFirstToken(CString(line));
         if (token.IsEmpty()) continue;
         double value = 0;
@@ -105,6 +118,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ScalingList<double> values;
     try {
         ReadPLTextFile(CString(path), values);
+    } catch (const EErrort& e) {
+        if (!refused) Fail(std::string("a file of whole values is refused: ") + e.what(), "");
+        if (!refusal.empty() && e.text1.str() != refusal)
+            Fail("a line holding a NUL byte is refused otherwise", e.text1.str());
+        return 0;
     } catch (const std::exception& e) {
         if (!refused) Fail(std::string("a file of whole values is refused: ") + e.what(), "");
         return 0;

@@ -82,6 +82,34 @@ TEST_F(IniTest, ReadsMatchSectionsAndKeysWithoutRegardToCase) {
                                                                      "Bad", "Big", "unitadjust"}));
 }
 
+// NUL bytes beside a line's text (a crash can leave a zero-filled block) count as blanks: they hide
+// no section, key or value that stands whole beside them, and a value's trailing NULs are no part
+// of it, as for a reader that takes a value as a C text. A NUL inside a value stays in its text (no
+// whole number then). A write changes only its own line.
+TEST_F(IniTest, NulBytesBesideALineHideNoSectionKeyOrValue) {
+    const std::string nul(1, '\0'), zeros(64, '\0');
+    const std::string file = "[Program]\r\nName=x\r\n" + zeros + "[Settings]\r\n" + nul + "UnitAdjust=5\r\n" +
+                             "Path=c:\\suite" + std::string(3, '\0') + "\r\n" + zeros + "\r\nCount=7" + nul +
+                             "\r\nInner=1" + nul + "2\r\n";
+    Put(file);
+    platform::IniFile ini(path);
+    EXPECT_EQ(ini.ReadSections(), (std::vector<std::string>{"Program", "Settings"}));
+    EXPECT_EQ(ini.ReadSection("Settings"),
+              (std::vector<std::string>{"UnitAdjust", "Path", "Count", "Inner"}));
+    EXPECT_EQ(ini.ReadString("Program", "Name", "<def>"), "x");
+    EXPECT_EQ(ini.ReadInteger("Settings", "UnitAdjust", -7), 5);
+    EXPECT_EQ(ini.ReadString("Settings", "Path", "<def>"), "c:\\suite");
+    EXPECT_EQ(ini.ReadInteger("Settings", "Count", -7), 7);
+    EXPECT_EQ(ini.ReadString("Settings", "Inner", "<def>"), "1" + nul + "2");
+    EXPECT_EQ(ini.ReadInteger("Settings", "Inner", -7), -7);
+    ASSERT_TRUE(ini.WriteInteger("Settings", "Count", 8));
+    std::string expected = file;
+    expected.replace(expected.find("Count=7"), 8, "Count=8");
+    EXPECT_EQ(Content(), expected);
+    EXPECT_EQ(ini.ReadInteger("Settings", "Count", -7), 8);
+    EXPECT_EQ(ini.ReadInteger("Settings", "UnitAdjust", -7), 5);
+}
+
 TEST_F(IniTest, MissingFileGivesDefaults) {
     platform::IniFile ini(dir + "none.ini");
     EXPECT_EQ(ini.ReadString("a", "b", "d"), "d");

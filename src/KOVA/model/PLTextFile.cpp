@@ -161,6 +161,11 @@ void ReadPLTextFile(const CString& fileName, ScalingList<double>& list) {
         ++lineNumber;
         // A file saved as UTF-8 by an editor may begin with a byte-order mark: not part of the value.
         if (lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+        // A line holding a NUL byte is damaged (a crash can leave a zero-filled block): it may have
+        // held a trade, so it is refused rather than trimmed to an empty line and skipped, or read
+        // as the part of a value before the NULs.
+        if (line.find('\0') != std::string::npos)
+            RaiseAssertion(__FILE__, __LINE__, NulLineText(fileName, lineNumber));
         const CString token = PLTextFirstToken(CString(line));
         if (token.IsEmpty()) continue;
         const CString separated = PLTextSeparatedNumber(CString(line));

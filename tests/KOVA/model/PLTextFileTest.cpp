@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "DamagedFiles.h"
 #include "KOVA/model/PLTextFile.h"
 #include "Util/Errors.h"
 #include "Util/Text.h"
@@ -326,9 +327,8 @@ TEST(PLTextFile, BadFilesNameTheLineAndShowTheirBytesEscaped) {
          "number out of range in " + std::string(400, '1') + " on line 2"},
         {"minus-infinity.txt", "-" + std::string(400, '9') + "\n",
          "number out of range in -" + std::string(400, '9') + " on line 1"},
-        // A binary file: the NUL no longer cuts the message before its line number.
-        {"binary.txt", std::string("1\n\x01\x7f\0\x02z\n", 8),
-         "unknown digit character in \\x01\\x7f\\x00\\x02z on line 2"},
+        // A binary file: its control bytes are shown escaped.
+        {"binary.txt", "1\n\x01\x7f\x02z\n", "unknown digit character in \\x01\\x7f\\x02z on line 2"},
         {"letters.txt", "inf\n", "unknown digit character in inf on line 1"},
     };
     for (const Case& c : cases) {
@@ -338,4 +338,26 @@ TEST(PLTextFile, BadFilesNameTheLineAndShowTheirBytesEscaped) {
         EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }), std::string(c.error) + " of " + path);
         EXPECT_EQ(Values(list), (std::vector<double>{7}));
     }
+}
+
+// A line holding a NUL byte (a crash can leave a zero-filled block) may have held a trade: the file
+// is refused naming the line, never read with the line trimmed to an empty one and skipped, nor
+// with the part of a value before the NULs. Also for a binary file, whose bytes the refusal does not
+// repeat.
+TEST(PLTextFile, AFileWithANulByteIsRefusedAtThatLine) {
+    const std::vector<std::string> lines = {"12.5", "-30,LE,2004-01-05", "7;closed", "250.00 2004-01-05"};
+    const std::string path = TempPath("damaged.txt");
+    for (const std::string eol : {"\r\n", "\n"}) {
+        for (const DamagedFile& d : DamagedCopies(lines, eol)) {
+            SCOPED_TRACE(d.what);
+            WriteFile("damaged.txt", d.content);
+            ScalingList<double> list = ListOf({7});
+            EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }),
+                      path + ": line " + std::to_string(d.line) + " holds a NUL byte");
+            EXPECT_EQ(Values(list), (std::vector<double>{7}));
+        }
+    }
+    ScalingList<double> list;
+    const std::string binary = WriteFile("binary-nul.txt", std::string("1\n\x01\x7f\0\x02z\n", 8));
+    EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(binary, list); }), binary + ": line 2 holds a NUL byte");
 }
