@@ -4,8 +4,8 @@
 # kova_library_at(NAME DIR [QT] DEPS ...): library kova_NAME from the .cpp files directly in DIR.
 function(kova_library_at name dir)
   cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
-  if(ARG_QT AND KOVA_BUILD_FUZZ)
-    return() # the fuzz build has no Qt
+  if(ARG_QT AND (KOVA_BUILD_FUZZ OR KOVA_WITHOUT_QT))
+    return() # the fuzz build and the build without Qt have no forms
   endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
   set(target kova_${name})
@@ -33,6 +33,9 @@ endfunction()
 # QT turns on moc. A folder whose tests need a QApplication has its own main.cpp; the others use gtest_main.
 function(kova_tests folder)
   cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+  if(ARG_QT AND KOVA_WITHOUT_QT)
+    return()
+  endif()
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT srcs)
     return()

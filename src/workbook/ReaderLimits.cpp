@@ -34,10 +34,10 @@ ReaderLimits LimitsForFileSize(uint64_t fileBytes, uint64_t programBytes) {
     ReaderLimits limits;
     // Past the cap the product would not matter; the division keeps it from overflowing.
     const uint64_t room = kMaxAddressSpace - kBaseAddressSpace;
-    limits.addressSpaceBytes =
-        programBytes + (fileBytes >= room / kAddressSpacePerFileByte
-                            ? kMaxAddressSpace
-                            : kBaseAddressSpace + fileBytes * kAddressSpacePerFileByte);
+    limits.heapBytes = fileBytes >= room / kAddressSpacePerFileByte
+                           ? kMaxAddressSpace
+                           : kBaseAddressSpace + fileBytes * kAddressSpacePerFileByte;
+    limits.addressSpaceBytes = programBytes + limits.heapBytes;
     limits.cpuSeconds = kBaseCpuSeconds + kCpuSecondsPerMiB * (fileBytes / kMiB);
     return limits;
 }

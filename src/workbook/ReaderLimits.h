@@ -17,6 +17,7 @@ namespace workbook {
 
 struct ReaderLimits {
     uint64_t addressSpaceBytes = 0; // RLIMIT_AS
+    uint64_t heapBytes = 0;         // the part of it allowed for the file (beyond the program's own)
     uint64_t cpuSeconds = 0;        // RLIMIT_CPU (soft; the hard limit is one second more)
 };
 

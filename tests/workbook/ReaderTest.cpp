@@ -6,6 +6,7 @@
 #include "support/Raised.h"
 #include "support/TempSuite.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -195,10 +196,20 @@ std::chrono::microseconds ChildrenCpuTime() {
 // follows the file's size, and the sanitiser makes each allocation slow: it gets longer.
 constexpr std::chrono::milliseconds kRefusalCpuBudget{3000};
 #else
-// Refusing takes a few milliseconds of CPU; a fixed 1 GiB limit took 0.5 to 18 s. The budget
-// holds on a machine many times slower, and CPU time does not grow with the machine's load.
+// Refusing takes a few milliseconds of CPU beside the reader's start; a fixed 1 GiB limit took 0.5
+// to 18 s. CPU time does not grow with the machine's load.
 constexpr std::chrono::milliseconds kRefusalCpuBudget{250};
 #endif
+
+// The budget of a refusal on this machine: the fixed one, or five times what the reader takes to
+// start and read a small sound workbook where that is more (a machine many times slower, or the
+// reader run under an emulator), so that the test follows the reader's own cost, not the speed.
+std::chrono::microseconds RefusalCpuBudget() {
+    const auto before = ChildrenCpuTime();
+    Workbook::Open(Fixture("ts_layout1.xls"));
+    const std::chrono::microseconds sound = ChildrenCpuTime() - before;
+    return std::max<std::chrono::microseconds>(kRefusalCpuBudget, 5 * sound);
+}
 
 } // namespace
 
@@ -212,6 +223,7 @@ TEST(WorkbookReader, DamagedWorkbooksAreRefusedAtOnce) {
         {"workbook-freexl-oom.xls", "1 KB whose header lists 655,360 sector-table sectors"},
         {"huge_grid.xls", "15 sheets of 65536 x 256 cells: about 4 GB of grids"},
     };
+    const std::chrono::microseconds budget = RefusalCpuBudget();
     for (const auto& c : cases) {
         const std::string path = Fixture(c.file);
         const auto before = ChildrenCpuTime();
@@ -219,7 +231,7 @@ TEST(WorkbookReader, DamagedWorkbooksAreRefusedAtOnce) {
                   "the workbook " + path +
                       " could not be read: it is damaged or not an Excel 97-2003 workbook")
             << c.shows;
-        EXPECT_LT(ChildrenCpuTime() - before, kRefusalCpuBudget) << c.shows;
+        EXPECT_LT(ChildrenCpuTime() - before, budget) << c.shows;
     }
 }
 
@@ -304,6 +316,10 @@ TEST(ReaderLimits, TheAllowanceComesOnTopOfTheProgramsOwnMappings) {
     EXPECT_EQ(workbook::LimitsForFileSize(0, 45 * MiB).addressSpaceBytes, 103 * MiB);
     EXPECT_EQ(workbook::LimitsForFileSize(MiB, 45 * MiB).addressSpaceBytes, 135 * MiB);
     EXPECT_EQ(workbook::LimitsForFileSize(uint64_t(1) << 40, 45 * MiB).addressSpaceBytes, 1069 * MiB);
+    // The heap's own limit (where the address-space limit is not applied, as under qemu-user, whose
+    // own mappings count as the program's) is the allowance alone.
+    EXPECT_EQ(workbook::LimitsForFileSize(MiB, 45 * MiB).heapBytes, 90 * MiB);
+    EXPECT_EQ(workbook::LimitsForFileSize(MiB, 240 * MiB).heapBytes, 90 * MiB);
     // A sparse sheet of 2 million cells in a file of 5 KB: 32 MiB of FreeXL's grid.
     const std::string path = Fixture("sparse_grid.xls");
     const auto book = Workbook::Open(path);

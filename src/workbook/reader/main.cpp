@@ -72,8 +72,9 @@ void ApplyLimits(const workbook::ReaderLimits& limits) {
     (void)limits.addressSpaceBytes; // the sanitizer's allocator limits memory instead (above)
 #else
     SetLimit(RLIMIT_AS, limits.addressSpaceBytes, limits.addressSpaceBytes);
-    // Also where the limit is accepted but not applied (qemu-user).
-    workbook::LimitHeap(limits.addressSpaceBytes);
+    // Also where the limit is accepted but not applied (qemu-user, whose own mappings count in
+    // the program's part there): the heap gets the file's allowance.
+    workbook::LimitHeap(limits.heapBytes);
 #endif
 }
 
