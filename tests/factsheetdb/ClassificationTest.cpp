@@ -359,7 +359,8 @@ TEST(Footnotes, AFileWithANulByteIsRefusedAtThatLine) {
     CDbFact db;
     ASSERT_TRUE(db.Load());
     const std::vector<std::string> notes = {"17,First remark", "1000,Other market", "17,Last remark"};
-    for (const auto& [file, side] : {std::pair{"cdbnotes.adm", 0}, std::pair{"sdbnotes.adm", 1}}) {
+    for (const auto& [file, sideOfFile] : {std::pair{"cdbnotes.adm", 0}, std::pair{"sdbnotes.adm", 1}}) {
+        const int side = sideOfFile; // a lambda captures a variable, not a structured binding (C++17)
         fs.WriteTable(file, notes);
         ASSERT_EQ(db.GetFootNotes({17, side, 0}), "First remark Last remark");
         for (const DamagedFile& d : DamagedCopies(notes)) {
