@@ -213,12 +213,17 @@ struct NameSearchFloor {
 };
 
 // A two-word Name search of every stock (its second and later runs) and its floor, alternating; the
-// counters give the median CPU times of both and the median of the ratios of each pair.
+// counters give the median CPU times of both, the median of the ratios of each pair, and the CPU time
+// of the first search, which reads the names.
 void BM_NameSearchTwoWords(benchmark::State& state) {
     FactSheetListClass& list = Get().panel->List;
     NameSearchFloor floor(Get().db);
     const std::vector<std::string> terms = {"alpha", "omega"};
+    // The first search reads and folds every name.
+    list.StockNames.Drop();
+    const double first0 = ThreadCpuSeconds();
     list.Search(CDbFact::AllStocks, "alpha omega", "Name", "All Security Types", Options(false));
+    const double first = ThreadCpuSeconds() - first0;
     std::vector<double> kova, floorTimes, ratios;
     for (auto _ : state) {
         const double t0 = ThreadCpuSeconds();
@@ -240,6 +245,7 @@ void BM_NameSearchTwoWords(benchmark::State& state) {
     state.counters["kova_ms"] = Median(kova) * 1e3;
     state.counters["floor_ms"] = Median(floorTimes) * 1e3;
     state.counters["ratio"] = Median(ratios);
+    state.counters["first_ms"] = first * 1e3;
     state.counters["rows"] = list.ShownCount();
 }
 BENCHMARK(BM_NameSearchTwoWords)->Unit(benchmark::kMillisecond)->Iterations(41);
