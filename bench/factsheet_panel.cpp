@@ -1,4 +1,5 @@
-// The market browser at full size, 100,000 stocks: searches (empty keyword, two terms, a sub-search),
+// The market browser at full size, 100,000 stocks: searches (empty keyword, two terms, a sub-search,
+// a two-word Name search beside its floor: the same matches over names folded beforehand),
 // sorts by Name and by QRX#, tick-all with its count text, a repaint of the table a 1280 x 1024
 // dialog shows, and "Copy Table Results" of every row beside its floor (the same text built from
 // cell texts made beforehand into a reused buffer) with the ratio of the two; with the latest
@@ -6,6 +7,7 @@
 // block's refresh.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -19,6 +21,7 @@
 #include "FactsheetFixture.h"
 #include "PriceFixtures.h"
 #include "Util/Settings.h"
+#include "Util/Text.h"
 #include "factsheetdb/DbFact.h"
 #include "ui/Clipboard.h"
 #include "ui/ui.h"
@@ -179,6 +182,73 @@ double ThreadCpuSeconds() {
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// The floor of a Name search: the terms matched against the stocks' names read, repaired and
+// folded beforehand, the numbers found collected into a list that keeps its storage.
+struct NameSearchFloor {
+    explicit NameSearchFloor(CDbFact& db) {
+        const int stocks = db.NumberOfStocks();
+        names.reserve(size_t(stocks));
+        for (int n = 1000; n < 1000 + stocks; ++n)
+            names.push_back(FoldCase(db.GetName(MarketIdType(n, 1, 0)).str()));
+    }
+    // The stocks whose name holds any of the terms.
+    const std::vector<int>& Find(const std::vector<std::string>& terms) {
+        found.clear();
+        for (size_t i = 0; i < names.size(); ++i)
+            for (const std::string& t : terms)
+                if (names[i].find(t) != std::string::npos) {
+                    found.push_back(int(1000 + i));
+                    break;
+                }
+        return found;
+    }
+    std::vector<std::string> names;
+    std::vector<int> found;
+};
+
+// A two-word Name search of every stock (its second and later runs) and its floor, alternating; the
+// counters give the median CPU times of both, the median of the ratios of each pair, and the CPU time
+// of the first search, which reads the names.
+void BM_NameSearchTwoWords(benchmark::State& state) {
+    FactSheetListClass& list = Get().panel->List;
+    NameSearchFloor floor(Get().db);
+    const std::vector<std::string> terms = {"alpha", "omega"};
+    // The first search reads and folds every name.
+    list.StockNames.Drop();
+    const double first0 = ThreadCpuSeconds();
+    list.Search(CDbFact::AllStocks, "alpha omega", "Name", "All Security Types", Options(false));
+    const double first = ThreadCpuSeconds() - first0;
+    std::vector<double> kova, floorTimes, ratios;
+    for (auto _ : state) {
+        const double t0 = ThreadCpuSeconds();
+        list.Search(CDbFact::AllStocks, "alpha omega", "Name", "All Security Types", Options(false));
+        const double k = ThreadCpuSeconds() - t0;
+        state.PauseTiming();
+        const double t1 = ThreadCpuSeconds();
+        benchmark::DoNotOptimize(floor.Find(terms).data());
+        const double f = ThreadCpuSeconds() - t1;
+        state.ResumeTiming();
+        kova.push_back(k);
+        floorTimes.push_back(f);
+        ratios.push_back(k / f);
+    }
+    std::vector<int> rows;
+    for (int i = 0; i < list.ShownCount(); ++i)
+        rows.push_back(list.Shown(i)->Id.number);
+    if (rows != floor.found) state.SkipWithError("the search found other rows than the floor");
+    state.counters["kova_ms"] = Median(kova) * 1e3;
+    state.counters["floor_ms"] = Median(floorTimes) * 1e3;
+    state.counters["ratio"] = Median(ratios);
+    state.counters["first_ms"] = first * 1e3;
+    state.counters["rows"] = list.ShownCount();
+}
+BENCHMARK(BM_NameSearchTwoWords)->Unit(benchmark::kMillisecond)->Iterations(41);
 
 // The floor of a table export: the same text, from the cell texts made beforehand, built into a
 // buffer that keeps its storage from one build to the next.

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cfloat>
 #include <cstring>
+#include <string_view>
 #include <unordered_set>
+#include <vector>
 
 #include "ColumnSets.h"
 #include "FactLookups.h"
@@ -80,9 +82,27 @@ Terms MakeTerms(const CString& keyword) {
     return t;
 }
 
+// A term as CString::Find reads it: up to its first NUL.
+std::string_view TermText(const CString& term) {
+    return std::string_view(term.c_str());
+}
+
+// The text begins with (beginsWith) or contains the term; an empty term is nowhere.
+bool BeginsOrContains(std::string_view text, std::string_view term, bool beginsWith) {
+    if (term.empty()) return false;
+    return beginsWith ? text.starts_with(term) : text.find(term) != std::string_view::npos;
+}
+
 bool BeginsOrContains(const CString& text, const CString& term, bool beginsWith) {
-    const int at = text.Find(term.c_str());
-    return beginsWith ? at == 0 : at >= 0;
+    return BeginsOrContains(std::string_view(text.str()), TermText(term), beginsWith);
+}
+
+// Whether a folded name passes the terms: every term in AND mode, else any one.
+bool NameMatches(std::string_view name, const std::vector<std::string_view>& terms, bool andMode,
+                 bool beginsWith) {
+    for (std::string_view t : terms)
+        if (BeginsOrContains(name, t, beginsWith) != andMode) return !andMode;
+    return andMode;
 }
 
 // "text " equals the term without regard to case: a trailing blank asks for the exact value.
@@ -272,10 +292,24 @@ bool FactSheetListClass::Search(CDbFact::TMarketType marketType, const CString& 
             for (const BaseMarketIdType& m : *options.checkedMarkets)
                 kept.insert(KeyOf(m));
 
+        // A stock's name is matched in its folded form kept from earlier searches.
+        const bool keptNames = side == 1 && anyKeyword && searchBy == "Name";
+        std::vector<std::string_view> nameTerms;
+        if (keptNames) {
+            StockNames.Check(db);
+            for (const CString& t : terms.items)
+                nameTerms.push_back(TermText(t));
+        }
+
         auto visit = [&](int k) {
             const MarketIdType id(k, side, 0);
-            if (db.IsEmpty(id)) return;
-            if (excludeInactive && db.IsInactive(id)) return;
+            if (side == 1) {
+                // One read of the record for both tests.
+                if (db.IsEmpty(id, excludeInactive)) return;
+            } else {
+                if (db.IsEmpty(id)) return;
+                if (excludeInactive && db.IsInactive(id)) return;
+            }
             if (categoryFilter) {
                 if (side == 0) {
                     if (!EqualNoCase(db.GetFact(id, 81), cat.c_str())) return;
@@ -287,7 +321,9 @@ bool FactSheetListClass::Search(CDbFact::TMarketType marketType, const CString& 
                     return;
                 }
             }
-            if (anyKeyword) {
+            if (keptNames) {
+                if (!NameMatches(StockNames.Of(db, k), nameTerms, terms.andMode, options.beginsWith)) return;
+            } else if (anyKeyword) {
                 bool matched = terms.andMode;
                 const CString text = SearchedText(db, id, searchBy);
                 for (const CString& t : terms.items) {

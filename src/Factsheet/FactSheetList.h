@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "FoldedStockNames.h"
 #include "Util/Assert.h"
 #include "Util/CString.h"
 #include "Util/ScalingList.h"
@@ -127,6 +128,9 @@ public:
     std::function<int32_t(const MarketIdType&)> LastDateKey;
     // The Last Close text of a stock as its cell shows it; the factsheet's field 80 when not set.
     std::function<CString(const MarketIdType&)> StockCloseText;
+    // The stocks' folded names the name search matches; the panel drops them on a cell edit and
+    // a reload of the factsheet.
+    FoldedStockNames StockNames;
 
 private:
     // The shown rows become all rows, in search order.

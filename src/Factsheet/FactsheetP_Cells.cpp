@@ -222,6 +222,8 @@ void TFactsheetPanel::SetText(int col, int row, AnsiString text) {
     if (!factsheet_browser::IsEditableField(field)) return;
     const FactSheetEntry* e = List.Shown(row - 1);
     const MarketIdType id(e->Id.number, e->Id.IsStock, 0);
+    // The edit may change a name the search keeps.
+    List.StockNames.Drop();
     if (field != 2) {
         DbFact->SetFact(id, field, text.c_str());
         return;

@@ -80,6 +80,7 @@ void TFactsheetPanel::tSetup_OneTime(bool selectMode, bool browseMode, CDbFact::
     SearchFlag = searchFlag;
     DrawGrid->SetShowHint(false);
     if (DbFact) DbFact->Load();
+    List.StockNames.Drop();
     SelectModeSwitch(selectMode);
     ResetMarketList(marketType);
     if (checkAll || preselected) ShowRowsNow(marketType);

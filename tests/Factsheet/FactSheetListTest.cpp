@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <chrono>
+#include <thread>
 
 #include "BrowserFixture.h"
 #include "Factsheet/FactSheetList.h"
 #include "Util/Assert.h"
 #include "Util/Settings.h"
+#include "platform/FileIdentity.h"
 
 namespace {
 
@@ -148,6 +151,128 @@ TEST(MarketSearch, KeptTicksAreTickedAgainByAKeyword) {
     list.Search(T(0), "", "Name", "All Security Types", o); // an empty keyword ticks nothing
     for (int i = 0; i < list.ShownCount(); ++i)
         EXPECT_EQ(list.Shown(i)->Checked, 0);
+}
+
+// --- the stocks' names kept by the name search ---------------------------------------------------
+
+// Stocks whose shown names differ from their stored ones, and one in a second record block, so that
+// a walk of the stocks ends on another block than the first stocks' block and the next walk reads
+// their records again.
+void AddStocksWithRepairedNames(BrowserFacts& f) {
+    f.fs.stocks[1006] = Stock("ACME", "ACME PHRM CP", "NYSE", "CS");    // "Acme Pharmaceuticals Corp"
+    f.fs.stocks[1007] = Stock("NBK", "NORTH BK", "NYSE", "CS");         // "North Bank"
+    f.fs.stocks[1060] = Stock("ZMC", "ZETA MID-CAP FUND", "NYSE", "CS"); // "Zeta Mid Cap Fund"
+    f.Reload();
+}
+
+// Waits until the stock file has stood still for a timestamp window: names read from it from now on
+// are kept for later searches (a read sooner after a change is read again by the next search).
+void WaitUntilTheStockFileSettles(const BrowserFacts& f) {
+    const std::string path = f.fs.Path("archives/sdbfact2.adm");
+    for (int i = 0; i < 500; ++i) {
+        if (platform::FileIdentity::Of(path).SettledAt(platform::RealTimeNs())) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    FAIL() << "the stock file did not settle";
+}
+
+struct NameCase {
+    const char* keyword;
+    bool beginsWith;
+    bool includeInactive;
+    Numbers expected;
+};
+
+// The name search matches the names as they are shown, case repaired, and a search that uses the
+// names kept from the one before it finds the same rows.
+TEST(MarketSearch, StockNamesAreMatchedAsShownAndTheKeptNamesFindTheSameRows) {
+    BrowserFacts f;
+    AddStocksWithRepairedNames(f);
+    WaitUntilTheStockFileSettles(f);
+    const NameCase cases[] = {
+        {"pharmaceuticals", false, false, {1006}},
+        {"phrm", false, false, {}}, // the stored word is not searched
+        {"corp", false, false, {1006}},
+        {"corp", false, true, {1004, 1006}}, // inactive stocks by setting
+        {"\"mid cap\"", false, false, {1060}},
+        {"mid-cap", false, false, {}},
+        {"apple bank", false, false, {1001, 1007}}, // either word
+        {"north+bank", false, false, {1007}},       // both words
+        {"north+apple", false, false, {}},
+        {"ACME", true, false, {1006}}, // Begins With, without regard to case
+        {"corp", true, false, {}},
+        {" bank", false, false, {1007}}, // a leading blank: one term with it
+        {"inc", false, false, {1001, 1003}},
+        {"\"\"", false, false, {}}, // an empty term is in no name
+        {"0", false, false, {1000, 1001, 1002, 1003, 1005, 1006, 1007, 1060}},
+    };
+    FactSheetListClass list;
+    for (const NameCase& c : cases) {
+        f.fs.suite.SetIni("Settings", "IncludeInactiveStocks", c.includeInactive ? "1" : "0");
+        FactsheetSearchOptions o;
+        o.beginsWith = c.beginsWith;
+        for (int run = 0; run < 2; ++run)
+            EXPECT_EQ(Search(list, 0, c.keyword, "Name", "All Security Types", o), c.expected)
+                << "keyword [" << c.keyword << "] run " << run;
+    }
+    EXPECT_GT(list.StockNames.Count(), 0);
+}
+
+// A name changed by another program, by this one or by a reload is found by the next search.
+TEST(MarketSearch, TheKeptNamesFollowTheStockFile) {
+    BrowserFacts f;
+    AddStocksWithRepairedNames(f);
+    FactSheetListClass list;
+    auto search = [&](const char* keyword) { return Search(list, 0, keyword, "Name", "All Security Types"); };
+    WaitUntilTheStockFileSettles(f);
+    EXPECT_EQ(search("apple"), Numbers{1001});
+    // Another program renames the stock in the file.
+    f.fs.PokeStockRecord(1001, 10, std::string("PEAR INC") + std::string(32, ' '));
+    EXPECT_EQ(search("apple"), Numbers{});
+    EXPECT_EQ(search("pear"), Numbers{1001});
+    // This program stores a new name.
+    WaitUntilTheStockFileSettles(f);
+    EXPECT_EQ(search("orchard"), Numbers{});
+    f.db->SetFact(MarketIdType(1002, 1, 0), 4, "ORCHARD TRUST");
+    EXPECT_EQ(search("orchard"), Numbers{1002});
+    // The factsheet is reloaded from a rewritten file.
+    WaitUntilTheStockFileSettles(f);
+    EXPECT_EQ(search("quince"), Numbers{});
+    f.fs.stocks[1003].name = "QUINCE HOLDINGS";
+    f.Reload();
+    EXPECT_EQ(search("quince"), Numbers{1003});
+}
+
+// The names are kept while the stock file stays as it was when they were read, and dropped when it
+// changes, when another suite's factsheet is searched, and on request.
+TEST(MarketSearch, KeptNamesAreDroppedWhenTheStockFileChanges) {
+    BrowserFacts f;
+    AddStocksWithRepairedNames(f);
+    WaitUntilTheStockFileSettles(f);
+    FoldedStockNames names;
+    names.Check(*f.db);
+    EXPECT_EQ(names.Of(*f.db, 1006), "acme pharmaceuticals corp");
+    EXPECT_EQ(names.Of(*f.db, 1060), "zeta mid cap fund");
+    EXPECT_EQ(names.Of(*f.db, 1001), "apple inc");
+    EXPECT_EQ(names.Count(), 3);
+    names.Check(*f.db);
+    EXPECT_EQ(names.Count(), 3); // kept
+    EXPECT_EQ(names.Of(*f.db, 1001), "apple inc");
+    f.fs.PokeStockRecord(1001, 10, "A");
+    names.Check(*f.db);
+    EXPECT_EQ(names.Count(), 0);
+    WaitUntilTheStockFileSettles(f);
+    names.Check(*f.db);
+    names.Of(*f.db, 1001);
+    names.Drop();
+    EXPECT_EQ(names.Count(), 0);
+    // Another suite's factsheet with the same names.
+    names.Check(*f.db);
+    names.Of(*f.db, 1001);
+    BrowserFacts other;
+    WaitUntilTheStockFileSettles(other);
+    names.Check(*other.db);
+    EXPECT_EQ(names.Count(), 0);
 }
 
 // --- comparison and merge sort ---------------------------------------------------------------
