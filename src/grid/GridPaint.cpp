@@ -136,10 +136,10 @@ void TLumoAndVesk2Grid::DrawCellOnCanvas(int row, int col, TRect& LogicalRect, T
             x = LogicalRect.Left;
             break;
         case taRightJustify:
-            x = std::max(0, LogicalRect.Right - TextWidthOn(canvas, ".") - TextWidthOn(canvas, text));
+            x = std::max(0, LogicalRect.Right - TextWidthOn(canvas, ".") - canvas->TextWidthToDraw(text));
             break;
         case taCenter:
-            x = LogicalRect.Left + (LogicalRect.Width() - TextWidthOn(canvas, text)) / 2;
+            x = LogicalRect.Left + (LogicalRect.Width() - canvas->TextWidthToDraw(text)) / 2;
             break;
         default:
             RaiseAssertion(__FILE__, __LINE__, "Unknown Justify");

@@ -27,15 +27,35 @@ namespace {
 // more than drawing its glyphs, and a grid draws the same texts on every repaint.
 struct LaidOutTexts {
     struct Text {
+        // The text itself: the table is keyed by its hash, which another text may share.
+        std::string text;
         QList<QGlyphRun> runs;
         qreal ascent = 0;
         // The glyphs' outlines, relative to the layout's top-left corner (empty: no ink).
         QRectF ink;
+        // The advance, as QFontMetrics::horizontalAdvance gives it.
+        int width = 0;
     };
-    std::unordered_map<std::string, Text> texts;
-    // Texts drawn once so far: a text is laid out when it comes the second time, so that rows
-    // scrolled past once cost no more than drawText.
-    std::unordered_set<std::string> seenOnce;
+    // The hash of a text (the tables keep hashes as keys, not texts).
+    static size_t Hash(const std::string& text) { return std::hash<std::string_view>()(text); }
+    struct ByHash {
+        size_t operator()(size_t hash) const { return hash; }
+    };
+    const Text* Find(size_t hash, const std::string& text) const {
+        auto it = texts.find(hash);
+        return it != texts.end() && it->second.text == text ? &it->second : nullptr;
+    }
+    const Text* Keep(size_t hash, Text&& laidOut);
+    // Whether a text was seen once before (it is forgotten then); otherwise it is remembered as
+    // seen once. A hash shared by two texts only gets the second one kept a little earlier.
+    bool SeenBefore(size_t hash);
+
+    std::unordered_map<size_t, Text, ByHash> texts;
+    // Texts drawn once so far, by their hashes: a text is kept when it comes the second time, so
+    // that rows scrolled past once do not push out the texts drawn on every repaint.
+    std::unordered_set<size_t, ByHash> seenOnce;
+    // The layout made to measure a text without a kept one, for the drawing that follows.
+    std::optional<Text> measured;
 };
 
 // The texts of every font, bounded (a few screens of a grid per font, some ten megabytes at most): a
@@ -59,6 +79,7 @@ public:
         for (auto& [key, table] : fonts_) {
             table->texts.clear();
             table->seenOnce.clear();
+            table->measured.reset();
         }
         fonts_.clear();
     }
@@ -79,6 +100,19 @@ LayoutCache& Layouts() {
     return cache;
 }
 
+const LaidOutTexts::Text* LaidOutTexts::Keep(size_t hash, Text&& laidOut) {
+    if (texts.size() >= LayoutCache::kMaxTextsPerFont) texts.clear();
+    auto& kept = texts.insert_or_assign(hash, std::move(laidOut)).first->second;
+    return &kept;
+}
+
+bool LaidOutTexts::SeenBefore(size_t hash) {
+    if (seenOnce.erase(hash) != 0) return true;
+    if (seenOnce.size() >= LayoutCache::kMaxTextsPerFont) seenOnce.clear();
+    seenOnce.insert(hash);
+    return false;
+}
+
 // A text whose drawing the layout cache reproduces exactly: a single line of printable characters
 // in a font without decorations (underline and strike-out are left to drawText).
 bool Cacheable(const QString& text, const QFont& font) {
@@ -90,8 +124,12 @@ bool Cacheable(const QString& text, const QFont& font) {
 
 // The layout drawText makes of a single line, kept: the same shaping of the same font on the same
 // device, so the same glyphs at the same positions.
-LaidOutTexts::Text LayOut(const QString& text, const QFont& font, QPaintDevice* device) {
+LaidOutTexts::Text LayOut(const std::string& original, const QString& text, const QFont& font,
+                          QPaintDevice* device) {
     QTextLayout layout(text, font, device);
+    // The shaping done for the line is kept for its glyph runs (endLayout would drop it otherwise,
+    // and glyphRuns shape the text again).
+    layout.setCacheEnabled(true);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
     layout.setTextOption(option);
@@ -103,7 +141,9 @@ LaidOutTexts::Text LayOut(const QString& text, const QFont& font, QPaintDevice* 
     }
     layout.endLayout();
     LaidOutTexts::Text laidOut;
+    laidOut.text = original;
     laidOut.runs = layout.glyphRuns();
+    laidOut.width = line.isValid() ? qRound(line.horizontalAdvance()) : 0;
     laidOut.ascent = line.isValid() ? line.ascent() : 0;
     QRectF ink;
     for (const QGlyphRun& run : laidOut.runs) {
@@ -142,6 +182,16 @@ struct TCanvas::Impl {
         std::shared_ptr<LaidOutTexts> layouts;
         QPaintDevice* layoutsDevice = nullptr;
     } font;
+    // The table of laid-out texts of a font on this canvas's image; null where texts are not kept
+    // (a printer, an unbound canvas).
+    LaidOutTexts* LayoutsFor(const QFont& qfont) {
+        if (external || !device) return nullptr;
+        if (!font.layouts || font.layoutsDevice != device) {
+            font.layouts = Layouts().ForFont(qfont, device);
+            font.layoutsDevice = device;
+        }
+        return font.layouts.get();
+    }
 
     void EndHeld() {
         held.reset();
@@ -295,23 +345,21 @@ const QFontMetrics& TCanvas::Metrics() {
 void TCanvas::DrawText(CanvasPainter& p, const QFont& font, int x, int baseline, const std::string& text,
                        const QRect* clip) {
     const QString q = ToQ(text);
+    // The layout made to measure this very text, if it was the last one measured in this font.
+    std::optional<LaidOutTexts::Text> fresh;
     const LaidOutTexts::Text* laidOut = nullptr;
-    if (!d_->external && d_->device && Cacheable(q, font)) {
-        auto& f = d_->font;
-        if (!f.layouts || f.layoutsDevice != d_->device) {
-            f.layouts = Layouts().ForFont(font, d_->device);
-            f.layoutsDevice = d_->device;
-        }
-        auto& texts = f.layouts->texts;
-        auto it = texts.find(text);
-        if (it != texts.end()) {
-            laidOut = &it->second;
-        } else if (auto& seen = f.layouts->seenOnce; seen.erase(text) == 0) {
-            if (seen.size() >= LayoutCache::kMaxTextsPerFont) seen.clear();
-            seen.insert(text);
-        } else {
-            if (texts.size() >= LayoutCache::kMaxTextsPerFont) texts.clear();
-            laidOut = &texts.emplace(text, LayOut(q, font, d_->device)).first->second;
+    if (LaidOutTexts* table = Cacheable(q, font) ? d_->LayoutsFor(font) : nullptr) {
+        if (table->measured && table->measured->text == text) fresh = std::move(table->measured);
+        table->measured.reset();
+        const size_t hash = LaidOutTexts::Hash(text);
+        laidOut = table->Find(hash, text);
+        if (!laidOut) {
+            // Kept from the second time on; the first time drawn from the measuring layout if
+            // there is one, else by drawText.
+            if (table->SeenBefore(hash))
+                laidOut = table->Keep(hash, fresh ? std::move(*fresh) : LayOut(text, q, font, d_->device));
+            else if (fresh)
+                laidOut = &*fresh;
         }
     }
     const QPointF origin(x, baseline - (laidOut ? laidOut->ascent : 0));
@@ -506,6 +554,16 @@ void TCanvas::Polyline(const TPoint* points, int count) {
 
 int TCanvas::TextWidth(const std::string& text) {
     return Metrics().horizontalAdvance(ToQ(text));
+}
+
+int TCanvas::TextWidthToDraw(const std::string& text) {
+    const QFont& font = QtFont();
+    const QString q = ToQ(text);
+    LaidOutTexts* table = Cacheable(q, font) ? d_->LayoutsFor(font) : nullptr;
+    if (!table) return Metrics().horizontalAdvance(q);
+    if (const LaidOutTexts::Text* kept = table->Find(LaidOutTexts::Hash(text), text)) return kept->width;
+    table->measured = LayOut(text, q, font, d_->device);
+    return table->measured->width;
 }
 
 int TCanvas::TextHeight(const std::string& text) {
