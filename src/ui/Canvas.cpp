@@ -54,8 +54,13 @@ struct LaidOutTexts {
     // Texts drawn once so far, by their hashes: a text is kept when it comes the second time, so
     // that rows scrolled past once do not push out the texts drawn on every repaint.
     std::unordered_set<size_t, ByHash> seenOnce;
-    // The layout made to measure a text without a kept one, for the drawing that follows.
-    std::optional<Text> measured;
+    // The text last measured without a kept layout, shaped for the drawing that follows (which
+    // draws it from that shaping, or keeps its glyph runs when the text is seen the second time).
+    struct Measured {
+        std::string text;
+        std::unique_ptr<QTextLayout> layout;
+    };
+    std::optional<Measured> measured;
 };
 
 // The texts of every font, bounded (a few screens of a grid per font, some ten megabytes at most): a
@@ -122,29 +127,43 @@ bool Cacheable(const QString& text, const QFont& font) {
     return true;
 }
 
-// The layout drawText makes of a single line, kept: the same shaping of the same font on the same
-// device, so the same glyphs at the same positions.
-LaidOutTexts::Text LayOut(const std::string& original, const QString& text, const QFont& font,
-                          QPaintDevice* device) {
-    QTextLayout layout(text, font, device);
-    // The shaping done for the line is kept for its glyph runs (endLayout would drop it otherwise,
-    // and glyphRuns shape the text again).
-    layout.setCacheEnabled(true);
+// The layout drawText makes of a single line: the same shaping of the same font on the same
+// device, so the same glyphs at the same positions. The shaping is kept with the layout (endLayout
+// would drop it, and glyphRuns or drawing would shape the text again).
+std::unique_ptr<QTextLayout> ShapeLine(const QString& text, const QFont& font, QPaintDevice* device) {
+    auto layout = std::make_unique<QTextLayout>(text, font, device);
+    layout->setCacheEnabled(true);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
+    layout->setTextOption(option);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
     if (line.isValid()) {
         line.setNumColumns(text.size());
         line.setPosition(QPointF(0, 0));
     }
-    layout.endLayout();
+    layout->endLayout();
+    return layout;
+}
+
+// The advance of a shaped line, as QFontMetrics::horizontalAdvance gives it.
+int LineWidth(const QTextLayout& layout) {
+    const QTextLine line = layout.lineAt(0);
+    return line.isValid() ? qRound(line.horizontalAdvance()) : 0;
+}
+
+qreal LineAscent(const QTextLayout& layout) {
+    const QTextLine line = layout.lineAt(0);
+    return line.isValid() ? line.ascent() : 0;
+}
+
+// A shaped text as kept: its glyph runs and where their ink lies.
+LaidOutTexts::Text ToKeep(const std::string& original, const QTextLayout& layout) {
     LaidOutTexts::Text laidOut;
     laidOut.text = original;
     laidOut.runs = layout.glyphRuns();
-    laidOut.width = line.isValid() ? qRound(line.horizontalAdvance()) : 0;
-    laidOut.ascent = line.isValid() ? line.ascent() : 0;
+    laidOut.width = LineWidth(layout);
+    laidOut.ascent = LineAscent(layout);
     QRectF ink;
     for (const QGlyphRun& run : laidOut.runs) {
         const QRawFont raw = run.rawFont();
@@ -345,24 +364,22 @@ const QFontMetrics& TCanvas::Metrics() {
 void TCanvas::DrawText(CanvasPainter& p, const QFont& font, int x, int baseline, const std::string& text,
                        const QRect* clip) {
     const QString q = ToQ(text);
-    // The layout made to measure this very text, if it was the last one measured in this font.
-    std::optional<LaidOutTexts::Text> fresh;
+    // The shaping made to measure this very text, if it was the last one measured in this font.
+    std::optional<LaidOutTexts::Measured> fresh;
     const LaidOutTexts::Text* laidOut = nullptr;
     if (LaidOutTexts* table = Cacheable(q, font) ? d_->LayoutsFor(font) : nullptr) {
         if (table->measured && table->measured->text == text) fresh = std::move(table->measured);
         table->measured.reset();
         const size_t hash = LaidOutTexts::Hash(text);
         laidOut = table->Find(hash, text);
-        if (!laidOut) {
-            // Kept from the second time on; the first time drawn from the measuring layout if
-            // there is one, else by drawText.
-            if (table->SeenBefore(hash))
-                laidOut = table->Keep(hash, fresh ? std::move(*fresh) : LayOut(text, q, font, d_->device));
-            else if (fresh)
-                laidOut = &*fresh;
-        }
+        // Kept from the second time on; the first time drawn from the measuring shaping if there
+        // is one, else by drawText.
+        if (!laidOut && table->SeenBefore(hash))
+            laidOut =
+                table->Keep(hash, ToKeep(text, fresh ? *fresh->layout : *ShapeLine(q, font, d_->device)));
     }
-    const QPointF origin(x, baseline - (laidOut ? laidOut->ascent : 0));
+    const qreal ascent = laidOut ? laidOut->ascent : fresh ? LineAscent(*fresh->layout) : 0;
+    const QPointF origin(x, baseline - ascent);
     // A clip that cuts nothing of the glyphs is left out: it would change no pixel. (Antialiasing
     // and hinting may reach a pixel or so beyond the outlines.)
     if (clip && !(laidOut &&
@@ -370,12 +387,14 @@ void TCanvas::DrawText(CanvasPainter& p, const QFont& font, int x, int baseline,
         p.SaveState();
         p->setClipRect(*clip, Qt::IntersectClip);
     }
-    if (!laidOut) {
+    if (laidOut) {
+        for (const QGlyphRun& run : laidOut->runs)
+            p->drawGlyphRun(origin, run);
+    } else if (fresh) {
+        if (const QTextLine line = fresh->layout->lineAt(0); line.isValid()) line.draw(&*p, origin);
+    } else {
         p->drawText(x, baseline, q);
-        return;
     }
-    for (const QGlyphRun& run : laidOut->runs)
-        p->drawGlyphRun(origin, run);
 }
 
 void TCanvas::BindImage(QImage* image, int ppi) {
@@ -480,7 +499,11 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
     if (r.isEmpty()) return;
     ApplyMode(*p, pen_.Mode, image_ != nullptr);
     if (brush_.Style != TBrushStyle::bsClear) p->fillRect(r, ToQColor(brush_.Color));
-    if (pen_.Style != psClear) {
+    // A solid outline in the brush's own colour lies on the fill: nothing more to draw (a band of
+    // a shading is drawn so).
+    const bool outlineOnFill = brush_.Style != TBrushStyle::bsClear && pen_.Style == psSolid &&
+                               pen_.Mode == pmCopy && pen_.Color == brush_.Color;
+    if (pen_.Style != psClear && !outlineOnFill) {
         QColor c = ToQColor(pen_.Color);
         int w = std::max(1, pen_.Width);
         if (pen_.Style == psSolid) {
@@ -562,8 +585,10 @@ int TCanvas::TextWidthToDraw(const std::string& text) {
     LaidOutTexts* table = Cacheable(q, font) ? d_->LayoutsFor(font) : nullptr;
     if (!table) return Metrics().horizontalAdvance(q);
     if (const LaidOutTexts::Text* kept = table->Find(LaidOutTexts::Hash(text), text)) return kept->width;
-    table->measured = LayOut(text, q, font, d_->device);
-    return table->measured->width;
+    table->measured.emplace();
+    table->measured->text = text;
+    table->measured->layout = ShapeLine(q, font, d_->device);
+    return LineWidth(*table->measured->layout);
 }
 
 int TCanvas::TextHeight(const std::string& text) {
