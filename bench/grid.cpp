@@ -1,13 +1,23 @@
 // The grid control with a large table of stored texts: a full paint, a wheel notch, a row sweep,
 // Shift+Down steps and storing the texts. Per-move and per-key costs are measured at 1,000 and at
 // 100,000 rows: they must not grow with the row count.
+//
+// A jump to rows never drawn has its floor beside it: a plain QPainter widget of the grid's
+// drawing area that draws the same cells from the same texts (tests/grid/PlainGrid, which the
+// grid's paint tests hold to the grid's very pixels). Compare the two with
+//   bench_grid --benchmark_filter=JumpToUnseenRows --benchmark_repetitions=15
+//              --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+// (wall and CPU medians; the CPU time is the process's, so Qt's own threads would count).
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "PlainGrid.h"
 #include "grid/LumoAndVesk2Grid.h"
+#include "ui/Internal.h"
 #include "ui/KeyState.h"
 #include "ui/ui.h"
 
@@ -23,6 +33,10 @@ void EnsureApplication() {
     static char name[] = "bench_grid";
     static char* argv[] = {name, nullptr};
     session = new ui::ApplicationSession(argc, argv);
+}
+
+std::string CellText(int row, int col) {
+    return "R" + std::to_string(row) + " C" + std::to_string(col);
 }
 
 // A shown 1280 x 1024 grid of rows x 12 columns of stored texts, in row selection.
@@ -41,7 +55,7 @@ struct BigGrid {
             grid->SetColWidths(c, 100);
         for (int r = 0; r < rows; ++r)
             for (int c = 0; c < 12; ++c)
-                grid->SetText(r, c, "R" + std::to_string(r) + " C" + std::to_string(c), false);
+                grid->SetText(r, c, CellText(r, c), false);
         grid->SetOptions(goRowSelect);
         Application->ProcessMessages();
     }
@@ -70,7 +84,55 @@ void BM_JumpToUnseenRows(benchmark::State& state) {
         if (top > 99000) top = 1;
     }
 }
-BENCHMARK(BM_JumpToUnseenRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JumpToUnseenRows)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
+
+// The floor of the jump: the same cells of the same rows, drawn by a plain widget of the grid's
+// drawing area, shown as a window of its own and repainted the same way (update, events run).
+void BM_JumpToUnseenRowsFloor(benchmark::State& state) {
+    const int rows = 100000;
+    EnsureApplication();
+    // The grid only lends its geometry and font: the floor draws from texts of its own.
+    TForm form(nullptr);
+    form.SetClientSize(1280, 1024);
+    auto* grid = new TLumoAndVesk2Grid(&form);
+    grid->SetBounds(0, 0, 1280, 1024);
+    grid->SetColCount(12);
+    grid->SetRowCount(rows);
+    for (int c = 0; c < 12; ++c)
+        grid->SetColWidths(c, 100);
+    auto texts = std::make_unique<std::vector<std::vector<std::string>>>(12);
+    for (int c = 0; c < 12; ++c)
+        for (int r = 0; r < rows; ++r)
+            (*texts)[static_cast<size_t>(c)].push_back(CellText(r, c));
+    PlainGridCells cells;
+    cells.font = ui::detail::ToQFont(grid->Canvas().Font());
+    cells.width = grid->GridWidthP();
+    cells.height = grid->GridHeightP();
+    cells.rowHeight = grid->DefaultRowHeight();
+    for (int c = 0; c < 12; ++c) {
+        cells.colWidths.push_back(100);
+        cells.cols.push_back(c);
+    }
+    cells.background = grid->LMVGColor();
+    cells.texts = texts.get();
+    PlainGridWidget floor(cells);
+    floor.resize(cells.width, cells.height);
+    floor.show();
+    QApplication::processEvents();
+    const int shown = cells.height / cells.rowHeight + 1;
+    int top = 1;
+    for (auto _ : state) {
+        auto& list = floor.Cells().rows;
+        list.assign(1, 0);
+        for (int r = top; r < top + shown && r < rows; ++r)
+            list.push_back(r);
+        floor.update();
+        QApplication::processEvents();
+        top += 60;
+        if (top > 99000) top = 1;
+    }
+}
+BENCHMARK(BM_JumpToUnseenRowsFloor)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The cells alone: the grid's drawing of every cell on the paint box's image, without the
 // window system's part of a repaint (drawn outside a paint, each operation also marks its area).

@@ -136,10 +136,10 @@ void TLumoAndVesk2Grid::DrawCellOnCanvas(int row, int col, TRect& LogicalRect, T
             x = LogicalRect.Left;
             break;
         case taRightJustify:
-            x = std::max(0, LogicalRect.Right - TextWidthOn(canvas, ".") - TextWidthOn(canvas, text));
+            x = std::max(0, LogicalRect.Right - TextWidthOn(canvas, ".") - canvas->TextWidthToDraw(text));
             break;
         case taCenter:
-            x = LogicalRect.Left + (LogicalRect.Width() - TextWidthOn(canvas, text)) / 2;
+            x = LogicalRect.Left + (LogicalRect.Width() - canvas->TextWidthToDraw(text)) / 2;
             break;
         default:
             RaiseAssertion(__FILE__, __LINE__, "Unknown Justify");
@@ -182,6 +182,19 @@ void TLumoAndVesk2Grid::DrawBorders(int col, int row, const TRect& LogicalRect, 
 }
 
 void TLumoAndVesk2Grid::DrawLineWithEndPixel(TCanvas* canvas, int x1, int y1, int x2, int y2) {
+    const TPen& pen = canvas->Pen();
+    if ((x1 == x2 || y1 == y2) && pen.Width <= 1 && pen.Style == psSolid && pen.Mode == pmCopy) {
+        // A plain line across or down, its end pixel included: the pixels of one rectangle.
+        TColor brush = canvas->Brush().Color;
+        TBrushStyle style = canvas->Brush().Style;
+        canvas->Brush().Color = pen.Color;
+        canvas->Brush().Style = TBrushStyle::bsSolid;
+        canvas->FillRect({std::min(x1, x2), std::min(y1, y2), std::max(x1, x2) + 1, std::max(y1, y2) + 1});
+        canvas->Brush().Color = brush;
+        canvas->Brush().Style = style;
+        canvas->MoveTo(x2, y2);
+        return;
+    }
     canvas->MoveTo(x1, y1);
     canvas->LineTo(x2, y2);
     canvas->SetPixel(x2, y2, canvas->Pen().Color);

@@ -341,8 +341,9 @@ private:
     // the first layout) and the row flags RowCount: checked where the counts or the lists change.
     void CheckCounts() const;
     int LogicalCol(int col) const;
-    // The width of a text on a canvas, remembered while the canvas and its font stay the same: a
-    // repaint measures the same texts again.
+    // The width of a text on a canvas, remembered while the canvas and its font stay the same (the
+    // dot right-aligned texts keep from the edge; a cell's own text is measured with
+    // TCanvas::TextWidthToDraw, from the layout that then draws it).
     int TextWidthOn(TCanvas* canvas, const AnsiString& text);
 
     int FixedRows_ = 1;

@@ -27,15 +27,40 @@ namespace {
 // more than drawing its glyphs, and a grid draws the same texts on every repaint.
 struct LaidOutTexts {
     struct Text {
+        // The text itself: the table is keyed by its hash, which another text may share.
+        std::string text;
         QList<QGlyphRun> runs;
         qreal ascent = 0;
         // The glyphs' outlines, relative to the layout's top-left corner (empty: no ink).
         QRectF ink;
+        // The advance, as QFontMetrics::horizontalAdvance gives it.
+        int width = 0;
     };
-    std::unordered_map<std::string, Text> texts;
-    // Texts drawn once so far: a text is laid out when it comes the second time, so that rows
-    // scrolled past once cost no more than drawText.
-    std::unordered_set<std::string> seenOnce;
+    // The hash of a text (the tables keep hashes as keys, not texts).
+    static size_t Hash(const std::string& text) { return std::hash<std::string_view>()(text); }
+    struct ByHash {
+        size_t operator()(size_t hash) const { return hash; }
+    };
+    const Text* Find(size_t hash, const std::string& text) const {
+        auto it = texts.find(hash);
+        return it != texts.end() && it->second.text == text ? &it->second : nullptr;
+    }
+    const Text* Keep(size_t hash, Text&& laidOut);
+    // Whether a text was seen once before (it is forgotten then); otherwise it is remembered as
+    // seen once. A hash shared by two texts only gets the second one kept a little earlier.
+    bool SeenBefore(size_t hash);
+
+    std::unordered_map<size_t, Text, ByHash> texts;
+    // Texts drawn once so far, by their hashes: a text is kept when it comes the second time, so
+    // that rows scrolled past once do not push out the texts drawn on every repaint.
+    std::unordered_set<size_t, ByHash> seenOnce;
+    // The text last measured without a kept layout, shaped for the drawing that follows (which
+    // draws it from that shaping, or keeps its glyph runs when the text is seen the second time).
+    struct Measured {
+        std::string text;
+        std::unique_ptr<QTextLayout> layout;
+    };
+    std::optional<Measured> measured;
 };
 
 // The texts of every font, bounded (a few screens of a grid per font, some ten megabytes at most): a
@@ -59,6 +84,7 @@ public:
         for (auto& [key, table] : fonts_) {
             table->texts.clear();
             table->seenOnce.clear();
+            table->measured.reset();
         }
         fonts_.clear();
     }
@@ -79,6 +105,19 @@ LayoutCache& Layouts() {
     return cache;
 }
 
+const LaidOutTexts::Text* LaidOutTexts::Keep(size_t hash, Text&& laidOut) {
+    if (texts.size() >= LayoutCache::kMaxTextsPerFont) texts.clear();
+    auto& kept = texts.insert_or_assign(hash, std::move(laidOut)).first->second;
+    return &kept;
+}
+
+bool LaidOutTexts::SeenBefore(size_t hash) {
+    if (seenOnce.erase(hash) != 0) return true;
+    if (seenOnce.size() >= LayoutCache::kMaxTextsPerFont) seenOnce.clear();
+    seenOnce.insert(hash);
+    return false;
+}
+
 // A text whose drawing the layout cache reproduces exactly: a single line of printable characters
 // in a font without decorations (underline and strike-out are left to drawText).
 bool Cacheable(const QString& text, const QFont& font) {
@@ -88,23 +127,43 @@ bool Cacheable(const QString& text, const QFont& font) {
     return true;
 }
 
-// The layout drawText makes of a single line, kept: the same shaping of the same font on the same
-// device, so the same glyphs at the same positions.
-LaidOutTexts::Text LayOut(const QString& text, const QFont& font, QPaintDevice* device) {
-    QTextLayout layout(text, font, device);
+// The layout drawText makes of a single line: the same shaping of the same font on the same
+// device, so the same glyphs at the same positions. The shaping is kept with the layout (endLayout
+// would drop it, and glyphRuns or drawing would shape the text again).
+std::unique_ptr<QTextLayout> ShapeLine(const QString& text, const QFont& font, QPaintDevice* device) {
+    auto layout = std::make_unique<QTextLayout>(text, font, device);
+    layout->setCacheEnabled(true);
     QTextOption option;
     option.setWrapMode(QTextOption::NoWrap);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
+    layout->setTextOption(option);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
     if (line.isValid()) {
         line.setNumColumns(text.size());
         line.setPosition(QPointF(0, 0));
     }
-    layout.endLayout();
+    layout->endLayout();
+    return layout;
+}
+
+// The advance of a shaped line, as QFontMetrics::horizontalAdvance gives it.
+int LineWidth(const QTextLayout& layout) {
+    const QTextLine line = layout.lineAt(0);
+    return line.isValid() ? qRound(line.horizontalAdvance()) : 0;
+}
+
+qreal LineAscent(const QTextLayout& layout) {
+    const QTextLine line = layout.lineAt(0);
+    return line.isValid() ? line.ascent() : 0;
+}
+
+// A shaped text as kept: its glyph runs and where their ink lies.
+LaidOutTexts::Text ToKeep(const std::string& original, const QTextLayout& layout) {
     LaidOutTexts::Text laidOut;
+    laidOut.text = original;
     laidOut.runs = layout.glyphRuns();
-    laidOut.ascent = line.isValid() ? line.ascent() : 0;
+    laidOut.width = LineWidth(layout);
+    laidOut.ascent = LineAscent(layout);
     QRectF ink;
     for (const QGlyphRun& run : laidOut.runs) {
         const QRawFont raw = run.rawFont();
@@ -142,6 +201,16 @@ struct TCanvas::Impl {
         std::shared_ptr<LaidOutTexts> layouts;
         QPaintDevice* layoutsDevice = nullptr;
     } font;
+    // The table of laid-out texts of a font on this canvas's image; null where texts are not kept
+    // (a printer, an unbound canvas).
+    LaidOutTexts* LayoutsFor(const QFont& qfont) {
+        if (external || !device) return nullptr;
+        if (!font.layouts || font.layoutsDevice != device) {
+            font.layouts = Layouts().ForFont(qfont, device);
+            font.layoutsDevice = device;
+        }
+        return font.layouts.get();
+    }
 
     void EndHeld() {
         held.reset();
@@ -295,26 +364,22 @@ const QFontMetrics& TCanvas::Metrics() {
 void TCanvas::DrawText(CanvasPainter& p, const QFont& font, int x, int baseline, const std::string& text,
                        const QRect* clip) {
     const QString q = ToQ(text);
+    // The shaping made to measure this very text, if it was the last one measured in this font.
+    std::optional<LaidOutTexts::Measured> fresh;
     const LaidOutTexts::Text* laidOut = nullptr;
-    if (!d_->external && d_->device && Cacheable(q, font)) {
-        auto& f = d_->font;
-        if (!f.layouts || f.layoutsDevice != d_->device) {
-            f.layouts = Layouts().ForFont(font, d_->device);
-            f.layoutsDevice = d_->device;
-        }
-        auto& texts = f.layouts->texts;
-        auto it = texts.find(text);
-        if (it != texts.end()) {
-            laidOut = &it->second;
-        } else if (auto& seen = f.layouts->seenOnce; seen.erase(text) == 0) {
-            if (seen.size() >= LayoutCache::kMaxTextsPerFont) seen.clear();
-            seen.insert(text);
-        } else {
-            if (texts.size() >= LayoutCache::kMaxTextsPerFont) texts.clear();
-            laidOut = &texts.emplace(text, LayOut(q, font, d_->device)).first->second;
-        }
+    if (LaidOutTexts* table = Cacheable(q, font) ? d_->LayoutsFor(font) : nullptr) {
+        if (table->measured && table->measured->text == text) fresh = std::move(table->measured);
+        table->measured.reset();
+        const size_t hash = LaidOutTexts::Hash(text);
+        laidOut = table->Find(hash, text);
+        // Kept from the second time on; the first time drawn from the measuring shaping if there
+        // is one, else by drawText.
+        if (!laidOut && table->SeenBefore(hash))
+            laidOut =
+                table->Keep(hash, ToKeep(text, fresh ? *fresh->layout : *ShapeLine(q, font, d_->device)));
     }
-    const QPointF origin(x, baseline - (laidOut ? laidOut->ascent : 0));
+    const qreal ascent = laidOut ? laidOut->ascent : fresh ? LineAscent(*fresh->layout) : 0;
+    const QPointF origin(x, baseline - ascent);
     // A clip that cuts nothing of the glyphs is left out: it would change no pixel. (Antialiasing
     // and hinting may reach a pixel or so beyond the outlines.)
     if (clip && !(laidOut &&
@@ -322,12 +387,14 @@ void TCanvas::DrawText(CanvasPainter& p, const QFont& font, int x, int baseline,
         p.SaveState();
         p->setClipRect(*clip, Qt::IntersectClip);
     }
-    if (!laidOut) {
+    if (laidOut) {
+        for (const QGlyphRun& run : laidOut->runs)
+            p->drawGlyphRun(origin, run);
+    } else if (fresh) {
+        if (const QTextLine line = fresh->layout->lineAt(0); line.isValid()) line.draw(&*p, origin);
+    } else {
         p->drawText(x, baseline, q);
-        return;
     }
-    for (const QGlyphRun& run : laidOut->runs)
-        p->drawGlyphRun(origin, run);
 }
 
 void TCanvas::BindImage(QImage* image, int ppi) {
@@ -432,7 +499,11 @@ void TCanvas::Rectangle(int left, int top, int right, int bottom) {
     if (r.isEmpty()) return;
     ApplyMode(*p, pen_.Mode, image_ != nullptr);
     if (brush_.Style != TBrushStyle::bsClear) p->fillRect(r, ToQColor(brush_.Color));
-    if (pen_.Style != psClear) {
+    // A solid outline in the brush's own colour lies on the fill: nothing more to draw (a band of
+    // a shading is drawn so).
+    const bool outlineOnFill = brush_.Style != TBrushStyle::bsClear && pen_.Style == psSolid &&
+                               pen_.Mode == pmCopy && pen_.Color == brush_.Color;
+    if (pen_.Style != psClear && !outlineOnFill) {
         QColor c = ToQColor(pen_.Color);
         int w = std::max(1, pen_.Width);
         if (pen_.Style == psSolid) {
@@ -506,6 +577,18 @@ void TCanvas::Polyline(const TPoint* points, int count) {
 
 int TCanvas::TextWidth(const std::string& text) {
     return Metrics().horizontalAdvance(ToQ(text));
+}
+
+int TCanvas::TextWidthToDraw(const std::string& text) {
+    const QFont& font = QtFont();
+    const QString q = ToQ(text);
+    LaidOutTexts* table = Cacheable(q, font) ? d_->LayoutsFor(font) : nullptr;
+    if (!table) return Metrics().horizontalAdvance(q);
+    if (const LaidOutTexts::Text* kept = table->Find(LaidOutTexts::Hash(text), text)) return kept->width;
+    table->measured.emplace();
+    table->measured->text = text;
+    table->measured->layout = ShapeLine(q, font, d_->device);
+    return LineWidth(*table->measured->layout);
 }
 
 int TCanvas::TextHeight(const std::string& text) {

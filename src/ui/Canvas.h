@@ -63,6 +63,10 @@ public:
     // Text at (x, y) clipped to r; r is filled with the brush first unless the brush is clear.
     void TextRect(const TRect& r, int x, int y, const std::string& text);
     int TextWidth(const std::string& text);
+    // The same width, for a text that the next TextOut or TextRect draws in the same font: on an
+    // image a text without a kept layout is laid out here and that drawing uses the layout, so a
+    // new text is shaped once for measuring and drawing.
+    int TextWidthToDraw(const std::string& text);
     int TextHeight(const std::string& text);
     TPoint TextExtent(const std::string& text) { return {TextWidth(text), TextHeight(text)}; }
 

@@ -2,9 +2,14 @@
 // fixed cells, lines of cut cells, text placement, the fill past the table and the owner's drawing.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include "GridFixture.h"
+#include "PlainGrid.h"
 #include "Util/RandomRound.h"
 #include "support/Raised.h"
+#include "ui/Internal.h"
 #include "ui/testing/Input.h"
 #include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"
@@ -218,4 +223,64 @@ TEST_F(Paint, MarkingOrRepaintingTheGridRedrawsItsCells) {
     EXPECT_EQ(g.PaintBox->PaintCount(), paints + 1);
     g.Repaint();
     EXPECT_EQ(g.PaintBox->PaintCount(), paints + 2) << "at once";
+}
+
+// The cells as a plain QPainter draws them from the same texts, pixel for pixel: texts drawn for
+// the first time, again, from what the canvas keeps of them, on rows scrolled to and in another
+// font. Texts include kerning pairs and ligatures, Windows-1252 letters, blanks at the ends, none,
+// and texts wider than their cell (cut at both sides).
+TEST_F(Paint, CellsAreDrawnPixelForPixelAsAPlainPainterDrawsThem) {
+    const std::string special[] = {"AV To fi ffl", "Z\xfcrich \x80 \xe6", " ends ", "", "WWWWWWWWWWWW", "x"};
+    std::vector<std::vector<std::string>> texts(6);
+    for (int c = 0; c < 6; ++c)
+        for (int r = 0; r < 20; ++r) {
+            std::string t = (r + c) % 4 == 0 ? special[static_cast<size_t>(r + c) % std::size(special)]
+                                             : "P" + std::to_string(r) + "." + std::to_string(c);
+            texts[static_cast<size_t>(c)].push_back(t);
+            g.SetText(r, c, t, false);
+        }
+    auto expectPlain = [&](const std::string& what) {
+        g.Repaint();
+        const QImage& grid = *g.PaintBox->Canvas().Image();
+        PlainGridCells cells;
+        cells.font = ui::detail::ToQFont(g.Canvas().Font());
+        cells.width = g.GridWidthP();
+        cells.height = g.GridHeightP();
+        cells.rowHeight = g.DefaultRowHeight();
+        cells.colWidths = GridProbe::Widths(g);
+        for (int c = 0; c < g.ColCount(); ++c)
+            cells.cols.push_back(c);
+        cells.rows.push_back(0);
+        for (int r = g.TopRow(); r < g.RowCount(); ++r)
+            cells.rows.push_back(r);
+        cells.background = g.LMVGColor();
+        cells.texts = &texts;
+        QImage plain(grid.size(), QImage::Format_RGB32);
+        plain.fill(Qt::black);
+        {
+            QPainter p(&plain);
+            PaintPlainGrid(p, cells);
+        }
+        // The last row of pixels belongs to no cell: the grid cuts its cells one pixel short.
+        const QRect drawn(0, 0, cells.width, cells.height - 1);
+        const bool same = grid.copy(drawn) == plain.copy(drawn);
+        EXPECT_TRUE(same) << what;
+        if (!same) {
+            plain.save(QString::fromStdString(ui::testing::PngPath(KOVA_BINARY_DIR, "grid-plain-" + what)));
+            ui::testing::SaveCanvasPng(g.PaintBox->Canvas(),
+                                       ui::testing::PngPath(KOVA_BINARY_DIR, "grid-" + what));
+        }
+    };
+    ASSERT_EQ(g.GridHeightP() % g.DefaultRowHeight(), 4) << "the last row shown is cut";
+    expectPlain("first");
+    expectPlain("second");
+    expectPlain("kept");
+    g.SetTopMostRow(9);
+    expectPlain("scrolled");
+    g.SetColor(clNavy);
+    g.Canvas().Font().SetStyle(fsItalic);
+    expectPlain("italic-first");
+    expectPlain("italic-kept");
+    ui::testing::SaveCanvasPng(g.PaintBox->Canvas(),
+                               ui::testing::PngPath(KOVA_BINARY_DIR, "grid-plain-cells"));
 }

@@ -256,88 +256,140 @@ TEST(Canvas, ABatchDrawsTheSamePixels) {
     EXPECT_TRUE(plain.Image().operator==(batched.Image()));
 }
 
+namespace {
+
+// Texts drawn in fonts, boxes and ways that the canvas's kept layouts must not tell apart from
+// QPainter::drawText.
+struct FontCase {
+    const char* name;
+    int size;
+    TFontStyles style;
+};
+const FontCase kTextFonts[] = {{"MS Sans Serif", 8, 0},
+                               {"Microsoft Sans Serif", 8, fsBold},
+                               {"Arial", 10, fsItalic},
+                               {"Courier New", 9, 0},
+                               {"Arial Narrow", 12, fsBold | fsItalic},
+                               {"Arial", 9, fsUnderline},
+                               {"Times New Roman", 11, fsStrikeOut}};
+// Kerning and ligature pairs, Windows-1252 letters and the euro sign, blanks at both ends, a
+// tab (drawn by drawText itself), one letter and none.
+const std::string kTexts[] = {
+    "R50010 C3", "fi ffl AV To Wa", "Z\xfcrich \x80 5,00 \xe6\xf8", " both ends ", "a\tb", "x", ""};
+// The text at (3, 4): unclipped, in a box that cuts it (it starts left of the box), in a box
+// that holds it whole, and in a box of its own advance and height (an italic overhangs it).
+enum TextBox { kNone, kCutting, kWhole, kTight };
+const char* const kBoxNames[] = {"unclipped", "in a cutting box", "in a whole box", "in a tight box"};
+
+TRect BoxFor(TextBox kind, TCanvas& c, const std::string& text) {
+    switch (kind) {
+    case kCutting:
+        return {5, 3, 60, 22};
+    case kWhole:
+        return {0, 0, 200, 26};
+    case kTight:
+        return {3, 4, 3 + c.TextWidth(text), 4 + c.TextHeight(text)};
+    default:
+        return {};
+    }
+}
+
+// What the canvas drew before it kept layouts: a painter's drawText in the canvas's Qt font.
+std::unique_ptr<TBitmap> DrawnByDrawText(const TFont& font, const std::string& text, TextBox kind,
+                                         const TRect& box) {
+    auto bmp = std::make_unique<TBitmap>(200, 26);
+    bmp->Canvas().Paint([&](QPainter& p) {
+        const QFont f = ui::detail::ToQFont(font);
+        const QFontMetrics fm(f, p.device());
+        if (kind != kNone) {
+            p.fillRect(ui::detail::ToQRect(box), ui::detail::ToQColor(clYellow));
+            p.setClipRect(ui::detail::ToQRect(box), Qt::IntersectClip);
+        }
+        p.setFont(f);
+        p.setPen(ui::detail::ToQColor(clNavy));
+        p.drawText(3, 4 + fm.ascent(), ui::ToQ(text));
+    });
+    return bmp;
+}
+
+// The text drawn by the canvas; measured to be drawn first when width is given (it gets the width).
+std::unique_ptr<TBitmap> DrawnByCanvas(const FontCase& fc, const std::string& text, TextBox kind, TRect& box,
+                                       int* width = nullptr) {
+    auto bmp = std::make_unique<TBitmap>(200, 26);
+    TCanvas& c = bmp->Canvas();
+    c.Font().SetName(fc.name);
+    c.Font().SetSize(fc.size);
+    c.Font().SetStyle(fc.style);
+    c.Font().SetColor(clNavy);
+    box = BoxFor(kind, c, text);
+    if (width) *width = c.TextWidthToDraw(text);
+    if (kind != kNone) {
+        c.Brush().Color = clYellow;
+        c.TextRect(box, 3, 4, text);
+    } else {
+        c.Brush().Style = bsClear;
+        c.TextOut(3, 4, text);
+    }
+    return bmp;
+}
+
+std::string Describe(const FontCase& fc, const std::string& text, TextBox kind) {
+    return std::string(fc.name) + " " + std::to_string(fc.size) + " style " + std::to_string(fc.style) +
+           " \"" + text + "\" " + kBoxNames[kind];
+}
+
+} // namespace
+
 // Texts drawn again are drawn from a kept layout of each text in each font; what is drawn must be
 // exactly what QPainter::drawText draws, every time.
 TEST(Canvas, TextsAreDrawnExactlyAsDrawTextDrawsThemFirstAndAgain) {
-    struct FontCase {
-        const char* name;
-        int size;
-        TFontStyles style;
-    };
-    const FontCase fonts[] = {{"MS Sans Serif", 8, 0},
-                              {"Microsoft Sans Serif", 8, fsBold},
-                              {"Arial", 10, fsItalic},
-                              {"Courier New", 9, 0},
-                              {"Arial Narrow", 12, fsBold | fsItalic},
-                              {"Arial", 9, fsUnderline},
-                              {"Times New Roman", 11, fsStrikeOut}};
-    // Kerning and ligature pairs, Windows-1252 letters and the euro sign, blanks at both ends, a
-    // tab (drawn by drawText itself), one letter and none.
-    const std::string texts[] = {
-        "R50010 C3", "fi ffl AV To Wa", "Z\xfcrich \x80 5,00 \xe6\xf8", " both ends ", "a\tb", "x", ""};
-    // The text at (3, 4): unclipped, in a box that cuts it (it starts left of the box), in a box
-    // that holds it whole, and in a box of its own advance and height (an italic overhangs it).
-    enum Box { kNone, kCutting, kWhole, kTight };
-    auto boxFor = [](Box kind, TCanvas& c, const std::string& text) -> TRect {
-        switch (kind) {
-        case kCutting:
-            return {5, 3, 60, 22};
-        case kWhole:
-            return {0, 0, 200, 26};
-        case kTight:
-            return {3, 4, 3 + c.TextWidth(text), 4 + c.TextHeight(text)};
-        default:
-            return {};
-        }
-    };
-    // What the canvas drew before it kept layouts: a painter's drawText in the canvas's Qt font.
-    auto reference = [&](const TFont& font, const std::string& text, Box kind, const TRect& box) {
-        auto bmp = std::make_unique<TBitmap>(200, 26);
-        bmp->Canvas().Paint([&](QPainter& p) {
-            const QFont f = ui::detail::ToQFont(font);
-            const QFontMetrics fm(f, p.device());
-            if (kind != kNone) {
-                p.fillRect(ui::detail::ToQRect(box), ui::detail::ToQColor(clYellow));
-                p.setClipRect(ui::detail::ToQRect(box), Qt::IntersectClip);
-            }
-            p.setFont(f);
-            p.setPen(ui::detail::ToQColor(clNavy));
-            p.drawText(3, 4 + fm.ascent(), ui::ToQ(text));
-        });
-        return bmp;
-    };
-    auto drawn = [&](const FontCase& fc, const std::string& text, Box kind, TRect& box) {
-        auto bmp = std::make_unique<TBitmap>(200, 26);
-        TCanvas& c = bmp->Canvas();
-        c.Font().SetName(fc.name);
-        c.Font().SetSize(fc.size);
-        c.Font().SetStyle(fc.style);
-        c.Font().SetColor(clNavy);
-        box = boxFor(kind, c, text);
-        if (kind != kNone) {
-            c.Brush().Color = clYellow;
-            c.TextRect(box, 3, 4, text);
-        } else {
-            c.Brush().Style = bsClear;
-            c.TextOut(3, 4, text);
-        }
-        return bmp;
-    };
-    const char* const boxNames[] = {"unclipped", "in a cutting box", "in a whole box", "in a tight box"};
-    for (Box kind : {kNone, kCutting, kWhole, kTight})
-        for (const FontCase& fc : fonts)
-            for (const std::string& text : texts) {
+    for (TextBox kind : {kNone, kCutting, kWhole, kTight})
+        for (const FontCase& fc : kTextFonts)
+            for (const std::string& text : kTexts) {
                 TRect box;
                 // Drawn the first time by drawText, laid out the second time, from the layout then.
-                const auto first = drawn(fc, text, kind, box);
-                const auto second = drawn(fc, text, kind, box);
-                const auto again = drawn(fc, text, kind, box);
+                const auto first = DrawnByCanvas(fc, text, kind, box);
+                const auto second = DrawnByCanvas(fc, text, kind, box);
+                const auto again = DrawnByCanvas(fc, text, kind, box);
                 TFont font = first->Canvas().Font();
-                const auto expected = reference(font, text, kind, box);
-                const std::string what = std::string(fc.name) + " " + std::to_string(fc.size) + " style " +
-                                         std::to_string(fc.style) + " \"" + text + "\" " + boxNames[kind];
+                const auto expected = DrawnByDrawText(font, text, kind, box);
+                const std::string what = Describe(fc, text, kind);
                 EXPECT_TRUE(first->Image() == expected->Image()) << what << ", first";
                 EXPECT_TRUE(second->Image() == expected->Image()) << what << ", laid out";
                 EXPECT_TRUE(again->Image() == expected->Image()) << what << ", from the kept layout";
             }
+}
+
+// A text measured to be drawn is laid out once, for the measure and the drawing: the width is the
+// one TextWidth gives and the drawing drawText's, the first time (from the measuring layout), the
+// second (that layout kept) and from then on (the kept layout's width).
+TEST(Canvas, ATextMeasuredToBeDrawnHasTextWidthsWidthAndDrawTextsPixels) {
+    int kindNo = 0;
+    for (TextBox kind : {kNone, kCutting, kWhole, kTight})
+        for (const FontCase& fc : kTextFonts)
+            for (const std::string& base : kTexts) {
+                // New to the canvas's kept texts: the other test drew the bare texts already.
+                const std::string text = base + std::string(static_cast<size_t>(++kindNo % 4), ' ') + "+";
+                const char* const times[] = {"first", "laid out", "kept"};
+                for (const char* time : times) {
+                    TRect box;
+                    int width = -1;
+                    const auto drawn = DrawnByCanvas(fc, text, kind, box, &width);
+                    const std::string what = Describe(fc, text, kind) + ", " + time;
+                    EXPECT_EQ(width, drawn->Canvas().TextWidth(text)) << what;
+                    const auto expected = DrawnByDrawText(drawn->Canvas().Font(), text, kind, box);
+                    EXPECT_TRUE(drawn->Image() == expected->Image()) << what;
+                }
+            }
+    // Measured, then another text drawn: that drawing does not take the measured text's layout.
+    TBitmap measured(200, 26), plain(200, 26);
+    const FontCase& fc = kTextFonts[0];
+    for (TBitmap* b : {&measured, &plain}) {
+        b->Canvas().Font().SetName(fc.name);
+        b->Canvas().Font().SetSize(fc.size);
+    }
+    (void)measured.Canvas().TextWidthToDraw("measured, never drawn");
+    measured.Canvas().TextOut(3, 4, "drawn instead");
+    plain.Canvas().TextOut(3, 4, "drawn instead");
+    EXPECT_TRUE(measured.Image() == plain.Image());
 }
