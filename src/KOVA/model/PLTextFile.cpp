@@ -183,6 +183,12 @@ void ReadPLTextFile(const CString& fileName, ScalingList<double>& list) {
         ++lineNumber;
         // A file saved as UTF-8 by an editor may begin with a byte-order mark: not part of the value.
         if (lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+        // One saved as UTF-16 ("Unicode text") begins with its byte-order mark and holds a NUL byte
+        // beside every ASCII character: said so, rather than refused as damaged at its first NUL.
+        if (lineNumber == 1 && (line.compare(0, 2, "\xFF\xFE") == 0 || line.compare(0, 2, "\xFE\xFF") == 0))
+            RaiseAssertion(__FILE__, __LINE__,
+                           fileName + " is a UTF-16 (Unicode) text file: KOVA reads profit/loss files saved "
+                                      "as ANSI (Windows-1252) or UTF-8 text");
         // A line holding a NUL byte is damaged (a crash can leave a zero-filled block): it may have
         // held a trade, so it is refused rather than trimmed to an empty line and skipped, or read
         // as the part of a value before the NULs.

@@ -64,7 +64,9 @@ CString PLTextSeparatedNumber(const CString& line);
 // or with more or fewer than three decimals on line N of NAME"), a percentage ("KOVA reads a
 // profit or loss as a number, not a percentage: \"25 %\" on line N of NAME") or a reading error
 // raises EErrort and
-// leaves list as it was. A UTF-8 byte-order mark at the start of the file is skipped.
+// leaves list as it was. A UTF-8 byte-order mark at the start of the file is skipped; a UTF-16 one
+// refuses the file ("NAME is a UTF-16 (Unicode) text file: KOVA reads profit/loss files saved as
+// ANSI (Windows-1252) or UTF-8 text").
 void ReadPLTextFile(const CString& fileName, ScalingList<double>& list);
 
 // Writes every value "%lf" on a line of its own, replacing the file durably in one step

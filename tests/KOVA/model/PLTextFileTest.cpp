@@ -280,6 +280,26 @@ TEST(PLTextFile, SkipsAByteOrderMark) {
     EXPECT_EQ(Values(list), (std::vector<double>{-12.5, 30}));
 }
 
+TEST(PLTextFile, AUtf16FileIsRefusedAsSuch) {
+    // general.fods saved by LibreOffice as UTF-16 text (tests/data/pltext/README.md), and the same
+    // lines big-endian.
+    const std::string exported =
+        std::string(KOVA_SOURCE_DIR) + "/tests/data/pltext/en_US-semicolon-utf16-general.csv";
+    const std::string bigEndian = WriteFile("utf16be.txt", std::string("\xFE\xFF\0"
+                                                                       "2\0"
+                                                                       "5\0"
+                                                                       "0\0\n",
+                                                                       10));
+    for (const std::string& path : {exported, bigEndian}) {
+        SCOPED_TRACE(path);
+        ScalingList<double> list = ListOf({7});
+        EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }),
+                  path + " is a UTF-16 (Unicode) text file: KOVA reads profit/loss files saved as ANSI "
+                         "(Windows-1252) or UTF-8 text");
+        EXPECT_EQ(Values(list), (std::vector<double>{7}));
+    }
+}
+
 TEST(PLTextFile, ReadsLongLines) {
     const std::string path = WriteFile("long.txt", "42," + std::string(100000, 'x') + "\n-1\n");
     ScalingList<double> list;
