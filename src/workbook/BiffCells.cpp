@@ -278,15 +278,22 @@ std::optional<std::string_view> ErrorCodeText(uint8_t code) {
     }
 }
 
-std::optional<ResultCells> ReadResultCells(std::string_view stream) {
+uint16_t StreamVersion(std::string_view stream) {
     size_t at = 0;
     Record record;
     if (!NextRecord(stream, at, record) || record.id != kBof || record.body.size() < kBofMinBytes ||
         U16(record.body, kBofTypeAt) != kGlobals)
-        return std::nullopt;
+        return 0;
+    return U16(record.body, kBofVersionAt);
+}
+
+std::optional<ResultCells> ReadResultCells(std::string_view stream) {
     ResultCells result;
-    result.version = U16(record.body, kBofVersionAt);
+    result.version = StreamVersion(stream);
     if (result.version != kBiff8 && result.version != kBiff5) return std::nullopt;
+    size_t at = 0;
+    Record record;
+    NextRecord(stream, at, record); // the globals' BOF
 
     uint16_t codePage = 1252; // the ANSI code page, when the workbook names none
     std::vector<uint32_t> positions;

@@ -109,4 +109,8 @@ struct ResultCells {
 // a code page other than Windows-1252.
 std::optional<ResultCells> ReadResultCells(std::string_view stream);
 
+// The BIFF version of a workbook stream, from the globals' BOF that begins it (kBiff8, kBiff5 or
+// another value the record holds); 0 when the stream does not begin with a globals' BOF.
+uint16_t StreamVersion(std::string_view stream);
+
 } // namespace workbook::biff

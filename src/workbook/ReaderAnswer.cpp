@@ -160,6 +160,7 @@ std::optional<Decoded> DecodeAnswer(std::string_view bytes) {
             switch (static_cast<FailureReason>(payload[0])) {
             case FailureReason::Unreadable:
             case FailureReason::PasswordProtected:
+            case FailureReason::UnreadableExcel95:
                 result.failure = static_cast<FailureReason>(payload[0]);
                 result.sheets.clear();
                 return result;

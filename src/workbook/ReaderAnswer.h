@@ -61,6 +61,7 @@ constexpr uint32_t kMaxColumn = 256;
 enum class FailureReason : uint8_t {
     Unreadable = 1,        // FreeXL refused the file: damaged or no Excel 97-2003 workbook
     PasswordProtected = 2, // the workbook is encrypted with a password
+    UnreadableExcel95 = 3, // FreeXL refused an Excel 5.0/95 workbook (its stream BIFF5's)
 };
 
 // Frames for the reader's writer.

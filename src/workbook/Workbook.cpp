@@ -191,6 +191,12 @@ std::string Workbook::ReaderFailure(const std::string& path) {
     return "the workbook " + path + " could not be read: it is damaged or not an Excel 97-2003 workbook";
 }
 
+std::string Workbook::Excel95Failure(const std::string& path) {
+    return "unable to open the workbook " + path +
+           ": it is an Excel 5.0/95 workbook that KOVA cannot read; save it as an Excel 97-2003 workbook "
+           "(.xls)";
+}
+
 std::unique_ptr<Workbook> Workbook::Open(const std::string& path) {
     return Open(path, ReaderSettings::Default());
 }
@@ -230,6 +236,7 @@ std::unique_ptr<Workbook> Workbook::FromAnswer(const std::string& path, std::str
     if (!decoded || decoded->failure == answer::FailureReason::Unreadable) Fail(ReaderFailure(path));
     if (decoded->failure == answer::FailureReason::PasswordProtected)
         Fail("unable to open the workbook " + path + ": the workbook is protected by a password");
+    if (decoded->failure == answer::FailureReason::UnreadableExcel95) Fail(Excel95Failure(path));
 
     std::unique_ptr<Workbook> book(new Workbook(path));
     for (answer::DecodedSheet& sheet : decoded->sheets)

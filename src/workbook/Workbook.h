@@ -110,7 +110,7 @@ public:
     // Reads the workbook at path. A file that is missing or cannot be read as an .xls workbook
     // raises EErrort whose message names the file and the reason; every failure of the reader
     // (a crash, a limit, a time-out, a malformed answer) and every workbook that FreeXL refuses
-    // is ReaderFailure(path).
+    // is ReaderFailure(path), or Excel95Failure(path) when it is an Excel 5.0/95 workbook.
     static std::unique_ptr<Workbook> Open(const std::string& path);
     static std::unique_ptr<Workbook> Open(const std::string& path, const ReaderSettings& reader);
 
@@ -120,6 +120,12 @@ public:
 
     // "the workbook <path> could not be read: it is damaged or not an Excel 97-2003 workbook"
     static std::string ReaderFailure(const std::string& path);
+    // An Excel 5.0/95 workbook that the reader could not read (FreeXL reads most, but not one whose
+    // texts are in a code page it does not know, as Gnumeric saves a workbook it read from an
+    // Excel 97-2003 file): "unable to open the workbook <path>: it is an Excel 5.0/95 workbook that
+    // KOVA cannot read; save it as an Excel 97-2003 workbook (.xls)". A sound workbook of the
+    // older format is so not called damaged.
+    static std::string Excel95Failure(const std::string& path);
 
     const std::string& Path() const { return path_; }
     int Count() const { return static_cast<int>(sheets_.size()); }

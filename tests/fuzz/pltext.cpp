@@ -1,8 +1,9 @@
 // Fuzzes the profit-and-loss text files (one value per line, the first token of each line). A file
 // reads exactly when it holds no NUL byte and each of its lines is skipped (no token) or reads whole:
-// a line holding a NUL byte refuses the file with an error naming it; its token is a plain
-// decimal number (Util/Decimal.h) within the range of a trade, and the line does not write its
-// number with a decimal comma or thousands separators. A file that reads gives, line by line, the
+// a UTF-16 file, or a line holding a NUL byte, refuses the file with an error naming it; its token
+// is a plain decimal number (Util/Decimal.h) within the range of a trade, the line does not write
+// its number with a decimal comma or thousands separators, and no percent sign follows the number
+// after blanks. A file that reads gives, line by line, the
 // plain conversion of each whole token, and no value of digits that a comma and digits up to the
 // end of the line or a field delimiter follow (a decimal comma). It must also write and read again to as many
 // values.
@@ -58,6 +59,15 @@ bool DecimalCommaFollows(const std::string& line, const std::string& token) {
            (i == line.size() || std::string_view(", \t:;\r").find(line[i]) != std::string_view::npos);
 }
 
+// Whether a percent sign follows the token after blanks and tabs: "25 %" is a quarter.
+bool PercentFollows(const std::string& line, const std::string& token) {
+    size_t at = line.find(token) + token.size();
+    if (at >= line.size() || (line[at] != ' ' && line[at] != '\t')) return false;
+    while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+        ++at;
+    return at < line.size() && line[at] == '%';
+}
+
 } // namespace
 
 void KovaFuzzSeeds(fuzz::SeedSink& sink) {
@@ -80,6 +90,14 @@ void KovaFuzzSeeds(fuzz::SeedSink& sink) {
     sink.Add("de_CH", "1'312.50,ES\n-1\xE2\x80\x99"
                       "234.5\n");
     sink.Add("partial", "1-2\n-\n2004-01-05,250.00\n");
+    // A whole number with points between thousands, a percentage, a UTF-16 file.
+    sink.Add("de_DE-whole", "250;ES\n1.312;ES\n-2.500;ES\n");
+    sink.Add("percent", "250;ES\n25 %;ES\n");
+    sink.Add("utf16", std::string("\xFF\xFE"
+                                  "2\0"
+                                  "5\0"
+                                  "0\0\n\0",
+                                  10));
     // Damaged: a NUL-led line, a zero-filled block after the first line, NULs after a value.
     sink.Add("nul-led", "12.5\r\n" + std::string(1, '\0') + "-30\r\n7\r\n");
     sink.Add("zero-block", "12.5\r\n" + std::string(700, '\0'));
@@ -98,6 +116,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int lineNumber = 0;
     for (const std::string& line : Lines(fuzz::Bytes(data, size))) {
         ++lineNumber;
+        if (lineNumber == 1 && (line.rfind("\xFF\xFE", 0) == 0 || line.rfind("\xFE\xFF", 0) == 0)) {
+            refused = true;
+            refusal = path + " is a UTF-16 (Unicode) text file: KOVA reads profit/loss files saved as ANSI "
+                             "(Windows-1252) or UTF-8 text";
+            break;
+        }
         if (line.find('\0') != std::string::npos) {
             refused = true;
             refusal = path + ": line " + std::to_string(lineNumber) + " holds a NUL byte";
@@ -107,7 +131,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (token.IsEmpty()) continue;
         double value = 0;
         if (!PLTextTokenIsValid(token) || ParseDecimal(token.str(), value) != DecimalStatus::Ok ||
-            !IsTradeInRange(value) || !PLTextSeparatedNumber(CString(line)).IsEmpty()) {
+            !IsTradeInRange(value) || !PLTextSeparatedNumber(CString(line)).IsEmpty() ||
+            PercentFollows(line, token.str())) {
             refused = true;
             break;
         }
@@ -121,7 +146,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const EErrort& e) {
         if (!refused) Fail(std::string("a file of whole values is refused: ") + e.what(), "");
         if (!refusal.empty() && e.text1.str() != refusal)
-            Fail("a line holding a NUL byte is refused otherwise", e.text1.str());
+            Fail("a UTF-16 file or a line holding a NUL byte is refused otherwise", e.text1.str());
         return 0;
     } catch (const std::exception& e) {
         if (!refused) Fail(std::string("a file of whole values is refused: ") + e.what(), "");

@@ -7,7 +7,7 @@ foreach(name workbook workbook_file)
   if(name STREQUAL "workbook_file")
     foreach(f ts_layout1.xls ts_single_cell.xls rina_layout5.xls err_unknown_format.xls workbook-freexl-segv.xls
               workbook-freexl-oom.xls lo_layout1.xls gnm_layout1.xls gnm95_layout5.xls ts2_error_cell.xls
-              boolerr_constants.xls)
+              boolerr_constants.xls gnm95_resaved_layout2.xls lo_fmt_numbers.xls)
       list(APPEND seeds ${CMAKE_SOURCE_DIR}/tests/data/${f})
     endforeach()
   endif()

@@ -124,13 +124,17 @@ TEST(ReaderAnswer, TextsComeInWindows1252) {
 }
 
 TEST(ReaderAnswer, FailureFramesCarryTheirReasonAndDropCells) {
-    std::string out = GoodAnswer();
-    out.resize(out.size() - answer::kHeaderBytes); // without the end frame
-    answer::AppendFailure(out, answer::FailureReason::PasswordProtected);
-    const auto decoded = answer::DecodeAnswer(out);
-    ASSERT_TRUE(decoded);
-    EXPECT_EQ(decoded->failure, answer::FailureReason::PasswordProtected);
-    EXPECT_TRUE(decoded->sheets.empty());
+    for (const answer::FailureReason reason :
+         {answer::FailureReason::Unreadable, answer::FailureReason::PasswordProtected,
+          answer::FailureReason::UnreadableExcel95}) {
+        std::string out = GoodAnswer();
+        out.resize(out.size() - answer::kHeaderBytes); // without the end frame
+        answer::AppendFailure(out, reason);
+        const auto decoded = answer::DecodeAnswer(out);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->failure, reason);
+        EXPECT_TRUE(decoded->sheets.empty());
+    }
 }
 
 TEST(ReaderAnswer, EveryCutOfAGoodAnswerIsMalformed) {
@@ -233,6 +237,22 @@ TEST(WorkbookReader, DamagedWorkbooksAreRefusedAtOnce) {
             << c.shows;
         EXPECT_LT(ChildrenCpuTime() - before, budget) << c.shows;
     }
+}
+
+TEST(WorkbookReader, AnExcel95WorkbookThatCannotBeReadIsNamedSoNotDamaged) {
+    // ts_layout2.xls saved by Gnumeric 1.12.55 as Excel 5.0/95 (ssconvert -T
+    // Gnumeric_Excel:excel_biff7): Gnumeric keeps the code page of the Excel 97-2003 file it read
+    // (1200, UTF-16) and writes the texts so, which FreeXL does not read. Gnumeric reads it back
+    // whole: it is no damaged file.
+    const std::string path = Fixture("gnm95_resaved_layout2.xls");
+    EXPECT_EQ(RaisedMessage([&] { Workbook::Open(path); }),
+              "unable to open the workbook " + path +
+                  ": it is an Excel 5.0/95 workbook that KOVA cannot read; save it as an Excel 97-2003 "
+                  "workbook (.xls)");
+    EXPECT_EQ(Workbook::Excel95Failure(path), RaisedMessage([&] { Workbook::Open(path); }));
+    // An Excel 5.0/95 workbook in the ANSI code page reads (gnm95_layout2.xls, saved by Gnumeric
+    // from an OpenDocument sheet).
+    EXPECT_EQ(Workbook::Open(Fixture("gnm95_layout2.xls"))->Count(), 2);
 }
 
 TEST(WorkbookReader, ALargeReportIsReadWhole) {

@@ -69,7 +69,11 @@ size_t SeparatedNumberLength(std::string_view text) {
     if (whole != 0) {
         const size_t end = i + whole;
         if (fractionAfter(end, '.') || fractionAfter(end, ',')) return DigitsEnd(text, end + 1);
-        return separator == "." ? 0 : end; // "1.312" alone is the plain number 1.312
+        // "1.312" alone is 1.312 with a point as the decimal separator, or 1312 with a point
+        // between thousands (a whole number exported in a German locale): refused, not guessed.
+        // A point after the groups makes no number either way ("1.312.50"): the decimal
+        // conversion refuses it.
+        return separator == "." && end < text.size() && text[end] == '.' ? 0 : end;
     }
     // Digits, a comma and digits; unless a '-', '/' or '.' after them begins a date or a number of
     // the next field: "-30,2004-01-05", "-30,12/01/2004", "-30,1.5".
@@ -93,6 +97,24 @@ bool ReadLine(FILE* file, std::string& line) {
         line += static_cast<char>(c);
     }
     return any;
+}
+
+// Whether a number with separators is only digits and points after its sign ("1.312", "-2.500"):
+// the one shape that also reads as a number with a point as the decimal separator.
+bool IsPointGroupedOnly(std::string_view number) {
+    return number.find_first_not_of("+-0123456789.") == std::string_view::npos;
+}
+
+// The value of a line and a percent sign after it ("25 %", as French and other locales write a
+// percentage), or empty when no percent sign follows the value after blanks.
+std::string_view PercentValue(std::string_view line) {
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string_view::npos) return {};
+    const size_t end = line.find_first_of(kDelimiters, start);
+    if (end == std::string_view::npos || (line[end] != ' ' && line[end] != '\t')) return {};
+    const size_t next = line.find_first_not_of(" \t", end);
+    if (next == std::string_view::npos || line[next] != '%') return {};
+    return line.substr(start, next + 1 - start);
 }
 
 } // namespace
@@ -161,6 +183,12 @@ void ReadPLTextFile(const CString& fileName, ScalingList<double>& list) {
         ++lineNumber;
         // A file saved as UTF-8 by an editor may begin with a byte-order mark: not part of the value.
         if (lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+        // One saved as UTF-16 ("Unicode text") begins with its byte-order mark and holds a NUL byte
+        // beside every ASCII character: said so, rather than refused as damaged at its first NUL.
+        if (lineNumber == 1 && (line.compare(0, 2, "\xFF\xFE") == 0 || line.compare(0, 2, "\xFE\xFF") == 0))
+            RaiseAssertion(__FILE__, __LINE__,
+                           fileName + " is a UTF-16 (Unicode) text file: KOVA reads profit/loss files saved "
+                                      "as ANSI (Windows-1252) or UTF-8 text");
         // A line holding a NUL byte is damaged (a crash can leave a zero-filled block): it may have
         // held a trade, so it is refused rather than trimmed to an empty line and skipped, or read
         // as the part of a value before the NULs.
@@ -169,11 +197,24 @@ void ReadPLTextFile(const CString& fileName, ScalingList<double>& list) {
         const CString token = PLTextFirstToken(CString(line));
         if (token.IsEmpty()) continue;
         const CString separated = PLTextSeparatedNumber(CString(line));
+        if (!separated.IsEmpty() && IsPointGroupedOnly(separated.str()))
+            RaiseAssertion(__FILE__, __LINE__,
+                           "KOVA reads numbers with a point as the decimal separator and no thousands "
+                           "separators, and \"" +
+                               separated +
+                               "\" may be written with a point between thousands: write it "
+                               "without the points, or with more or fewer than three decimals" +
+                               where());
         if (!separated.IsEmpty())
             RaiseAssertion(__FILE__, __LINE__,
                            "KOVA reads numbers with a point as the decimal separator and no thousands "
                            "separators: \"" +
                                CString(EscapeControlBytes(separated.str())) + "\"" + where());
+        // "25 %" is a quarter, not 25: a percentage is refused rather than read as its number.
+        if (const std::string_view percent = PercentValue(line); !percent.empty())
+            RaiseAssertion(__FILE__, __LINE__,
+                           "KOVA reads a profit or loss as a number, not a percentage: \"" +
+                               CString(EscapeControlBytes(percent)) + "\"" + where());
         try {
             values.Add(PLTextTokenValue(token));
         } catch (const EErrort& e) {

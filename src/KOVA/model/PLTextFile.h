@@ -16,8 +16,7 @@
 //     the separator a comma, point, blank, no-break space (Windows-1252 0xA0, UTF-8 C2 A0, narrow
 //     E2 80 AF), apostrophe or right single quotation mark (0x92, E2 80 99), the same throughout;
 //     then maybe a point and fraction or a comma and fraction ("1,312.50", "12,345,678",
-//     "1.312,50", "1 312,50", "1'312.50", "1 312"). Thousands with points need the comma: "1.312"
-//     alone is the number 1.312, as the format reads a point.
+//     "1.312,50", "1 312,50", "1'312.50", "1 312", "1.312").
 // That shape inside double quotes at the start of the line ("\"1.312,50\";ES", as a CSV file
 // quotes a field holding its separator) is refused the same way. What the shape is followed by
 // does not matter ("250,00EUR", "250,00-" and "1,312.50-5" are refused too), except that after
@@ -26,8 +25,14 @@
 // give -30.
 //
 // Such a line may be ambiguous: "-30,2,ES" may be -30 followed by a field 2, or -30.2 written with
-// a decimal comma; "25 100" may be 25 followed by 100, or 25100. It is refused rather than read
-// one way: the user writes the value with a point and without separators ("-30.0,2,ES" gives -30).
+// a decimal comma; "25 100" may be 25 followed by 100, or 25100; "1.312" and "-2.500" may be
+// numbers of three decimals, or 1312 and -2500 with a point between thousands, as a German locale
+// exports whole numbers. It is refused rather than read one way: the user writes the value with a
+// point and without separators ("-30.0,2,ES" gives -30; "1.3120" 1.312 and "1312" 1312).
+//
+// A value followed by blanks and a percent sign ("25 %", as French and other locales write a
+// percentage) is refused too: it stands for a quarter, and reading it as 25 would take it from a
+// part of what the user wrote.
 // Unambiguous lines read as the format has always read them: "-30,LE,2004-01-05" gives -30,
 // "250.00 2004-01-05" 250, "12.5,3" 12.5, "7;closed" 7.
 #include "Util/CString.h"
@@ -54,8 +59,14 @@ CString PLTextSeparatedNumber(const CString& line);
 // read: a file that cannot be opened ("unable to open profit/loss file NAME for reading."), a bad
 // value (its error, followed by " on line N of NAME"), a number written with a decimal comma or
 // thousands separators ("KOVA reads numbers with a point as the decimal separator and no
-// thousands separators: \"250,00\" on line N of NAME") or a reading error raises EErrort and
-// leaves list as it was. A UTF-8 byte-order mark at the start of the file is skipped.
+// thousands separators: \"250,00\" on line N of NAME"; for a number of digits and points alone,
+// "..., and \"1.312\" may be written with a point between thousands: write it without the points,
+// or with more or fewer than three decimals on line N of NAME"), a percentage ("KOVA reads a
+// profit or loss as a number, not a percentage: \"25 %\" on line N of NAME") or a reading error
+// raises EErrort and
+// leaves list as it was. A UTF-8 byte-order mark at the start of the file is skipped; a UTF-16 one
+// refuses the file ("NAME is a UTF-16 (Unicode) text file: KOVA reads profit/loss files saved as
+// ANSI (Windows-1252) or UTF-8 text").
 void ReadPLTextFile(const CString& fileName, ScalingList<double>& list);
 
 // Writes every value "%lf" on a line of its own, replacing the file durably in one step

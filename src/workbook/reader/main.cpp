@@ -158,6 +158,15 @@ std::optional<biff::ResultCells> ReadResultCells(const char* path, const void* h
     return cells;
 }
 
+// Whether the workbook stream of a file FreeXL could not read is an Excel 5.0/95 one: the stream
+// FreeXL takes first ("Workbook" of Excel 97-2003 before "Book") begins with a BIFF5 globals' BOF.
+bool IsExcel95Workbook(const char* path) {
+    std::string file;
+    if (platform::ReadWholeFile(path, file) != 0) return false;
+    const std::optional<std::string> stream = workbook::WorkbookStream(file, workbook::StreamName::Workbook);
+    return stream && biff::StreamVersion(*stream) == biff::kBiff5;
+}
+
 // Writes every worksheet and its cells, those of `results` in place of FreeXL's; false when FreeXL
 // refused a step, the two disagree on a cell or the output failed.
 bool ReadSheets(const void* handle, const biff::ResultCells& results, Output& out) {
@@ -254,7 +263,8 @@ int main(int argc, char** argv) {
     Output out;
     answer::AppendStart(out.Buffer());
     bool read = false;
-    if (headRead && workbook::CompoundHeaderFitsFile(head, size)) {
+    const bool compound = headRead && workbook::CompoundHeaderFitsFile(head, size);
+    if (compound) {
         Handle book;
         if (freexl_open(argv[1], &book.handle) == FREEXL_OK) {
             unsigned int password = 0;
@@ -270,6 +280,8 @@ int main(int argc, char** argv) {
     // A failure frame after cells makes the reader of the answer drop them.
     if (read)
         answer::AppendEnd(out.Buffer());
+    else if (compound && IsExcel95Workbook(argv[1]))
+        answer::AppendFailure(out.Buffer(), answer::FailureReason::UnreadableExcel95);
     else
         answer::AppendFailure(out.Buffer(), answer::FailureReason::Unreadable);
     return out.Flush() ? 0 : 1;

@@ -65,6 +65,17 @@ ScalingList<double> ListOf(std::initializer_list<double> values) {
 // The start of the error for a number written with a decimal comma or thousands separators.
 const std::string separators =
     "KOVA reads numbers with a point as the decimal separator and no thousands separators: ";
+// The error for a number of digits and points alone, on the given line (without the file).
+std::string pointThousands(const std::string& number, int line = 1) {
+    return "KOVA reads numbers with a point as the decimal separator and no thousands separators, "
+           "and \"" +
+           number +
+           "\" may be written with a point between thousands: write it without the points, or with "
+           "more or fewer than three decimals on line " +
+           std::to_string(line);
+}
+// The start of the error for a percentage.
+const std::string percentage = "KOVA reads a profit or loss as a number, not a percentage: ";
 
 // Thousands separators spreadsheets write besides the comma, point, blank and apostrophe.
 const std::string nbsp = "\xA0", utf8Nbsp = "\xC2\xA0";           // a no-break space: Windows-1252, UTF-8
@@ -150,7 +161,10 @@ TEST(PLTextFile, ReadsAValueWholeOrRefusesTheLine) {
         {"250 2004-01-05", 250, ""},
         {"25 1000", 25, ""},
         {"1312.50;ES", 1312.5, ""},
-        {"1.312", 1.312, ""}, // a point is the decimal separator
+        {"0.125", 0.125, ""}, // a point is the decimal separator
+        {"1.3120", 1.312, ""},
+        {"1.3125;ES", 1.3125, ""},
+        {"1312.500", 1312.5, ""},
         {"0.250,5", 0.25, ""},
         // A decimal comma.
         {"250,00", 0, separators + "\"250,00\" on line 1"},
@@ -179,6 +193,16 @@ TEST(PLTextFile, ReadsAValueWholeOrRefusesTheLine) {
         {"-1'234'567", 0, separators + "\"-1'234'567\" on line 1"},
         {"1" + quote1252 + "312.50", 0, separators + "\"1" + quote1252 + "312.50\" on line 1"},
         {"1" + utf8Quote + "312.50", 0, separators + "\"1" + utf8Quote + "312.50\" on line 1"},
+        // Digits and points alone: three decimals, or a whole number with a point between
+        // thousands (as a German locale exports 1312 and -2500).
+        {"1.312", 0, pointThousands("1.312")},
+        {"-2.500;ES;2004-01-05", 0, pointThousands("-2.500")},
+        {"12.345\tES", 0, pointThousands("12.345")},
+        {"1.000.000", 0, pointThousands("1.000.000")},
+        // A percentage is no number of its own.
+        {"25 %", 0, percentage + "\"25 %\" on line 1"},
+        {"-1.5\t%;ES", 0, percentage + "\"-1.5\\x09%\" on line 1"},
+        {"0.25 % ES", 0, percentage + "\"0.25 %\" on line 1"},
         // In double quotes, as a CSV file quotes a field that holds its separator.
         {"\"1,312.50\",ES", 0, separators + "\"1,312.50\" on line 1"},
         {"\"-125,50\",ES", 0, separators + "\"-125,50\" on line 1"},
@@ -221,6 +245,11 @@ TEST(PLTextFile, SpreadsheetExportsOfOtherLocales) {
         {"fr_FR-semicolon-1252-formatted.csv", separators + "\"1" + nbsp + "312,50\" on line 3"},
         {"fr_FR-tab-utf8-formatted.csv", separators + "\"1" + utf8Nbsp + "312,50\" on line 3"},
         {"de_CH-comma-utf8-formatted.csv", separators + "\"1'312.50\" on line 3"},
+        // Whole numbers with thousands ("#,##0": 250, 1312, -2500) and a percentage ("0 %": 0.25).
+        {"de_DE-semicolon-1252-thousands.csv", pointThousands("1.312", 2)},
+        {"de_DE-tab-utf8-thousands.csv", pointThousands("1.312", 2)},
+        {"en_US-semicolon-1252-thousands.csv", separators + "\"1,312\" on line 2"},
+        {"fr_FR-semicolon-1252-percent.csv", percentage + "\"25 %\" on line 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -249,6 +278,26 @@ TEST(PLTextFile, SkipsAByteOrderMark) {
     ScalingList<double> list;
     ReadPLTextFile(WriteFile("bom.txt", "\xEF\xBB\xBF-12.5\r\n30\r\n"), list);
     EXPECT_EQ(Values(list), (std::vector<double>{-12.5, 30}));
+}
+
+TEST(PLTextFile, AUtf16FileIsRefusedAsSuch) {
+    // general.fods saved by LibreOffice as UTF-16 text (tests/data/pltext/README.md), and the same
+    // lines big-endian.
+    const std::string exported =
+        std::string(KOVA_SOURCE_DIR) + "/tests/data/pltext/en_US-semicolon-utf16-general.csv";
+    const std::string bigEndian = WriteFile("utf16be.txt", std::string("\xFE\xFF\0"
+                                                                       "2\0"
+                                                                       "5\0"
+                                                                       "0\0\n",
+                                                                       10));
+    for (const std::string& path : {exported, bigEndian}) {
+        SCOPED_TRACE(path);
+        ScalingList<double> list = ListOf({7});
+        EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }),
+                  path + " is a UTF-16 (Unicode) text file: KOVA reads profit/loss files saved as ANSI "
+                         "(Windows-1252) or UTF-8 text");
+        EXPECT_EQ(Values(list), (std::vector<double>{7}));
+    }
 }
 
 TEST(PLTextFile, ReadsLongLines) {

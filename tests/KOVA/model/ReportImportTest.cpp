@@ -195,6 +195,23 @@ TEST(ReportImport, FormulaCellsGiveTheirResults) {
         ExpectRead(c.file, c.isRina, c.symbol, c.trades);
 }
 
+TEST(ReportImport, NumberFormatsAndTextNumbersAsEnginesSaveThem) {
+    // Reports of make_resaved_reports.py saved by LibreOffice (under the en_US and the de_DE
+    // locale) and Gnumeric: results in currency, [Red], percent, fraction and unit formats are
+    // their numbers (FreeXL takes no such format for a date), texts automation reads as numbers
+    // give those numbers, and a text with a decimal comma is refused, naming its cell.
+    const std::vector<double> formatted = {1250,         -62.5,        250.25, -10,   0.125, 1312.5,
+                                           -20.79,       123456789.12, 33.33,  -0.25, 1e-9,  2147483648.0,
+                                           -1234567.891, 0.1,          7,      -3.5,  99.99, -45};
+    ExpectRead("lo_fmt_numbers.xls", false, "CL", formatted);
+    ExpectRead("lode_fmt_numbers.xls", false, "CL", formatted);
+    ExpectRead("gnm_text_numbers.xls", false, "CL",
+               {1250, -62.5, 10, -125.5, 1312.5, 1000, 12345678.5, -0.75});
+    EXPECT_EQ(Import("gnm_text_bad00.xls", false).error, "cell G8 of the worksheet \"Trades\" in " +
+                                                             Fixture("gnm_text_bad00.xls") +
+                                                             " holds \"250,00\", which is not a number");
+}
+
 TEST(ReportImport, SymbolRules) {
     struct Case {
         const char* text;
