@@ -1,4 +1,4 @@
-// The data-series wizard's driver and page base.
+// The data-series wizard's driver.
 #include "DataSeriesWizardMain.h"
 
 #include "Factsheet/Factsheet2F.h"
@@ -51,38 +51,10 @@ const int TDataSeriesWizardMainForm::NextStep[50] = {
     -1, 29, 33, 6, 20, 28, 5,  8,  19, 10, 11, 13, 21, 27, -2, 2,  -2, 3,  17, 9,  18, 25, 26, -2, 22,
     24, 31, 12, 7, 15, 4,  -1, -3, 34, 35, 36, 30, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -11};
 
-TDataSeriesWizardForm::TDataSeriesWizardForm(TComponent* owner) : TWizardForm(owner) {
-    SetColor(clWhite);
-    SetPosition(poMainFormCenter);
-    // The pages keep their designed size: the base's smaller page size would cut off the Help
-    // button.
-    OnResize = nullptr;
-    SetClientSize(485, 320);
-    Panel1->SetColor(clWhite);
-    const int lefts[4] = {152, 232, 312, 390};
-    TButton* buttons[4] = {BackButton, NextButton, CancelButton, HelpButton};
-    for (int i = 0; i < 4; ++i)
-        buttons[i]->SetLeft(lefts[i]);
-    PanelImage = new TPanel(this);
-    PanelImage->SetName("PanelImage");
-    PanelImage->SetAlign(alLeft);
-    PanelImage->SetWidth(73);
-    PanelImage->SetBevelOuter(bvNone);
-    Image1 = new TImage(PanelImage);
-    Image1->SetName("Image1");
-    Image1->SetAlign(alLeft);
-    HelpButton->OnClick = Bind(this, &TDataSeriesWizardForm::HelpButtonClick);
-}
-
+// A page's pointer is one of the driver's table: the page clears it as it goes.
 TDataSeriesWizardForm::~TDataSeriesWizardForm() {
     for (const StepPage& p : kStepPages)
         if (*p.page == this) *p.page = nullptr;
-}
-
-void TDataSeriesWizardForm::EnterPage(bool, bool&, bool&) {}
-
-void TDataSeriesWizardForm::HelpButtonClick(TObject*) {
-    if (Application) Application->HelpContents();
 }
 
 TDataSeriesWizardMainForm& WizardDriver() {

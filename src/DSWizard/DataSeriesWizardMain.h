@@ -1,26 +1,12 @@
 #pragma once
-// The data-series wizard: TDataSeriesWizardMainForm, a form that is never shown, holds the choices
-// made so far and the result, follows the step table and runs the pages modally one after the
-// other; TDataSeriesWizardForm is the base of its pages. Every page reaches the driver through
-// DataSeriesWizardMainForm.
-#include "MainForm/WizardForm.h"
+// The data-series wizard's driver: TDataSeriesWizardMainForm, a form that is never shown, holds the
+// choices made so far and the result, follows the step table and runs the pages (each a
+// TDataSeriesWizardForm, DataSeriesWizardForm.h) modally one after the other. Every page reaches
+// the driver through DataSeriesWizardMainForm.
+#include "DataSeriesWizardForm.h"
 #include "Util/CString.h"
 #include "Util/ScalingList.h"
 #include "ui/ui.h"
-
-class TDataSeriesWizardForm : public TWizardForm {
-public:
-    explicit TDataSeriesWizardForm(TComponent* owner);
-    // A deleted page clears its global pointer, so the driver makes it again when next needed.
-    ~TDataSeriesWizardForm() override;
-    TPanel* PanelImage = nullptr;
-    TImage* Image1 = nullptr;
-    // Called before every showing. movingForward: the wizard comes from the page before; skip: pass
-    // this page over in the direction of travel; goBack: act as if Back had been pressed.
-    virtual void EnterPage(bool movingForward, bool& skip, bool& goBack);
-    // Asks the application for the contents of its help file.
-    void HelpButtonClick(TObject* sender);
-};
 
 class TDataSeriesWizardMainForm : public TForm {
 public:
@@ -57,8 +43,10 @@ extern TDataSeriesWizardMainForm* DataSeriesWizardMainForm;
 // The running driver, for the pages; raises an assertion when no wizard runs.
 TDataSeriesWizardMainForm& WizardDriver();
 
-// The pages, by step; null until a page is first needed. Run creates a missing page through its
-// maker (set by the page's own code); a step with neither ends the wizard.
+// The pages, by step; null until a page is first needed. Run creates a missing page through the
+// maker the driver's step table gives it (the page's constructor, or for the pages of WizardPages.h
+// the maker their own file defines); a step the table gives no page ends the wizard. A deleted
+// page clears its pointer.
 extern TDataSeriesWizardForm* DataSeriesWizardForm1;
 extern TDataSeriesWizardForm* DataSeriesWizardForm2;
 extern TDataSeriesWizardForm* DataSeriesWizardForm15;

@@ -5,6 +5,7 @@
 #include <string>
 #include <unordered_set>
 
+#include "DataSeriesWizardMain.h"
 #include "Util/Errors.h"
 #include "Util/Text.h"
 #include "WizardPages.h"

@@ -2,7 +2,7 @@
 // The wizard's exchange page (step 34): the exchanges that list the chosen kind of market and that
 // at least one candidate market belongs to; the selected rows fill ExchangeFilter. A single
 // exchange is taken without showing the page.
-#include "DataSeriesWizardMain.h"
+#include "DataSeriesWizardForm.h"
 #include "grid/LumoAndVesk2Grid.h"
 
 struct ExchangeListElement;

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "DataSeriesWizardMain.h"
 #include "Util/Text.h"
 #include "Util/TextFields.h"
 #include "WizardPages.h"

@@ -2,7 +2,11 @@
 // The wizard's tree pages: stock sectors and industry groups (step 33), which fill SectorFilter and
 // IndustryFilter, and futures groups (step 36), which fills FuturesGroupFilter. Each tree is rebuilt
 // when the page is entered moving forward; every node carries the index of its key in Keys.
-#include "DataSeriesWizardMain.h"
+#include <string>
+
+#include "DataSeriesWizardForm.h"
+#include "Util/CString.h"
+#include "Util/ScalingList.h"
 
 // What the two tree pages share: a label over a multiple-selection tree, the key of every node,
 // and Back forgetting the page's filters.

@@ -1,6 +1,7 @@
 // The wizard's market-kind pages.
 #include "MarketKindPages.h"
 
+#include "DataSeriesWizardMain.h"
 #include "Util/Errors.h"
 #include "Util/Settings.h"
 #include "factsheetdb/DbFact.h"

@@ -2,7 +2,7 @@
 // The wizard's first pages: the market kind (stocks, futures, forward markets and numerical
 // series), the kind of stock series, and for indices the index itself, its options or its option
 // totals (remembered in the settings' "DSW Settings").
-#include "DataSeriesWizardMain.h"
+#include "DataSeriesWizardForm.h"
 
 class TDataSeriesWizardForm1 : public TDataSeriesWizardForm {
 public:

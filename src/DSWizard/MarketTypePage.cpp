@@ -1,6 +1,7 @@
 // The wizard's market-type page.
 #include "MarketTypePage.h"
 
+#include "DataSeriesWizardMain.h"
 #include "Util/Errors.h"
 
 #include <bitset>

@@ -1,7 +1,8 @@
 #pragma once
 // The wizard's market-type page: the market types at least one candidate belongs to; a single
 // type is taken without showing the page.
-#include "DataSeriesWizardMain.h"
+#include "DataSeriesWizardForm.h"
+#include "Util/ScalingList.h"
 #include "factsheetdb/DbFact.h"
 
 class TDataSeriesWizardForm35 : public TDataSeriesWizardForm {

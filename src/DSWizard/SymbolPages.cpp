@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "DataSeriesWizardMain.h"
 #include "Factsheet/FactsheetP.h"
 #include "Factsheet/MarketTypeSwitch.h"
 #include "NonMatchingSymbolsF.h"

@@ -2,7 +2,7 @@
 // The wizard's pages that give the result list: "Choosing Markets" (step 2), where the user types
 // the symbols wanted or asks for a list, and "Market Selection" (step 30), the last page, where the
 // user checks the markets wanted among the candidates in an embedded factsheet panel.
-#include "DataSeriesWizardMain.h"
+#include "DataSeriesWizardForm.h"
 #include "Factsheet/FactsheetPanelHost.h"
 
 class TFactsheetPanel;

@@ -1,7 +1,7 @@
 #pragma once
-// Makers of the wizard's pages that the driver creates on first use. Each returns a new page owned
-// by owner, or null while the step has no page (the wizard then ends at that step).
-#include "DataSeriesWizardMain.h"
+// Makers of the wizard's pages whose classes the driver's step table does not name itself; each
+// page's own file defines its maker, which returns a new page owned by owner.
+#include "DataSeriesWizardForm.h"
 
 TDataSeriesWizardForm* MakeDataSeriesWizardForm2(TComponent* owner);
 TDataSeriesWizardForm* MakeDataSeriesWizardForm30(TComponent* owner);

@@ -4,6 +4,7 @@
 // hand-over file the suite's main program leaves and drives the eight wizard pages.
 #include <cstdint>
 
+#include "KOVA/model/HandOver.h"
 #include "Util/CString.h"
 #include "Util/ScalingList.h"
 #include "factsheetdb/MarketId.h"
@@ -56,24 +57,12 @@ public:
     uint32_t AvoidBankruptcy[KovaTallyCount] = {};
     uint32_t RunCount = 0;
 
-    // Reads the hand-over file "Zuviridi.txt" of the suite folder into the document and deletes it
-    // (a file that cannot be deleted is named in an error box, with the reason). False when there
-    // is none. A file that cannot be read is kept under the first free name of
-    // "Zuviridi.failed.txt", "Zuviridi.failed.1.txt", ... (never over an earlier one), so that its
-    // trades are not lost, and the error passed on with a second line saying where the file was
-    // kept, or why it could not be (it then stays as "Zuviridi.txt").
+    // Reads the hand-over file "Zuviridi.txt" of the suite folder into the document through
+    // ReadHandOverFile of KOVA/model/HandOver.h (what becomes of the file, the errors), with the
+    // loaded factsheet's point values; false when there is none. The document changes only when
+    // the whole file was read.
     bool ReadHandOverFile();
 
     // Shows the pages one at a time until the user cancels one or leaves the last page.
     void RunWizard();
 };
-
-// The slippage a whole point value gives by default: a tenth of it for a stock-side market, a fifth
-// for any other.
-inline double DefaultSlippage(double wholePointValue, const MarketIdType& market) {
-    return wholePointValue * (market.IsStock == 1 ? 0.1 : 0.2);
-}
-
-// The hand-over file's name in the suite folder, and the name a file that failed to read is kept under.
-inline constexpr const char* HandOverFileName = "Zuviridi.txt";
-inline constexpr const char* FailedHandOverFileName = "Zuviridi.failed.txt";

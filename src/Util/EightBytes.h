@@ -1,10 +1,11 @@
 #pragma once
 // Eight bytes of text taken as one 64-bit word, the first byte the lowest: the tests that fixed
-// fields and text lines make eight bytes at a time.
+// fields, text lines and names make eight bytes at a time.
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace eight_bytes {
 
@@ -37,6 +38,24 @@ inline size_t LengthWithoutTrailingBlanks(const char* text, size_t length) {
     while (length > 0 && text[length - 1] == ' ')
         --length;
     return length;
+}
+
+// Whether the text holds byte a or byte b, looked for eight bytes at a time: a word of eight bytes
+// has a zero byte exactly when (w - 0x01..01) & ~w & 0x80..80 is not zero, whatever the byte order.
+// The bytes after the last whole word are looked at one by one; reads nothing outside s.
+inline bool HoldsEither(std::string_view s, char a, char b) {
+    constexpr uint64_t kHighBits = 0x80 * kEachByte;
+    const uint64_t as = kEachByte * static_cast<unsigned char>(a),
+                   bs = kEachByte * static_cast<unsigned char>(b);
+    size_t i = 0;
+    for (; i + 8 <= s.size(); i += 8) {
+        const uint64_t w = At(s.data() + i);
+        const uint64_t x = w ^ as, y = w ^ bs;
+        if ((((x - kEachByte) & ~x) | ((y - kEachByte) & ~y)) & kHighBits) return true;
+    }
+    for (; i < s.size(); ++i)
+        if (s[i] == a || s[i] == b) return true;
+    return false;
 }
 
 } // namespace eight_bytes

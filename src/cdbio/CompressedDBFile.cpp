@@ -629,6 +629,11 @@ void TCompressedDBFile::SeekToDate(int32_t date) {
     for (int& g : groups_)
         g = -1;
     if (date <= 0) return;
+    // Tried twice on purpose, as the suite's other readers of a price file do: an open can fail
+    // for a moment while another program of the suite holds or replaces the file, and the second
+    // try costs nothing where the file is really missing. A file that cannot be opened twice leaves
+    // the stream unpositioned: FetchNextDay then opens it itself and starts at the first day (or
+    // ends the stream when the file is gone).
     if (!OpenFile() && !OpenFile()) return;
     OpenBitReader(MapWhenStreaming);
     const int64_t size = reader_->FileSize();

@@ -161,8 +161,7 @@ bool TDBFile::ScanFirstAndLastDay(int32_t& first, int32_t& last, StoredDay& last
         // The first table day on or after the partition date.
         int count = 0, fields = 0;
         int32_t date = p;
-        Uncompressed->Table()->getFirstRecordSet(Id.IsStock * 256 + Id.IsOption, Id.number, count, fields,
-                                                 date);
+        Uncompressed->Table()->getFirstRecordSet(Id.TypeCode(), Id.number, count, fields, date);
         Uncompressed->Table()->CloseTable();
         first = count > 0 ? date : uLast;
     }

@@ -347,7 +347,7 @@ public:
 private:
     static bool PartitionOn();
     void DestroyTable();
-    int TypeCode() const { return Id.IsStock * 256 + Id.IsOption; }
+    int TypeCode() const { return Id.TypeCode(); }
 
     std::unique_ptr<UncompressedDBObject> table_;
 };

@@ -3,12 +3,23 @@
 #include <algorithm>
 #include <map>
 
-#include "cdbio/PriceFileFormat.h"
 #include "Util/Errors.h"
+#include "cdbio/PriceFileFormat.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
 
 using pricefile::FieldDescriptor;
+
+StoredDay DayOfContracts(int32_t date, const std::vector<SingleContractDataDayCore>& contracts) {
+    StoredDay day;
+    day.Reserve(static_cast<int>(contracts.size()), true);
+    day.date = date;
+    for (SingleContractDataDayCore c : contracts) {
+        c.date = date;
+        day.records[day.count++] = c;
+    }
+    return day;
+}
 
 void TBitWriter::WriteBits(uint32_t value, int n) {
     for (int i = n; i-- > 0;) {

@@ -51,6 +51,10 @@ struct PriceFileOptions {
     std::function<bool(int)> absoluteAt;
 };
 
+// A day of the given contracts, in their order, each dated with the day's date: the days the
+// writer's callers write are built of these.
+StoredDay DayOfContracts(int32_t date, const std::vector<SingleContractDataDayCore>& contracts);
+
 // The file's bytes for days in date order (contracts in (delivery, strike) order). Raises
 // EErrort for a value the format cannot hold or for no days.
 std::string EncodePriceFile(const std::vector<StoredDay>& days, const MarketIdType& id,

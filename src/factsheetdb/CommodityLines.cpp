@@ -1,5 +1,5 @@
-// The commodity factsheet's lines: cleaning and cutting the file's text, and applying this
-// program's changes to the file as it is when a save runs.
+// The commodity factsheet's lines: cleaning and cutting the file's text, and the list of lines by
+// number that a load fills and this program's changes go into (a save's text: CommodityLinesSave.cpp).
 #include "CommodityLines.h"
 
 #include <algorithm>
@@ -181,19 +181,6 @@ LeadingNumber ReadLeadingNumber(std::string_view line) {
 } // namespace commodity_lines
 
 using namespace commodity_lines;
-
-namespace {
-
-// A written line is one line whatever this program put into it: a line break inside it becomes a
-// blank, as the load reads it.
-void AppendAsOneLine(std::string& out, std::string_view line) {
-    const size_t from = out.size();
-    out += line;
-    for (size_t i = from; i < out.size(); ++i)
-        if (out[i] == '\n' || out[i] == '\r') out[i] = ' ';
-}
-
-} // namespace
 
 void CommodityLineList::Clear() {
     text_.reset();
@@ -407,104 +394,4 @@ bool CommodityLineList::HasChanges() const {
     for (const auto& [number, change] : changed_)
         if (change.line != change.loaded) return true;
     return false;
-}
-
-std::string CommodityLineList::Text() const {
-    std::string out;
-    ForEachLine([&](size_t, std::string_view line) {
-        AppendAsOneLine(out, line);
-        out += "\r\n";
-    });
-    return out;
-}
-
-std::string CommodityLineList::ApplyChangesTo(std::string_view current) const {
-    // This program's changes, by ascending number.
-    std::vector<std::pair<size_t, const std::string*>> changes;
-    for (const auto& [number, change] : changed_)
-        if (change.line != change.loaded) changes.emplace_back(number, &change.line);
-    if (changes.empty()) return std::string(current);
-    std::sort(changes.begin(), changes.end());
-
-    // The file's lines with their numbers, read as a load reads them (-1: no number).
-    struct FileLine {
-        size_t begin, end; // end: after its line feed
-        int64_t number;
-    };
-    std::string cleaned(current);
-    CleanText(cleaned.data(), cleaned.size());
-    std::vector<FileLine> lines;
-    for (size_t start = 0; start < cleaned.size();) {
-        const CutLine line = CutLineAt(cleaned, start);
-        int64_t number = -1;
-        if (!line.content.empty()) {
-            const LeadingNumber n = ReadLeadingNumber(line.content);
-            if (!n.negative) number = n.value;
-        }
-        lines.push_back({start, line.next, number});
-        start = line.next;
-    }
-    auto endingOf = [&](const FileLine& l) {
-        if (l.end == l.begin || current[l.end - 1] != '\n') return std::string_view();
-        const size_t from = l.end - 1 > l.begin && current[l.end - 2] == '\r' ? l.end - 2 : l.end - 1;
-        return current.substr(from, l.end - from);
-    };
-    std::string_view eol = "\r\n";
-    for (const FileLine& l : lines)
-        if (!endingOf(l).empty()) {
-            eol = endingOf(l);
-            break;
-        }
-
-    // What becomes of each file line: kept, replaced by a changed line, or removed; and the new
-    // lines, each in front of the first line whose number is higher (the running maximum of the
-    // numbers rises where that is).
-    enum : uint8_t { Keep, Replace, Remove };
-    std::vector<uint8_t> fate(lines.size(), Keep);
-    std::vector<const std::string*> replacement(lines.size(), nullptr);
-    std::vector<std::pair<size_t, const std::string*>> inserts; // (before line, line)
-    std::unordered_map<int64_t, std::vector<size_t>> linesOf;
-    for (const auto& [number, line] : changes)
-        linesOf[static_cast<int64_t>(number)];
-    for (size_t i = 0; i < lines.size(); ++i) {
-        auto it = linesOf.find(lines[i].number);
-        if (it != linesOf.end()) it->second.push_back(i);
-    }
-    std::vector<int64_t> highestSoFar(lines.size());
-    for (size_t i = 0; i < lines.size(); ++i)
-        highestSoFar[i] = std::max(lines[i].number, i ? highestSoFar[i - 1] : int64_t(-1));
-    for (const auto& [number, line] : changes) {
-        const std::vector<size_t>& at = linesOf[static_cast<int64_t>(number)];
-        if (line->empty()) {
-            for (size_t i : at)
-                fate[i] = Remove;
-        } else if (!at.empty()) {
-            fate[at.back()] = Replace;
-            replacement[at.back()] = line;
-        } else {
-            const auto before =
-                std::upper_bound(highestSoFar.begin(), highestSoFar.end(), static_cast<int64_t>(number));
-            inserts.emplace_back(static_cast<size_t>(before - highestSoFar.begin()), line);
-        }
-    }
-
-    std::string out;
-    out.reserve(current.size() + changes.size() * 64);
-    size_t next = 0;
-    for (size_t i = 0; i <= lines.size(); ++i) {
-        for (; next < inserts.size() && inserts[next].first == i; ++next) {
-            if (!out.empty() && out.back() != '\n') out += eol;
-            AppendAsOneLine(out, *inserts[next].second);
-            out += eol;
-        }
-        if (i == lines.size()) break;
-        const FileLine& l = lines[i];
-        if (fate[i] == Keep) {
-            out += current.substr(l.begin, l.end - l.begin);
-        } else if (fate[i] == Replace) {
-            AppendAsOneLine(out, *replacement[i]);
-            out += endingOf(l);
-        }
-    }
-    return out;
 }

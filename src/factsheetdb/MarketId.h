@@ -10,6 +10,10 @@ struct MarketIdType {
     MarketIdType() = default;
     MarketIdType(int32_t n, int32_t stock, int32_t option) : number(n), IsStock(stock), IsOption(option) {}
 
+    // The market's kind as one number, the key the price tables file a market's rows under beside
+    // its number: IsStock * 256 + IsOption.
+    int32_t TypeCode() const { return IsStock * 256 + IsOption; }
+
     friend bool operator==(const MarketIdType& a, const MarketIdType& b) {
         return a.number == b.number && a.IsStock == b.IsStock && a.IsOption == b.IsOption;
     }

@@ -15,6 +15,7 @@
 #include "NameRepairRules.h"
 #include "StockRecordLayout.h"
 #include "TextLines.h"
+#include "Util/EightBytes.h"
 #include "Util/Errors.h"
 #include "Util/Text.h"
 #include "Util/TextFields.h"
@@ -239,29 +240,12 @@ void AppendRepairedWord(std::string& out, std::string_view w, bool first, bool l
         AppendMixedCaseUnlessMarked(out, w);
 }
 
-// Whether the text holds byte a or byte b, looked for eight bytes at a time: a word of eight
-// bytes has a zero byte exactly when (w - 0x01..01) & ~w & 0x80..80 is not zero.
-bool HoldsEither(std::string_view s, char a, char b) {
-    constexpr uint64_t kOnes = 0x0101010101010101u, kHighBits = 0x8080808080808080u;
-    const uint64_t as = kOnes * static_cast<unsigned char>(a), bs = kOnes * static_cast<unsigned char>(b);
-    size_t i = 0;
-    for (; i + 8 <= s.size(); i += 8) {
-        uint64_t w;
-        std::memcpy(&w, s.data() + i, 8);
-        const uint64_t x = w ^ as, y = w ^ bs;
-        if ((((x - kOnes) & ~x) | ((y - kOnes) & ~y)) & kHighBits) return true;
-    }
-    for (; i < s.size(); ++i)
-        if (s[i] == a || s[i] == b) return true;
-    return false;
-}
-
 // Whether the first word of a stored name is shown upper-case: an index name, which holds
 // " - DJ ", " - S&P " or "Nasd" after its first byte.
 bool HasIndexMark(std::string_view n) {
     // Every mark holds a "-" or an "a", which stored names (upper-case) seldom do; only then are
     // the places where a mark may begin (" -" or "Na") compared.
-    if (!HoldsEither(n, '-', 'a')) return false;
+    if (!eight_bytes::HoldsEither(n, '-', 'a')) return false;
     for (size_t i = 1; i + 1 < n.size(); ++i) {
         const char c = n[i], next = n[i + 1];
         if ((c == ' ' && next == '-' && (n.substr(i, 6) == " - DJ " || n.substr(i, 7) == " - S&P ")) ||

@@ -4,6 +4,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "DSWizard/DataSeriesWizardMain.h"
 #include "DSWizard/FuturesGroupTree.h"
 #include "DSWizard/GroupPages.h"
 #include "Raised.h"

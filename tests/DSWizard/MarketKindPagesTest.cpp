@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "DSWizard/DataSeriesWizardMain.h"
 #include "DSWizard/MarketKindPages.h"
 #include "TempSuite.h"
 #include "Util/Settings.h"

@@ -4,6 +4,7 @@
 
 #include <memory>
 
+#include "DSWizard/DataSeriesWizardMain.h"
 #include "DSWizard/SymbolPages.h"
 #include "Factsheet/Factsheet2F.h"
 #include "Factsheet/FactsheetP.h"

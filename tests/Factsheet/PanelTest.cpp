@@ -14,7 +14,6 @@
 #include <functional>
 #include <map>
 
-#include "../../tools/make-demo-suite/DemoPrices.cpp"
 #include "BrowserFixture.h"
 #include "Factsheet/Factsheet2F.h"
 #include "Factsheet/FactsheetP.h"
@@ -23,6 +22,7 @@
 #include "Raised.h"
 #include "Util/Settings.h"
 #include "Util/TextFields.h"
+#include "demo/DemoPrices.h"
 #include "demo/DemoSuite.h"
 #include "platform/Clock.h"
 #include "ui/testing/Input.h"

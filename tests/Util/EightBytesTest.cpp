@@ -5,6 +5,7 @@
 #include <bit>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "Util/EightBytes.h"
 
@@ -64,6 +65,27 @@ TEST(EightBytes, TrailingBlanksAreCutWithinTheTextOnly) {
         const std::string behindLetters = text + "XXXXXXXX";
         EXPECT_EQ(eight_bytes::LengthWithoutTrailingBlanks(behindLetters.data(), text.size()), expected);
     }
+}
+
+// A byte looked for is found wherever it stands: in a whole word (at any of its eight places) or in
+// the bytes after the last one; a byte of the other half of the table (0x80 and up) is no false match.
+TEST(EightBytes, EitherByteIsFoundWhereverItStands) {
+    const std::string base = "NIKKEI 225 STOCK AVERAGE INDEX\xc9";
+    for (size_t length = 0; length <= base.size(); ++length) {
+        const std::string text = base.substr(0, length);
+        for (size_t at = 0; at <= length; ++at) {
+            std::string probe = text;
+            if (at < length) probe[at] = (at % 2 == 0) ? '-' : 'a';
+            SCOPED_TRACE(::testing::PrintToString(probe));
+            const bool expected = probe.find_first_of("-a") != std::string::npos;
+            // Letters behind the text are not looked at.
+            const std::string behind = probe + "-a-a-a-a";
+            EXPECT_EQ(eight_bytes::HoldsEither(std::string_view(behind.data(), probe.size()), '-', 'a'),
+                      expected);
+        }
+    }
+    EXPECT_FALSE(eight_bytes::HoldsEither("\x80\xff\x7f\x01\xe1\xc1\x80\x80\xad", '-', 'a'));
+    EXPECT_TRUE(eight_bytes::HoldsEither("\x80\xff\x7f\x01\xe1\xc1\x80\x80\xad", '\xad', 'a'));
 }
 
 } // namespace

@@ -5,11 +5,11 @@
 
 #include <memory>
 
-#include "../../tools/make-demo-suite/DemoPrices.h"
 #include "FactsheetFixture.h"
 #include "PriceFixtures.h"
 #include "Util/PortfolioDescription.h"
 #include "cdbio/adjdtstr.h"
+#include "demo/DemoPrices.h"
 #include "demo/DemoSuite.h"
 #include "factsheetdb/DbFact.h"
 #include "platform/IniFile.h"

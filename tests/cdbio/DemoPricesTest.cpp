@@ -3,11 +3,11 @@
 // history joins the compressed file and the tables at the partition date.
 #include <gtest/gtest.h>
 
-#include "../../tools/make-demo-suite/DemoPrices.cpp"
 #include "FactsheetFixture.h"
 #include "PriceFixtures.h"
 #include "Util/Settings.h"
 #include "cdbio/LastDateScan.h"
+#include "demo/DemoPrices.h"
 #include "demo/DemoSuite.h"
 #include "factsheetdb/DbFact.h"
 #include "platform/IniFile.h"

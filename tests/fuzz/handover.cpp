@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "FuzzSupport.h"
-#include "KOVA/KOVACoreDoc.h"
+#include "KOVA/model/HandOver.h"
 #include "KOVA/model/TradeRange.h"
 #include "Util/AsciiSerialFile.h"
 #include "Util/Errors.h"
 #include "Util/Text.h"
-#include "make-demo-suite/HandoverFile.h"
+#include "demo/HandoverFile.h"
 
 namespace {
 
@@ -51,8 +51,9 @@ std::string Version102(const std::string& path) {
 
 void KovaFuzzSeeds(fuzz::SeedSink& sink) {
     fuzz::Suite& suite = fuzz::Suite::Get();
-    if (!WriteDemoHandoverFile(suite.Dir()))
-        throw std::runtime_error("the demo hand-over file was not written");
+    std::string error;
+    if (!WriteDemoHandoverFile(suite.Dir(), &error))
+        throw std::runtime_error("the demo hand-over file was not written: " + error);
     sink.AddFile("demo-103", suite.Path(HandOverFileName));
     const std::string stock = Version102(suite.Scratch() + "Zuviridi.txt");
     sink.Add("stock-102", stock);
@@ -82,15 +83,15 @@ bool WholeValueOf(std::string_view line, int32_t& value) {
 
 // A file that was read: its version and count lines hold exactly the numbers taken, read whole, and
 // no line it took holds a NUL byte.
-void CheckReadLines(std::string_view bytes, const TKOVACoreDoc& doc) {
+void CheckReadLines(std::string_view bytes, const HandOverValues& read) {
     const std::vector<std::string_view> lines = fuzz::LinesOf(bytes);
     int32_t version = 0, count = -1;
     if (lines.empty() || !WholeValueOf(lines[0], version) || (version != 102 && version != 103))
         Fail("a file was read whose version line is no whole 102 or 103");
     const size_t countLine = version == 103 ? 8 : 5; // counted from 0: after the costs of a 103 file
-    const size_t taken = countLine + 1 + static_cast<size_t>(doc.PLList.GetCount());
+    const size_t taken = countLine + 1 + static_cast<size_t>(read.trades.GetCount());
     if (lines.size() < taken) Fail("a file was read with fewer lines than it took");
-    if (!WholeValueOf(lines[countLine], count) || count != doc.PLList.GetCount())
+    if (!WholeValueOf(lines[countLine], count) || count != read.trades.GetCount())
         Fail("the number of trades read is not the count line's number, read whole");
     for (size_t i = 0; i < taken; ++i)
         if (lines[i].find('\0') != std::string_view::npos) Fail("a line holding a NUL byte was taken");
@@ -102,11 +103,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Suite& suite = fuzz::Suite::Get();
     suite.Write(HandOverFileName, fuzz::Bytes(data, size));
     try {
-        TKOVACoreDoc doc;
-        if (doc.ReadHandOverFile()) {
-            CheckReadLines(fuzz::Bytes(data, size), doc);
-            const TradeAdjustment adjustment{1, doc.WholePointValue, doc.Commission + doc.Slippage};
-            for (double trade : doc.PLList) {
+        // The fuzzer's suite has no factsheet loaded, as the program without one: a point value of 1.
+        HandOverValues read;
+        if (ReadHandOverFile([](const MarketIdType&) { return 1.0; }, read)) {
+            CheckReadLines(fuzz::Bytes(data, size), read);
+            const TradeAdjustment adjustment{1, read.wholePointValue, read.commission + read.slippage};
+            for (double trade : read.trades) {
                 if (!IsTradeInRange(trade)) {
                     std::fprintf(stderr, "a trade beyond the range of a trade was read: %g\n", trade);
                     std::abort();

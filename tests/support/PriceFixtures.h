@@ -37,14 +37,7 @@ inline SingleContractDataDayCore Contract(int32_t key, int32_t strike, int32_t o
 }
 
 inline StoredDay Day(int32_t date, const std::vector<SingleContractDataDayCore>& contracts) {
-    StoredDay day;
-    day.Reserve(static_cast<int>(contracts.size()), true);
-    day.date = date;
-    for (SingleContractDataDayCore c : contracts) {
-        c.date = date;
-        day.records[day.count++] = c;
-    }
-    return day;
+    return DayOfContracts(date, contracts);
 }
 
 // Monday to Friday from first to last (yyyymmdd), both included.

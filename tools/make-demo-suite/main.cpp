@@ -8,9 +8,9 @@
 #include <string>
 #include <system_error>
 
-#include "DemoPrices.h"
-#include "HandoverFile.h"
+#include "demo/DemoPrices.h"
 #include "demo/DemoSuite.h"
+#include "demo/HandoverFile.h"
 #include "factsheetdb/FactsheetWriters.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -89,7 +89,10 @@ int main(int argc, char** argv) {
                      error.empty() ? "cannot write the demo suite" : error.c_str());
         return 1;
     }
-    if (handover && !WriteDemoHandoverFile(suite)) return 1;
+    if (handover && !WriteDemoHandoverFile(suite, &error)) {
+        std::fprintf(stderr, "make-demo-suite: cannot write the hand-over file: %s\n", error.c_str());
+        return 1;
+    }
     std::printf("Demo suite written to %s\nRun: TARNWICK_WINDIR=%s %s\n", suite.c_str(), windows.c_str(),
                 KovaProgram().c_str());
     return 0;

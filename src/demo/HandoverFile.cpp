@@ -3,7 +3,6 @@
 // in points.
 #include "HandoverFile.h"
 
-#include <cstdio>
 #include <exception>
 
 #include "Util/AsciiSerialFile.h"
@@ -24,7 +23,7 @@ const double DemoTrades[] = {
 
 } // namespace
 
-bool WriteDemoHandoverFile(const std::string& suiteDir) {
+bool WriteDemoHandoverFile(const std::string& suiteDir, std::string* error) {
     try {
         AsciiSerialFile file(CString(suiteDir + "Zuviridi.txt"), false);
         int32_t version = 103;
@@ -48,7 +47,7 @@ bool WriteDemoHandoverFile(const std::string& suiteDir) {
         file.Close();
         return true;
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "make-demo-suite: cannot write the hand-over file: %s\n", e.what());
+        *error = e.what();
         return false;
     }
 }

@@ -101,17 +101,6 @@ std::vector<int32_t> ListedMonths(int32_t date, const std::vector<int>& cycle, i
     return months;
 }
 
-StoredDay MakeDay(int32_t date, const std::vector<SingleContractDataDayCore>& contracts) {
-    StoredDay day;
-    day.Reserve(static_cast<int>(contracts.size()), true);
-    day.date = date;
-    for (SingleContractDataDayCore c : contracts) {
-        c.date = date;
-        day.records[day.count++] = c;
-    }
-    return day;
-}
-
 struct History {
     MarketIdType id;
     std::vector<StoredDay> days;
@@ -132,7 +121,7 @@ History Futures(int number, int32_t start, int32_t tick, int32_t spreadTicks, co
                     2000000 / (k + 1)));
             ++k;
         }
-        h.days.push_back(MakeDay(date, contracts));
+        h.days.push_back(DayOfContracts(date, contracts));
     }
     return h;
 }
@@ -160,7 +149,7 @@ History Options(const MarketIdType& id, int32_t start, int32_t tick, int32_t str
             c.further2 = close + tick;
             contracts.push_back(c);
         }
-        h.days.push_back(MakeDay(date, contracts));
+        h.days.push_back(DayOfContracts(date, contracts));
     }
     return h;
 }
@@ -178,7 +167,7 @@ History PutCall(const MarketIdType& id, const std::vector<int32_t>& dates) {
         c.low = static_cast<int32_t>(300000 + walk.Random() % 50000) / 1000 * 1000;
         c.close = static_cast<int32_t>(320000 + walk.Random() % 50000) / 1000 * 1000;
         c.further1 = c.further2 = c.close;
-        h.days.push_back(MakeDay(date, {c}));
+        h.days.push_back(DayOfContracts(date, {c}));
     }
     return h;
 }
@@ -197,7 +186,7 @@ History StockBlock(const std::vector<int32_t>& dates) {
                 Bar(k, 0, close, 1, walks[static_cast<size_t>(k)],
                     static_cast<int32_t>(100000 + walks[static_cast<size_t>(k)].Random() % 900000), 0));
         }
-        h.days.push_back(MakeDay(date, contracts));
+        h.days.push_back(DayOfContracts(date, contracts));
     }
     return h;
 }
@@ -283,7 +272,7 @@ bool WriteDemoPrices(const std::string& suiteDir, std::string* error) {
             const std::string path = pricefile::PriceFilePath(CString(suiteDir), h.id, false).str();
             if (int e = WritePriceFile(path, EncodePriceFile(Until(h.days, kFilesTo), h.id)); e != 0)
                 return Fail(error, path + ": " + platform::ErrorText(e));
-            const int code = h.id.IsStock * 256 + h.id.IsOption;
+            const int code = h.id.TypeCode();
             const std::string data = pricetables::DataPath(archives, code, h.id.number);
             auto& entry = tableRows[data];
             entry.first = code;

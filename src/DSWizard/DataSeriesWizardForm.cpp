@@ -1,0 +1,32 @@
+// The base of the data-series wizard's pages (its destructor, which clears the page's pointer in
+// the driver's step table, is the driver's: DataSeriesWizardMain.cpp).
+#include "DataSeriesWizardForm.h"
+
+TDataSeriesWizardForm::TDataSeriesWizardForm(TComponent* owner) : TWizardForm(owner) {
+    SetColor(clWhite);
+    SetPosition(poMainFormCenter);
+    // The pages keep their designed size: the base's smaller page size would cut off the Help
+    // button.
+    OnResize = nullptr;
+    SetClientSize(485, 320);
+    Panel1->SetColor(clWhite);
+    const int lefts[4] = {152, 232, 312, 390};
+    TButton* buttons[4] = {BackButton, NextButton, CancelButton, HelpButton};
+    for (int i = 0; i < 4; ++i)
+        buttons[i]->SetLeft(lefts[i]);
+    PanelImage = new TPanel(this);
+    PanelImage->SetName("PanelImage");
+    PanelImage->SetAlign(alLeft);
+    PanelImage->SetWidth(73);
+    PanelImage->SetBevelOuter(bvNone);
+    Image1 = new TImage(PanelImage);
+    Image1->SetName("Image1");
+    Image1->SetAlign(alLeft);
+    HelpButton->OnClick = Bind(this, &TDataSeriesWizardForm::HelpButtonClick);
+}
+
+void TDataSeriesWizardForm::EnterPage(bool, bool&, bool&) {}
+
+void TDataSeriesWizardForm::HelpButtonClick(TObject*) {
+    if (Application) Application->HelpContents();
+}
