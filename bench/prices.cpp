@@ -1,6 +1,8 @@
 // Price-file reading: the first-and-last-day scan of 10,000 markets (compressed files only, and
-// joined with the server's tables at the partition date), each measured beside its floor (the same
-// files opened, read whole and closed) in the same iterations, with the ratio; the forward reading
+// joined with the server's tables at the partition date), each measured beside its floor in the
+// same iterations, with the ratio (the compressed scan: its files read whole by the platform's
+// reader; the partitioned scan: its price files and tables opened, status read, read in one call and
+// closed with the plain system calls); the forward reading
 // and the scan of option files at 100 to 6,400 contracts a day; the forward decoding of a 20-year
 // daily futures file with a seek into its last month.
 #include <benchmark/benchmark.h>
@@ -14,7 +16,13 @@
 
 #include "FactsheetFixture.h"
 #include "PriceFixtures.h"
+#include "cdbio/LastDateScan.h"
 #include "platform/Files.h"
+#include "platform/Paths.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace pricefixture;
 
@@ -31,6 +39,7 @@ double Seconds(Clock::time_point from, Clock::time_point to) {
 struct ScanSuite {
     FactsheetSuite fs;
     std::vector<std::string> paths;
+    std::vector<std::string> tablePaths; // the server's table files (not their index files)
     int64_t bytes = 0;
     ScanSuite() {
         const std::vector<StoredDay> days = FuturesHistory(20240101, 20241231);
@@ -49,6 +58,7 @@ struct ScanSuite {
                 for (int32_t date : Weekdays(20241118, 20241231))
                     rows.push_back(FuturesRow(n, 202503, date, 100, 110, 90, 105, 5, 50));
             const std::string data = WriteTables(fs.suite, 0, block * 100 + 1, rows);
+            tablePaths.push_back(platform::ResolvePath(data));
             // Tables changed in the last two seconds are read again at every query; these are
             // dated back so that the scans meet them as settled tables.
             for (const std::string& file :
@@ -75,6 +85,28 @@ void RawReadPass(const ScanSuite& s) {
     }
 }
 
+// The floor of the partitioned scan: each file the scan reads (every price file and every server
+// table) opened, its status read, read whole in one call into a buffer kept between files, and
+// closed, with the system's calls and nothing else.
+void PlainReadPass(const ScanSuite& s) {
+    static std::vector<char> buffer;
+    const auto read = [](const std::string& path) {
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && st.st_size > 0) {
+            if (buffer.size() < size_t(st.st_size)) buffer.resize(size_t(st.st_size));
+            benchmark::DoNotOptimize(::read(fd, buffer.data(), size_t(st.st_size)));
+        }
+        ::close(fd);
+    };
+    for (const std::string& path : s.paths)
+        read(path);
+    for (const std::string& path : s.tablePaths)
+        read(path);
+    benchmark::ClobberMemory();
+}
+
 void BM_RawReadOf10000Files(benchmark::State& state) {
     ScanSuite& s = Scans();
     for (auto _ : state)
@@ -85,17 +117,17 @@ BENCHMARK(BM_RawReadOf10000Files)->Unit(benchmark::kMillisecond);
 
 // Runs the floor and the program's pass in every iteration (in turns first), so that both meet the
 // same load; the time reported is the program's, floor_ms the floor's and ratio the quotient.
-template <typename Pass> void BesideTheFloor(benchmark::State& state, Pass&& pass) {
-    ScanSuite& s = Scans();
+template <typename Floor, typename Pass>
+void BesideTheFloor(benchmark::State& state, Floor&& floorPass, Pass&& pass) {
     double floor = 0, own = 0;
     bool floorFirst = true;
     for (auto _ : state) {
         const Clock::time_point t0 = Clock::now();
-        if (floorFirst) RawReadPass(s);
+        if (floorFirst) floorPass();
         const Clock::time_point t1 = Clock::now();
         pass();
         const Clock::time_point t2 = Clock::now();
-        if (!floorFirst) RawReadPass(s);
+        if (!floorFirst) floorPass();
         const Clock::time_point t3 = Clock::now();
         floor += Seconds(t0, t1) + Seconds(t2, t3);
         own += Seconds(t1, t2);
@@ -108,19 +140,21 @@ template <typename Pass> void BesideTheFloor(benchmark::State& state, Pass&& pas
 }
 
 void BM_ScanOf10000CompressedFiles(benchmark::State& state) {
-    Scans();
+    ScanSuite& s = Scans();
     Pools pools;
     StoredDay last, prev;
-    BesideTheFloor(state, [&] {
-        for (int n = 1; n <= kMarkets; ++n) {
-            TRecyclerAutoPtr<TCompressedDBFile> file;
-            file.Hold(TCompressedDBFile::Recycler->Take());
-            file->SetMarketFile({n, 0, 0}, 0);
-            int32_t first = 0, lastDate = 0;
-            file->ScanFirstAndLastDay(first, lastDate, last, prev);
-            benchmark::DoNotOptimize(lastDate);
-        }
-    });
+    BesideTheFloor(
+        state, [&] { RawReadPass(s); },
+        [&] {
+            for (int n = 1; n <= kMarkets; ++n) {
+                TRecyclerAutoPtr<TCompressedDBFile> file;
+                file.Hold(TCompressedDBFile::Recycler->Take());
+                file->SetMarketFile({n, 0, 0}, 0);
+                int32_t first = 0, lastDate = 0;
+                file->ScanFirstAndLastDay(first, lastDate, last, prev);
+                benchmark::DoNotOptimize(lastDate);
+            }
+        });
 }
 BENCHMARK(BM_ScanOf10000CompressedFiles)->Unit(benchmark::kMillisecond)->UseManualTime();
 
@@ -129,16 +163,19 @@ void BM_ScanOf10000MarketsPartitioned(benchmark::State& state) {
     Pools pools;
     Partitioned partition(s.fs.suite, 20241202);
     StoredDay last, prev;
-    BesideTheFloor(state, [&] {
-        for (int n = 1; n <= kMarkets; ++n) {
-            TRecyclerAutoPtr<TDBFile> stream;
-            stream.Hold(TDBFile::Recycler->Take());
-            stream->SetMarket({n, 0, 0});
-            int32_t first = 0, lastDate = 0;
-            stream->ScanFirstAndLastDay(first, lastDate, last, prev);
-            benchmark::DoNotOptimize(lastDate);
-        }
-    });
+    BesideTheFloor(
+        state, [&] { PlainReadPass(s); },
+        [&] {
+            const LastDateScanPass pass; // one look at each table per pass, as a sort by last date takes
+            for (int n = 1; n <= kMarkets; ++n) {
+                TRecyclerAutoPtr<TDBFile> stream;
+                stream.Hold(TDBFile::Recycler->Take());
+                stream->SetMarket({n, 0, 0});
+                int32_t first = 0, lastDate = 0;
+                stream->ScanFirstAndLastDay(first, lastDate, last, prev);
+                benchmark::DoNotOptimize(lastDate);
+            }
+        });
 }
 BENCHMARK(BM_ScanOf10000MarketsPartitioned)->Unit(benchmark::kMillisecond)->UseManualTime();
 

@@ -15,6 +15,7 @@
 #include "Util/Settings.h"
 #include "Util/Text.h"
 #include "Util/TextFields.h"
+#include "cdbio/LastDateScan.h"
 
 using namespace factsheet_browser;
 
@@ -513,8 +514,12 @@ bool FactSheetListClass::SortByColumn(bool ascending, const ScalingList<BaseMark
         }
         for (int i = 0; i < list.GetCount(); ++i)
             list[i]->Order = i;
-        for (FactSheetEntry* e : AllRows)
-            ComputeKeys(*e, s, byName);
+        {
+            // A key from the price files (the last date) looks at each server table once.
+            const LastDateScanPass pass;
+            for (FactSheetEntry* e : AllRows)
+                ComputeKeys(*e, s, byName);
+        }
         ScalingList<FactSheetEntry*> scratch;
         const int n = std::min(all, list.GetCount());
         if (n > 0) {

@@ -6,6 +6,15 @@
 #include <cstdint>
 
 #include "factsheetdb/MarketId.h"
+#include "tables/DbfTable.h"
+
+// One pass of scans over many markets (a sort by the last date): while it lives on this thread, each
+// server table's freshness is checked once, at the first market of the table the pass meets, and the
+// rest of the pass reads the table as it was then. The next pass sees what other programs changed.
+class LastDateScanPass {
+private:
+    tables::ScanScope scope_;
+};
 
 // yyyymmdd, -1 when no file holds the market. Raises the price files' errors.
 int32_t ScanPriceFilesForLastDate(const MarketIdType& id);

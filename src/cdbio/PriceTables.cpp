@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Util/Dates.h"
+#include "Util/NumberText.h"
 #include "platform/IniFile.h"
 
 namespace pricetables {
@@ -145,16 +146,23 @@ PartitionSettings ReadPartitionSettings(const std::string& suiteFolder) {
     return settings;
 }
 
+// The texts of "%-6d" and "%8d" without the formatter (every query of a scan makes a few): the
+// number's digits as "%d" writes them, padded with blanks behind or in front to the width.
 std::string NumberText(int number) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%-6d", number);
+    char digits[24];
+    const size_t length = static_cast<size_t>(WriteInteger(digits, number) - digits);
+    std::string text(digits, length);
+    if (length < 6) text.append(6 - length, ' ');
     return text;
 }
 
 std::string NumberDateKey(int number, int32_t date) {
-    char text[48];
-    std::snprintf(text, sizeof text, "%-6d%8d", number, date);
-    return text;
+    std::string key = NumberText(number);
+    char digits[24];
+    const size_t length = static_cast<size_t>(WriteInteger(digits, date) - digits);
+    if (length < 8) key.append(8 - length, ' ');
+    key.append(digits, length);
+    return key;
 }
 
 } // namespace pricetables

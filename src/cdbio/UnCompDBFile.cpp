@@ -96,9 +96,17 @@ const tables::TableSchema* UncompressedDBObject::PlaceTable(int typeCode, int nu
     const tables::TableSchema* schema = pricetables::Schema(typeCode);
     if (!schema) return nullptr;
     tableCode_ = typeCode;
-    const std::string folder = TableFolder();
-    DataPath = pricetables::DataPath(folder, typeCode, number);
-    IndexPath = pricetables::IndexPath(folder, typeCode, number);
+    // The pair's paths are made again only for another table: the markets of a scan come in
+    // number order, a hundred or more to a table.
+    std::string folder = TableFolder();
+    const int block = pricetables::BlockNumber(typeCode, number);
+    if (typeCode != placedCode_ || block != placedBlock_ || folder != placedFolder_) {
+        DataPath = pricetables::DataPath(folder, typeCode, number);
+        IndexPath = pricetables::IndexPath(folder, typeCode, number);
+        placedCode_ = typeCode;
+        placedBlock_ = block;
+        placedFolder_ = std::move(folder);
+    }
     return schema;
 }
 
@@ -126,7 +134,8 @@ std::shared_ptr<tables::DbfTable> UncompressedDBObject::LoadTable() {
     return table;
 }
 
-std::shared_ptr<tables::DbfTable> UncompressedDBObject::OpenMarketTable(int typeCode, int number, bool& pairThere) {
+std::shared_ptr<tables::DbfTable> UncompressedDBObject::OpenMarketTable(int typeCode, int number,
+                                                                        bool& pairThere) {
     pairThere = false;
     const tables::TableSchema* schema = PlaceTable(typeCode, number);
     if (!schema) return nullptr;
@@ -145,7 +154,7 @@ std::shared_ptr<tables::DbfTable> UncompressedDBObject::OpenMarketTable(int type
 }
 
 std::shared_ptr<tables::DbfTable> UncompressedDBObject::OpenData(int typeCode, int number, const char* query,
-                                                                bool& pairThere) {
+                                                                 bool& pairThere) {
     std::shared_ptr<tables::DbfTable> table = OpenMarketTable(typeCode, number, pairThere);
     if (!pairThere) return nullptr;
     CloseTable();
@@ -290,8 +299,8 @@ void UncompressedDBObject::getPrevRecordSet(int& count, int& fieldCount, int32_t
     }
 }
 
-std::shared_ptr<tables::DbfTable> UncompressedDBObject::OpenSeriesDateRange(int& typeCode, int n, int32_t& first,
-                                                                           int32_t& last) {
+std::shared_ptr<tables::DbfTable> UncompressedDBObject::OpenSeriesDateRange(int& typeCode, int n,
+                                                                            int32_t& first, int32_t& last) {
     typeCode = pricetables::ReduceTypeCode(typeCode);
     first = last = 0;
     if (typeCode < 0) {

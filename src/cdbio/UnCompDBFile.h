@@ -81,7 +81,8 @@ private:
     std::shared_ptr<tables::DbfTable> OpenMarketTable(int typeCode, int number, bool& pairThere);
     // getSeriesDateRange's answer, with typeCode reduced in place; the market's table it was read
     // from (null when there is none or the read failed).
-    std::shared_ptr<tables::DbfTable> OpenSeriesDateRange(int& typeCode, int number, int32_t& first, int32_t& last);
+    std::shared_ptr<tables::DbfTable> OpenSeriesDateRange(int& typeCode, int number, int32_t& first,
+                                                          int32_t& last);
     // The range getSeriesDateRange answers, from the market's table (typeCode already reduced).
     void SeriesDateRangeIn(const tables::DbfTable& table, int typeCode, int number, int32_t& first,
                            int32_t& last) const;
@@ -98,6 +99,10 @@ private:
     // The message of a query that failed: the query, the place, the data and index paths.
     void ReportFailure(const char* query, int line);
 
+    // What DataPath and IndexPath were made from (PlaceTable).
+    int placedCode_ = -1;
+    int placedBlock_ = 0;
+    std::string placedFolder_;
     std::shared_ptr<tables::DbfTable> open_;
     const tables::TagDef* openTag_ = nullptr;
     int keptNumber_ = 0;

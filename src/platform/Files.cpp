@@ -23,7 +23,9 @@ File::~File() {
     Close();
 }
 
-File::File(File&& other) noexcept : fd_(other.fd_), error_(other.error_), sizeAtOpen_(other.sizeAtOpen_) {
+File::File(File&& other) noexcept
+    : fd_(other.fd_), error_(other.error_), sizeAtOpen_(other.sizeAtOpen_),
+      identityAtOpen_(other.identityAtOpen_) {
     other.fd_ = -1;
 }
 
@@ -33,6 +35,7 @@ File& File::operator=(File&& other) noexcept {
         fd_ = other.fd_;
         error_ = other.error_;
         sizeAtOpen_ = other.sizeAtOpen_;
+        identityAtOpen_ = other.identityAtOpen_;
         other.fd_ = -1;
     }
     return *this;
@@ -85,6 +88,7 @@ bool File::Open(std::string_view path, Access access, Disposition disposition) {
         return false;
     }
     sizeAtOpen_ = known && st.st_size > 0 ? int64_t(st.st_size) : 0;
+    identityAtOpen_ = known ? FileIdentity::FromStat(st) : FileIdentity{};
     error_ = 0;
     return true;
 }
@@ -286,6 +290,39 @@ int ReadWholeFile(std::string_view path, std::string& content) {
         if (size_t(n) < want) break;
         want = 65536;
     }
+    return 0;
+}
+
+FileBytes::FileBytes(std::string_view bytes)
+    : data_(std::make_unique_for_overwrite<char[]>(bytes.size())), size_(bytes.size()),
+      capacity_(bytes.size()) {
+    if (size_) std::memcpy(data_.get(), bytes.data(), size_);
+}
+
+int ReadWholeFile(std::string_view path, FileBytes& content, FileIdentity* opened) {
+    content = FileBytes();
+    if (opened) *opened = FileIdentity{};
+    File f;
+    if (!f.Open(path, Access::Read, Disposition::OpenExisting)) return f.LastError();
+    if (opened) *opened = f.IdentityAtOpen();
+    // Raw bytes, no byte order of their own; no read-ahead padding is kept behind them.
+    size_t capacity = size_t(f.SizeAtOpen()) + 1;
+    std::unique_ptr<char[]> data = std::make_unique_for_overwrite<char[]>(capacity);
+    size_t size = 0;
+    for (;;) {
+        const int64_t n = f.Read(data.get() + size, capacity - size);
+        if (n < 0) return f.LastError();
+        size += size_t(n);
+        if (size < capacity) break;
+        const size_t larger = capacity + std::max<size_t>(capacity, 65536);
+        std::unique_ptr<char[]> grown = std::make_unique_for_overwrite<char[]>(larger);
+        std::memcpy(grown.get(), data.get(), size);
+        data = std::move(grown);
+        capacity = larger;
+    }
+    content.data_ = std::move(data);
+    content.size_ = size;
+    content.capacity_ = capacity;
     return 0;
 }
 

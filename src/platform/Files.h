@@ -7,8 +7,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
+
+#include "FileIdentity.h"
 
 namespace platform {
 
@@ -48,6 +51,9 @@ public:
     // The size the file had when Open opened it (0 when it could not be told): a hint for the
     // reader's buffer that costs no call, not the size now.
     int64_t SizeAtOpen() const { return sizeAtOpen_; }
+    // The status of the opened file as Open read it (exists is false when it could not be read):
+    // the identity of exactly the file whose bytes this descriptor reads.
+    const FileIdentity& IdentityAtOpen() const { return identityAtOpen_; }
     bool Truncate(int64_t size);
     // Pushes the file's data to the device.
     bool Flush();
@@ -58,6 +64,31 @@ private:
     int fd_ = -1;
     int error_ = 0;
     int64_t sizeAtOpen_ = 0;
+    FileIdentity identityAtOpen_;
+};
+
+// A whole file's bytes in memory of their own. The memory is not cleared before the read fills it,
+// and holds no padding behind the last byte: readers stay within size().
+class FileBytes {
+public:
+    FileBytes() = default;
+    // A copy of bytes that did not come from a file (parsed from a caller's text).
+    explicit FileBytes(std::string_view bytes);
+    FileBytes(FileBytes&&) noexcept = default;
+    FileBytes& operator=(FileBytes&&) noexcept = default;
+
+    const char* data() const { return data_.get(); }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::string_view View() const { return std::string_view(data_.get(), size_); }
+    // The bytes the memory holds (size() and the room the read left unused).
+    size_t Capacity() const { return capacity_; }
+
+private:
+    friend int ReadWholeFile(std::string_view path, FileBytes& content, FileIdentity* opened);
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
 };
 
 // A whole file mapped read-only into memory. An empty file maps to an empty view.
@@ -101,6 +132,12 @@ int MakeWritable(std::string_view path);
 
 // Reads a whole file. 0 or the error number.
 int ReadWholeFile(std::string_view path, std::string& content);
+// Reads a whole file into memory that is not cleared first, of the size the file had when it was
+// opened and a byte more (a read that comes short has met the end; a file that grew meanwhile is
+// read on to its end). opened, when given, gets the status of the file that was
+// read, taken from its descriptor at the open (the file at path may be another by then). 0 or the
+// error number; on failure content is empty.
+int ReadWholeFile(std::string_view path, FileBytes& content, FileIdentity* opened = nullptr);
 // Appends content at the end of a file (a log), creating the file when it is missing (0666 less
 // the umask). The file is opened for appending, so the text lands after whatever other programs
 // appended meanwhile and nothing already there is touched. 0 or the error number.

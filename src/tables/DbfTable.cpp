@@ -178,9 +178,40 @@ bool Tag::Begins(int position, std::string_view prefix) const {
     return Key(position).substr(0, prefix.size()) == prefix;
 }
 
+// ScanScope
+
+namespace {
+thread_local ScanScope* activeScope = nullptr;
+} // namespace
+
+ScanScope::ScanScope() : counts_(activeScope == nullptr) {
+    if (counts_) activeScope = this;
+}
+
+ScanScope::~ScanScope() {
+    if (counts_) activeScope = nullptr;
+}
+
+ScanScope* ScanScope::Active() {
+    return activeScope;
+}
+
+std::shared_ptr<DbfTable> ScanScope::Find(const std::string& path) const {
+    const auto it = seen_.find(path);
+    return it == seen_.end() ? nullptr : it->second.lock();
+}
+
+void ScanScope::Remember(const std::string& path, const std::shared_ptr<DbfTable>& table) {
+    seen_[path] = table;
+}
+
 // DbfTable
 
 std::shared_ptr<DbfTable> DbfTable::Parse(std::string bytes, std::string& error, Fault* fault) {
+    return ParseBytes(platform::FileBytes(bytes), error, fault);
+}
+
+std::shared_ptr<DbfTable> DbfTable::ParseBytes(platform::FileBytes bytes, std::string& error, Fault* fault) {
     const auto fail = [&](std::string check, size_t offset) -> std::shared_ptr<DbfTable> {
         error = check + " at offset " + std::to_string(offset);
         if (fault) *fault = Fault{std::move(check), static_cast<int64_t>(offset)};
@@ -188,7 +219,7 @@ std::shared_ptr<DbfTable> DbfTable::Parse(std::string bytes, std::string& error,
     };
     std::shared_ptr<DbfTable> t(new DbfTable);
     t->bytes_ = std::move(bytes);
-    const std::string& b = t->bytes_;
+    const std::string_view b = t->bytes_.View();
     if (b.size() < 33) return fail("the file is shorter than a table header", b.size());
     const uint32_t headerCount = GetLE(b.data() + 4, 4);
     t->headerLength_ = static_cast<int>(GetLE(b.data() + 8, 2));
@@ -221,7 +252,7 @@ std::shared_ptr<DbfTable> DbfTable::Parse(std::string bytes, std::string& error,
     const size_t complete =
         (b.size() - static_cast<size_t>(t->headerLength_)) / static_cast<size_t>(t->recordLength_);
     t->records_ = static_cast<int>(std::min<size_t>(headerCount, complete));
-    t->memory_ = sizeof(DbfTable) + b.capacity() + t->fields_.capacity() * sizeof(FieldDef) +
+    t->memory_ = sizeof(DbfTable) + t->bytes_.Capacity() + t->fields_.capacity() * sizeof(FieldDef) +
                  t->offsets_.capacity() * sizeof(int);
     return t;
 }
@@ -243,18 +274,33 @@ DbfTable::Located DbfTable::Locate(const std::string& path) {
 }
 
 std::shared_ptr<DbfTable> DbfTable::Open(const std::string& path, std::string& error) {
-    return OpenLocated(Locate(path), error);
+    bool found = false;
+    return OpenInScope(path, error, false, found);
 }
 
 std::shared_ptr<DbfTable> DbfTable::OpenRegularFile(const std::string& path, std::string& error,
                                                     bool& found) {
+    return OpenInScope(path, error, true, found);
+}
+
+std::shared_ptr<DbfTable> DbfTable::OpenInScope(const std::string& path, std::string& error, bool regularOnly,
+                                                bool& found) {
+    ScanScope* scope = ScanScope::Active();
+    if (scope) {
+        if (std::shared_ptr<DbfTable> table = scope->Find(path)) {
+            found = true;
+            return table;
+        }
+    }
     const Located at = Locate(path);
     found = at.regular;
-    if (!found) {
+    if (regularOnly && !found) {
         error = at.identity.exists ? "the file is not a regular file" : "the file cannot be found";
         return nullptr;
     }
-    return OpenLocated(at, error);
+    std::shared_ptr<DbfTable> table = OpenLocated(at, error);
+    if (scope && table && at.regular) scope->Remember(path, table);
+    return table;
 }
 
 std::shared_ptr<DbfTable> DbfTable::OpenLocated(const Located& at, std::string& error) {
@@ -273,9 +319,12 @@ std::shared_ptr<DbfTable> DbfTable::OpenLocated(const Located& at, std::string& 
             return it->second->table;
         }
     }
-    const platform::FileRead read{identity, platform::RealTimeNs()};
-    std::string bytes;
-    if (int e = platform::ReadWholeFile(resolved, bytes); e != 0) {
+    // The read's time is taken before the open, whose status of the descriptor is the identity of
+    // the bytes read: a change after that status moves the file's identity off it (FileIdentity),
+    // so a change while the bytes were read shows at the next open.
+    platform::FileRead read{{}, platform::RealTimeNs()};
+    platform::FileBytes bytes;
+    if (int e = platform::ReadWholeFile(resolved, bytes, &read.identity); e != 0) {
         error = platform::ErrorText(e);
         return nullptr;
     }
@@ -283,7 +332,7 @@ std::shared_ptr<DbfTable> DbfTable::OpenLocated(const Located& at, std::string& 
         std::lock_guard<std::mutex> lock(cache.mutex);
         auto it = cache.byPath.find(resolved);
         if (it != cache.byPath.end()) {
-            if (it->second->table->bytes_ == bytes) { // the same bytes: the same table
+            if (it->second->table->bytes_.View() == bytes.View()) { // the same bytes: the same table
                 it->second->read = read;
                 cache.order.splice(cache.order.begin(), cache.order, it->second);
                 return it->second->table;
@@ -293,14 +342,13 @@ std::shared_ptr<DbfTable> DbfTable::OpenLocated(const Located& at, std::string& 
         }
     }
     Fault fault;
-    std::shared_ptr<DbfTable> table = Parse(std::move(bytes), error, &fault);
+    std::shared_ptr<DbfTable> table = ParseBytes(std::move(bytes), error, &fault);
     if (!table) {
         ReportCorrupt(resolved, fault.check, fault.offset);
         return nullptr;
     }
     table->path_ = resolved;
-    // A file that changed while it was read is read again at the next open.
-    if (platform::FileIdentity::Of(resolved) == identity) {
+    {
         std::lock_guard<std::mutex> lock(cache.mutex);
         auto it = cache.byPath.find(resolved);
         if (it != cache.byPath.end()) { // another thread opened it meanwhile
@@ -315,6 +363,7 @@ std::shared_ptr<DbfTable> DbfTable::OpenLocated(const Located& at, std::string& 
 }
 
 void DbfTable::ClearCache() {
+    if (ScanScope* scope = ScanScope::Active()) scope->Forget();
     TableCache& cache = Cache();
     std::lock_guard<std::mutex> lock(cache.mutex);
     cache.byPath.clear();
@@ -379,8 +428,8 @@ int DbfTable::FieldIndex(std::string_view name) const {
 }
 
 bool DbfTable::Deleted(int row) const {
-    return bytes_[static_cast<size_t>(headerLength_) +
-                  static_cast<size_t>(row) * static_cast<size_t>(recordLength_)] == '*';
+    return bytes_.data()[static_cast<size_t>(headerLength_) +
+                         static_cast<size_t>(row) * static_cast<size_t>(recordLength_)] == '*';
 }
 
 std::string_view DbfTable::FieldBytes(int row, int field) const {

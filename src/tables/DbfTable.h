@@ -6,6 +6,7 @@
 // The cache is bounded by bytes (the tables' bytes and their tags): when it holds more, the tables
 // used least recently leave it, and their next open parses them again. Callers that hold a table
 // keep it; what a table answers does not depend on whether it came from the cache.
+// A scan of many markets checks each table's freshness once (ScanScope).
 // A table may be shared by several threads: its tags are built under the table's own lock.
 // A file that is not a table is refused with the reason; the debug stream gets a line naming the
 // file, the check that failed and the file offset it looked at.
@@ -35,10 +36,12 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Util/Assert.h"
 #include "platform/FileIdentity.h"
+#include "platform/Files.h"
 
 namespace tables {
 
@@ -74,6 +77,33 @@ std::string SortableNumberKey(double value);
 double ValueOfText(std::string_view text);
 
 class DbfTable;
+
+// One scan over many markets on this thread (a pass of the last-date scan): while a scope lives,
+// each table file's freshness is checked once. The first open of a path in the scope reads the
+// file's status (and the file, when the cache does not hold it as it is now); later opens of that
+// path in the scope answer the table that open gave, without a look at the file, as long as that
+// table is still in memory (in the cache or held by a caller). So a scan sees each table as it was
+// when the scan first met it; a table another program changes meanwhile is read fresh by the next
+// scope, and by every open outside one. Only tables opened from regular files are remembered.
+// A scope made while another lives on the thread joins it: the outermost one counts.
+class ScanScope {
+public:
+    ScanScope();
+    ~ScanScope();
+    ScanScope(const ScanScope&) = delete;
+    ScanScope& operator=(const ScanScope&) = delete;
+
+private:
+    friend class DbfTable;
+    // The scope that counts on this thread, null outside every scope.
+    static ScanScope* Active();
+    std::shared_ptr<DbfTable> Find(const std::string& path) const;
+    void Remember(const std::string& path, const std::shared_ptr<DbfTable>& table);
+    void Forget() { seen_.clear(); }
+
+    bool counts_ = false;
+    std::unordered_map<std::string, std::weak_ptr<DbfTable>> seen_; // by the path as callers spell it
+};
 
 // The keys of one tag: the table's rows that are not deleted, sorted by key, equal keys by row.
 class Tag {
@@ -119,7 +149,7 @@ public:
     // without one nothing is read and the answer is null.
     static std::shared_ptr<DbfTable> OpenRegularFile(const std::string& path, std::string& error,
                                                      bool& found);
-    // Forgets every cached table.
+    // Forgets every cached table (and what this thread's scan scope remembers).
     static void ClearCache();
     // The most bytes the cache keeps (kDefaultCacheBytes until set); the table used last stays even
     // when it alone is larger. A smaller limit takes effect at once.
@@ -167,11 +197,16 @@ private:
         bool regular = false;
     };
     static Located Locate(const std::string& path);
+    // Open and OpenRegularFile: the table the scan scope remembers for path, else the file located
+    // and opened (and remembered when it is a regular file); found as OpenRegularFile tells it.
+    static std::shared_ptr<DbfTable> OpenInScope(const std::string& path, std::string& error,
+                                                 bool regularOnly, bool& found);
     static std::shared_ptr<DbfTable> OpenLocated(const Located& at, std::string& error);
+    static std::shared_ptr<DbfTable> ParseBytes(platform::FileBytes bytes, std::string& error, Fault* fault);
 
     DbfTable() = default;
     std::string path_; // the file it was read from; empty for parsed bytes
-    std::string bytes_;
+    platform::FileBytes bytes_;
     std::vector<FieldDef> fields_;
     std::vector<int> offsets_;
     int headerLength_ = 0;

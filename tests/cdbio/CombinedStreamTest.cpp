@@ -195,6 +195,64 @@ TEST_F(Combined, ScanWithASourceMissingAndATableChangedBetweenScans) {
     EXPECT_EQ(scan(), "20241125-20241129:c C1005");
 }
 
+// Last-date scans in passes over two markets of one table: a pass answers as scans outside any pass
+// do, reads the table as it met it at the pass's first market, and the next pass reads what another
+// program wrote meanwhile, whether it wrote over the table in place or replaced it.
+TEST_F(Combined, ScanPassesReadEachTableOnceAndTheNextPassReadsItFresh) {
+    Partitioned partition(Suite(), kP);
+    const std::string data = "archives/C/N/(000100).dbx";
+    // Rows of markets 17 and 18 to `last`, the closes of the last day telling the writing.
+    const auto rows = [](int32_t last, int32_t close) {
+        std::vector<tables::Row> all;
+        for (int n : {17, 18})
+            for (int32_t date : Weekdays(20241125, last))
+                all.push_back(
+                    FuturesRow(n, 202412, date, 5000, 5010, 4990, date == last ? close : 5000, 1, 1));
+        return all;
+    };
+    for (int n : {17, 18})
+        WritePriceFile(Suite(), {n, 0, 0}, CompressedDays(20241125, 20241204));
+    WriteTables(Suite(), 0, 17, rows(20241205, 5001));
+    // Each market's last date and the close of its last day.
+    const auto scan = [](int n) {
+        TDBFile stream;
+        stream.SetMarket({n, 0, 0});
+        int32_t first = 0, last = 0;
+        StoredDay lastDay, prevDay;
+        if (!stream.ScanFirstAndLastDay(first, last, lastDay, prevDay) || lastDay.count == 0)
+            return std::string("none");
+        EXPECT_EQ(last, ScanPriceFilesForLastDate({n, 0, 0}));
+        return std::to_string(last) + " C" + std::to_string(lastDay.records[0].close);
+    };
+    EXPECT_EQ(scan(17), "20241205 C5001");
+    {
+        const LastDateScanPass pass;
+        EXPECT_EQ(scan(17), "20241205 C5001");
+        // Written over in place, its size kept.
+        const std::string changed =
+            tables::EncodeTable(*pricetables::Schema(0), rows(20241205, 5002), 20241202);
+        ASSERT_EQ(changed.size(), Suite().ReadFile(data).size());
+        {
+            std::fstream file(Suite().Path(data), std::ios::in | std::ios::out | std::ios::binary);
+            file.write(changed.data(), static_cast<std::streamsize>(changed.size()));
+        }
+        EXPECT_EQ(scan(18), "20241205 C5001") << "the pass reads the table as it met it";
+    }
+    {
+        const LastDateScanPass pass;
+        EXPECT_EQ(scan(17), "20241205 C5002");
+        // Replaced with a week more.
+        WriteTables(Suite(), 0, 17, rows(20241212, 5003));
+        EXPECT_EQ(scan(18), "20241205 C5002");
+    }
+    {
+        const LastDateScanPass pass;
+        EXPECT_EQ(scan(18), "20241212 C5003");
+        EXPECT_EQ(scan(17), "20241212 C5003");
+    }
+    EXPECT_EQ(scan(17), "20241212 C5003");
+}
+
 TEST_F(Combined, SeekOnOrAfterThePartitionLeavesTheCompressedFileAlone) {
     WritePriceFile(Suite(), {17, 0, 0}, CompressedDays(20241125, 20241204));
     WriteTables(Suite(), 0, 17, TableRows(20241125, 20241205));

@@ -3,6 +3,9 @@
 // table stream's days.
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cstdio>
+
 #include <algorithm>
 #include <filesystem>
 #include <functional>
@@ -38,6 +41,20 @@ TEST(ServerTablePaths, BlocksOfTheMarketNumbers) {
     EXPECT_EQ(pricetables::IndexPath("A", 0, 101), "A\\C\\N\\(000200).cdx");
     EXPECT_EQ(pricetables::ReduceTypeCode(0x202), 2) << "a higher byte other than 0 or 1 is dropped";
     EXPECT_EQ(pricetables::ReduceTypeCode(3), -1);
+}
+
+// The key texts are the formatter's "%-6d" and "%-6d%8d" for every number, short, long or negative.
+TEST(ServerTablePaths, KeyTextsAreTheFormattersTexts) {
+    const int32_t values[] = {0,       7,      -7,      17,       99999,     100000,    999999,
+                              1000000, -99999, -100000, 20241202, 123456789, INT32_MAX, INT32_MIN};
+    for (int32_t number : values)
+        for (int32_t date : values) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%-6d", number);
+            EXPECT_EQ(pricetables::NumberText(number), text) << number;
+            std::snprintf(text, sizeof text, "%-6d%8d", number, date);
+            EXPECT_EQ(pricetables::NumberDateKey(number, date), text) << number << " " << date;
+        }
 }
 
 TEST(ServerTablePaths, CalendarSteps) {

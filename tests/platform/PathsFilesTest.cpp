@@ -58,6 +58,29 @@ TEST_F(TempDir, ResolvesExistingComponentsWithoutRegardToCaseAndKeepsNewOnesAsGi
     EXPECT_EQ(content, "x");
 }
 
+// The whole-file read into uncleared memory: the file's bytes, whatever their size, the identity of
+// the file that was read, and a clear error with empty bytes otherwise.
+TEST_F(TempDir, WholeFileBytesAreTheFilesWithTheIdentityOfTheFileRead) {
+    for (const size_t size : {size_t{0}, size_t{1}, size_t{65536}, size_t{200003}}) {
+        std::string content(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            content[i] = static_cast<char>(i * 7 + size);
+        Write("Data/table.dbx", content);
+        platform::FileBytes bytes;
+        platform::FileIdentity opened;
+        ASSERT_EQ(platform::ReadWholeFile(dir + "DATA/TABLE.DBX", bytes, &opened), 0) << size;
+        EXPECT_EQ(bytes.View(), content) << size;
+        EXPECT_GE(bytes.Capacity(), bytes.size());
+        EXPECT_EQ(opened, platform::FileIdentity::Of(dir + "Data/table.dbx")) << size;
+    }
+    platform::FileBytes bytes(std::string_view("left over"));
+    platform::FileIdentity opened = platform::FileIdentity::Of(dir + "Data/table.dbx");
+    EXPECT_EQ(platform::ReadWholeFile(dir + "missing.dbx", bytes, &opened), ENOENT);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_FALSE(opened.exists);
+    EXPECT_EQ(platform::ReadWholeFile(dir + "Data", bytes), EISDIR);
+}
+
 TEST_F(TempDir, ExactSpellingWinsOverAnotherCase) {
     // Two spellings made outside the platform layer (the layer itself would reuse the first).
     std::ofstream(dir + "Data.txt") << "upper";
@@ -225,8 +248,8 @@ TEST_F(TempDir, OpenFindsTheFileUnderEverySpellingAndCreatesNoCaseTwin) {
     }
     EXPECT_EQ(entries, 1u);
     platform::File missing;
-    EXPECT_FALSE(missing.Open(dir + "archives/none.adm", platform::Access::Read,
-                              platform::Disposition::OpenExisting));
+    EXPECT_FALSE(
+        missing.Open(dir + "archives/none.adm", platform::Access::Read, platform::Disposition::OpenExisting));
     EXPECT_EQ(missing.LastError(), ENOENT);
     EXPECT_FALSE(missing.Open(dir + "archives", platform::Access::Read, platform::Disposition::OpenExisting));
     EXPECT_EQ(missing.LastError(), EISDIR);
@@ -234,8 +257,8 @@ TEST_F(TempDir, OpenFindsTheFileUnderEverySpellingAndCreatesNoCaseTwin) {
 
 // A whole read gives every byte whatever the file's size, around the size of its reads too.
 TEST_F(TempDir, ReadWholeFileReadsEveryByte) {
-    for (size_t size : {size_t(0), size_t(1), size_t(17), size_t(65535), size_t(65536), size_t(65537),
-                        size_t(300001)}) {
+    for (size_t size :
+         {size_t(0), size_t(1), size_t(17), size_t(65535), size_t(65536), size_t(65537), size_t(300001)}) {
         std::string content(size, '\0');
         for (size_t i = 0; i < size; ++i)
             content[i] = static_cast<char>(i * 7 + i / 251);

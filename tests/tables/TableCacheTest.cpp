@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <array>
 #include <latch>
@@ -155,3 +156,71 @@ TEST_F(TableCache, TagsOfASharedTableAreBuiltOnceWhenThreadsAskAtOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// Another program writing table n's file: in place, its size kept, with the rows of table `as`.
+void WriteOverInPlace(const std::string& path, int as) {
+    const std::string bytes = tables::EncodeTable(Schema(), Rows(as), 20241202);
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+std::vector<std::string> AnswersOfRows(int n) {
+    std::string error;
+    auto parsed = tables::DbfTable::Parse(tables::EncodeTable(Schema(), Rows(n), 20241202), error);
+    return Answers(*parsed, Schema().tags[0]);
+}
+
+} // namespace
+
+// A scan looks at each table once: what another program writes meanwhile shows in the next scan
+// (and in every open outside a scan), never in the scan that already met the table.
+TEST_F(TableCache, AScanLooksAtEachTableOnceAndTheNextScanReadsItFresh) {
+    const tables::TableSchema schema = Schema();
+    const tables::TagDef& tag = schema.tags[0];
+    {
+        tables::ScanScope scan;
+        const auto met = Open(0);
+        WriteOverInPlace(paths_[0], 7);
+        ASSERT_EQ(platform::ReplaceFileContent(paths_[1], tables::EncodeTable(Schema(), Rows(8), 20241202)),
+                  0);
+        EXPECT_EQ(Open(0), met) << "the scan reads the table as it first met it";
+        EXPECT_EQ(Answers(*Open(0), tag), AnswersOfRows(0));
+        EXPECT_EQ(Answers(*Open(1), tag), AnswersOfRows(8)) << "a table first met after the change";
+        {
+            tables::ScanScope inner; // joins the scan
+            EXPECT_EQ(Open(0), met);
+        }
+        EXPECT_EQ(Open(0), met) << "the end of a joining scope does not end the scan";
+    }
+    {
+        tables::ScanScope next;
+        EXPECT_EQ(Answers(*Open(0), tag), AnswersOfRows(7)) << "the next scan reads the changed table";
+        WriteOverInPlace(paths_[0], 9);
+    }
+    EXPECT_EQ(Answers(*Open(0), tag), AnswersOfRows(9)) << "outside a scan every open checks the file";
+}
+
+// A scan keeps no table alive: one the cache let go and no caller holds is read again, and a
+// cleared cache is cleared for the scan too.
+TEST_F(TableCache, AScanHoldsNoTableTheCacheLetGo) {
+    const tables::TableSchema schema = Schema();
+    const tables::TagDef& tag = schema.tags[0];
+    tables::ScanScope scan;
+    tables::DbfTable::SetCacheLimit(1);
+    std::weak_ptr<tables::DbfTable> first = Open(0);
+    Open(1);
+    EXPECT_TRUE(first.expired()) << "table 0 left the cache and the scan did not keep it";
+    WriteOverInPlace(paths_[0], 7);
+    EXPECT_EQ(Answers(*Open(0), tag), AnswersOfRows(7));
+
+    tables::DbfTable::SetCacheLimit(tables::DbfTable::kDefaultCacheBytes);
+    const auto held = Open(2);
+    WriteOverInPlace(paths_[2], 9);
+    tables::DbfTable::ClearCache();
+    EXPECT_EQ(Answers(*Open(2), tag), AnswersOfRows(9));
+    EXPECT_NE(Open(2), held);
+}
