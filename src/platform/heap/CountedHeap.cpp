@@ -56,7 +56,13 @@ void ResetPeak() {
 
 #ifdef KOVA_HEAP_SANITIZED
 
-#include <sanitizer/allocator_interface.h>
+// The sanitizer's allocation hooks and block sizes (its runtime's interface; GCC ships no header
+// for them).
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*allocated)(const volatile void*, size_t),
+                                              void (*released)(const volatile void*));
+size_t __sanitizer_get_allocated_size(const volatile void* block);
+}
 
 namespace {
 
@@ -66,7 +72,7 @@ void CountAllocation(const volatile void*, size_t size) {
 
 void CountRelease(const volatile void* block) {
     // The hook runs before the block is released: its size is still known.
-    if (block) Uncount(__sanitizer_get_allocated_size(const_cast<const void*>(block)));
+    if (block) Uncount(__sanitizer_get_allocated_size(block));
 }
 
 [[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(CountAllocation, CountRelease);
