@@ -16,6 +16,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "Measure.h"
 #include "FactsheetFixture.h"
 #include "factsheetdb/CommodityLines.h"
 #include "factsheetdb/CurrencyTable.h"
@@ -109,12 +110,6 @@ private:
     size_t capacity_ = 0;
 };
 
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0.0;
-    std::sort(v.begin(), v.end());
-    return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
-}
-
 // The heap bytes a loaded factsheet holds (its lines' text and tables above all): measured once,
 // outside the timed runs.
 double HeldByLoadMB() {
@@ -142,7 +137,7 @@ template <typename Work, typename Floor> void AgainstFloor(benchmark::State& sta
         workTimes.push_back(std::chrono::duration<double>(t2 - t1).count());
         state.SetIterationTime(workTimes.back());
     }
-    const double w = Median(workTimes), f = Median(floorTimes);
+    const double w = bench::Median(workTimes), f = bench::Median(floorTimes);
     state.counters["kova_ms"] = w * 1e3;
     state.counters["floor_ms"] = f * 1e3;
     state.counters["x_floor"] = f > 0 ? w / f : 0.0;

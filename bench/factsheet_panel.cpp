@@ -2,9 +2,9 @@
 // a two-word Name search beside its floor: the same matches over names folded beforehand),
 // sorts by Name and by QRX#, tick-all with its count text, a repaint of the table a 1280 x 1024
 // dialog shows, and "Copy Table Results" of every row beside its floor (the same text built from
-// cell texts made beforehand into a reused buffer) with the ratio of the two; with the latest
-// prices on: a repaint of a screen of 40 futures read from their price files, and one stock
-// block's refresh.
+// cell texts made beforehand into a reused buffer) with the ratio of the two, in number order and
+// sorted by Name; with the latest prices on: a repaint of a screen of 40 futures read from their
+// price files, and one stock block's refresh.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Measure.h"
 #include "Factsheet/Factsheet2F.h"
 #include "Factsheet/FactsheetP.h"
 #include "Factsheet/ListsInOut.h"
@@ -278,36 +279,48 @@ struct ExportFloor {
     std::string buffer;
 };
 
-// "Copy Table Results" of every row and shown column (prices off), and its floor; the counters give
-// the CPU times of both and their ratio.
+// "Copy Table Results" of every row and shown column (prices off), with the rows sorted by the
+// field given (1 QRX#: number order, 4 Name: as after a click on the Name title), and its floor,
+// the two alternating; the counters give the median CPU times of both and the median of the
+// ratios of each pair.
 void BM_ClipboardCopy(benchmark::State& state) {
     TFactsheetPanel& p = *Get().panel;
     GlobalSettings->SetIncludeLastPrice(false);
     p.Prices.SettingChanged();
     ShowMarketTypeRowsAtOnce(p, CDbFact::AllStocks);
+    p.List.SortColumn = static_cast<int32_t>(state.range(0));
+    p.List.SortByColumn(true, p.CheckedMarkets, nullptr);
+    p.DrawGrid->Invalidate();
     ExportFloor floor(p);
     floor.Build();
-    double kova = 0, floorTime = 0;
+    std::vector<double> kova, floorTimes, ratios;
     for (auto _ : state) {
         const double t0 = ThreadCpuSeconds();
         p.CopyGrid1Click(nullptr);
-        kova += ThreadCpuSeconds() - t0;
+        kova.push_back(ThreadCpuSeconds() - t0);
         state.PauseTiming();
         const double t1 = ThreadCpuSeconds();
         benchmark::DoNotOptimize(floor.Build().data());
-        floorTime += ThreadCpuSeconds() - t1;
+        floorTimes.push_back(ThreadCpuSeconds() - t1);
+        ratios.push_back(kova.back() / floorTimes.back());
         state.ResumeTiming();
     }
     if (Clipboard::GetText() != floor.buffer) state.SkipWithError("the copy differs from the floor's text");
-    const double n = double(state.iterations());
-    state.counters["kova_ms"] = kova / n * 1e3;
-    state.counters["floor_ms"] = floorTime / n * 1e3;
-    state.counters["ratio"] = kova / floorTime;
+    state.counters["kova_ms"] = bench::Median(kova) * 1e3;
+    state.counters["floor_ms"] = bench::Median(floorTimes) * 1e3;
+    state.counters["ratio"] = bench::Median(ratios);
     state.counters["rows"] = p.List.ShownCount();
     state.counters["columns"] = p.DrawGrid->ColCount() - 1;
     state.counters["bytes"] = static_cast<double>(Clipboard::GetText().size());
+    p.List.SortColumn = 1;
+    p.List.SortByColumn(true, p.CheckedMarkets, nullptr);
 }
-BENCHMARK(BM_ClipboardCopy)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ClipboardCopy)
+    ->Arg(1)
+    ->Arg(4)
+    ->ArgNames({"sorted_by"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(9);
 
 // A repaint of the 40 futures with the latest prices on: at the start of a showing (every market's
 // history read) and later in it (the kept closes).

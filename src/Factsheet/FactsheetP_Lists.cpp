@@ -164,6 +164,9 @@ std::string TFactsheetPanel::TableResultsText() {
     const factsheet_browser::PriceCellText noPrices;
     const factsheet_browser::PriceCellText& prices = Prices.On() ? PriceCells : noPrices;
     factsheet_browser::ExportLineWriter lines(*DbFact, List, Layout, cols, prices);
+    // The rows come in the table's order (by name after a click on its title): the stock blocks
+    // read are kept for the rows after, so each is read from the file once.
+    CDbFact::StockBlockKeeping keepBlocks(*DbFact);
     std::string text;
     for (int row = 0; row < rows; ++row) {
         lines.Append(text, row);
@@ -184,6 +187,9 @@ std::string TFactsheetPanel::TableResultsText() {
 }
 
 void TFactsheetPanel::CopyGrid1Click(TObject*) {
+    // The clipboard's previous text is let go before the new one is built, so a copy never holds
+    // both tables at once.
+    Clipboard::Clear();
     Clipboard::SetText(TableResultsText());
 }
 

@@ -2,11 +2,13 @@
 // CDbFact: the in-memory factsheet of every market the suite knows. The commodity side (futures,
 // cash series, indexes and other non-stock series) is one comma-separated line per market number,
 // read from archives\cdbfacts.adm; the stock side is one fixed 260-byte record per market number in
-// archives\sdbfact2.adm, read on demand through a cache of one block of 50 records. The one
-// factsheet of the program is reached through the global pointer DbFact.
+// archives\sdbfact2.adm, read on demand through a cache of one block of 50 records (and, while a
+// whole table is walked, the blocks already read). The one factsheet of the program is reached
+// through the global pointer DbFact.
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -139,6 +141,26 @@ public:
     // record past the end gives a free record; false when nothing was read or written.
     bool AccessStockRecord(int number, char* record, bool write, bool resetLookups);
     bool IsStockFactFileOpen() const { return stockFd_ >= 0; }
+    // While one lives, the blocks of stock records read are kept, up to kKeptStockBlockBytes of
+    // records (32 MiB: 2,581 blocks, 129,050 stocks) and within the file's records at its start,
+    // so a walk of a table in another order than the numbers' (a table sorted by name) reads each
+    // block from the file once instead of once per row. A block past the bound goes through the
+    // one-block cache as before. Writes of this program update a kept block; what forgets the
+    // cached block (opening the file, ResetLookups) forgets the kept ones too, and the last
+    // keeping to end frees them. Scopes may nest.
+    class StockBlockKeeping {
+    public:
+        explicit StockBlockKeeping(CDbFact& db);
+        ~StockBlockKeeping();
+        StockBlockKeeping(const StockBlockKeeping&) = delete;
+        StockBlockKeeping& operator=(const StockBlockKeeping&) = delete;
+
+    private:
+        CDbFact& db_;
+    };
+    static constexpr size_t kKeptStockBlockBytes = size_t(32) << 20;
+    // The bytes of records kept now (0 outside a StockBlockKeeping).
+    size_t KeptStockBlockBytes() const { return keptBytes_; }
 
     // --- fact fields by number ---------------------------------------------------------------
     CString GetFact(const MarketIdType& id, FieldNumber field);
@@ -317,6 +339,20 @@ private:
     bool stockReadOnly_ = false;
     uint64_t stockWrites_ = 0;           // stock record writes made through AccessStockRecord
     std::vector<char> stockBlockBuffer_; // the last block read from the stock file, as read
+    // The kept blocks by block index (number / 50 - 20), null where none is kept; empty outside
+    // a keeping.
+    using StockBlock = std::unique_ptr<StockFactRecord[]>;
+    std::vector<StockBlock> keptBlocks_;
+    size_t keptBytes_ = 0;
+    int keepingDepth_ = 0;
+    size_t keptBlockLimit_ = 0; // block indexes from here on are not kept
+    // Reads the 50 records of the block starting at number block into records; records past the
+    // end of the file are free records.
+    void FillStockBlock(int block, StockFactRecord* records);
+    // The kept block of number block: the one kept, one read now when the bound allows, or null.
+    StockFactRecord* KeptStockBlock(int block);
+    // Forgets the cached block and the kept ones.
+    void ForgetStockBlocks();
     const char* ReadStockRow(StockRowRecord& row);
     // The read side of AccessStockRecordField: false when the field leaves value as it was.
     bool AppendStockRecordField(std::string& out, int number, StockFactRecord& record, int field);

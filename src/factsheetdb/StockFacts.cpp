@@ -1,11 +1,12 @@
-// The stock factsheet file (sdbfact2.adm): opening and checking it, the 50-record block cache,
-// reading, writing and extending records.
+// The stock factsheet file (sdbfact2.adm): opening and checking it, the 50-record block cache and
+// the blocks kept while a table is walked, reading, writing and extending records.
 //
 // Layout: records of StockRecordLength bytes (at least 260; the header says how long); record 0 is
 // the header, record n - 999 holds stock market n (both laid out in StockRecordLayout.h). Only the
 // first 260 bytes of a record are read or written.
 #include <cerrno>
 #include <cstring>
+#include <new>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -72,13 +73,14 @@ CString CDbFact::StockFilePath() const {
 }
 
 void CDbFact::CloseStockFactFile() {
+    ForgetStockBlocks();
     if (stockFd_ >= 0) ::close(stockFd_);
     stockFd_ = -1;
     stockReadOnly_ = false;
 }
 
 void CDbFact::OpenStockFactFile() {
-    StockCacheFirstNumber = -1;
+    ForgetStockBlocks();
     if (stockFd_ >= 0) return;
     const CString path = StockFilePath();
     struct stat st;
@@ -147,6 +149,82 @@ int CDbFact::ReadStockRecordsFromFile(int number, int count, char* records) {
     return whole;
 }
 
+static_assert(sizeof(StockFactRecord) == kStockRecordSize, "records of a block lie back to back");
+
+namespace {
+// The place of a stock number's block among the kept blocks: 0 for the numbers 1000..1049.
+size_t KeptBlockIndex(int number) {
+    return static_cast<size_t>(number / CDbFact::kStockCacheRecords - 1000 / CDbFact::kStockCacheRecords);
+}
+} // namespace
+
+void CDbFact::FillStockBlock(int block, StockFactRecord* records) {
+    // One read for the whole block. Records of 260 bytes are read in place; longer ones through a
+    // buffer kept for the next block, of which the first 260 bytes of each record are taken.
+    const size_t length = static_cast<size_t>(StockRecordLength);
+    const bool inPlace = length == kStockRecordSize;
+    char* into = reinterpret_cast<char*>(records);
+    if (!inPlace) {
+        stockBlockBuffer_.resize(length * kStockCacheRecords);
+        into = stockBlockBuffer_.data();
+    }
+    size_t got = 0;
+    const int64_t offset = static_cast<int64_t>(block - 999) * StockRecordLength;
+    if (!ReadFully(stockFd_, into, length * kStockCacheRecords, offset, got))
+        FileFailure("Can't read file", StockFilePath());
+    for (int i = 0; i < kStockCacheRecords; ++i) {
+        const size_t at = length * static_cast<size_t>(i);
+        char* record = records[i].data();
+        // A record the file ends within or before is free.
+        if (at + kStockRecordSize > got)
+            MakeFreeStockRecord(record);
+        else if (!inPlace)
+            std::memcpy(record, into + at, kStockRecordSize);
+    }
+}
+
+void CDbFact::ForgetStockBlocks() {
+    StockCacheFirstNumber = -1;
+    for (StockBlock& kept : keptBlocks_)
+        kept.reset();
+    keptBytes_ = 0;
+}
+
+StockFactRecord* CDbFact::KeptStockBlock(int block) {
+    if (keepingDepth_ == 0) return nullptr;
+    const size_t index = KeptBlockIndex(block);
+    if (index >= keptBlockLimit_) return nullptr;
+    if (keptBlocks_.size() < keptBlockLimit_) keptBlocks_.resize(keptBlockLimit_);
+    StockBlock& kept = keptBlocks_[index];
+    if (kept) return kept.get();
+    constexpr size_t kBlockBytes = sizeof(StockFactRecord) * kStockCacheRecords;
+    if (keptBytes_ + kBlockBytes > kKeptStockBlockBytes) return nullptr;
+    // Memory short for one more block leaves the rest to the one-block cache.
+    StockBlock made(new (std::nothrow) StockFactRecord[kStockCacheRecords]);
+    if (!made) return nullptr;
+    FillStockBlock(block, made.get());
+    kept = std::move(made);
+    keptBytes_ += kBlockBytes;
+    return kept.get();
+}
+
+CDbFact::StockBlockKeeping::StockBlockKeeping(CDbFact& db) : db_(db) {
+    if (db_.keepingDepth_ == 0) {
+        // The blocks of the records the file holds now (numbers up to NumberOfStocks() + 999). A
+        // failing count leaves no keeping begun.
+        const int stocks = db_.NumberOfStocks();
+        db_.keptBlockLimit_ = stocks > 0 ? KeptBlockIndex(stocks + 999) + 1 : 0;
+    }
+    ++db_.keepingDepth_;
+}
+
+CDbFact::StockBlockKeeping::~StockBlockKeeping() {
+    if (--db_.keepingDepth_ > 0) return;
+    db_.keptBlocks_ = std::vector<StockBlock>();
+    db_.keptBytes_ = 0;
+    db_.keptBlockLimit_ = 0;
+}
+
 bool CDbFact::AccessStockRecord(int number, char* record, bool write, bool resetLookups) {
     if (number < 1000) return false;
     const int block = number / kStockCacheRecords * kStockCacheRecords;
@@ -155,28 +233,18 @@ bool CDbFact::AccessStockRecord(int number, char* record, bool write, bool reset
     // Without a stock file nothing can be read, and nothing was written.
     if (stockFd_ < 0) return false;
     if (!write) {
-        if (StockCacheFirstNumber != block) {
-            // One read for the whole block, into a buffer kept for the next block; records past the
-            // end of the file are free.
-            const size_t length = static_cast<size_t>(StockRecordLength);
-            std::vector<char>& buffer = stockBlockBuffer_;
-            buffer.resize(length * kStockCacheRecords);
-            size_t got = 0;
-            const int64_t offset = static_cast<int64_t>(block - 999) * StockRecordLength;
+        const StockFactRecord* from = nullptr;
+        if (StockCacheFirstNumber == block) {
+            from = &StockRecordCache[static_cast<size_t>(slot)];
+        } else if (const StockFactRecord* kept = KeptStockBlock(block)) {
+            from = kept + slot;
+        } else {
             StockCacheFirstNumber = -1;
-            if (!ReadFully(stockFd_, buffer.data(), buffer.size(), offset, got))
-                FileFailure("Can't read file", StockFilePath());
-            for (int i = 0; i < kStockCacheRecords; ++i) {
-                const size_t at = length * static_cast<size_t>(i);
-                char* cached = StockRecordCache[static_cast<size_t>(i)].data();
-                if (at + kStockRecordSize <= got)
-                    std::memcpy(cached, buffer.data() + at, kStockRecordSize);
-                else
-                    MakeFreeStockRecord(cached);
-            }
+            FillStockBlock(block, StockRecordCache.data());
             StockCacheFirstNumber = block;
+            from = &StockRecordCache[static_cast<size_t>(slot)];
         }
-        std::memcpy(record, StockRecordCache[static_cast<size_t>(slot)].data(), kStockRecordSize);
+        std::memcpy(record, from->data(), kStockRecordSize);
         return true;
     }
     // Records held for a row's texts are read again after this.
@@ -185,6 +253,9 @@ bool CDbFact::AccessStockRecord(int number, char* record, bool write, bool reset
     const int64_t offset = static_cast<int64_t>(number - 999) * length;
     if (StockCacheFirstNumber == block)
         std::memcpy(StockRecordCache[static_cast<size_t>(slot)].data(), record, kStockRecordSize);
+    const size_t keptIndex = KeptBlockIndex(block);
+    if (keptIndex < keptBlocks_.size() && keptBlocks_[keptIndex])
+        std::memcpy(keptBlocks_[keptIndex][static_cast<size_t>(slot)].data(), record, kStockRecordSize);
     if (resetLookups) ResetLookups();
     if (offset > KnownStockFileEnd) {
         struct stat st;

@@ -53,7 +53,7 @@ void CDbFact::ResetLookups() {
     }
     for (FindSymbolCacheEntry& entry : FindSymbolCache)
         entry = FindSymbolCacheEntry();
-    StockCacheFirstNumber = -1;
+    ForgetStockBlocks();
 }
 
 int CDbFact::FindSymbol(const char* symbol, int IsStock, bool activeOnly) {

@@ -10,7 +10,15 @@
 namespace Clipboard {
 
 void SetText(const std::string& text) {
-    if (QClipboard* c = QGuiApplication::clipboard()) c->setText(ui::ToQ(text));
+    QClipboard* c = QGuiApplication::clipboard();
+    if (!c) return;
+    // The old text and its forms are freed first: a large text is never held twice over.
+    c->clear();
+    c->setText(ui::ToQ(text));
+}
+
+void Clear() {
+    if (QClipboard* c = QGuiApplication::clipboard()) c->clear();
 }
 
 std::string GetText() {

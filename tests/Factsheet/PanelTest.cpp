@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "BrowserFixture.h"
 #include "Factsheet/Factsheet2F.h"
@@ -25,6 +26,7 @@
 #include "demo/DemoPrices.h"
 #include "demo/DemoSuite.h"
 #include "platform/Clock.h"
+#include "platform/heap/CountedHeap.h"
 #include "ui/testing/Input.h"
 #include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"
@@ -681,6 +683,18 @@ TEST_F(Panel, SelectFromListThatStopsUpdatesTheCount) {
     EXPECT_EQ(Results(), "49 Symbols ( 1 Selected )");
 }
 
+// The table's text as its cells show it.
+std::string ShownTableText(TFactsheetPanel& p) {
+    const int cols = std::min<int>(p.DrawGrid->ColCount(), p.Layout.ColumnCount);
+    std::string text;
+    for (int row = 0; row < p.DrawGrid->RowCount(); ++row) {
+        for (int col = 1; col < cols; ++col)
+            text += factsheet_browser::ExportCellText(p.GetText(col, row)) + ",";
+        text += "\r\n";
+    }
+    return text;
+}
+
 // The copy holds exactly the cell texts the table shows, put together cell by cell the way the
 // export did before it appended in place: futures with the latest prices, stocks, a row count
 // beyond the rows.
@@ -694,12 +708,7 @@ TEST_F(Panel, TheCopyIsTheShownCellTextsByteForByte) {
         }
         p.DrawGrid->SetRowCount(p.List.ShownCount() + 2);
         const int cols = std::min<int>(p.DrawGrid->ColCount(), p.Layout.ColumnCount);
-        std::string expected;
-        for (int row = 0; row < p.DrawGrid->RowCount(); ++row) {
-            for (int col = 1; col < cols; ++col)
-                expected += factsheet_browser::ExportCellText(p.GetText(col, row)) + ",";
-            expected += "\r\n";
-        }
+        const std::string expected = ShownTableText(p);
         ui::testing::Responder r;
         r.PickMenu("Copy Table Results");
         Click(p, 3, 1, mbRight);
@@ -708,6 +717,44 @@ TEST_F(Panel, TheCopyIsTheShownCellTextsByteForByte) {
         EXPECT_GT(expected.size(), size_t(p.List.ShownCount()) * size_t(cols));
         GlobalSettings->SetIncludeLastPrice(false);
     }
+}
+
+// Sorted by name the rows jump between the stock file's blocks; the copy and the file are still the
+// shown texts, and a second copy holds no more memory at its peak than the first: the clipboard's
+// previous text is let go before the new one is built.
+TEST_F(Panel, ACopySortedByNameIsTheShownTextsAndASecondCopyPeaksNoHigher) {
+    TFactsheetPanel& p = Open(CDbFact::AllStocks);
+    Click(p, ColumnOf(p, 4), 0);
+    ASSERT_EQ(p.List.SortColumn, 4);
+    // Rows go back to a block left before.
+    std::set<int> blocks;
+    int returns = 0;
+    for (int i = 0; i < p.List.ShownCount(); ++i) {
+        const int block = p.List.Shown(i)->Id.number / 50;
+        if (i > 0 && block != p.List.Shown(i - 1)->Id.number / 50 && blocks.count(block)) ++returns;
+        blocks.insert(block);
+    }
+    ASSERT_GT(blocks.size(), 2u);
+    ASSERT_GT(returns, 2);
+    const std::string expected = ShownTableText(p);
+
+    Clipboard::Clear();
+    const uint64_t base = platform::heap::BytesInUse();
+    uint64_t peaks[2] = {};
+    for (uint64_t& peak : peaks) {
+        platform::heap::ResetPeak();
+        p.CopyGrid1Click(nullptr);
+        peak = platform::heap::PeakBytes() - base;
+        ASSERT_EQ(Clipboard::GetText(), expected);
+    }
+    // The previous copy's text (two bytes a character) would add twice the text's length.
+    EXPECT_LE(peaks[1], peaks[0] + expected.size() / 2) << "first " << peaks[0] << ", second " << peaks[1];
+    EXPECT_EQ(DbFact->KeptStockBlockBytes(), 0u);
+
+    ui::testing::Responder r;
+    r.ChooseFile(suite.Path("by-name"));
+    p.SaveGrid1Click(nullptr);
+    EXPECT_EQ(suite.ReadFile("by-name.csv"), expected);
 }
 
 TEST_F(Panel, TheTableGoesToTheClipboardAndToACsvFileAsShown) {

@@ -1,11 +1,14 @@
-// The stock factsheet file: header checks, the 50-record block cache, reading past the end and
-// growing the file by free records.
+// The stock factsheet file: header checks, the 50-record block cache and the blocks kept while a
+// table is walked, reading past the end and growing the file by free records.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "FactsheetFixture.h"
 #include "factsheetdb/DbFact.h"
@@ -120,6 +123,109 @@ TEST(StockFactFile, BlockCacheHoldsFiftyRecords) {
     EXPECT_EQ(db.StockCacheFirstNumber, 1050);
     db.ResetLookups();
     EXPECT_EQ(db.StockCacheFirstNumber, -1);
+}
+
+// Writes text over the symbols of the given stocks in the file, as another program would.
+void ChangeSymbolsInPlace(const std::string& path, int length, std::initializer_list<int> numbers,
+                          const char* text) {
+    FILE* f = std::fopen(path.c_str(), "r+b");
+    ASSERT_NE(f, nullptr);
+    for (int n : numbers) {
+        std::fseek(f, long(n - 999) * length + 66, SEEK_SET);
+        std::fwrite(text, 1, std::strlen(text), f);
+    }
+    std::fclose(f);
+}
+
+std::string RecordOf(CDbFact& db, int number) {
+    char record[kStockRecordSize];
+    if (!db.AccessStockRecord(number, record, false, false)) return "(none)";
+    return std::string(record, kStockRecordSize);
+}
+
+TEST(StockFactFile, AKeepingReadsEachBlockOnceAndGivesTheSameRecords) {
+    for (int length : {260, 300}) {
+        SCOPED_TRACE(length);
+        FactsheetSuite fs;
+        fs.stocks.clear();
+        for (int n = 1000; n <= 1320; ++n)
+            fs.stocks[n] = Stock("OLD" + std::to_string(n), "NAME " + std::to_string(n));
+        fs.WriteStocks(length); // markets 1000..1320: the last block holds 21 of them
+        const std::string path = fs.Path("archives/sdbfact2.adm");
+        CDbFact plain;
+        ASSERT_TRUE(plain.Load());
+        // Every record, in an order that jumps between blocks (as a table sorted by name does), and
+        // records past the end: the same bytes as the one-block cache reads.
+        std::vector<int> order;
+        for (int k = 0; k < 49; ++k)
+            for (int n = 1000 + k; n <= 1330; n += 49)
+                order.push_back(n);
+        order.push_back(5000);
+        std::vector<std::string> expected;
+        for (int n : order)
+            expected.push_back(RecordOf(plain, n));
+        CDbFact db;
+        ASSERT_TRUE(db.Load());
+        {
+            CDbFact::StockBlockKeeping keep(db);
+            for (size_t i = 0; i < order.size(); ++i)
+                ASSERT_EQ(RecordOf(db, order[i]), expected[i]) << order[i];
+            // The seven blocks of the file are kept; 5000 lies past the file's blocks.
+            EXPECT_EQ(db.KeptStockBlockBytes(), size_t(7) * 50 * kStockRecordSize);
+            // Another program's change is not read again while the blocks are kept ...
+            ChangeSymbolsInPlace(path, length, {1010, 1060, 1110}, "NEW");
+            for (int n : {1060, 1010, 1110})
+                EXPECT_EQ(db.GetFact({n, 1, 0}, 2), CString("OLD" + std::to_string(n))) << n;
+            // ... and this program's own write is.
+            char record[kStockRecordSize];
+            ASSERT_TRUE(db.AccessStockRecord(1061, record, false, false));
+            std::memcpy(record + 66, "MINE", 4);
+            ASSERT_TRUE(db.AccessStockRecord(1061, record, true, false));
+            EXPECT_EQ(db.GetFact({1061, 1, 0}, 2), "MINE061");
+            {
+                // A keeping within a keeping keeps the same blocks.
+                CDbFact::StockBlockKeeping inner(db);
+                EXPECT_EQ(db.GetFact({1010, 1, 0}, 2), "OLD1010");
+            }
+            EXPECT_EQ(db.GetFact({1110, 1, 0}, 2), "OLD1110");
+            // What forgets the cached block forgets the kept ones.
+            db.ResetLookups();
+            EXPECT_EQ(db.KeptStockBlockBytes(), 0u);
+            EXPECT_EQ(db.GetFact({1010, 1, 0}, 2), "NEW1010");
+            ChangeSymbolsInPlace(path, length, {1011}, "NEW");
+            EXPECT_EQ(db.GetFact({1110, 1, 0}, 2), "NEW1110");
+            EXPECT_EQ(db.GetFact({1011, 1, 0}, 2), "OLD1011"); // its block was kept again at 1010
+        }
+        // The last keeping's end frees the blocks; reads see the file again.
+        EXPECT_EQ(db.KeptStockBlockBytes(), 0u);
+        EXPECT_EQ(db.GetFact({1011, 1, 0}, 2), "NEW1011");
+    }
+}
+
+TEST(StockFactFile, AKeepingHoldsNoMoreThanItsBound) {
+    // A file of 140,000 records (more than the bound's 129,050), sparse: the records past the
+    // first are NUL bytes.
+    FactsheetSuite fs;
+    fs.stocks.clear();
+    fs.stocks[1000] = Stock("FIRST");
+    fs.WriteStocks();
+    constexpr int kRecords = 140000;
+    ASSERT_EQ(::truncate(fs.Path("archives/sdbfact2.adm").c_str(), off_t(kRecords + 1) * kStockRecordSize), 0);
+    CDbFact db;
+    ASSERT_TRUE(db.Load());
+    ASSERT_EQ(db.NumberOfStocks(), kRecords);
+    const std::string zeros(kStockRecordSize, '\0');
+    CDbFact::StockBlockKeeping keep(db);
+    for (int n = 1000; n < 1000 + kRecords; n += 50) {
+        const std::string record = RecordOf(db, n + 49);
+        ASSERT_EQ(record, zeros) << n + 49;
+    }
+    constexpr size_t kBlockBytes = size_t(50) * kStockRecordSize;
+    EXPECT_EQ(db.KeptStockBlockBytes(), CDbFact::kKeptStockBlockBytes / kBlockBytes * kBlockBytes);
+    // Blocks past the bound are read through the one-block cache.
+    EXPECT_EQ(db.GetFact({1000, 1, 0}, 2), "FIRST");
+    EXPECT_EQ(RecordOf(db, 1000 + kRecords - 1), zeros);
+    EXPECT_EQ(db.StockCacheFirstNumber, (999 + kRecords) / 50 * 50);
 }
 
 TEST(StockFactFile, WritingPastTheEndAppendsTwoHundredFreeRecords) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <random>
 
+#include "platform/heap/CountedHeap.h"
 #include "ui/ui.h"
 
 TEST(CodePage, EveryByteSurvivesARoundTrip) {
@@ -91,6 +92,32 @@ TEST(Clipboard, KeepsEightBitTextWithItsLineBreaks) {
     EXPECT_EQ(Clipboard::GetText(), text);
     Clipboard::SetText("");
     EXPECT_EQ(Clipboard::GetText(), "");
+}
+
+// The heap at its peak while a text goes to the clipboard, over base.
+uint64_t PeakOfSetText(const std::string& text, uint64_t base) {
+    platform::heap::ResetPeak();
+    Clipboard::SetText(text);
+    return platform::heap::PeakBytes() - base;
+}
+
+TEST(Clipboard, ANewTextIsConvertedAfterTheOldOneIsFreed) {
+    // A text of 4 MB: its converted form takes 8 MB, which the clipboard holds after the copy.
+    const std::string text(size_t(4) << 20, 'x');
+    Clipboard::SetText("");
+    const uint64_t base = platform::heap::BytesInUse();
+    const uint64_t first = PeakOfSetText(text, base);
+    const uint64_t second = PeakOfSetText(text, base);
+    EXPECT_GE(first, 2 * text.size());
+    // The second text is converted once the first one's converted form is gone: the peak is the
+    // first one's.
+    EXPECT_LE(second, first + text.size() / 8) << "first " << first << ", second " << second;
+    EXPECT_EQ(Clipboard::GetText(), text);
+    // Clear lets go of the held text.
+    const uint64_t held = platform::heap::BytesInUse();
+    Clipboard::Clear();
+    EXPECT_FALSE(Clipboard::HasText());
+    EXPECT_LE(platform::heap::BytesInUse() + 2 * text.size(), held);
 }
 
 TEST(Strings, ListOperationsAndTheirNotifications) {

@@ -29,11 +29,11 @@
 
 #include "WorkbookStream.h"
 #include "platform/Files.h"
+#include "platform/heap/CountedHeap.h"
 #include "workbook/BiffCells.h"
 #include "workbook/CellValue.h"
 #include "workbook/ReaderAnswer.h"
 #include "workbook/ReaderLimits.h"
-#include "workbook/reader/HeapLimit.h"
 
 namespace answer = workbook::answer;
 namespace biff = workbook::biff;
@@ -74,7 +74,7 @@ void ApplyLimits(const workbook::ReaderLimits& limits) {
     SetLimit(RLIMIT_AS, limits.addressSpaceBytes, limits.addressSpaceBytes);
     // Also where the limit is accepted but not applied (qemu-user, whose own mappings count in
     // the program's part there): the heap gets the file's allowance.
-    workbook::LimitHeap(limits.heapBytes);
+    platform::heap::Limit(limits.heapBytes);
 #endif
 }
 

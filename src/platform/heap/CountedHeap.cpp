@@ -1,7 +1,11 @@
-// The reader's heap limit: malloc, calloc, realloc, free and the aligned forms replaced for this
-// program (the C library lets a program replace them, and FreeXL and the C and C++ libraries then
-// allocate through them), each passing the request on to the C library's own allocator.
-#include "HeapLimit.h"
+// The counted heap: malloc, calloc, realloc, free and the aligned forms replaced for the program
+// (the C library lets a program replace them, and the libraries it uses, FreeXL, Qt and the C and
+// C++ libraries, then allocate through them), each passing the request on to the C library's own
+// allocator; under AddressSanitizer the sanitizer's allocation hooks keep the count.
+#include "CountedHeap.h"
+
+#include <atomic>
+#include <cstddef>
 
 #if defined(__SANITIZE_ADDRESS__)
 #define KOVA_HEAP_SANITIZED 1
@@ -11,19 +15,79 @@
 #endif
 #endif
 
+namespace {
+
+// The bytes of the blocks in use (counted from the program's start), and the most at once.
+std::atomic<size_t> heapBytes{0};
+std::atomic<size_t> heapPeak{0};
+
+void Count(size_t bytes) {
+    const size_t now = heapBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+    size_t peak = heapPeak.load(std::memory_order_relaxed);
+    while (now > peak && !heapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
+    }
+}
+
+// A block the allocator made before this count began (in the program's loading) is not in it: the
+// count stops at zero.
+void Uncount(size_t bytes) {
+    size_t now = heapBytes.load(std::memory_order_relaxed);
+    while (!heapBytes.compare_exchange_weak(now, now > bytes ? now - bytes : 0, std::memory_order_relaxed)) {
+    }
+}
+
+} // namespace
+
+namespace platform::heap {
+
+uint64_t BytesInUse() {
+    return heapBytes.load(std::memory_order_relaxed);
+}
+
+uint64_t PeakBytes() {
+    return heapPeak.load(std::memory_order_relaxed);
+}
+
+void ResetPeak() {
+    heapPeak.store(heapBytes.load(std::memory_order_relaxed), std::memory_order_relaxed);
+}
+
+} // namespace platform::heap
+
 #ifdef KOVA_HEAP_SANITIZED
 
-namespace workbook {
+// The sanitizer's allocation hooks and block sizes (its runtime's interface; GCC ships no header
+// for them).
+extern "C" {
+int __sanitizer_install_malloc_and_free_hooks(void (*allocated)(const volatile void*, size_t),
+                                              void (*released)(const volatile void*));
+size_t __sanitizer_get_allocated_size(const volatile void* block);
+}
 
-void LimitHeap(uint64_t) {}
+namespace {
 
-} // namespace workbook
+void CountAllocation(const volatile void*, size_t size) {
+    Count(size);
+}
+
+void CountRelease(const volatile void* block) {
+    // The hook runs before the block is released: its size is still known.
+    if (block) Uncount(__sanitizer_get_allocated_size(block));
+}
+
+[[maybe_unused]] const int hooksInstalled = __sanitizer_install_malloc_and_free_hooks(CountAllocation, CountRelease);
+
+} // namespace
+
+namespace platform::heap {
+
+void Limit(uint64_t) {}
+
+} // namespace platform::heap
 
 #else
 
-#include <atomic>
 #include <cerrno>
-#include <cstddef>
 #include <cstdint>
 #include <malloc.h>
 #include <unistd.h>
@@ -39,8 +103,7 @@ void __libc_free(void* block) noexcept;
 
 namespace {
 
-// The usable bytes of the blocks in use (counted from the program's start), and the limit.
-std::atomic<size_t> heapBytes{0};
+// The limit on the usable bytes of the blocks in use.
 std::atomic<size_t> heapLimit{SIZE_MAX};
 
 // Whether more bytes fit under the limit beside the blocks in use.
@@ -50,16 +113,8 @@ bool Admits(size_t more) {
 }
 
 void* Counted(void* block) {
-    if (block) heapBytes.fetch_add(malloc_usable_size(block), std::memory_order_relaxed);
+    if (block) Count(malloc_usable_size(block));
     return block;
-}
-
-// A block the C library made before this count began (in the program's loading) is not in it:
-// the count stops at zero.
-void Uncount(size_t bytes) {
-    size_t now = heapBytes.load(std::memory_order_relaxed);
-    while (!heapBytes.compare_exchange_weak(now, now > bytes ? now - bytes : 0, std::memory_order_relaxed)) {
-    }
 }
 
 void* Refused() {
@@ -134,12 +189,12 @@ void* pvalloc(size_t size) noexcept {
 
 } // extern "C"
 
-namespace workbook {
+namespace platform::heap {
 
-void LimitHeap(uint64_t bytes) {
+void Limit(uint64_t bytes) {
     heapLimit.store(bytes >= SIZE_MAX ? SIZE_MAX : size_t(bytes), std::memory_order_relaxed);
 }
 
-} // namespace workbook
+} // namespace platform::heap
 
 #endif
