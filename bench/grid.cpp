@@ -15,7 +15,7 @@
 #include <memory>
 #include <string>
 
-#include "PlainGrid.h"
+#include "ui/testing/PlainGrid.h"
 #include "grid/LumoAndVesk2Grid.h"
 #include "ui/Internal.h"
 #include "ui/KeyState.h"

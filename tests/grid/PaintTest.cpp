@@ -6,7 +6,7 @@
 #include <QPainter>
 
 #include "GridFixture.h"
-#include "PlainGrid.h"
+#include "ui/testing/PlainGrid.h"
 #include "Util/RandomRound.h"
 #include "support/Raised.h"
 #include "ui/Internal.h"

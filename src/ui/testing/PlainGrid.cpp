@@ -1,5 +1,5 @@
 // The grid's look drawn with a bare QPainter.
-#include "PlainGrid.h"
+#include "ui/testing/PlainGrid.h"
 
 #include <QFontMetrics>
 #include <QPainter>
