@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <set>
 
 #include "../../tools/make-demo-suite/DemoPrices.cpp"
 #include "BrowserFixture.h"
@@ -165,6 +166,67 @@ TEST_F(Panel, TitleClicksSortUpThenDownAndPercentChangeIsRefusedForFutures) {
     ASSERT_EQ(r.Messages().size(), 1u);
     EXPECT_EQ(r.Messages()[0].text, "This column is currently not sortable for Commodities at this time.");
     EXPECT_EQ(p.List.SortColumn, p.Layout.ColumnFields[last]);
+}
+
+// The columns in whose titles the sort arrow stands: the title row drawn with the rows' sort
+// column against the same row drawn with none, each changed pixel counted to its column.
+std::set<int> ColumnsWithTheArrow(TFactsheetPanel& p) {
+    p.DrawGrid->Invalidate();
+    const auto sorted = ui::testing::Snapshot(*p.DrawGrid->PaintBox);
+    const int sortColumn = p.List.SortColumn;
+    p.List.SortColumn = 0;
+    p.DrawGrid->Invalidate();
+    const auto plain = ui::testing::Snapshot(*p.DrawGrid->PaintBox);
+    p.List.SortColumn = sortColumn;
+    std::set<int> columns;
+    for (int col = 0; col < p.Layout.ColumnCount; ++col) {
+        TRect title;
+        p.DrawGrid->GridtoXY(0, col, title);
+        for (int x = std::max(title.Left, 0); x < std::min<int>(title.Right, sorted->Width()); ++x)
+            for (int y = title.Top; y < title.Bottom; ++y)
+                if (sorted->Canvas().Pixel(x, y) != plain->Canvas().Pixel(x, y)) columns.insert(col);
+    }
+    return columns;
+}
+
+// The sort arrow names the column that orders the rows, and only while that column is shown: a
+// stock list opened sorted by "Last Close" with latest prices off (the price columns have no
+// width) shows no arrow, where it used to stand in the title of "Last Date" beside it.
+TEST_F(Panel, TheSortArrowStandsOnlyInTheShownSortColumn) {
+    struct Case {
+        const char* name;
+        int order;      // the stored sort order the list opens with
+        bool lastPrice; // latest prices shown
+        int marked;     // the field whose title holds the arrow; 0 for none
+    } cases[] = {
+        {"last close hidden", 80, false, 0},
+        {"last close hidden, descending", -80, false, 0},
+        {"last close shown", 80, true, 80},
+        {"last date", 23, false, 23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GlobalSettings->SetDefaultFactsheetSortOrder(int16_t(c.order));
+        GlobalSettings->SetIncludeLastPrice(false);
+        TFactsheetPanel& p = Open(CDbFact::AllStocks);
+        if (c.lastPrice) {
+            ui::testing::MouseClick(*p.ShowLastPriceInfo, 5, 5);
+            Settle(p);
+        }
+        const int lastDate = ColumnOf(p, 23), lastClose = ColumnOf(p, 80);
+        ASSERT_GT(lastDate, 0);
+        ASSERT_EQ(lastClose, lastDate + 1) << "the case needs Last Close right of Last Date";
+        ASSERT_EQ(p.List.SortColumn < 0 ? -p.List.SortColumn : p.List.SortColumn,
+                  c.order < 0 ? -c.order : c.order);
+        EXPECT_EQ(p.DrawGrid->GetColWidths(lastClose) > 0, c.lastPrice);
+        p.DrawGrid->MakeColumnVisible(lastClose);
+        const std::set<int> expected = c.marked ? std::set<int>{ColumnOf(p, c.marked)} : std::set<int>{};
+        EXPECT_EQ(ColumnsWithTheArrow(p), expected);
+        if (c.order == 80) {
+            p.DrawGrid->Invalidate();
+            Png(c.lastPrice ? "factsheet-sorted-by-last-close" : "factsheet-sorted-by-hidden-last-close");
+        }
+    }
 }
 
 TEST_F(Panel, ASearchByChangeShowsTheSortColumn) {
