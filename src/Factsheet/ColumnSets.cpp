@@ -1,7 +1,10 @@
 #include "ColumnSets.h"
 
 #include <algorithm>
+#include <string>
+#include <unordered_set>
 
+#include "CellText.h"
 #include "Util/Settings.h"
 
 namespace factsheet_browser {
@@ -186,6 +189,42 @@ void FactsheetColumnLayout::MeasureWidthsOf(const std::function<CString(int fiel
             FieldWidths[k] = std::max(FieldWidths[k], TitleWidths[field]);
         }
         ColumnWidths[k] = FieldWidths[k];
+    }
+}
+
+namespace {
+
+// The fields whose texts are often longer than their samples allow for in the fonts drawn here:
+// six-letter symbols ("GBPUSC"), units, security types, sector and industry names.
+bool WidensToRowTexts(int field) {
+    return field == 2 || field == 6 || field == 28 || field == 29 || field == 86;
+}
+
+} // namespace
+
+void FactsheetColumnLayout::WidenToRowTexts(CDbFact& db, bool stockSide, const FactSheetRows& rows,
+                                            const std::function<int(const CString&)>& textWidth) {
+    for (int k = 0; k < DefaultColumnCount; ++k) {
+        const int field = ColumnFields[k];
+        if (!WidensToRowTexts(field)) continue;
+        // A text with fewer characters than the sample is taken to fit the sample's width; each
+        // other text is measured once (a stock list holds many symbols but few long ones).
+        const size_t sampleLength = ColumnSampleText(db, field, stockSide).GetLength();
+        std::unordered_set<std::string> measured;
+        MarketRowTexts row(db, MarketIdType(-1, 0, 0));
+        std::string text;
+        int widest = 0;
+        for (const FactSheetEntry* e : rows) {
+            row.MoveTo(MarketIdType(e->Id.number, e->Id.IsStock, 0));
+            text.clear();
+            AppendFieldDisplayText(text, row, field);
+            if (text.size() < sampleLength || !measured.insert(text).second) continue;
+            widest = std::max(widest, textWidth(CString(text)));
+        }
+        const int width = std::min(widest + 10, 32767);
+        if (widest == 0 || width <= FieldWidths[k]) continue;
+        if (ColumnWidths[k] == FieldWidths[k]) ColumnWidths[k] = static_cast<int16_t>(width);
+        FieldWidths[k] = static_cast<int16_t>(width);
     }
 }
 

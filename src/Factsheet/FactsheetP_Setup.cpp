@@ -134,7 +134,7 @@ void TFactsheetPanel::Setup_ReusePrevSettings(bool selectMode, bool browseMode,
         int stockSide = StocksButton->Down() ? 1 : 0;
         SetColumnTypes(stockSide);
         ResetMarketList(marketType);
-    }
+        }
     ShowLastPriceInfo->SetChecked(GlobalSettings->GetIncludeLastPrice() != 0);
     ShowLastPriceInfo->SetEnabled(true);
     ShowLastPriceInfo->SetShowHint(false);
@@ -248,6 +248,14 @@ void TFactsheetPanel::SetColumnTypes(int& stockSide) {
         DrawGrid->SetColWidths(k, Layout.ColumnWidths[k]);
 }
 
+void TFactsheetPanel::WidenColumnsToRowTexts() {
+    TCanvas& canvas = DrawGrid->Canvas();
+    Layout.WidenToRowTexts(*DbFact, StockSide(), List.AllRows,
+                           [&](const CString& s) { return canvas.TextWidth(s.str()); });
+    for (int k = 0; k < Layout.ColumnCount && k < DrawGrid->ColCount(); ++k)
+        DrawGrid->SetColWidths(k, Layout.ColumnWidths[k]);
+}
+
 void TFactsheetPanel::RefillSortDD() {
     SortDD->Items().Clear();
     for (const CString& title : Layout.SortItems())
@@ -275,6 +283,7 @@ void TFactsheetPanel::MarketTypeDDChange(TObject*) {
     SetColumnTypes(side);
     TCanvas& canvas = DrawGrid->Canvas();
     Layout.MeasureWidths(*DbFact, stockSide, [&](const CString& s) { return canvas.TextWidth(s.str()); });
+    WidenColumnsToRowTexts();
     Layout.ApplySavedLayout(kind);
 
     DrawGrid->SetRowCount(1);

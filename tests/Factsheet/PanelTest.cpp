@@ -20,6 +20,7 @@
 #include "Factsheet/Factsheet2F.h"
 #include "Factsheet/FactsheetP.h"
 #include "Factsheet/ListsInOut.h"
+#include "PanelTexts.h"
 #include "PriceFixtures.h"
 #include "Raised.h"
 #include "Util/Settings.h"
@@ -226,6 +227,28 @@ TEST_F(Panel, TheSortArrowStandsOnlyInTheShownSortColumn) {
             p.DrawGrid->Invalidate();
             Png(c.lastPrice ? "factsheet-sorted-by-last-close" : "factsheet-sorted-by-hidden-last-close");
         }
+    }
+}
+
+// Symbols, units, security types, sectors and industries are shown whole in the fonts drawn here
+// (the samples' widths are too narrow for "Common Stock", six-letter symbols or "Points and 32nds").
+TEST_F(Panel, SymbolsUnitsCategoriesSectorsAndIndustriesAreShownWhole) {
+    struct Case {
+        const char* name;
+        int type;
+    } cases[] = {
+        {"stocks", CDbFact::AllStocks},
+        {"futures", CDbFact::AllFutures},
+        {"forex futures", 16},
+        {"forex crossrates", 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFactsheetPanel& p = Open(c.type);
+        EXPECT_GT(p.List.ShownCount(), 0);
+        EXPECT_EQ(CutCells(p), std::vector<std::string>{});
+        p.DrawGrid->Invalidate();
+        Png((std::string("factsheet-whole-texts-") + c.name).c_str());
     }
 }
 
