@@ -82,7 +82,10 @@ void TFactsheetPanel::tSetup_OneTime(bool selectMode, bool browseMode, CDbFact::
     if (DbFact) DbFact->Load();
     SelectModeSwitch(selectMode);
     ResetMarketList(marketType);
-    if (checkAll || preselected) ShowRowsNow(marketType);
+    // The rows are there before the dialog takes input: until the tab timer fired the table would
+    // show the rows of the previous showing, and a tick made on one of them would be lost when the
+    // timer replaced them.
+    ShowRowsNow(marketType);
     if (restrictToPreselected && preselected) {
         List.RestrictTo(*preselected);
         DrawGrid->SetRowCount(List.AllRows.GetCount() + 1);
@@ -134,7 +137,8 @@ void TFactsheetPanel::Setup_ReusePrevSettings(bool selectMode, bool browseMode,
         int stockSide = StocksButton->Down() ? 1 : 0;
         SetColumnTypes(stockSide);
         ResetMarketList(marketType);
-        }
+        ShowRowsNow(marketType);
+    }
     ShowLastPriceInfo->SetChecked(GlobalSettings->GetIncludeLastPrice() != 0);
     ShowLastPriceInfo->SetEnabled(true);
     ShowLastPriceInfo->SetShowHint(false);

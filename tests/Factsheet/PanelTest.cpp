@@ -602,6 +602,30 @@ TEST_F(Panel, EveryShowingAnswersAfreshAndStoresTheSortOrder) {
     }
 }
 
+// A tick made as soon as the dialog is shown again is kept: the rows of the new showing are built
+// before the dialog takes input, instead of by the tab timer 250 ms later over the rows of the
+// previous showing, which the tick would have landed on.
+TEST_F(Panel, ATickMadeAtOnceOnASecondShowingIsKept) {
+    dialog = std::make_unique<TFactsheet2Form>(nullptr);
+    ui::testing::Responder r;
+    r.NextModal().Do([&](TForm&) { Settle(*dialog->Panel); }).Press("CancelButton");
+    dialog->ExecuteOneTime(true, CDbFact::AllFutures, false, false, nullptr, false);
+    bool pending = true;
+    std::vector<int> ticked;
+    r.NextModal()
+        .Do([&](TForm&) {
+            TFactsheetPanel& p = *dialog->Panel;
+            pending = p.TabTimer->Enabled();
+            Click(p, 0, RowOf(p, 17));
+            Settle(p);
+            ticked = Ticked(p);
+        })
+        .Press("CancelButton");
+    dialog->ExecuteOneTime(true, CDbFact::AllFutures, false, false, nullptr, false);
+    EXPECT_FALSE(pending) << "rows left to the tab timer";
+    EXPECT_EQ(ticked, std::vector<int>{17});
+}
+
 // Check-all and a preselection tick the rows the dialog shows, and OK takes them: on a fresh
 // dialog, at a second showing of the same type, and reusing the settings of a showing of stocks.
 TEST_F(Panel, CheckAllAndPreselectedMarketsTickTheRowsTheDialogShows) {
