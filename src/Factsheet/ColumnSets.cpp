@@ -202,29 +202,47 @@ bool WidensToRowTexts(int field) {
 
 } // namespace
 
-void FactsheetColumnLayout::WidenToRowTexts(CDbFact& db, bool stockSide, const FactSheetRows& rows,
+void FactsheetColumnLayout::WidenToRowTexts(CDbFact& db, const FactSheetRows& rows,
                                             const std::function<int(const CString&)>& textWidth) {
-    for (int k = 0; k < DefaultColumnCount; ++k) {
-        const int field = ColumnFields[k];
-        if (!WidensToRowTexts(field)) continue;
-        // A text with fewer characters than the sample is taken to fit the sample's width; each
-        // other text is measured once (a stock list holds many symbols but few long ones).
-        const size_t sampleLength = ColumnSampleText(db, field, stockSide).GetLength();
-        std::unordered_set<std::string> measured;
-        MarketRowTexts row(db, MarketIdType(-1, 0, 0));
-        std::string text;
+    struct Slot {
+        int k, field;
         int widest = 0;
-        for (const FactSheetEntry* e : rows) {
-            row.MoveTo(MarketIdType(e->Id.number, e->Id.IsStock, 0));
-            text.clear();
-            AppendFieldDisplayText(text, row, field);
-            if (text.size() < sampleLength || !measured.insert(text).second) continue;
-            widest = std::max(widest, textWidth(CString(text)));
+        std::unordered_set<std::string> measured;
+    };
+    std::vector<Slot> slots;
+    for (int k = 0; k < DefaultColumnCount; ++k)
+        if (WidensToRowTexts(ColumnFields[k])) slots.push_back({k, ColumnFields[k], 0, {}});
+    if (slots.empty()) return;
+    // The sum of a text's character widths bounds its width (kerning only draws letters closer), so
+    // a text whose sum does not exceed the widest width found needs no measuring: a list of 100,000
+    // stocks is walked once, and only a few of its texts are measured, each once.
+    std::array<int, 256> charWidth;
+    charWidth.fill(-1);
+    auto bound = [&](const std::string& t) {
+        int sum = 0;
+        for (const char c : t) {
+            int& w = charWidth[static_cast<unsigned char>(c)];
+            if (w < 0) w = textWidth(CString(std::string(1, c)));
+            sum += w;
         }
-        const int width = std::min(widest + 10, 32767);
-        if (widest == 0 || width <= FieldWidths[k]) continue;
-        if (ColumnWidths[k] == FieldWidths[k]) ColumnWidths[k] = static_cast<int16_t>(width);
-        FieldWidths[k] = static_cast<int16_t>(width);
+        return sum;
+    };
+    MarketRowTexts row(db, MarketIdType(-1, 0, 0));
+    std::string text;
+    for (const FactSheetEntry* e : rows) {
+        row.MoveTo(MarketIdType(e->Id.number, e->Id.IsStock, 0));
+        for (Slot& slot : slots) {
+            text.clear();
+            AppendFieldDisplayText(text, row, slot.field);
+            if (bound(text) <= slot.widest || !slot.measured.insert(text).second) continue;
+            slot.widest = std::max(slot.widest, textWidth(CString(text)));
+        }
+    }
+    for (const Slot& slot : slots) {
+        const int width = std::min(slot.widest + 10, 32767);
+        if (slot.widest == 0 || width <= FieldWidths[slot.k]) continue;
+        if (ColumnWidths[slot.k] == FieldWidths[slot.k]) ColumnWidths[slot.k] = static_cast<int16_t>(width);
+        FieldWidths[slot.k] = static_cast<int16_t>(width);
     }
 }
 

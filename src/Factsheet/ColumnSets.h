@@ -67,7 +67,7 @@ struct FactsheetColumnLayout {
     // types, sector and industry names) to the widest text of the rows (+ 10); rows holds the
     // markets found. A slot wide enough keeps its measured width; a slot whose width is not the
     // measured one (the user's saved width) keeps that width.
-    void WidenToRowTexts(CDbFact& db, bool stockSide, const FactSheetRows& rows,
+    void WidenToRowTexts(CDbFact& db, const FactSheetRows& rows,
                          const std::function<int(const CString&)>& textWidth);
     // Reads the saved layout of the kind and variant: used only when its slot count equals the
     // set's. A saved Type outside 0..89 keeps the slot's field; a Size is kept within 40..32767.

@@ -254,7 +254,7 @@ void TFactsheetPanel::SetColumnTypes(int& stockSide) {
 
 void TFactsheetPanel::WidenColumnsToRowTexts() {
     TCanvas& canvas = DrawGrid->Canvas();
-    Layout.WidenToRowTexts(*DbFact, StockSide(), List.AllRows,
+    Layout.WidenToRowTexts(*DbFact, List.AllRows,
                            [&](const CString& s) { return canvas.TextWidth(s.str()); });
     for (int k = 0; k < Layout.ColumnCount && k < DrawGrid->ColCount(); ++k)
         DrawGrid->SetColWidths(k, Layout.ColumnWidths[k]);
