@@ -159,6 +159,26 @@ void BM_TickAllWithCountText(benchmark::State& state) {
 }
 BENCHMARK(BM_TickAllWithCountText)->Unit(benchmark::kMillisecond);
 
+// A change of market type on 100,000 stocks: the search, the layout and the sort; and the part of
+// the layout that widens the columns of symbols, security types, sectors and industries to the
+// rows' texts.
+void BM_MarketTypeChange(benchmark::State& state) {
+    TFactsheetPanel& p = *Get().panel;
+    for (auto _ : state)
+        p.MarketTypeDDChange(p.MarketTypeDD);
+    state.counters["rows"] = p.List.AllRows.GetCount();
+}
+BENCHMARK(BM_MarketTypeChange)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_WidenColumnsToRowTexts(benchmark::State& state) {
+    TFactsheetPanel& p = *Get().panel;
+    p.MarketTypeDDChange(p.MarketTypeDD);
+    for (auto _ : state)
+        p.WidenColumnsToRowTexts();
+    state.counters["rows"] = p.List.AllRows.GetCount();
+}
+BENCHMARK(BM_WidenColumnsToRowTexts)->Unit(benchmark::kMillisecond);
+
 // A repaint of what a 1280 x 1024 dialog shows of the table.
 void BM_RepaintFullTable(benchmark::State& state) {
     TFactsheetPanel& p = *Get().panel;

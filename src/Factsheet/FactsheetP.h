@@ -62,6 +62,9 @@ public:
 
     // --- columns ---
     void SetColumnTypes(int& stockSide);
+    // Widens the measured columns of symbols, units, security types, sectors and industries to the
+    // widest text of the rows (a width the user saved stays) and gives the grid the new widths.
+    void WidenColumnsToRowTexts();
     void MarketTypeDDChange(TObject* Sender);
     void WriteOutColumnSettings();
     void DrawGridColumnMoved(TObject* Sender, int FromIndex, int ToIndex);

@@ -174,11 +174,17 @@ void TFactsheetPanel::DrawGridDrawCell(TObject*, int Col, int Row, const TRect& 
         c.Pen().Color = penColor;
         c.Brush().Color = brushColor;
     }
-    // The sort arrow in the sort column's title.
-    if (Row == 0 && Col == SortDD->ItemIndex() + 1 && List.SortColumn != 0) {
-        const int m = 2;
-        int tw = c.TextWidth("M") - 2;
+    // The sort arrow, in the title of the column whose field orders the rows. A hidden column (no
+    // width, as the price columns without latest prices) or one narrower than the arrow gets none:
+    // drawn from its right edge, the arrow would stand in the title of the column before it.
+    const int sortField = List.SortColumn < 0 ? -List.SortColumn : List.SortColumn;
+    const int m = 2;
+    int tw = 0;
+    if (Row == 0 && sortField != 0 && field == sortField) {
+        tw = c.TextWidth("M") - 2;
         if (tw % 2 == 0) tw += 1;
+    }
+    if (tw > 0 && lw >= tw + 2 * m) {
         const int th = c.TextHeight("M") / 2;
         const int xL = LogicalRect.Right - tw - m, xR = LogicalRect.Right - m;
         int yBase = LogicalRect.Top + m, yTip = LogicalRect.Top + th;

@@ -83,7 +83,10 @@ void TFactsheetPanel::tSetup_OneTime(bool selectMode, bool browseMode, CDbFact::
     List.StockNames.Drop();
     SelectModeSwitch(selectMode);
     ResetMarketList(marketType);
-    if (checkAll || preselected) ShowRowsNow(marketType);
+    // The rows are there before the dialog takes input: until the tab timer fired the table would
+    // show the rows of the previous showing, and a tick made on one of them would be lost when the
+    // timer replaced them.
+    ShowRowsNow(marketType);
     if (restrictToPreselected && preselected) {
         List.RestrictTo(*preselected);
         DrawGrid->SetRowCount(List.AllRows.GetCount() + 1);
@@ -135,6 +138,7 @@ void TFactsheetPanel::Setup_ReusePrevSettings(bool selectMode, bool browseMode,
         int stockSide = StocksButton->Down() ? 1 : 0;
         SetColumnTypes(stockSide);
         ResetMarketList(marketType);
+        ShowRowsNow(marketType);
     }
     ShowLastPriceInfo->SetChecked(GlobalSettings->GetIncludeLastPrice() != 0);
     ShowLastPriceInfo->SetEnabled(true);
@@ -249,6 +253,14 @@ void TFactsheetPanel::SetColumnTypes(int& stockSide) {
         DrawGrid->SetColWidths(k, Layout.ColumnWidths[k]);
 }
 
+void TFactsheetPanel::WidenColumnsToRowTexts() {
+    TCanvas& canvas = DrawGrid->Canvas();
+    Layout.WidenToRowTexts(*DbFact, List.AllRows,
+                           [&](const CString& s) { return canvas.TextWidth(s.str()); });
+    for (int k = 0; k < Layout.ColumnCount && k < DrawGrid->ColCount(); ++k)
+        DrawGrid->SetColWidths(k, Layout.ColumnWidths[k]);
+}
+
 void TFactsheetPanel::RefillSortDD() {
     SortDD->Items().Clear();
     for (const CString& title : Layout.SortItems())
@@ -276,6 +288,7 @@ void TFactsheetPanel::MarketTypeDDChange(TObject*) {
     SetColumnTypes(side);
     TCanvas& canvas = DrawGrid->Canvas();
     Layout.MeasureWidths(*DbFact, stockSide, [&](const CString& s) { return canvas.TextWidth(s.str()); });
+    WidenColumnsToRowTexts();
     Layout.ApplySavedLayout(kind);
 
     DrawGrid->SetRowCount(1);

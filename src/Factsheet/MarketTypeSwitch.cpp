@@ -26,6 +26,8 @@ void AddMissingRows(TFactsheetPanel& panel, const ScalingList<long>& numbers, in
     }
     if (added.empty()) return;
     list.MergeInNumberOrder(std::move(added));
+    // The rows added may hold longer symbols and units than the type's own.
+    panel.WidenColumnsToRowTexts();
     if (list.SortColumn != 0) list.SortByColumn(list.SortColumn > 0, panel.CheckedMarkets, nullptr);
     panel.DrawGrid->SetRowCount(list.ShownCount() + 1);
     panel.DrawGrid->Invalidate();

@@ -52,6 +52,12 @@ TContractSizeForm::TContractSizeForm(TComponent* owner) : TWizardForm(owner) {
 }
 
 void TContractSizeForm::InitPage() {
+    Doc->WholePointValue = ProposedWholePointValue(*Doc);
+}
+
+// The explanation is the page's own fixed text: it is shown however the page is reached, also by
+// Back from the page after it when a hand-over started the wizard there.
+void TContractSizeForm::ShowExplanation() {
     Memo1->Lines().Clear();
     Memo1->Lines().Add(
         "Some trade system analysis products do not account for contract size.  There is however "
@@ -61,10 +67,10 @@ void TContractSizeForm::InitPage() {
         "contract would lose $50.");
     Memo1->Lines().Add("");
     Memo1->Lines().Add("If you do not know the correct value, press the \"find\" button.");
-    Doc->WholePointValue = ProposedWholePointValue(*Doc);
 }
 
 void TContractSizeForm::PreparePage() {
+    ShowExplanation();
     MultiplierEdit->SetText(FloatToText(Doc->WholePointValue));
 }
 

@@ -16,9 +16,9 @@ public:
     TEdit* MultiplierEdit = nullptr;
     TButton* FindButton = nullptr;
 
-    // Explains the page and proposes the market's whole point value.
+    // Proposes the market's whole point value.
     void InitPage();
-    // Shows the document's whole point value.
+    // Shows the page's explanation and the document's whole point value.
     void PreparePage();
     // Derives the default slippage from the whole point value.
     void StorePage();
@@ -28,6 +28,7 @@ public:
     void FindButtonClick(TObject* sender);
 
 private:
+    void ShowExplanation();
     // Refuses a multiplier that takes a trade of the document out of the analysis's range.
     // valueText: the multiplier as the error shows it.
     void CheckMultiplier(double multiplier, const std::string& valueText);

@@ -217,8 +217,9 @@ void TViewPLHistForm::DrawChart(TCanvas& c, int width, int height) {
 
     // Legend.
     int nameWidth = 0;
+    // The names lead with a blank; one measured after them keeps their last letter off the frame.
     for (const char* name : CurveNames)
-        nameWidth = std::max(nameWidth, c.TextWidth(name));
+        nameWidth = std::max(nameWidth, c.TextWidth(std::string(name) + " "));
     const int lh = c.TextHeight(CurveNames[0]);
     const TRect box{left + PW - nameWidth - 3, top - 1, left + PW, top + 3 * lh + 4};
     c.Rectangle(box);

@@ -28,9 +28,46 @@ TPrinter::~TPrinter() {
     if (printing_) Abort();
 }
 
+TPaperSize PaperSizeOfLocale(std::string_view name) {
+    // language[_territory][.codeset][@modifier]
+    const size_t underscore = name.find('_');
+    if (underscore == std::string_view::npos) return TPaperSize::A4;
+    std::string_view territory = name.substr(underscore + 1);
+    territory = territory.substr(0, territory.find_first_of(".@"));
+    return territory == "US" || territory == "CA" ? TPaperSize::Letter : TPaperSize::A4;
+}
+
+TPaperSize UserPaperSize() {
+    // The C library's order for one category: LC_ALL, then the category's own variable, then LANG.
+    for (const char* variable : {"LC_ALL", "LC_PAPER", "LANG"}) {
+        const char* value = std::getenv(variable);
+        if (value && *value) return PaperSizeOfLocale(value);
+    }
+    return TPaperSize::A4;
+}
+
 namespace {
+
+QPageSize UserPageSize() {
+    return QPageSize(UserPaperSize() == TPaperSize::Letter ? QPageSize::Letter : QPageSize::A4);
+}
+
+// "<base>.pdf", else "<base> (2).pdf", "<base> (3).pdf" and so on: the first name that no file holds,
+// taken by creating the file only when it is missing, so that neither an earlier print nor one that
+// another program starts at the same moment is overwritten. A name that cannot be created for
+// another reason is returned as it is; opening it for the pages then reports the error.
+QString FreePdfName(const QString& base) {
+    for (int n = 1;; ++n) {
+        const QString name =
+            n == 1 ? base + QStringLiteral(".pdf") : base + QStringLiteral(" (%1).pdf").arg(n);
+        QFile file(name);
+        if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return name;
+        if (!QFileInfo::exists(name) && !QFileInfo(name).isSymLink()) return name;
+    }
+}
+
 // Where output goes: the PDF named by KOVA_PRINT_TO, else the default printer, else a PDF named
-// after the job.
+// after the job, on the paper of the user's locale.
 std::unique_ptr<QPrinter> MakePrinter(const std::string& title, bool& toPdf, bool& pdfAsked,
                                       QString& pdfPath) {
     const char* target = std::getenv("KOVA_PRINT_TO");
@@ -50,18 +87,19 @@ std::unique_ptr<QPrinter> MakePrinter(const std::string& title, bool& toPdf, boo
         std::string name = title.empty() ? "print" : title;
         for (char& c : name)
             if (c == '/' || c == '\\') c = '-';
-        pdfPath = ui::ToQ(name) + ".pdf";
+        pdfPath = FreePdfName(ui::ToQ(name));
     }
     auto p = std::make_unique<QPrinter>(QPrinter::HighResolution);
     p->setOutputFormat(QPrinter::PdfFormat);
     p->setOutputFileName(pdfPath);
+    p->setPageSize(UserPageSize());
     return p;
 }
 } // namespace
 
 int TPrinter::PageWidth() const {
     if (d_->printer) return d_->printer->pageLayout().paintRectPixels(resolution_).width();
-    QPageLayout l(QPageSize(QPageSize::A4),
+    QPageLayout l(UserPageSize(),
                   orientation_ == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                   QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter);
     return l.paintRectPixels(resolution_).width();
@@ -69,7 +107,7 @@ int TPrinter::PageWidth() const {
 
 int TPrinter::PageHeight() const {
     if (d_->printer) return d_->printer->pageLayout().paintRectPixels(resolution_).height();
-    QPageLayout l(QPageSize(QPageSize::A4),
+    QPageLayout l(UserPageSize(),
                   orientation_ == poLandscape ? QPageLayout::Landscape : QPageLayout::Portrait,
                   QMarginsF(6.35, 6.35, 6.35, 6.35), QPageLayout::Millimeter);
     return l.paintRectPixels(resolution_).height();
@@ -90,6 +128,8 @@ void TPrinter::BeginDoc() {
     if (!d_->painter->begin(&p)) {
         d_->painter.reset();
         d_->printer.reset();
+        // The name taken for this job is given back.
+        if (d_->toPdf && !d_->pdfAsked) QFile::remove(d_->pdfPath);
         throw EErrort("Printer selected is not valid: cannot write \"" + outputName_ + "\"");
     }
     resolution_ = p.resolution();

@@ -2,9 +2,11 @@
 // The printer: one print job at a time, drawn page by page on a canvas at the printer's resolution.
 // Output goes to the system's default printer when there is one; otherwise, and always when the
 // environment variable KOVA_PRINT_TO names a file, to a PDF file (default: the job title + ".pdf"
-// in the current folder).
+// in the current folder, or the job title + " (2).pdf" and so on when that file exists already).
+// A PDF has the paper of the user's locale.
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "ui/Canvas.h"
 
@@ -51,6 +53,14 @@ private:
     bool printing_ = false;
     bool aborted_ = false;
 };
+
+enum class TPaperSize { A4, Letter };
+// The paper of a locale name as the locale variables give it ("en_US.UTF-8"): Letter in the United
+// States and Canada, A4 elsewhere and for a name without a territory ("C", "POSIX").
+TPaperSize PaperSizeOfLocale(std::string_view name);
+// The user's paper, by the first of LC_ALL, LC_PAPER and LANG that is set and not empty; A4 when
+// none is.
+TPaperSize UserPaperSize();
 
 // The one printer object.
 TPrinter* Printer();

@@ -13,6 +13,7 @@
 #include "DSWizard/SymbolPages.h"
 #include "Factsheet/FactsheetP.h"
 #include "Factsheet/MarketTypeSwitch.h"
+#include "PanelTexts.h"
 #include "ProgramRuns.h"
 #include "SymbolMarkets.h"
 #include "WizardMarkets.h"
@@ -498,6 +499,7 @@ TEST_F(DemoRuns, TheSelectionShowsTheForwardMarketsCounted) {
             candidates = Items(DataSeriesWizardMainForm->ResultList);
             shown = Shown(panel);
             ticked = AllChecked(panel);
+            EXPECT_EQ(CutCells(panel), std::vector<std::string>{}) << "six-letter symbols shown whole";
             EXPECT_TRUE(
                 ui::testing::RenderToPng(f, ui::testing::PngPath(KOVA_BINARY_DIR, "dsw-page30-forward")));
         })
@@ -637,8 +639,11 @@ TEST(SelectionPageOnTheDemoSuite, AUnitTooWideForItsColumnShowsItsBeginning) {
                 pixels.push_back(cell.Canvas().Pixel(x, y));
         return pixels;
     };
-    ASSERT_GT(panel.DrawGrid->Canvas().TextWidth("Dollars per short ton"), width);
-    EXPECT_EQ(cellStart("Dollars per short ton"), cellStart("Dollars per short tons"));
+    // The column fits the units of the rows it was laid out for; a longer one is too wide for it.
+    std::string unit = "Dollars per short ton";
+    while (panel.DrawGrid->Canvas().TextWidth(unit) <= width)
+        unit += " and more";
+    EXPECT_EQ(cellStart(unit.c_str()), cellStart((unit + "s").c_str()));
 }
 
 // --- pictures on the demo suite --------------------------------------------------------------------

@@ -19,6 +19,7 @@
 #include "Factsheet/Factsheet2F.h"
 #include "Factsheet/FactsheetP.h"
 #include "Factsheet/ListsInOut.h"
+#include "PanelTexts.h"
 #include "PriceFixtures.h"
 #include "Raised.h"
 #include "Util/Settings.h"
@@ -167,6 +168,89 @@ TEST_F(Panel, TitleClicksSortUpThenDownAndPercentChangeIsRefusedForFutures) {
     ASSERT_EQ(r.Messages().size(), 1u);
     EXPECT_EQ(r.Messages()[0].text, "This column is currently not sortable for Commodities at this time.");
     EXPECT_EQ(p.List.SortColumn, p.Layout.ColumnFields[last]);
+}
+
+// The columns in whose titles the sort arrow stands: the title row drawn with the rows' sort
+// column against the same row drawn with none, each changed pixel counted to its column.
+std::set<int> ColumnsWithTheArrow(TFactsheetPanel& p) {
+    p.DrawGrid->Invalidate();
+    const auto sorted = ui::testing::Snapshot(*p.DrawGrid->PaintBox);
+    const int sortColumn = p.List.SortColumn;
+    p.List.SortColumn = 0;
+    p.DrawGrid->Invalidate();
+    const auto plain = ui::testing::Snapshot(*p.DrawGrid->PaintBox);
+    p.List.SortColumn = sortColumn;
+    std::set<int> columns;
+    for (int col = 0; col < p.Layout.ColumnCount; ++col) {
+        TRect title;
+        p.DrawGrid->GridtoXY(0, col, title);
+        for (int x = std::max(title.Left, 0); x < std::min<int>(title.Right, sorted->Width()); ++x)
+            for (int y = title.Top; y < title.Bottom; ++y)
+                if (sorted->Canvas().Pixel(x, y) != plain->Canvas().Pixel(x, y)) columns.insert(col);
+    }
+    return columns;
+}
+
+// The sort arrow names the column that orders the rows, and only while that column is shown: a
+// stock list opened sorted by "Last Close" with latest prices off (the price columns have no
+// width) shows no arrow, where it used to stand in the title of "Last Date" beside it.
+TEST_F(Panel, TheSortArrowStandsOnlyInTheShownSortColumn) {
+    struct Case {
+        const char* name;
+        int order;      // the stored sort order the list opens with
+        bool lastPrice; // latest prices shown
+        int marked;     // the field whose title holds the arrow; 0 for none
+    } cases[] = {
+        {"last close hidden", 80, false, 0},
+        {"last close hidden, descending", -80, false, 0},
+        {"last close shown", 80, true, 80},
+        {"last date", 23, false, 23},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GlobalSettings->SetDefaultFactsheetSortOrder(int16_t(c.order));
+        GlobalSettings->SetIncludeLastPrice(false);
+        TFactsheetPanel& p = Open(CDbFact::AllStocks);
+        if (c.lastPrice) {
+            ui::testing::MouseClick(*p.ShowLastPriceInfo, 5, 5);
+            Settle(p);
+        }
+        const int lastDate = ColumnOf(p, 23), lastClose = ColumnOf(p, 80);
+        ASSERT_GT(lastDate, 0);
+        ASSERT_EQ(lastClose, lastDate + 1) << "the case needs Last Close right of Last Date";
+        ASSERT_EQ(p.List.SortColumn < 0 ? -p.List.SortColumn : p.List.SortColumn,
+                  c.order < 0 ? -c.order : c.order);
+        EXPECT_EQ(p.DrawGrid->GetColWidths(lastClose) > 0, c.lastPrice);
+        p.DrawGrid->MakeColumnVisible(lastClose);
+        const std::set<int> expected = c.marked ? std::set<int>{ColumnOf(p, c.marked)} : std::set<int>{};
+        EXPECT_EQ(ColumnsWithTheArrow(p), expected);
+        if (c.order == 80) {
+            p.DrawGrid->Invalidate();
+            Png(c.lastPrice ? "factsheet-sorted-by-last-close" : "factsheet-sorted-by-hidden-last-close");
+        }
+    }
+}
+
+// Symbols, units, security types, sectors and industries are shown whole in the fonts drawn here
+// (the samples' widths are too narrow for "Common Stock", six-letter symbols or "Points and 32nds").
+TEST_F(Panel, SymbolsUnitsCategoriesSectorsAndIndustriesAreShownWhole) {
+    struct Case {
+        const char* name;
+        int type;
+    } cases[] = {
+        {"stocks", CDbFact::AllStocks},
+        {"futures", CDbFact::AllFutures},
+        {"forex futures", 16},
+        {"forex crossrates", 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFactsheetPanel& p = Open(c.type);
+        EXPECT_GT(p.List.ShownCount(), 0);
+        EXPECT_EQ(CutCells(p), std::vector<std::string>{});
+        p.DrawGrid->Invalidate();
+        Png((std::string("factsheet-whole-texts-") + c.name).c_str());
+    }
 }
 
 TEST_F(Panel, ASearchByChangeShowsTheSortColumn) {
@@ -517,6 +601,30 @@ TEST_F(Panel, EveryShowingAnswersAfreshAndStoresTheSortOrder) {
         EXPECT_EQ(dialog->ChosenMarkets[0], market);
         EXPECT_EQ(GlobalSettings->GetDefaultFactsheetSortOrder(), 1); // a fresh dialog's sort, not 0
     }
+}
+
+// A tick made as soon as the dialog is shown again is kept: the rows of the new showing are built
+// before the dialog takes input, instead of by the tab timer 250 ms later over the rows of the
+// previous showing, which the tick would have landed on.
+TEST_F(Panel, ATickMadeAtOnceOnASecondShowingIsKept) {
+    dialog = std::make_unique<TFactsheet2Form>(nullptr);
+    ui::testing::Responder r;
+    r.NextModal().Do([&](TForm&) { Settle(*dialog->Panel); }).Press("CancelButton");
+    dialog->ExecuteOneTime(true, CDbFact::AllFutures, false, false, nullptr, false);
+    bool pending = true;
+    std::vector<int> ticked;
+    r.NextModal()
+        .Do([&](TForm&) {
+            TFactsheetPanel& p = *dialog->Panel;
+            pending = p.TabTimer->Enabled();
+            Click(p, 0, RowOf(p, 17));
+            Settle(p);
+            ticked = Ticked(p);
+        })
+        .Press("CancelButton");
+    dialog->ExecuteOneTime(true, CDbFact::AllFutures, false, false, nullptr, false);
+    EXPECT_FALSE(pending) << "rows left to the tab timer";
+    EXPECT_EQ(ticked, std::vector<int>{17});
 }
 
 // Check-all and a preselection tick the rows the dialog shows, and OK takes them: on a fresh

@@ -229,12 +229,17 @@ TEST_F(WizardRun, HandOverSkipsTheEarlierPagesInitialisation) {
     WriteHandOver();
     TContractSizeForm* size = doc->ContractSizeForm;
     Script("C<");
-    // Contract Size shows the hand-over's multiplier but no explanation; Next derives the slippage.
+    // Contract Size shows the hand-over's multiplier and its explanation, though its InitPage never
+    // ran; Next derives the slippage.
     responder.NextModal()
         .Expect("ContractSizeForm")
         .Do([size](TForm&) {
             EXPECT_EQ(size->MultiplierEdit->Text(), "50");
-            EXPECT_EQ(size->Memo1->Lines().Count(), 0);
+            ASSERT_EQ(size->Memo1->Lines().Count(), 3);
+            EXPECT_EQ(size->Memo1->Lines()[0].rfind("Some trade system analysis products", 0), 0u);
+            EXPECT_EQ(size->Memo1->Lines()[1], "");
+            EXPECT_EQ(size->Memo1->Lines()[2],
+                      "If you do not know the correct value, press the \"find\" button.");
         })
         .Press("NextButton");
     responder.NextModal().Expect("ChooseCommissionForm").Press("CancelButton");

@@ -1,6 +1,7 @@
 // Pictures of the wizard pages as a user sees them, written under the build folder's png/.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 
 #include "KOVA/KOVACoreDoc.h"
@@ -82,6 +83,54 @@ TEST_F(PagePictures, HistogramKeepsItsWholeChartAndPrintButton) {
     EXPECT_TRUE(page.PrintButton->Visible());
     // 60 trades start with 6 bins wanted; the chosen step gives the bins drawn.
     EXPECT_EQ(page.Histogram.Below + page.Histogram.Above + 1, page.Histogram.BinCount);
+}
+
+// The histogram's legend keeps its names off its frame: the pixel columns just inside the frame's
+// right line, between the plot's top line and the legend's bottom line, are all background.
+TEST_F(PagePictures, HistogramLegendNamesKeepOffTheFrame) {
+    TViewPLHistForm& page = *doc.ViewPLHistForm;
+    page.InitPage();
+    page.PreparePage();
+    for (bool percent : {true, false}) {
+        SCOPED_TRACE(percent ? "percent" : "counts");
+        if (!percent) page.ScaleByPercent1Click(nullptr);
+        page.PaintBox->Invalidate();
+        const auto shot = ui::testing::Snapshot(*page.PaintBox);
+        TCanvas& c = shot->Canvas();
+        const int w = shot->Width(), h = shot->Height();
+        // The plot's right line: the rightmost column that is black at half height.
+        int frame = w - 1;
+        while (frame > 0 && c.Pixel(frame, h / 2) != clBlack)
+            --frame;
+        ASSERT_GT(frame, w / 2);
+        // The plot's top line, which is the legend's top line too, and the legend's bottom line:
+        // black rows across the legend's right end (the title stands further left).
+        auto blackRow = [&](int y) {
+            for (int i = 2; i <= 20; ++i)
+                if (c.Pixel(frame - i, y) != clBlack) return false;
+            return true;
+        };
+        int top = 1;
+        while (top < h / 2 && !blackRow(top))
+            ++top;
+        int bottom = top + 2;
+        while (bottom < h / 2 && !blackRow(bottom))
+            ++bottom;
+        ASSERT_LT(bottom, h / 2) << "a legend box below the plot's top line";
+        // The first column inside the legend's right line (the box's line may lie beside the plot's).
+        int x = frame;
+        while (x > frame - 5 && c.Pixel(x, top + 2) == clBlack)
+            --x;
+        // The two columns next to the line hold the legend's background alone: a name's last letter
+        // keeps a pixel of room (its own side bearing) before the frame.
+        for (int column : {x, x - 1}) {
+            std::map<TColor, int> colours;
+            for (int y = top + 1; y < bottom; ++y)
+                ++colours[c.Pixel(column, y)];
+            EXPECT_EQ(colours.size(), 1u) << "a name reaches the frame at " << frame - column;
+        }
+    }
+    Render(page, "wizard-histogram-legend");
 }
 
 TEST_F(PagePictures, OtherPagesKeepTheWizardSize) {

@@ -5,7 +5,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "Util/DebugStream.h"
 #include "platform/Process.h"
@@ -197,5 +200,141 @@ TEST(Printer, AJobThatWentToAPdfSaysWhichFileInTheDebugStreamAndAHint) {
     delete stream;
     DebugStream = nullptr;
     fs::current_path(old);
+    fs::remove_all(dir);
+}
+
+namespace {
+
+// Sets an environment variable for a scope (nullptr: unset), and puts the old value back.
+struct EnvScope {
+    EnvScope(const char* name, const char* value) : name(name) {
+        if (const char* old = std::getenv(name)) saved = old;
+        had = std::getenv(name) != nullptr;
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~EnvScope() {
+        if (had)
+            setenv(name, saved.c_str(), 1);
+        else
+            unsetenv(name);
+    }
+    const char* name;
+    std::string saved;
+    bool had = false;
+};
+
+std::string ReadAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+} // namespace
+
+// A print named after its job never replaces an earlier one: the next job of the same title takes
+// "<title> (2).pdf", then "(3)", and so on; the earlier files keep their pages. A file that
+// KOVA_PRINT_TO names is the user's choice and is written over.
+TEST(Printer, AJobNamedAfterItsTitleTakesAFreeName) {
+    fs::path dir = TempDir("free-name");
+    fs::path old = fs::current_path();
+    fs::current_path(dir);
+    {
+        EnvScope to("KOVA_PRINT_TO", nullptr);
+        TPrinter* p = Printer();
+        p->SetTitle("Chart Print");
+        std::vector<std::string> names;
+        std::string first;
+        for (int job = 1; job <= 3; ++job) {
+            p->BeginDoc();
+            if (p->OutputName().find(".pdf") == std::string::npos) {
+                p->Abort(); // a system printer takes the job
+                break;
+            }
+            p->Canvas().TextOut(100, 100 * job, "job " + std::to_string(job));
+            p->EndDoc();
+            names.push_back(p->OutputName());
+            EXPECT_NE(p->PdfNotice().find((dir / names.back()).string()), std::string::npos)
+                << p->PdfNotice();
+            if (job == 1) first = ReadAll(dir / "Chart Print.pdf");
+        }
+        if (!names.empty()) {
+            EXPECT_EQ(names, (std::vector<std::string>{"Chart Print.pdf", "Chart Print (2).pdf",
+                                                       "Chart Print (3).pdf"}));
+            EXPECT_EQ(ReadAll(dir / "Chart Print.pdf"), first) << "the first print is kept";
+            // A name taken by an aborted job is given back.
+            p->BeginDoc();
+            EXPECT_EQ(p->OutputName(), "Chart Print (4).pdf");
+            p->Abort();
+            EXPECT_FALSE(fs::exists(dir / "Chart Print (4).pdf"));
+        }
+    }
+    {
+        EnvScope to("KOVA_PRINT_TO", "named.pdf");
+        TPrinter* p = Printer();
+        for (int job = 0; job < 2; ++job) {
+            p->BeginDoc();
+            p->EndDoc();
+            EXPECT_EQ(p->OutputName(), "named.pdf");
+        }
+        EXPECT_FALSE(fs::exists(dir / "named (2).pdf"));
+    }
+    ui::HideHint();
+    fs::current_path(old);
+    fs::remove_all(dir);
+}
+
+// The paper of a PDF follows the user's locale: Letter in the United States and Canada, A4
+// elsewhere; LC_ALL before LC_PAPER before LANG, as the C library reads them.
+TEST(Printer, APdfHasThePaperOfTheUsersLocale) {
+    struct Name {
+        const char* name;
+        TPaperSize paper;
+    } names[] = {
+        {"en_US.UTF-8", TPaperSize::Letter},
+        {"en_CA", TPaperSize::Letter},
+        {"fr_CA.UTF-8", TPaperSize::Letter},
+        {"es_US@latin", TPaperSize::Letter},
+        {"en_GB.UTF-8", TPaperSize::A4},
+        {"de_DE", TPaperSize::A4},
+        {"C", TPaperSize::A4},
+        {"POSIX", TPaperSize::A4},
+        {"C.UTF-8", TPaperSize::A4},
+        {"", TPaperSize::A4},
+    };
+    for (const Name& n : names)
+        EXPECT_EQ(PaperSizeOfLocale(n.name), n.paper) << n.name;
+
+    struct Env {
+        const char* all;
+        const char* paper;
+        const char* lang;
+        TPaperSize expected;
+    } envs[] = {
+        {nullptr, nullptr, "en_US.UTF-8", TPaperSize::Letter},
+        {nullptr, "de_DE.UTF-8", "en_US.UTF-8", TPaperSize::A4},
+        {"en_CA.UTF-8", "de_DE.UTF-8", "de_DE.UTF-8", TPaperSize::Letter},
+        {"", "en_US.UTF-8", "de_DE.UTF-8", TPaperSize::Letter},
+        {nullptr, nullptr, nullptr, TPaperSize::A4},
+    };
+    fs::path dir = TempDir("paper");
+    for (const Env& e : envs) {
+        SCOPED_TRACE(std::string(e.all ? e.all : "-") + " " + (e.paper ? e.paper : "-") + " " +
+                     (e.lang ? e.lang : "-"));
+        EnvScope all("LC_ALL", e.all), paper("LC_PAPER", e.paper), lang("LANG", e.lang);
+        EXPECT_EQ(UserPaperSize(), e.expected);
+        PrintTo to(dir / "paper.pdf");
+        TPrinter* p = Printer();
+        p->SetOrientation(poPortrait);
+        const double before = double(p->PageHeight()) / p->PageWidth();
+        p->BeginDoc();
+        const double ratio = double(p->PageHeight()) / p->PageWidth();
+        p->EndDoc();
+        // The printable area within 6.35 mm margins: Letter 10.5 in by 8 in, A4 284.3 mm by 197.3 mm.
+        const double wanted = e.expected == TPaperSize::Letter ? 10.5 / 8 : 284.3 / 197.3;
+        EXPECT_NEAR(ratio, wanted, 0.005);
+        EXPECT_NEAR(before, wanted, 0.005) << "the page before the job starts";
+    }
     fs::remove_all(dir);
 }
