@@ -513,3 +513,17 @@ TEST_F(Controls, AnOwnerDrawnControlShownAgainDrawsItsContentAsItIsNow) {
         delete box;
     }
 }
+
+TEST_F(Controls, SyncingWithTheWindowSystemPaintsWhatIsMarkedForRepainting) {
+    auto* box = new TPaintBox(form.get());
+    box->SetBounds(0, 0, 40, 30);
+    int paints = 0;
+    box->OnPaint = [&](TObject*) { ++paints; };
+    Application->SyncWithWindowSystem();
+    const int before = paints;
+    box->InvalidateRect({5, 5, 10, 10});
+    EXPECT_EQ(paints, before) << "marking alone paints nothing";
+    Application->SyncWithWindowSystem();
+    EXPECT_EQ(paints, before + 1);
+    delete box;
+}
