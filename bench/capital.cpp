@@ -257,7 +257,7 @@ public:
     static constexpr int kFirstSlice = 20, kLastSlice = 40;
 
     ChartPage() : owned_(MakePage()), page_(*owned_) {
-        for (double v : TradeList(200))
+        for (double v : trades_)
             doc_.PLList.Add(v);
         doc_.ProfitTarget = 20000;
         doc_.TimeTarget = 100;
@@ -290,23 +290,19 @@ public:
         return name;
     }
 
-    // A new analysis, run to its first kFirstSlice slices and shown.
+    // A new analysis, run to its first kFirstSlice slices and shown whole.
     void Restart() {
-        page_.InitPage();
+        sim_.Start(tallies_);
         while (doc_.RunCount < kFirstSlice * kRunsPerSlice)
-            Slice();
+            sim_.RunSlice(Inputs(), tallies_);
+        page_.PaintBox->Invalidate();
         Application->SyncWithWindowSystem();
     }
-    // One slice, as the page's timer runs it (the page asks for the repaint it needs); the timer is
-    // left off, so that nothing else runs while a redraw is timed.
-    void Slice() {
-        page_.Timer1Timer(page_.Timer1);
-        page_.Timer1->SetEnabled(false);
-    }
-    // The next slice of the cycle from kFirstSlice + 1 to kLastSlice slices.
+    // The next slice of the cycle from kFirstSlice + 1 to kLastSlice slices, as the page's timer
+    // runs it, without the redraw that follows.
     void NextSlice() {
         if (doc_.RunCount >= kLastSlice * kRunsPerSlice) Restart();
-        Slice();
+        sim_.RunSlice(Inputs(), tallies_);
     }
 
     TShowCapitalAnalysisForm& Page() { return page_; }
@@ -317,8 +313,14 @@ public:
 
 private:
     TKOVACoreDoc doc_;
+    // The slices' inputs: the document's trades, correction and point value, costs of 10, the goal.
+    SimulationInputs Inputs() const { return {trades_, 1.1, 1, 10, 20000, 100}; }
+    const std::vector<double> trades_ = TradeList(200);
+
     std::unique_ptr<TShowCapitalAnalysisForm> owned_;
     TShowCapitalAnalysisForm& page_;
+    const Tallies tallies_{doc_.ReachGoal, doc_.PreserveCapital, doc_.AvoidBankruptcy, doc_.RunCount};
+    CapitalAnalysisSimulation sim_{BinUpdate::PerSliceHistogram};
 };
 
 // Times `redraw` alone in each iteration (after `prepare`), as the benchmark's time and as the
@@ -350,12 +352,16 @@ void ChartRedraw(benchmark::State& state) {
         });
 }
 
-// The redraw that follows a slice, drawn and shown: what the page repaints after each of its
-// slices 21 to 40 (the slice itself is not timed).
+// The redraw that follows a slice, drawn and shown: what the page draws after each of its slices
+// 21 to 40 (the slice itself is not timed).
 void ChartRedrawAfterSlice(benchmark::State& state) {
     ChartPage chart;
     TimeRedraws(
-        state, chart, [&] { chart.NextSlice(); }, [] { Application->SyncWithWindowSystem(); });
+        state, chart, [&] { chart.NextSlice(); },
+        [&] {
+            chart.Page().RedrawChangedCurves();
+            Application->SyncWithWindowSystem();
+        });
 }
 
 } // namespace

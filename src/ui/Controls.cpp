@@ -769,7 +769,15 @@ TCustomControl::TCustomControl(TWinControl* parent)
     filter_->consumeKeys = true;
     canvas_.Font() = font_;
     canvas_.OnDrawn = [this](const TRect& r) {
-        if (!inPaint_ && !Destroying()) widget_->update(ToQRect(r));
+        if (inPaint_ || Destroying()) return;
+        // A run of drawings within one rectangle (a part of a chart drawn again) asks the window
+        // system once: a rectangle inside the one asked for last, with no paint since, is already.
+        const TRect& last = lastUpdate_;
+        if (last.Width() > 0 && last.Height() > 0 && r.Left >= last.Left && r.Top >= last.Top &&
+            r.Right <= last.Right && r.Bottom <= last.Bottom)
+            return;
+        lastUpdate_ = r;
+        widget_->update(ToQRect(r));
     };
 }
 
@@ -866,6 +874,7 @@ void TCustomControl::ReportPaintError(const std::string& text) {
 }
 
 void TCustomControl::PaintEvent(const TRect& exposed) {
+    lastUpdate_ = {};
     PaintInvalid(exposed);
     QPainter p(widget_);
     QRect r = ToQRect(exposed);

@@ -267,6 +267,8 @@ private:
     TRect paintRect_;
     bool invalidAll_ = true;
     std::vector<TRect> invalid_;
+    // The rectangle the canvas last asked the window system to show, until the next paint.
+    TRect lastUpdate_;
     bool inPaint_ = false;
 
 public:
@@ -280,6 +282,8 @@ class TPaintBox : public TCustomControl {
 public:
     explicit TPaintBox(TWinControl* parent);
     TNotifyEvent OnPaint;
+    // The area the OnPaint under way must draw (the whole box unless only a part was marked).
+    using TCustomControl::PaintRect;
 
 protected:
     void Paint() override;
