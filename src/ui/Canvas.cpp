@@ -415,7 +415,7 @@ void AppendPixels(QPolygon& pixels, TPoint from, TPoint to) {
 
 } // namespace
 
-// Straight one-pixel segments up to this long go to the painter as points with the others.
+// Straight one-pixel segments longer than this go to the painter as rectangles, the others as points.
 constexpr int kShortSegment = 16;
 
 void TCanvas::PolylineTo(const TPoint* points, int count) {
@@ -433,31 +433,22 @@ void TCanvas::PolylineTo(const TPoint* points, int count) {
                          : pen_.Mode == pmWhite ? QColor(Qt::white)
                                                 : ToQColor(pen_.Color);
         p->setPen(c);
-        // Pixels that opaque segments of one colour share come out the same in any order, so the
-        // pixels of all segments go to the painter in one call; a raster operation (not, xor)
-        // applies to a shared pixel once per segment, so there each diagonal is drawn alone.
-        const bool opaque = pen_.Mode == pmCopy || pen_.Mode == pmBlack || pen_.Mode == pmWhite;
+        // The pixels of all segments go to the painter in one call. It applies the pen to each
+        // point in turn, so a pixel two segments share gets it twice, as with a call per segment
+        // (a not or xor pen inverts it back; the tests hold the two ways to the same pixels).
         QPolygon& pixels = d_->pixels;
         pixels.clear();
         TPoint from = start;
         for (int k = 0; k < count; ++k) {
             const TPoint to = points[k];
             const int dx = to.X - from.X, dy = to.Y - from.Y;
-            // A short straight segment costs less as points too; a long one is one rectangle.
-            const bool straight = dx == 0 || dy == 0;
-            if (straight && opaque && std::abs(dx) + std::abs(dy) <= kShortSegment) {
-                AppendPixels(pixels, from, to);
-            } else if (dy == 0 && dx != 0) {
+            // A long straight segment is one rectangle; the rest go as points.
+            if (dy == 0 && std::abs(dx) > kShortSegment)
                 p->fillRect(QRect(dx > 0 ? from.X : to.X + 1, from.Y, std::abs(dx), 1), c);
-            } else if (dx == 0 && dy != 0) {
+            else if (dx == 0 && std::abs(dy) > kShortSegment)
                 p->fillRect(QRect(from.X, dy > 0 ? from.Y : to.Y + 1, 1, std::abs(dy)), c);
-            } else if (dx != 0) {
+            else
                 AppendPixels(pixels, from, to);
-                if (!opaque) {
-                    p->drawPoints(pixels);
-                    pixels.clear();
-                }
-            }
             l = std::min(l, to.X), t = std::min(t, to.Y), r = std::max(r, to.X), b = std::max(b, to.Y);
             from = to;
         }

@@ -260,9 +260,10 @@ TEST(Canvas, ABatchDrawsTheSamePixels) {
 // wide, opaque and raster operations (where a pixel two segments share is inverted twice), with and
 // without a clip; and it moves the pen to its last point.
 TEST(Canvas, PolylineToDrawsWhatLineToDrawsToEachPoint) {
-    // Diagonals steep and flat, overlapping back-and-forth verticals and horizontals, a repeated point.
-    const std::vector<TPoint> path = {{20, 30}, {20, 5}, {20, 25}, {45, 25}, {30, 25}, {70, 60},
-                                      {71, 2},  {71, 2}, {5, 70},  {60, 71}, {62, 40}, {10, 12}};
+    // Diagonals steep and flat, overlapping back-and-forth verticals, horizontals and diagonals, a
+    // repeated point.
+    const std::vector<TPoint> path = {{20, 30}, {20, 5}, {20, 25}, {45, 25}, {30, 25}, {70, 60}, {71, 2},
+                                      {71, 2},  {5, 70}, {60, 71}, {62, 40}, {10, 12}, {30, 32}, {10, 12}};
     struct Pen {
         TPenMode mode;
         int width;
