@@ -266,10 +266,15 @@ void DrawCurves(ChartCanvas& canvas, const ChartCurves& curves, const TRect* are
             canvas.MoveTo(start.X, start.Y);
         else
             canvas.MoveTo(points[first - 1].X, points[first - 1].Y);
-        // Each stretch of drawn points in one call.
+        // Each stretch of drawn points in one call; with an area, a segment that cannot reach into
+        // it is a move.
+        const int m = curves.PenWidth > 1 ? curves.PenWidth : 0;
         for (int i = first; i <= last; ++i) {
             const CurvePoint& point = points[i];
-            if (point.Drawn) {
+            const TPoint from = i == 0 ? start : TPoint{points[i - 1].X, points[i - 1].Y};
+            const bool reaches = !area || (std::max(from.Y, point.Y) + m >= area->Top &&
+                                           std::min(from.Y, point.Y) - m < area->Bottom);
+            if (point.Drawn && reaches) {
                 stretch.push_back({point.X, point.Y});
                 continue;
             }
