@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -742,7 +743,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override {
-        if (owner && !owner->Destroying()) owner->PaintEvent(FromQRect(e->rect()));
+        if (owner && !owner->Destroying()) owner->PaintEvent(e->region());
     }
     bool event(QEvent* e) override {
         // A control made visible (itself, or the form or panel that holds it) is painted afresh, as
@@ -873,12 +874,13 @@ void TCustomControl::ReportPaintError(const std::string& text) {
     });
 }
 
-void TCustomControl::PaintEvent(const TRect& exposed) {
+void TCustomControl::PaintEvent(const QRegion& exposed) {
     lastUpdate_ = {};
-    PaintInvalid(exposed);
+    PaintInvalid(FromQRect(exposed.boundingRect()));
+    // Rectangle by rectangle: one image drawn through a clip of many rectangles costs far more.
     QPainter p(widget_);
-    QRect r = ToQRect(exposed);
-    p.drawImage(r, *backing_, r);
+    for (const QRect& r : exposed)
+        p.drawImage(r.topLeft(), *backing_, r);
 }
 
 void TCustomControl::Paint() {}

@@ -15,6 +15,7 @@
 
 class QWidget;
 class QImage;
+class QRegion;
 class TWinControl;
 class TForm;
 class TPopupMenu;
@@ -272,8 +273,8 @@ private:
     bool inPaint_ = false;
 
 public:
-    // Internal: the paint adapter calls this.
-    void PaintEvent(const TRect& exposed);
+    // Internal: the paint adapter calls this with the area to show.
+    void PaintEvent(const QRegion& exposed);
 };
 
 // A control to draw on: OnPaint draws the invalid area on Canvas (a backing image, so drawing outside
