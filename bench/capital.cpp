@@ -2,16 +2,18 @@
 // the per-run bin loop and with the per-slice histogram of first surviving bins; the same slice
 // beside its floor, an exact 16-lane loop written for this benchmark alone, with the ratio of the
 // two, in the form the program takes (SSE2 on x86-64) and in the plain form; slices whose goal the
-// runs reach (the page's usual case); and one redraw of the page's chart, which follows every slice.
+// runs reach (the page's usual case); and the redraws of the page's chart: the whole chart, and what
+// follows every slice.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
+#include "BenchDisplay.h"
 #include "KOVA/KOVACoreDoc.h"
 #include "KOVA/ShowCapitalAnalysisF.h"
 #include "KOVA/model/CapitalAnalysisSimulation.h"
@@ -246,44 +248,120 @@ void ReachableGoal(benchmark::State& state) {
     state.counters["reached"] = t.runs > 0 ? static_cast<double>(t.reach[kBinCount - 1]) / t.runs : 0;
 }
 
-// The page's chart at 917 x 611 (the page's design size) with three curves of 1001 bins from 20
-// slices of a list of 200 trades, repainted as after a slice: the whole chart, drawn and shown.
+// The page's chart at 917 x 611 (the page's design size) with three curves of 1001 bins: a list of
+// 200 trades, slices run by the page's own timer handler. On Qt's offscreen platform unless asked
+// for an X server (BenchDisplay.h: KOVA_BENCH_XVFB=1); every timed redraw ends when the window
+// system has shown it, so the time is the wall time a user waits for.
+class ChartPage {
+public:
+    static constexpr int kFirstSlice = 20, kLastSlice = 40;
+
+    ChartPage() : owned_(MakePage()), page_(*owned_) {
+        for (double v : trades_)
+            doc_.PLList.Add(v);
+        doc_.ProfitTarget = 20000;
+        doc_.TimeTarget = 100;
+        doc_.WholePointValue = 1;
+        doc_.CorrectionFactor = 1.1;
+        doc_.Commission = 10;
+        page_.Doc = &doc_;
+        page_.SetBounds(0, 0, 917, 611);
+        page_.ShowForm();
+        Application->ProcessMessages();
+        // The chart itself 917 x 611: the page grows by what its panels and frame take.
+        page_.SetBounds(0, 0, 917 + (917 - page_.PaintBox->Width()), 611 + (611 - page_.PaintBox->Height()));
+        Restart();
+    }
+    ~ChartPage() { page_.HideForm(); }
+
+    // The application (made once, on the display chosen) and the page.
+    static std::unique_ptr<TShowCapitalAnalysisForm> MakePage() {
+        static int argc = 1;
+        static char name[] = "bench_capital";
+        static char* argv[] = {name, nullptr};
+        Display() = bench::ChooseDisplay();
+        // Kept to the end of the program: Qt's own statics go before a static session would.
+        static ui::ApplicationSession* session = new ui::ApplicationSession(argc, argv);
+        (void)session;
+        return std::make_unique<TShowCapitalAnalysisForm>(nullptr);
+    }
+    static std::string& Display() {
+        static std::string name;
+        return name;
+    }
+
+    // A new analysis, run to its first kFirstSlice slices and shown whole.
+    void Restart() {
+        sim_.Start(tallies_);
+        while (doc_.RunCount < kFirstSlice * kRunsPerSlice)
+            sim_.RunSlice(Inputs(), tallies_);
+        page_.PaintBox->Invalidate();
+        Application->SyncWithWindowSystem();
+    }
+    // The next slice of the cycle from kFirstSlice + 1 to kLastSlice slices, as the page's timer
+    // runs it, without the redraw that follows.
+    void NextSlice() {
+        if (doc_.RunCount >= kLastSlice * kRunsPerSlice) Restart();
+        sim_.RunSlice(Inputs(), tallies_);
+    }
+
+    TShowCapitalAnalysisForm& Page() { return page_; }
+    std::string Label() const {
+        return std::to_string(page_.PaintBox->Width()) + " x " + std::to_string(page_.PaintBox->Height()) +
+               " chart, " + Display();
+    }
+
+private:
+    TKOVACoreDoc doc_;
+    // The slices' inputs: the document's trades, correction and point value, costs of 10, the goal.
+    SimulationInputs Inputs() const { return {trades_, 1.1, 1, 10, 20000, 100}; }
+    const std::vector<double> trades_ = TradeList(200);
+
+    std::unique_ptr<TShowCapitalAnalysisForm> owned_;
+    TShowCapitalAnalysisForm& page_;
+    const Tallies tallies_{doc_.ReachGoal, doc_.PreserveCapital, doc_.AvoidBankruptcy, doc_.RunCount};
+    CapitalAnalysisSimulation sim_{BinUpdate::PerSliceHistogram};
+};
+
+// Times `redraw` alone in each iteration (after `prepare`), as the benchmark's time and as the
+// median of the iterations.
+template <class Prepare, class Redraw>
+void TimeRedraws(benchmark::State& state, ChartPage& chart, Prepare prepare, Redraw redraw) {
+    std::vector<double> ms;
+    using Clock = std::chrono::steady_clock;
+    for (auto _ : state) {
+        prepare();
+        const auto t0 = Clock::now();
+        redraw();
+        const auto t1 = Clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+        ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+    }
+    state.counters["median_ms"] = Median(ms);
+    state.SetLabel(chart.Label());
+}
+
+// The whole chart drawn and shown, as after a resize or a change of zoom.
 void ChartRedraw(benchmark::State& state) {
-    static int argc = 1;
-    static char name[] = "bench_capital";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    // Kept to the end of the program: Qt's own statics go before a static session would.
-    static ui::ApplicationSession* session = new ui::ApplicationSession(argc, argv);
-    (void)session;
+    ChartPage chart;
+    TimeRedraws(
+        state, chart, [] {},
+        [&] {
+            chart.Page().PaintBox->Repaint();
+            Application->SyncWithWindowSystem();
+        });
+}
 
-    TKOVACoreDoc doc;
-    for (double v : TradeList(200))
-        doc.PLList.Add(v);
-    doc.ProfitTarget = 20000;
-    doc.TimeTarget = 100;
-    doc.WholePointValue = 1;
-    doc.CorrectionFactor = 1.1;
-    const SimulationInputs in{std::span<const double>(&doc.PLList[0], 200), 1.1, 1, 10, 20000, 100};
-    const Tallies tallies{doc.ReachGoal, doc.PreserveCapital, doc.AvoidBankruptcy, doc.RunCount};
-    CapitalAnalysisSimulation sim(BinUpdate::PerSliceHistogram);
-    sim.Start(tallies);
-    for (int i = 0; i < 20; ++i)
-        sim.RunSlice(in, tallies);
-
-    TShowCapitalAnalysisForm page(nullptr);
-    page.Doc = &doc;
-    page.SetBounds(0, 0, 917, 611);
-    page.ShowForm();
-    Application->ProcessMessages();
-    // The chart itself 917 x 611: the page grows by what its panels and frame take.
-    page.SetBounds(0, 0, 917 + (917 - page.PaintBox->Width()), 611 + (611 - page.PaintBox->Height()));
-    Application->ProcessMessages();
-    for (auto _ : state)
-        page.PaintBox->Repaint();
-    state.SetLabel(std::to_string(page.PaintBox->Width()) + " x " + std::to_string(page.PaintBox->Height()) +
-                   " chart");
-    page.HideForm();
+// The redraw that follows a slice, drawn and shown: what the page draws after each of its slices
+// 21 to 40 (the slice itself is not timed).
+void ChartRedrawAfterSlice(benchmark::State& state) {
+    ChartPage chart;
+    TimeRedraws(
+        state, chart, [&] { chart.NextSlice(); },
+        [&] {
+            chart.Page().RedrawChangedCurves();
+            Application->SyncWithWindowSystem();
+        });
 }
 
 } // namespace
@@ -293,4 +371,5 @@ BENCHMARK(PerSliceHistogram)->Apply(Sizes);
 BENCHMARK(SliceBesideFloor)->Apply(Sizes);
 BENCHMARK(PlainLanesBesideFloor)->Apply(Sizes);
 BENCHMARK(ReachableGoal)->Apply(Sizes);
-BENCHMARK(ChartRedraw)->Unit(benchmark::kMillisecond);
+BENCHMARK(ChartRedraw)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ChartRedrawAfterSlice)->UseManualTime()->Unit(benchmark::kMillisecond);

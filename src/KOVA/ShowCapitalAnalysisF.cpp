@@ -2,6 +2,7 @@
 #include "ShowCapitalAnalysisF.h"
 
 #include <exception>
+#include <memory>
 #include <span>
 
 #include "KOVACoreDoc.h"
@@ -34,6 +35,9 @@ public:
     }
     void MoveTo(int x, int y) override { c_.MoveTo(x, y); }
     void LineTo(int x, int y) override { c_.LineTo(x, y); }
+    void PolylineTo(std::span<const TPoint> points) override {
+        c_.PolylineTo(points.data(), static_cast<int>(points.size()));
+    }
 
 private:
     TCanvas& c_;
@@ -41,7 +45,9 @@ private:
 
 } // namespace
 
-TShowCapitalAnalysisForm::TShowCapitalAnalysisForm(TComponent* owner) : TWizardForm(owner) {
+TShowCapitalAnalysisForm::TShowCapitalAnalysisForm(TComponent* owner)
+    : TWizardForm(owner), shownCurves_(std::make_unique<capital::ChartCurves>()),
+      nextCurves_(std::make_unique<capital::ChartCurves>()) {
     SetName("ShowCapitalAnalysisForm");
     SetCaption("Show Capital Analysis");
     SetHelpContext(kHelpContext);
@@ -171,7 +177,7 @@ void TShowCapitalAnalysisForm::Timer1Timer(TObject*) {
         PaintBox->Invalidate();
         throw;
     }
-    PaintBox->Invalidate();
+    RedrawChangedCurves();
     if (sliceDone && capital::AnalysisFinished(Doc->RunCount)) {
         running_ = false;
         StopButton->SetEnabled(false);
@@ -221,6 +227,31 @@ void TShowCapitalAnalysisForm::DrawChart(TCanvas& canvas, int height, int width,
     capital::DrawChart(chart, height, width, forPrinter, Data(doc), zoom, layout_);
 }
 
+void TShowCapitalAnalysisForm::RedrawChangedCurves() {
+    // Only the curves change from one slice to the next: where they now differ from those on the
+    // screen, the chart is put together again from its picture without curves and the curves.
+    capital::ComputeCurves(layout_, Data(Doc), Zoom1->Checked(), shownCurves_->PenWidth, *nextCurves_);
+    const auto areas = capital::ChangedAreas(*shownCurves_, *nextCurves_);
+    TCanvas& canvas = PaintBox->Canvas();
+    if (!areas || !background_ || !canvas.Bound() || background_->Width() != canvas.SurfaceWidth() ||
+        background_->Height() != canvas.SurfaceHeight()) {
+        PaintBox->Invalidate();
+        return;
+    }
+    TCanvas::Batch batch(canvas);
+    TCanvasChart chart(canvas);
+    const TCopyMode mode = canvas.CopyMode();
+    canvas.SetCopyMode(cmSrcCopy);
+    for (const TRect& area : *areas) {
+        canvas.SetClipRect(area);
+        canvas.CopyRect(area, background_->Canvas(), area);
+        capital::DrawCurves(chart, *nextCurves_, &area);
+    }
+    canvas.ClearClip();
+    canvas.SetCopyMode(mode);
+    std::swap(shownCurves_, nextCurves_);
+}
+
 void TShowCapitalAnalysisForm::PaintBoxPaint(TObject*) {
     TCanvas& canvas = PaintBox->Canvas();
     // Some three thousand lines after every slice: one painter for all of them.
@@ -231,7 +262,25 @@ void TShowCapitalAnalysisForm::PaintBoxPaint(TObject*) {
     canvas.Rectangle(0, 0, PaintBox->Width(), PaintBox->Height());
     canvas.Brush().Color = brush;
     canvas.Pen().Color = pen;
-    if (Doc) DrawChart(canvas, PaintBox->Height(), PaintBox->Width(), false, Doc, Zoom1->Checked());
+    if (!Doc) return;
+    TCanvasChart chart(canvas);
+    const bool zoom = Zoom1->Checked();
+    const int penWidth = capital::DrawChartBackground(chart, PaintBox->Height(), PaintBox->Width(), false,
+                                                      Data(Doc), zoom, layout_);
+    // The picture without curves, kept for the redraws after each slice; only a paint of the whole
+    // box leaves the box and the kept curves as the whole chart of now.
+    const TRect painted = PaintBox->PaintRect();
+    const int w = canvas.SurfaceWidth(), h = canvas.SurfaceHeight();
+    const bool whole = painted.Left <= 0 && painted.Top <= 0 && painted.Right >= w && painted.Bottom >= h;
+    if (whole) {
+        if (!background_) background_ = std::make_unique<TBitmap>();
+        if (background_->Width() != w || background_->Height() != h) background_->SetSize(w, h);
+        background_->Canvas().CopyRect({0, 0, w, h}, canvas, {0, 0, w, h});
+    } else {
+        background_.reset();
+    }
+    capital::ComputeCurves(layout_, Data(Doc), zoom, penWidth, *shownCurves_);
+    capital::DrawCurves(chart, *shownCurves_);
 }
 
 void TShowCapitalAnalysisForm::Zoom1Click(TObject*) {

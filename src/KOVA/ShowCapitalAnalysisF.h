@@ -3,6 +3,7 @@
 // charts the probabilities of avoiding bankruptcy, preserving capital and reaching the goal against
 // the starting capital, shows a read-out under the mouse and prints the chart.
 #include <cstdint>
+#include <memory>
 
 #include "KOVA/model/CapitalAnalysisChart.h"
 #include "KOVA/model/CapitalAnalysisSimulation.h"
@@ -44,6 +45,9 @@ public:
     // Draws the chart of the document's tallies on a canvas of the given size; keeps its layout.
     void DrawChart(TCanvas& canvas, int height, int width, bool forPrinter, TKOVACoreDoc* doc, bool zoom);
     void PaintBoxPaint(TObject* sender);
+    // After a slice: draws the chart again where the curves now differ from those shown (the whole
+    // chart is repainted when there is nothing to go by).
+    void RedrawChangedCurves();
     void Zoom1Click(TObject* sender);
     void Print1Click(TObject* sender);
     void PaintBoxMouseMove(TObject* sender, TShiftState shift, int x, int y);
@@ -67,5 +71,10 @@ private:
 
     bool running_ = false;
     capital::ChartLayout layout_;
+    // The curves the paint box shows and the curves of the tallies now.
+    std::unique_ptr<capital::ChartCurves> shownCurves_, nextCurves_;
+    // The chart without its curves as the last whole paint drew it (none when the last paint was
+    // of a part).
+    std::unique_ptr<TBitmap> background_;
     capital::CapitalAnalysisSimulation simulation_;
 };

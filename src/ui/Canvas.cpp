@@ -184,6 +184,8 @@ struct TCanvas::Impl {
     QPainter* external = nullptr; // a painter the caller keeps (printer)
     QPaintDevice* device = nullptr;
     std::optional<QRect> clip;
+    // The pixels of the polyline being drawn (kept for its capacity).
+    QPolygon pixels;
     // The painter a batch keeps open on the image, and the clip set on it.
     std::optional<QPainter> held;
     int batchDepth = 0;
@@ -441,7 +443,15 @@ void TCanvas::ClearClip() {
 }
 
 void TCanvas::Touched(const TRect& r) {
-    if (OnDrawn) OnDrawn(r);
+    if (!OnDrawn) return;
+    // Nothing is drawn outside the clip.
+    if (d_->clip) {
+        const QRect within = ToQRect(r) & *d_->clip;
+        if (within.isEmpty()) return;
+        OnDrawn(FromQRect(within));
+        return;
+    }
+    OnDrawn(r);
 }
 
 void TCanvas::Paint(const std::function<void(QPainter&)>& fn) {
@@ -452,44 +462,76 @@ void TCanvas::Paint(const std::function<void(QPainter&)>& fn) {
 }
 
 void TCanvas::LineTo(int x, int y) {
-    TPoint from = penPos_;
-    penPos_ = {x, y};
+    const TPoint to{x, y};
+    PolylineTo(&to, 1);
+}
+
+namespace {
+
+// The pixels of a one-pixel line from `from` to `to`, the end point excluded: rounded positions
+// along the major axis, as the line rasteriser takes them.
+void AppendPixels(QPolygon& pixels, TPoint from, TPoint to) {
+    const int dx = to.X - from.X, dy = to.Y - from.Y;
+    const int steps = std::max(std::abs(dx), std::abs(dy));
+    for (int i = 0; i < steps; ++i) {
+        const int px = from.X + static_cast<int>(std::lround(double(dx) * i / steps));
+        const int py = from.Y + static_cast<int>(std::lround(double(dy) * i / steps));
+        pixels << QPoint(px, py);
+    }
+}
+
+} // namespace
+
+// Straight one-pixel segments longer than this go to the painter as rectangles, the others as points.
+constexpr int kShortSegment = 16;
+
+void TCanvas::PolylineTo(const TPoint* points, int count) {
+    if (count <= 0) return;
+    const TPoint start = penPos_;
+    penPos_ = points[count - 1];
     if (pen_.Style == psClear) return;
     CanvasPainter p(*this, pen_.Mode != pmCopy);
     if (!p) return;
     ApplyMode(*p, pen_.Mode, image_ != nullptr);
-    int dx = x - from.X, dy = y - from.Y;
+    int l = start.X, t = start.Y, r = start.X, b = start.Y;
     if (pen_.Width <= 1 && pen_.Style == psSolid) {
-        // One-pixel lines: every pixel from the start up to, not including, the end point.
-        QColor c = pen_.Mode == pmBlack   ? QColor(Qt::black)
-                   : pen_.Mode == pmWhite ? QColor(Qt::white)
-                                          : ToQColor(pen_.Color);
-        if (dy == 0 && dx != 0) {
-            int l = dx > 0 ? from.X : x + 1;
-            p->fillRect(QRect(l, from.Y, std::abs(dx), 1), c);
-        } else if (dx == 0 && dy != 0) {
-            int t = dy > 0 ? from.Y : y + 1;
-            p->fillRect(QRect(from.X, t, 1, std::abs(dy)), c);
-        } else if (dx != 0) {
-            int steps = std::max(std::abs(dx), std::abs(dy));
-            p->setPen(c);
-            QPolygon pts;
-            pts.reserve(steps);
-            for (int i = 0; i < steps; ++i) {
-                // Rounded positions along the major axis, as the line rasteriser does.
-                int px = from.X + static_cast<int>(std::lround(double(dx) * i / steps));
-                int py = from.Y + static_cast<int>(std::lround(double(dy) * i / steps));
-                pts << QPoint(px, py);
-            }
-            p->drawPoints(pts);
+        // One-pixel lines: every pixel from each start up to, not including, its end point.
+        const QColor c = pen_.Mode == pmBlack   ? QColor(Qt::black)
+                         : pen_.Mode == pmWhite ? QColor(Qt::white)
+                                                : ToQColor(pen_.Color);
+        p->setPen(c);
+        // The pixels of all segments go to the painter in one call. It applies the pen to each
+        // point in turn, so a pixel two segments share gets it twice, as with a call per segment
+        // (a not or xor pen inverts it back; the tests hold the two ways to the same pixels).
+        QPolygon& pixels = d_->pixels;
+        pixels.clear();
+        TPoint from = start;
+        for (int k = 0; k < count; ++k) {
+            const TPoint to = points[k];
+            const int dx = to.X - from.X, dy = to.Y - from.Y;
+            // A long straight segment is one rectangle; the rest go as points.
+            if (dy == 0 && std::abs(dx) > kShortSegment)
+                p->fillRect(QRect(dx > 0 ? from.X : to.X + 1, from.Y, std::abs(dx), 1), c);
+            else if (dx == 0 && std::abs(dy) > kShortSegment)
+                p->fillRect(QRect(from.X, dy > 0 ? from.Y : to.Y + 1, 1, std::abs(dy)), c);
+            else
+                AppendPixels(pixels, from, to);
+            l = std::min(l, to.X), t = std::min(t, to.Y), r = std::max(r, to.X), b = std::max(b, to.Y);
+            from = to;
         }
+        if (!pixels.isEmpty()) p->drawPoints(pixels);
     } else {
         p->setPen(MakePen(pen_));
-        p->drawLine(from.X, from.Y, x, y);
+        TPoint from = start;
+        for (int k = 0; k < count; ++k) {
+            const TPoint to = points[k];
+            p->drawLine(from.X, from.Y, to.X, to.Y);
+            l = std::min(l, to.X), t = std::min(t, to.Y), r = std::max(r, to.X), b = std::max(b, to.Y);
+            from = to;
+        }
     }
-    int w = std::max(1, pen_.Width);
-    Touched({std::min(from.X, x) - w, std::min(from.Y, y) - w, std::max(from.X, x) + w + 1,
-             std::max(from.Y, y) + w + 1});
+    const int w = std::max(1, pen_.Width);
+    Touched({l - w, t - w, r + w + 1, b + w + 1});
 }
 
 void TCanvas::Rectangle(int left, int top, int right, int bottom) {
@@ -571,8 +613,7 @@ void TCanvas::Polygon(const TPoint* points, int count) {
 void TCanvas::Polyline(const TPoint* points, int count) {
     if (count <= 0) return;
     MoveTo(points[0].X, points[0].Y);
-    for (int i = 1; i < count; ++i)
-        LineTo(points[i].X, points[i].Y);
+    PolylineTo(points + 1, count - 1);
 }
 
 int TCanvas::TextWidth(const std::string& text) {
@@ -661,7 +702,11 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& srcRect)
         return;
     }
     if (!source.image_) return;
-    QImage src = source.image_->copy(Normal(srcRect.Left, srcRect.Top, srcRect.Right, srcRect.Bottom));
+    const QRect from = Normal(srcRect.Left, srcRect.Top, srcRect.Right, srcRect.Bottom);
+    // From another image, unscaled and from inside it, the pixels go straight across; otherwise
+    // through a copy (the source may be this image, or the part outside it reads black).
+    const bool direct = &source != this && from.size() == d.size() && source.image_->rect().contains(from);
+    QImage src = direct ? QImage() : source.image_->copy(from);
     if (image_) {
         switch (copyMode_) {
         case cmNotSrcCopy:
@@ -681,7 +726,10 @@ void TCanvas::CopyRect(const TRect& dest, TCanvas& source, const TRect& srcRect)
             break;
         }
     }
-    p->drawImage(d, src);
+    if (direct)
+        p->drawImage(d.topLeft(), *source.image_, from);
+    else
+        p->drawImage(d, src);
     Touched(FromQRect(d));
 }
 

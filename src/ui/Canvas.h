@@ -47,6 +47,9 @@ public:
     void MoveTo(int x, int y) { penPos_ = {x, y}; }
     // A line from the pen position to (x, y), the end point excluded; the pen moves there.
     void LineTo(int x, int y);
+    // Lines from the pen position through the points in turn, the same pixels as a LineTo to each
+    // (drawn in far fewer painter calls); the pen ends at the last point.
+    void PolylineTo(const TPoint* points, int count);
     // Outline in the pen, inside filled with the brush (unless clear).
     void Rectangle(int left, int top, int right, int bottom) override;
     void Rectangle(const TRect& r) { Rectangle(r.Left, r.Top, r.Right, r.Bottom); }

@@ -11,6 +11,7 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -742,7 +743,7 @@ public:
 
 protected:
     void paintEvent(QPaintEvent* e) override {
-        if (owner && !owner->Destroying()) owner->PaintEvent(FromQRect(e->rect()));
+        if (owner && !owner->Destroying()) owner->PaintEvent(e->region());
     }
     bool event(QEvent* e) override {
         // A control made visible (itself, or the form or panel that holds it) is painted afresh, as
@@ -769,7 +770,15 @@ TCustomControl::TCustomControl(TWinControl* parent)
     filter_->consumeKeys = true;
     canvas_.Font() = font_;
     canvas_.OnDrawn = [this](const TRect& r) {
-        if (!inPaint_ && !Destroying()) widget_->update(ToQRect(r));
+        if (inPaint_ || Destroying()) return;
+        // A run of drawings within one rectangle (a part of a chart drawn again) asks the window
+        // system once: a rectangle inside the one asked for last, with no paint since, is already.
+        const TRect& last = lastUpdate_;
+        if (last.Width() > 0 && last.Height() > 0 && r.Left >= last.Left && r.Top >= last.Top &&
+            r.Right <= last.Right && r.Bottom <= last.Bottom)
+            return;
+        lastUpdate_ = r;
+        widget_->update(ToQRect(r));
     };
 }
 
@@ -865,11 +874,13 @@ void TCustomControl::ReportPaintError(const std::string& text) {
     });
 }
 
-void TCustomControl::PaintEvent(const TRect& exposed) {
-    PaintInvalid(exposed);
+void TCustomControl::PaintEvent(const QRegion& exposed) {
+    lastUpdate_ = {};
+    PaintInvalid(FromQRect(exposed.boundingRect()));
+    // Rectangle by rectangle: one image drawn through a clip of many rectangles costs far more.
     QPainter p(widget_);
-    QRect r = ToQRect(exposed);
-    p.drawImage(r, *backing_, r);
+    for (const QRect& r : exposed)
+        p.drawImage(r.topLeft(), *backing_, r);
 }
 
 void TCustomControl::Paint() {}

@@ -15,6 +15,7 @@
 
 class QWidget;
 class QImage;
+class QRegion;
 class TWinControl;
 class TForm;
 class TPopupMenu;
@@ -267,11 +268,13 @@ private:
     TRect paintRect_;
     bool invalidAll_ = true;
     std::vector<TRect> invalid_;
+    // The rectangle the canvas last asked the window system to show, until the next paint.
+    TRect lastUpdate_;
     bool inPaint_ = false;
 
 public:
-    // Internal: the paint adapter calls this.
-    void PaintEvent(const TRect& exposed);
+    // Internal: the paint adapter calls this with the area to show.
+    void PaintEvent(const QRegion& exposed);
 };
 
 // A control to draw on: OnPaint draws the invalid area on Canvas (a backing image, so drawing outside
@@ -280,6 +283,8 @@ class TPaintBox : public TCustomControl {
 public:
     explicit TPaintBox(TWinControl* parent);
     TNotifyEvent OnPaint;
+    // The area the OnPaint under way must draw (the whole box unless only a part was marked).
+    using TCustomControl::PaintRect;
 
 protected:
     void Paint() override;

@@ -527,6 +527,10 @@ void TApplication::ProcessMessages() {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
 }
 
+void TApplication::SyncWithWindowSystem() {
+    QGuiApplication::sync();
+}
+
 void TApplication::BringToFront() {
     // The main form first, then the modal forms in the order they opened, so that the active one
     // ends on top and has the keyboard. Without a window manager nothing keeps a dialog above the

@@ -151,6 +151,10 @@ public:
     void ResetTerminated() { terminated_ = false; }
     // Handles pending events (also lets timers and paints run).
     void ProcessMessages();
+    // Handles pending events, waits until the window system has carried out every request sent to
+    // it so far (under X, a round trip to the server: what was painted is on the screen), then
+    // handles the events that brought.
+    void SyncWithWindowSystem();
     void BringToFront();
 
     // Shows an exception the way every handler's boundary does: a box with the application title

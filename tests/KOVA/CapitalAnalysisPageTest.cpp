@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -420,3 +422,122 @@ TEST_F(CapitalAnalysisPage, RenderingsToPng) {
 }
 
 } // namespace
+
+namespace {
+
+// The paint box as the user sees it now: its pending repaints done.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<TColor> pixels;
+    explicit Picture(TControl& box) {
+        const auto shot = ui::testing::Snapshot(box);
+        width = shot->Width();
+        height = shot->Height();
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                pixels.push_back(shot->Canvas().Pixel(x, y));
+    }
+    TColor At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    // The number of pixels that differ from other's.
+    int Differences(const Picture& other) const {
+        int n = 0;
+        for (size_t i = 0; i < pixels.size(); ++i)
+            n += pixels[i] != other.pixels[i];
+        return n;
+    }
+};
+
+} // namespace
+
+// After each slice the page repaints only where the curves changed; what the user sees is then
+// exactly the chart drawn whole, slice after slice, plain and in zoom.
+TEST_F(CapitalAnalysisPage, ChartAfterEachSliceIsTheWholeChartDrawnAfresh) {
+    page->SetBounds(0, 0, 917, 611);
+    page->InitPage();
+    page->PreparePage();
+    page->ShowForm();
+    for (bool zoom : {false, true}) {
+        if (zoom) {
+            page->StopButtonClick(page->StopButton);
+            page->Zoom1Click(page->Zoom1);
+            page->StopButtonClick(page->StopButton);
+        }
+        for (int slice = 0; slice < 12; ++slice) {
+            page->Timer1Timer(page->Timer1);
+            const Picture shown(*page->PaintBox);
+            page->PaintBox->Repaint();
+            const Picture whole(*page->PaintBox);
+            ASSERT_EQ(shown.Differences(whole), 0) << (zoom ? "zoom, " : "") << "after slice " << slice + 1;
+        }
+    }
+    page->HideForm();
+}
+
+// What lies outside the changed curves is not drawn again after a slice: a mark put on the paint
+// box's picture outside the plot stays until the whole chart is drawn.
+TEST_F(CapitalAnalysisPage, SliceRepaintsOnlyWhereTheCurvesChanged) {
+    page->SetBounds(0, 0, 917, 611);
+    page->InitPage();
+    page->ShowForm();
+    for (int slice = 0; slice < 3; ++slice)
+        page->Timer1Timer(page->Timer1);
+    (void)Picture(*page->PaintBox);
+    page->PaintBox->Canvas().SetPixel(5, 5, clLime);
+    page->Timer1Timer(page->Timer1);
+    EXPECT_EQ(Picture(*page->PaintBox).At(5, 5), clLime);
+    page->PaintBox->Invalidate();
+    EXPECT_EQ(Picture(*page->PaintBox).At(5, 5), clWhite);
+    page->HideForm();
+}
+
+// The curves' pixels on the screen are those of the reference line rasteriser: every pixel of a
+// line from its start up to, not including, its end, at the positions along the major axis rounded;
+// each curve drawn over the one before (red, maroon, then green), in zoom without the lines to
+// points at or below one half.
+TEST_F(CapitalAnalysisPage, CurvePixelsAreThoseOfTheReferenceRasteriser) {
+    page->SetBounds(0, 0, 917, 611);
+    page->InitPage();
+    page->ShowForm();
+    for (int slice = 0; slice < 5; ++slice)
+        page->Timer1Timer(page->Timer1);
+    page->StopButtonClick(page->StopButton);
+    for (bool zoom : {false, true}) {
+        if (zoom) page->Zoom1Click(page->Zoom1);
+        const Picture shown(*page->PaintBox);
+        const ChartLayout L = page->Layout();
+        auto curves = std::make_unique<ChartCurves>();
+        ComputeCurves(L,
+                      ChartData{doc.ProfitTarget, doc.TimeTarget, doc.ReachGoal, doc.PreserveCapital,
+                                doc.AvoidBankruptcy, doc.RunCount},
+                      zoom, 1, *curves);
+        ASSERT_TRUE(curves->Shown);
+        std::vector<TColor> expected(shown.pixels.size(), clNone);
+        const TColor colours[3] = {clRed, clMaroon, clGreen};
+        int drawn = 0;
+        for (int c = 0; c < 3; ++c) {
+            TPoint from{L.Left, L.Top + L.H};
+            for (const CurvePoint& to : curves->Points[c]) {
+                if (to.Drawn) {
+                    const int dx = to.X - from.X, dy = to.Y - from.Y;
+                    const int steps = std::max(std::abs(dx), std::abs(dy));
+                    for (int i = 0; i < steps; ++i) {
+                        const int x = from.X + static_cast<int>(std::lround(double(dx) * i / steps));
+                        const int y = from.Y + static_cast<int>(std::lround(double(dy) * i / steps));
+                        expected[static_cast<size_t>(y) * shown.width + x] = colours[c];
+                        ++drawn;
+                    }
+                }
+                from = {to.X, to.Y};
+            }
+        }
+        ASSERT_GT(drawn, 1000);
+        int wrong = 0;
+        for (size_t i = 0; i < expected.size(); ++i) {
+            const TColor is = shown.pixels[i];
+            const bool curveColour = is == clRed || is == clMaroon || is == clGreen;
+            if (expected[i] != clNone ? is != expected[i] : curveColour) ++wrong;
+        }
+        EXPECT_EQ(wrong, 0) << (zoom ? "zoom" : "plain");
+    }
+    page->HideForm();
+}

@@ -340,6 +340,46 @@ std::string Describe(const FontCase& fc, const std::string& text, TextBox kind) 
 
 } // namespace
 
+// A polyline in one call draws what a LineTo to each of its points draws, in every pen: thin and
+// wide, opaque and raster operations (where a pixel two segments share is inverted twice), with and
+// without a clip; and it moves the pen to its last point.
+TEST(Canvas, PolylineToDrawsWhatLineToDrawsToEachPoint) {
+    // Diagonals steep and flat, overlapping back-and-forth verticals, horizontals and diagonals, a
+    // repeated point.
+    const std::vector<TPoint> path = {{20, 30}, {20, 5}, {20, 25}, {45, 25}, {30, 25}, {70, 60}, {71, 2},
+                                      {71, 2},  {5, 70}, {60, 71}, {62, 40}, {10, 12}, {30, 32}, {10, 12}};
+    struct Pen {
+        TPenMode mode;
+        int width;
+        TPenStyle style;
+    } pens[] = {{pmCopy, 1, psSolid}, {pmNot, 1, psSolid}, {pmXor, 1, psSolid},
+                {pmCopy, 3, psSolid}, {pmCopy, 1, psDot},  {pmBlack, 1, psSolid}};
+    for (bool clipped : {false, true}) {
+        for (const Pen& pen : pens) {
+            TBitmap each(80, 80), once(80, 80);
+            for (TBitmap* b : {&each, &once}) {
+                b->Canvas().Brush().Color = clYellow;
+                b->Canvas().FillRect({0, 40, 80, 80});
+                b->Canvas().Pen().Color = clRed;
+                b->Canvas().Pen().Mode = pen.mode;
+                b->Canvas().Pen().Width = pen.width;
+                b->Canvas().Pen().Style = pen.style;
+                if (clipped) b->Canvas().SetClipRect({12, 3, 66, 50});
+                b->Canvas().MoveTo(8, 8);
+            }
+            for (TPoint p : path)
+                each.Canvas().LineTo(p.X, p.Y);
+            once.Canvas().PolylineTo(path.data(), static_cast<int>(path.size()));
+            SCOPED_TRACE(testing::Message()
+                         << "mode " << static_cast<int>(pen.mode) << " width " << pen.width << " style "
+                         << static_cast<int>(pen.style) << (clipped ? " clipped" : ""));
+            EXPECT_TRUE(each.Image() == once.Image());
+            EXPECT_EQ(once.Canvas().PenPos().X, 10);
+            EXPECT_EQ(once.Canvas().PenPos().Y, 12);
+        }
+    }
+}
+
 // Texts drawn again are drawn from a kept layout of each text in each font; what is drawn must be
 // exactly what QPainter::drawText draws, every time.
 TEST(Canvas, TextsAreDrawnExactlyAsDrawTextDrawsThemFirstAndAgain) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QStyle>
 #include <QWidget>
 
@@ -512,4 +515,47 @@ TEST_F(Controls, AnOwnerDrawnControlShownAgainDrawsItsContentAsItIsNow) {
                     PngPath(KOVA_BINARY_DIR, hideTheForm ? "shown-again-form" : "shown-again-control"));
         delete box;
     }
+}
+
+TEST_F(Controls, SyncingWithTheWindowSystemPaintsWhatIsMarkedForRepainting) {
+    auto* box = new TPaintBox(form.get());
+    box->SetBounds(0, 0, 40, 30);
+    int paints = 0;
+    box->OnPaint = [&](TObject*) { ++paints; };
+    Application->SyncWithWindowSystem();
+    const int before = paints;
+    box->InvalidateRect({5, 5, 10, 10});
+    EXPECT_EQ(paints, before) << "marking alone paints nothing";
+    Application->SyncWithWindowSystem();
+    EXPECT_EQ(paints, before + 1);
+    delete box;
+}
+
+// What is drawn outside the paint handler in separate places reaches the window itself, each place
+// as drawn and nothing else changed (the window's own content, as the window system holds it).
+TEST_F(Controls, DrawingsOutsideThePaintReachTheWindow) {
+    auto* box = new TPaintBox(form.get());
+    box->SetBounds(0, 0, 60, 40);
+    box->OnPaint = [&](TObject*) {
+        box->Canvas().Brush().Color = clRed;
+        box->Canvas().FillRect({0, 0, box->Width(), box->Height()});
+    };
+    Application->SyncWithWindowSystem();
+    box->Canvas().Brush().Color = clBlue;
+    box->Canvas().FillRect({2, 2, 6, 6});
+    box->Canvas().FillRect({50, 30, 55, 35});
+    Application->SyncWithWindowSystem();
+    QWidget* window = box->Widget()->window();
+    const QImage shown = window->screen()->grabWindow(window->winId()).toImage();
+    const QPoint origin = box->Widget()->mapTo(window, QPoint(0, 0));
+    auto at = [&](int x, int y) {
+        const QRgb c = shown.pixel(origin + QPoint(x, y));
+        return RGB(qRed(c), qGreen(c), qBlue(c));
+    };
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_EQ(at(3, 3), clBlue);
+    EXPECT_EQ(at(52, 32), clBlue);
+    EXPECT_EQ(at(30, 20), clRed);
+    EXPECT_EQ(at(7, 7), clRed);
+    delete box;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 
 namespace capital {
 
@@ -50,8 +51,87 @@ std::string TitleLine2(double profitTarget, int32_t timeTarget) {
     return "based on goal of $" + TargetText(profitTarget) + " within " + IntText(timeTarget) + " trades.";
 }
 
-void DrawChart(ChartCanvas& canvas, int height, int width, bool forPrinter, const ChartData& data, bool zoom,
-               ChartLayout& layout) {
+void ComputeCurves(const ChartLayout& layout, const ChartData& data, bool zoom, int penWidth,
+                   ChartCurves& curves) {
+    curves.Layout = layout;
+    curves.Zoom = zoom;
+    curves.PenWidth = penWidth;
+    curves.Shown = data.RunCount != 0;
+    if (!curves.Shown) return;
+    const std::span<const uint32_t, kBinCount> counts[3] = {data.AvoidBankruptcy, data.PreserveCapital,
+                                                            data.ReachGoal};
+    for (int c = 0; c < 3; ++c) {
+        for (int i = 0; i < kBinCount; ++i) {
+            const double p = static_cast<double>(counts[c][i]) / data.RunCount;
+            curves.Points[c][i] = {layout.Left + layout.W * i / 1000, ProbabilityY(layout, p, zoom),
+                                   !(zoom && p <= 0.5)};
+        }
+    }
+}
+
+namespace {
+
+// The pixels a line of the pen from a to b may touch, as a rectangle.
+TRect SegmentBox(TPoint a, TPoint b, int penWidth) {
+    const int m = penWidth > 1 ? penWidth : 0;
+    return {std::min(a.X, b.X) - m, std::min(a.Y, b.Y) - m, std::max(a.X, b.X) + 1 + m,
+            std::max(a.Y, b.Y) + 1 + m};
+}
+
+TRect Union(const TRect& a, const TRect& b) {
+    return {std::min(a.Left, b.Left), std::min(a.Top, b.Top), std::max(a.Right, b.Right),
+            std::max(a.Bottom, b.Bottom)};
+}
+
+int64_t Area(const TRect& r) {
+    return static_cast<int64_t>(r.Width()) * r.Height();
+}
+
+} // namespace
+
+std::optional<std::vector<TRect>> ChangedAreas(const ChartCurves& before, const ChartCurves& after) {
+    if (!before.Shown || !after.Shown || !(before.Layout == after.Layout) || before.Zoom != after.Zoom ||
+        before.PenWidth != after.PenWidth)
+        return std::nullopt;
+    // A run of neighbouring changed segments becomes one rectangle as long as that covers little
+    // that the segments' own boxes do not: a steep stretch and a flat one stay apart.
+    constexpr int64_t kSlack = 64;
+    std::vector<TRect> areas;
+    const TPoint start{before.Layout.Left, before.Layout.Top + before.Layout.H};
+    for (int c = 0; c < 3; ++c) {
+        const auto& was = before.Points[c];
+        const auto& now = after.Points[c];
+        std::optional<TRect> open;
+        for (int i = 0; i < kBinCount; ++i) {
+            // Segment i runs from the point before (the start for bin 0) to the point of bin i.
+            const bool same = was[i] == now[i] && (i == 0 || was[i - 1] == now[i - 1]);
+            if (same) continue;
+            const TPoint wasFrom = i == 0 ? start : TPoint{was[i - 1].X, was[i - 1].Y};
+            const TPoint nowFrom = i == 0 ? start : TPoint{now[i - 1].X, now[i - 1].Y};
+            std::optional<TRect> box;
+            if (was[i].Drawn) box = SegmentBox(wasFrom, {was[i].X, was[i].Y}, before.PenWidth);
+            if (now[i].Drawn) {
+                const TRect b = SegmentBox(nowFrom, {now[i].X, now[i].Y}, after.PenWidth);
+                box = box ? Union(*box, b) : b;
+            }
+            if (!box) continue; // moved only, before and after: no pixels
+            if (open) {
+                const TRect joined = Union(*open, *box);
+                if (Area(joined) <= Area(*open) + Area(*box) + kSlack) {
+                    open = joined;
+                    continue;
+                }
+                areas.push_back(*open);
+            }
+            open = box;
+        }
+        if (open) areas.push_back(*open);
+    }
+    return areas;
+}
+
+int DrawChartBackground(ChartCanvas& canvas, int height, int width, bool forPrinter, const ChartData& data,
+                        bool zoom, ChartLayout& layout) {
     // Line factor: the printer's pixels are much smaller.
     const int t = forPrinter ? 3 : 1;
 
@@ -59,7 +139,8 @@ void DrawChart(ChartCanvas& canvas, int height, int width, bool forPrinter, cons
     layout.Left = canvas.TextWidth("100%") + t + 7;
     layout.Right = std::max(canvas.TextWidth("100%") + 2, canvas.TextWidth("$10^6") / 2) + t + 5;
     const int savedPenWidth = canvas.PenWidth();
-    canvas.SetPenWidth(std::max(1, canvas.TextWidth(".") / 3));
+    const int penWidth = std::max(1, canvas.TextWidth(".") / 3);
+    canvas.SetPenWidth(penWidth);
     const int h = canvas.TextHeight("0.5");
 
     // Title on one line, or on two at a smaller size when the canvas is too narrow.
@@ -153,27 +234,71 @@ void DrawChart(ChartCanvas& canvas, int height, int width, bool forPrinter, cons
         }
     }
 
-    // The three curves, once any run is counted.
-    if (data.RunCount != 0) {
-        const std::span<const uint32_t, kBinCount> curves[3] = {data.AvoidBankruptcy, data.PreserveCapital,
-                                                                data.ReachGoal};
-        const TColor colors[3] = {kRed, kMaroon, kGreen};
-        for (int c = 0; c < 3; ++c) {
-            canvas.SetPenColor(colors[c]);
-            canvas.MoveTo(left, top + H);
-            for (int i = 0; i < kBinCount; ++i) {
-                const int x = left + W * i / 1000;
-                const double p = static_cast<double>(curves[c][i]) / data.RunCount;
-                const int y = ProbabilityY(layout, p, zoom);
-                if (zoom && p <= 0.5)
-                    canvas.MoveTo(x, y);
-                else
-                    canvas.LineTo(x, y);
-            }
-        }
-    }
-
     canvas.SetPenWidth(savedPenWidth);
+    return penWidth;
+}
+
+void DrawCurves(ChartCanvas& canvas, const ChartCurves& curves, const TRect* area) {
+    if (!curves.Shown) return;
+    const int savedPenWidth = canvas.PenWidth();
+    canvas.SetPenWidth(curves.PenWidth);
+    const TPoint start{curves.Layout.Left, curves.Layout.Top + curves.Layout.H};
+    const TColor colors[3] = {kRed, kMaroon, kGreen};
+    std::vector<TPoint> stretch;
+    stretch.reserve(kBinCount);
+    for (int c = 0; c < 3; ++c) {
+        const auto& points = curves.Points[c];
+        // The bins whose segments reach into the area: the x of the points never decreases, so
+        // they run from the first point at its left edge to the first point past its right edge.
+        int first = 0, last = kBinCount - 1;
+        if (area && curves.Layout.W >= 0) {
+            const int m = curves.PenWidth > 1 ? curves.PenWidth : 0;
+            auto byX = [](const CurvePoint& p, int x) { return p.X < x; };
+            first = static_cast<int>(std::lower_bound(points.begin(), points.end(), area->Left - m, byX) -
+                                     points.begin());
+            last = static_cast<int>(std::lower_bound(points.begin(), points.end(), area->Right + m, byX) -
+                                    points.begin());
+            last = std::min(last, kBinCount - 1);
+            if (first > last) continue;
+        }
+        canvas.SetPenColor(colors[c]);
+        if (first == 0)
+            canvas.MoveTo(start.X, start.Y);
+        else
+            canvas.MoveTo(points[first - 1].X, points[first - 1].Y);
+        // Each stretch of drawn points in one call; with an area, a segment that cannot reach into
+        // it is a move.
+        const int m = curves.PenWidth > 1 ? curves.PenWidth : 0;
+        for (int i = first; i <= last; ++i) {
+            const CurvePoint& point = points[i];
+            const TPoint from = i == 0 ? start : TPoint{points[i - 1].X, points[i - 1].Y};
+            const bool reaches = !area || (std::max(from.Y, point.Y) + m >= area->Top &&
+                                           std::min(from.Y, point.Y) - m < area->Bottom);
+            if (point.Drawn && reaches) {
+                stretch.push_back({point.X, point.Y});
+                continue;
+            }
+            if (!stretch.empty()) canvas.PolylineTo(stretch);
+            stretch.clear();
+            canvas.MoveTo(point.X, point.Y);
+        }
+        if (!stretch.empty()) canvas.PolylineTo(stretch);
+        stretch.clear();
+    }
+    canvas.SetPenWidth(savedPenWidth);
+}
+
+void DrawChart(ChartCanvas& canvas, int height, int width, bool forPrinter, const ChartData& data, bool zoom,
+               ChartLayout& layout, ChartCurves* curves) {
+    const int penWidth = DrawChartBackground(canvas, height, width, forPrinter, data, zoom, layout);
+    // The three curves, once any run is counted.
+    std::unique_ptr<ChartCurves> own;
+    if (!curves) {
+        own = std::make_unique<ChartCurves>();
+        curves = own.get();
+    }
+    ComputeCurves(layout, data, zoom, penWidth, *curves);
+    DrawCurves(canvas, *curves);
 }
 
 int32_t ReadoutCapital(int dx, int plotWidth) {

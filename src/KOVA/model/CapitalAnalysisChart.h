@@ -6,9 +6,12 @@
 #include "KOVA/model/CapitalAnalysisSimulation.h"
 #include "Util/UiHooks.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace capital {
 
@@ -38,6 +41,11 @@ public:
     virtual void FrameRect(int left, int top, int right, int bottom) = 0;
     virtual void MoveTo(int x, int y) = 0;
     virtual void LineTo(int x, int y) = 0;
+    // Lines from the pen position through the points in turn, as a LineTo to each.
+    virtual void PolylineTo(std::span<const TPoint> points) {
+        for (const TPoint& p : points)
+            LineTo(p.X, p.Y);
+    }
 };
 
 // The chart layout in pixels of the canvas last drawn on; all -1 before the first drawing.
@@ -68,9 +76,47 @@ int ProbabilityY(const ChartLayout& layout, double p, bool zoom);
 std::string TitleLine1();
 std::string TitleLine2(double profitTarget, int32_t timeTarget);
 
-// Draws the whole chart on a canvas of the given size and stores the layout it used.
+// Where a curve goes at one bin: a line is drawn to the point, or in zoom mode at or below one half
+// the pen only moves there.
+struct CurvePoint {
+    int X = 0, Y = 0;
+    bool Drawn = false;
+    bool operator==(const CurvePoint&) const = default;
+};
+
+// The three curves of a drawing, in the order drawn (avoid bankruptcy, preserve capital, reach
+// goal), each starting at the bottom left of the plot; with the layout, zoom and pen width they
+// were drawn in. Shown is false while no run is counted: then there are no curves.
+struct ChartCurves {
+    ChartLayout Layout;
+    bool Zoom = false;
+    int PenWidth = 1;
+    bool Shown = false;
+    std::array<std::array<CurvePoint, kBinCount>, 3> Points{};
+};
+
+// The curves of the data in a layout.
+void ComputeCurves(const ChartLayout& layout, const ChartData& data, bool zoom, int penWidth,
+                   ChartCurves& curves);
+
+// The areas (rectangles of canvas pixels, right and bottom excluded) outside which the curves of
+// `after` draw exactly the pixels the curves of `before` drew; empty when they draw the same. None
+// when the two drawings are not of one layout, zoom and pen with curves in both: then anything may
+// differ.
+std::optional<std::vector<TRect>> ChangedAreas(const ChartCurves& before, const ChartCurves& after);
+
+// Draws all of the chart but its curves (which come last) on a canvas of the given size and stores
+// the layout it used; returns the pen width the curves take.
+int DrawChartBackground(ChartCanvas& canvas, int height, int width, bool forPrinter, const ChartData& data,
+                        bool zoom, ChartLayout& layout);
+// Draws the curves in their order; with an area given, only the stretches of them that reach into it
+// (the caller limits drawing to the area).
+void DrawCurves(ChartCanvas& canvas, const ChartCurves& curves, const TRect* area = nullptr);
+
+// Draws the whole chart on a canvas of the given size and stores the layout it used; with curves
+// given, also the curves it drew.
 void DrawChart(ChartCanvas& canvas, int height, int width, bool forPrinter, const ChartData& data, bool zoom,
-               ChartLayout& layout);
+               ChartLayout& layout, ChartCurves* curves = nullptr);
 
 // The capital the read-out shows at X - left = dx in a plot W wide: 10^((dx + 1) x 7 / W), rounded,
 // cut to two significant digits from three digits on.

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -268,6 +269,61 @@ TEST(CapitalAnalysisChart, ZoomShowsTheUpperHalf) {
     EXPECT_EQ(fifty->y, L.Top + L.H - 8);
     EXPECT_EQ(canvas.Find(" 0%") == nullptr || canvas.Find(" 0%")->x > L.Left, true) << "no 0% on the left";
     EXPECT_EQ(canvas.Find("100%")->y, L.Top - 8);
+}
+
+// The areas a change of the tallies touches: around the segments into and out of a changed point,
+// nothing where the curves stay, and no answer across a change of layout, zoom or pen.
+TEST(CapitalAnalysisChart, ChangedAreasCoverTheSegmentsThatMoved) {
+    Counts counts;
+    for (int i = 0; i < kBinCount; ++i) {
+        counts.avoid[i] = i >= 500 ? 1000 : 0;
+        counts.preserve[i] = 600;
+        counts.reach[i] = 200;
+    }
+    const ChartLayout L{32, 32, 38, 27, 435, 836};
+    auto before = std::make_unique<ChartCurves>(), after = std::make_unique<ChartCurves>();
+    ComputeCurves(L, counts.Data(1000), false, 1, *before);
+    ComputeCurves(L, counts.Data(1000), false, 1, *after);
+    const auto none = ChangedAreas(*before, *after);
+    ASSERT_TRUE(none.has_value());
+    EXPECT_TRUE(none->empty());
+
+    // Maroon at bin 300 rises from 0.6 to 0.9: the segments into and out of it, before and after.
+    counts.preserve[300] = 900;
+    ComputeCurves(L, counts.Data(1000), false, 1, *after);
+    const auto areas = ChangedAreas(*before, *after);
+    ASSERT_TRUE(areas.has_value());
+    ASSERT_EQ(areas->size(), 1u);
+    const CurvePoint& p299 = after->Points[1][299];
+    const CurvePoint& p300 = after->Points[1][300];
+    const CurvePoint& p301 = after->Points[1][301];
+    const TRect& r = areas->front();
+    EXPECT_EQ(r.Left, p299.X);
+    EXPECT_EQ(r.Right, p301.X + 1);
+    EXPECT_EQ(r.Top, p300.Y);
+    EXPECT_EQ(r.Bottom, before->Points[1][300].Y + 1);
+    EXPECT_EQ(p299.Y, before->Points[1][300].Y) << "the neighbours stayed at 0.6";
+
+    // In zoom a point that falls to one half is no longer drawn to: its old segments still count.
+    ComputeCurves(L, counts.Data(1000), true, 1, *before);
+    counts.preserve[300] = 500;
+    ComputeCurves(L, counts.Data(1000), true, 1, *after);
+    const auto zoomed = ChangedAreas(*before, *after);
+    ASSERT_TRUE(zoomed.has_value());
+    ASSERT_EQ(zoomed->size(), 1u);
+    EXPECT_EQ(zoomed->front().Top, before->Points[1][300].Y);
+    EXPECT_EQ(after->Points[1][300].Y, L.Top + L.H);
+    EXPECT_EQ(zoomed->front().Bottom, L.Top + L.H + 1) << "the new segment out of it starts at the bottom";
+
+    // Anything else changed: no areas to go by.
+    ComputeCurves(L, counts.Data(1000), true, 1, *after);
+    for (auto change : {+[](ChartCurves& c) { c.Layout.W -= 1; }, +[](ChartCurves& c) { c.Zoom = !c.Zoom; },
+                        +[](ChartCurves& c) { c.PenWidth = 2; }, +[](ChartCurves& c) { c.Shown = false; }}) {
+        auto other = std::make_unique<ChartCurves>(*after);
+        change(*other);
+        EXPECT_FALSE(ChangedAreas(*after, *other).has_value());
+        EXPECT_FALSE(ChangedAreas(*other, *after).has_value());
+    }
 }
 
 TEST(CapitalAnalysisReadout, CapitalAndBin) {
