@@ -1,13 +1,22 @@
 # Helpers that make one library per source folder and one test program per tested folder.
 # Sources are found by glob (CONFIGURE_DEPENDS), so adding a file needs no edit here.
 
-# kova_library_at(NAME DIR [QT] DEPS ...): library kova_NAME from the .cpp files directly in DIR.
+# kova_library_at(NAME DIR [QT] [ONLY a.cpp ...] [EXCEPT a.cpp ...] DEPS ...): library kova_NAME
+# from the .cpp files directly in DIR; ONLY takes just the files named, EXCEPT leaves the files
+# named out (a folder whose model files form a library of their own without Qt).
 function(kova_library_at name dir)
-  cmake_parse_arguments(ARG "QT" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "QT" "" "DEPS;ONLY;EXCEPT" ${ARGN})
   if(ARG_QT AND (KOVA_BUILD_FUZZ OR KOVA_WITHOUT_QT))
     return() # the fuzz build and the build without Qt have no forms
   endif()
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  if(ARG_ONLY)
+    list(TRANSFORM ARG_ONLY PREPEND ${CMAKE_SOURCE_DIR}/${dir}/ OUTPUT_VARIABLE srcs)
+  else()
+    file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+  endif()
+  foreach(except ${ARG_EXCEPT})
+    list(REMOVE_ITEM srcs ${CMAKE_SOURCE_DIR}/${dir}/${except})
+  endforeach()
   set(target kova_${name})
   if(srcs)
     add_library(${target} STATIC ${srcs})

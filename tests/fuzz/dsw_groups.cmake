@@ -1,5 +1,4 @@
 # The wizard's futures-group tree over the group keys of a factsheet: the key code needs no Qt.
 kova_fuzz_target(dsw_groups
                  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/dsw_groups_fuzz.cpp
-                         ${CMAKE_SOURCE_DIR}/src/DSWizard/FuturesGroupTree.cpp
-                 DEPS kova_Util)
+                 DEPS kova_DSWizard_model kova_Util)

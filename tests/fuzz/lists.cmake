@@ -2,7 +2,4 @@
 # too), and edited cell texts: the browser's model files need no Qt.
 kova_fuzz_target(lists
                  SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/lists_fuzz.cpp
-                         ${CMAKE_SOURCE_DIR}/src/Factsheet/ListsInOut.cpp
-                         ${CMAKE_SOURCE_DIR}/src/Factsheet/TextFileLines.cpp
-                         ${CMAKE_SOURCE_DIR}/src/Factsheet/CellEdits.cpp
-                 DEPS kova_factsheetdb kova_platform kova_Util)
+                 DEPS kova_Factsheet_model kova_factsheetdb kova_platform kova_Util)
