@@ -81,7 +81,7 @@ struct Browser {
                               false);
         dialog->ShowForm();
         panel->TabTimer->SetEnabled(false);
-        panel->MarketTypeDDChange(panel->MarketTypeDD);
+        panel->MarketTypeDDChange(panel->SearchArea.MarketTypeDD);
     }
     FactsheetSuite fs;
     pricefixture::Pools pools;
@@ -146,7 +146,7 @@ BENCHMARK(BM_Sort)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->ArgNames({"fi
 
 void BM_TickAllWithCountText(benchmark::State& state) {
     TFactsheetPanel& p = *Get().panel;
-    p.MarketTypeDDChange(p.MarketTypeDD);
+    p.MarketTypeDDChange(p.SearchArea.MarketTypeDD);
     for (auto _ : state) {
         p.SelectAll1Click(p.SelectAllItem);
         benchmark::DoNotOptimize(Get().dialog->ResultsPanel->Caption());
@@ -164,7 +164,7 @@ void BM_RepaintFullTable(benchmark::State& state) {
     TFactsheet2Form& dialog = *Get().dialog;
     dialog.SetBounds(0, 0, 1280, 1024);
     Application->ProcessMessages();
-    p.MarketTypeDDChange(p.MarketTypeDD);
+    p.MarketTypeDDChange(p.SearchArea.MarketTypeDD);
     p.DrawGrid->SetTopMostRow(50000);
     for (auto _ : state)
         p.DrawGrid->PaintBox->Repaint();
