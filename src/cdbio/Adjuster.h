@@ -109,9 +109,8 @@ protected:
     // Fills StockAdjustments from the stock adjustment files; this system has no reader for them,
     // so nothing is added and the step reports failure.
     virtual bool ReadStockAdjustmentRecords(const CString& folder);
-    // The stock's splits and dividends as read (owns the records).
-    std::vector<StockAdjustment> StockAdjustments;
 
+    // The state stands in the order the reading path has always had it in memory.
 private:
     // The tests look at the state the steps leave and set up formats the fixtures do not give.
     friend class AdjusterState;
@@ -124,21 +123,39 @@ private:
     int32_t KeepLateSplits = 0;
     int32_t KeepLateDividends = 0;
 
-    // The market (StoreMarket): its number and id, its block of 50 and its adjustment slice.
-    int32_t MarketNumber = -1;
-    MarketIdType MarketId1{-1, -1, -1};
-    MarketIdType BlockId{-1, -1, -1};
-    MarketIdType SliceId{-1, -1, -1};
-
-    // The data-preparation choices of this reading and what SetupMarket takes from them; the
-    // corrections and the rounding of each day read them.
+    // The data-preparation choices of this reading (SetupMarket) and whether adjustments apply.
     PortfolioDescription* Choices = nullptr;
     int32_t AdjustmentsOn = 0;
+
+    // The market's commodity adjustment records (LoadCommodityAdjustments).
+    CommodityAdjustment Commodity[kCommodityTableSize];
+    int32_t CommodityCount = 0;
+
+protected:
+    // The stock's splits and dividends as read (owns the records).
+    std::vector<StockAdjustment> StockAdjustments;
+
+private:
+    // The ones chosen and accumulated (LoadStockAdjustments); splits and dividends read them.
+    std::vector<StockAdjustment*> SortedAdjustments;            // by date, offset, type descending
+    std::vector<StockAdjustment*> MemberLists[kStockBlockSize]; // each latest first
+    int32_t MemberCurrent[kStockBlockSize] = {};
+
+    // What SetupMarket takes from the choices; the corrections and the rounding of each day read it.
     int32_t RangeMethod = 0;
     int32_t ForceToTick = 0;
     int32_t UseTradeableTick = 0;
     int32_t CoverMutualFundHigh = 0;
     int32_t RaiseHighOnFlatDays = 0;
+
+    // Borrowed while WorkOutDividendRatios reads the closes.
+    TRecyclerAutoPtr<TDBFile> Stream;
+
+    // The market (StoreMarket): its number and id, its block of 50 and its adjustment slice.
+    int32_t MarketNumber = -1;
+    MarketIdType MarketId1{-1, -1, -1};
+    MarketIdType BlockId{-1, -1, -1};
+    MarketIdType SliceId{-1, -1, -1};
 
     // The price formats (SetupMarket, FillMember): the market's, each block member's with its
     // format switch, the option's; conversion and tick rounding read them. A block member's
@@ -151,17 +168,6 @@ private:
     uint8_t StockSideIndex[kStockBlockSize] = {};
     int32_t CoverHigh[kStockBlockSize] = {};
     int32_t SwitchInRange = 0;
-
-    // The market's commodity adjustment records (LoadCommodityAdjustments).
-    CommodityAdjustment Commodity[kCommodityTableSize];
-    int32_t CommodityCount = 0;
-
-    // The stock's splits and dividends chosen and accumulated (LoadStockAdjustments); the stream
-    // is borrowed while WorkOutDividendRatios reads the closes.
-    std::vector<StockAdjustment*> SortedAdjustments;            // by date, offset, type descending
-    std::vector<StockAdjustment*> MemberLists[kStockBlockSize]; // each latest first
-    int32_t MemberCurrent[kStockBlockSize] = {};
-    TRecyclerAutoPtr<TDBFile> Stream;
 
     void StoreMarket(const MarketIdType& id);
     void FillMember(int member, const MarketIdType& id, int32_t firstDate, bool wholeBlock);
