@@ -4,7 +4,7 @@
 // dialog shows, and "Copy Table Results" of every row beside its floor (the same text built from
 // cell texts made beforehand into a reused buffer) with the ratio of the two; with the latest
 // prices on: a repaint of a screen of 40 futures read from their price files, and one stock
-// block's refresh.
+// block's refresh; the panel's first and reusing set-ups with their rows built.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -346,6 +346,30 @@ void BM_StockBlockRefresh(benchmark::State& state) {
     GlobalSettings->SetIncludeLastPrice(false);
 }
 BENCHMARK(BM_StockBlockRefresh)->Unit(benchmark::kMicrosecond);
+
+// The panel's set-up for the stocks, a first showing (which loads the factsheet again) or one that
+// reuses the last showing's settings, with the rows built as the tab timer builds them.
+void BM_PanelSetup(benchmark::State& state) {
+    TFactsheetPanel& p = *Get().panel;
+    TFactsheet2Form& dialog = *Get().dialog;
+    const bool reuse = state.range(0) != 0;
+    for (auto _ : state) {
+        if (reuse)
+            p.Setup_ReusePrevSettings({.selectMode = true,
+                                       .marketType = CDbFact::AllStocks,
+                                       .checkImages = dialog.tCheckedUnCheckedIL,
+                                       .footnoteMemo = dialog.FootnoteMemo,
+                                       .openDialog = dialog.OpenDialog1});
+        else
+            p.tSetup_OneTime(true, false, CDbFact::AllStocks, false, false, nullptr, false,
+                             dialog.tCheckedUnCheckedIL, dialog.FootnoteMemo, dialog.OpenDialog1, false,
+                             false);
+        p.TabTimer->SetEnabled(false);
+        p.MarketTypeDDChange(p.SearchArea.MarketTypeDD);
+    }
+    state.counters["rows"] = p.List.ShownCount();
+}
+BENCHMARK(BM_PanelSetup)->Arg(0)->Arg(1)->ArgNames({"reuse"})->Unit(benchmark::kMillisecond);
 
 } // namespace
 
