@@ -221,6 +221,9 @@ private:
     void SwitchToRowSelection();
     void CenterOnRow(int row);
     void CheckPreselected(ScalingList<long>* preselected, bool restrictToPreselected);
+    // Ticks the preselected markets (ascending numbers) among all rows, found by halving, keeping
+    // the rows as they are; the last one found among the shown rows comes to the middle.
+    void TickPreselectedRows(const ScalingList<long>& preselected);
     void RunSearch(const CString& text);
     // The rows of a market type, for ticks a set-up makes on them: built now, nothing left to the
     // tab timer.

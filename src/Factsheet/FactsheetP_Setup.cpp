@@ -149,34 +149,38 @@ void TFactsheetPanel::Setup_ReusePrevSettings(const FactsheetPanelSetup& s) {
     } else if (s.preselected) {
         TabTimer->SetEnabled(false);
         MarketTypeDDChange(SearchArea.MarketTypeDD);
-        long lastFound = -1;
-        for (int p = s.preselected->GetCount() - 1; p >= 0; --p) {
-            const long wanted = (*s.preselected)[p];
-            const int n = List.AllRows.GetCount();
-            if (n == 0) break;
-            int lo = 0, hi = n;
-            while (lo < hi - 1) {
-                const int mid = (lo + hi) / 2;
-                if (List.AllRows[mid]->Id.number > wanted)
-                    hi = mid;
-                else
-                    lo = mid;
-            }
-            if (List.AllRows[lo]->Id.number == wanted) {
-                SetRowChecked(List.AllRows[lo], true, false);
-                lastFound = wanted;
-            }
-        }
-        if (lastFound >= 0)
-            for (int k = List.ShownCount() - 1; k >= 0; --k)
-                if (List.Shown(k)->Id.number == lastFound) {
-                    CenterOnRow(k + 1);
-                    break;
-                }
-        DrawGridSelectCell(DrawGrid);
-        WriteSelectedCountText();
+        TickPreselectedRows(*s.preselected);
     }
     if (ShowLocator && Host) Host->FocusPanelControl(SearchArea.LocatorEdit);
+}
+
+void TFactsheetPanel::TickPreselectedRows(const ScalingList<long>& preselected) {
+    long lastFound = -1;
+    for (int p = preselected.GetCount() - 1; p >= 0; --p) {
+        const long wanted = preselected[p];
+        const int n = List.AllRows.GetCount();
+        if (n == 0) break;
+        int lo = 0, hi = n;
+        while (lo < hi - 1) {
+            const int mid = (lo + hi) / 2;
+            if (List.AllRows[mid]->Id.number > wanted)
+                hi = mid;
+            else
+                lo = mid;
+        }
+        if (List.AllRows[lo]->Id.number == wanted) {
+            SetRowChecked(List.AllRows[lo], true, false);
+            lastFound = wanted;
+        }
+    }
+    if (lastFound >= 0)
+        for (int k = List.ShownCount() - 1; k >= 0; --k)
+            if (List.Shown(k)->Id.number == lastFound) {
+                CenterOnRow(k + 1);
+                break;
+            }
+    DrawGridSelectCell(DrawGrid);
+    WriteSelectedCountText();
 }
 
 void TFactsheetPanel::ResetMarketList(int marketType) {
