@@ -4,7 +4,8 @@
 // dialog shows, and "Copy Table Results" of every row beside its floor (the same text built from
 // cell texts made beforehand into a reused buffer) with the ratio of the two, in number order and
 // sorted by Name; with the latest prices on: a repaint of a screen of 40 futures read from their
-// price files, and one stock block's refresh.
+// price files, and one stock block's refresh; the panel's first and reusing set-ups with their rows
+// built.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -82,7 +83,7 @@ struct Browser {
                               false);
         dialog->ShowForm();
         panel->TabTimer->SetEnabled(false);
-        panel->MarketTypeDDChange(panel->MarketTypeDD);
+        panel->MarketTypeDDChange(panel->SearchArea.MarketTypeDD);
     }
     FactsheetSuite fs;
     pricefixture::Pools pools;
@@ -147,7 +148,7 @@ BENCHMARK(BM_Sort)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->ArgNames({"fi
 
 void BM_TickAllWithCountText(benchmark::State& state) {
     TFactsheetPanel& p = *Get().panel;
-    p.MarketTypeDDChange(p.MarketTypeDD);
+    p.MarketTypeDDChange(p.SearchArea.MarketTypeDD);
     for (auto _ : state) {
         p.SelectAll1Click(p.SelectAllItem);
         benchmark::DoNotOptimize(Get().dialog->ResultsPanel->Caption());
@@ -165,14 +166,14 @@ BENCHMARK(BM_TickAllWithCountText)->Unit(benchmark::kMillisecond);
 void BM_MarketTypeChange(benchmark::State& state) {
     TFactsheetPanel& p = *Get().panel;
     for (auto _ : state)
-        p.MarketTypeDDChange(p.MarketTypeDD);
+        p.MarketTypeDDChange(p.SearchArea.MarketTypeDD);
     state.counters["rows"] = p.List.AllRows.GetCount();
 }
 BENCHMARK(BM_MarketTypeChange)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_WidenColumnsToRowTexts(benchmark::State& state) {
     TFactsheetPanel& p = *Get().panel;
-    p.MarketTypeDDChange(p.MarketTypeDD);
+    p.MarketTypeDDChange(p.SearchArea.MarketTypeDD);
     for (auto _ : state)
         p.WidenColumnsToRowTexts();
     state.counters["rows"] = p.List.AllRows.GetCount();
@@ -185,7 +186,7 @@ void BM_RepaintFullTable(benchmark::State& state) {
     TFactsheet2Form& dialog = *Get().dialog;
     dialog.SetBounds(0, 0, 1280, 1024);
     Application->ProcessMessages();
-    p.MarketTypeDDChange(p.MarketTypeDD);
+    p.MarketTypeDDChange(p.SearchArea.MarketTypeDD);
     p.DrawGrid->SetTopMostRow(50000);
     for (auto _ : state)
         p.DrawGrid->PaintBox->Repaint();
@@ -379,6 +380,30 @@ void BM_StockBlockRefresh(benchmark::State& state) {
     GlobalSettings->SetIncludeLastPrice(false);
 }
 BENCHMARK(BM_StockBlockRefresh)->Unit(benchmark::kMicrosecond);
+
+// The panel's set-up for the stocks, a first showing (which loads the factsheet again) or one that
+// reuses the last showing's settings, with the rows built as the tab timer builds them.
+void BM_PanelSetup(benchmark::State& state) {
+    TFactsheetPanel& p = *Get().panel;
+    TFactsheet2Form& dialog = *Get().dialog;
+    const bool reuse = state.range(0) != 0;
+    for (auto _ : state) {
+        if (reuse)
+            p.Setup_ReusePrevSettings({.selectMode = true,
+                                       .marketType = CDbFact::AllStocks,
+                                       .checkImages = dialog.tCheckedUnCheckedIL,
+                                       .footnoteMemo = dialog.FootnoteMemo,
+                                       .openDialog = dialog.OpenDialog1});
+        else
+            p.tSetup_OneTime(true, false, CDbFact::AllStocks, false, false, nullptr, false,
+                             dialog.tCheckedUnCheckedIL, dialog.FootnoteMemo, dialog.OpenDialog1, false,
+                             false);
+        p.TabTimer->SetEnabled(false);
+        p.MarketTypeDDChange(p.SearchArea.MarketTypeDD);
+    }
+    state.counters["rows"] = p.List.ShownCount();
+}
+BENCHMARK(BM_PanelSetup)->Arg(0)->Arg(1)->ArgNames({"reuse"})->Unit(benchmark::kMillisecond);
 
 } // namespace
 

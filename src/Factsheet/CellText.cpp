@@ -65,6 +65,163 @@ void ReplaceTail(std::string& out, size_t start, std::string_view text) {
     out += text;
 }
 
+// The steps of AppendFieldDisplayText for the fields with a text of their own; each appends the
+// field's text to out, starting at start = out.size().
+
+void AppendUpperExchange(std::string& out, MarketRowTexts& row, size_t start) {
+    AppendMarketText(out, row, &CDbFact::AppendStockExchange, &CDbFact::GetExchange);
+    for (size_t i = start; i < out.size(); ++i)
+        out[i] = UpperChar(out[i]);
+}
+
+// The option count (field 15) only of a market with options (field 24); "0" when it holds none.
+void AppendOptionCount(std::string& out, MarketRowTexts& row, size_t start) {
+    AppendFact(out, row, 24);
+    const bool options = LeadingInt(out.c_str() + start) > 0;
+    out.resize(start);
+    if (!options) return;
+    AppendFact(out, row, 15);
+    if (out.size() == start) out += '0';
+}
+
+void AppendCurrency(std::string& out, MarketRowTexts& row) {
+    // A stock's currency is its field 17.
+    if (row.id.IsStock == 1)
+        AppendFact(out, row, 17);
+    else
+        out += row.db.GetCurrency(row.id).str();
+}
+
+// The kind of volume figure (field 59) by its name; nothing for a stock or an unknown kind.
+void AppendVolumeKind(std::string& out, MarketRowTexts& row, size_t start) {
+    if (row.id.IsStock == 1) return;
+    AppendFact(out, row, 59);
+    const int32_t kind = LeadingInt(out.c_str() + start);
+    out.resize(start);
+    switch (kind) {
+    case 0:
+        out += "Lag";
+        return;
+    case 1:
+        out += "Vol";
+        return;
+    case 3:
+        out += "Vol/OI";
+        return;
+    default:
+        return;
+    }
+}
+
+// A share count in thousands with its marks and " K"; a text beginning with '.' as stored.
+void AppendThousandsOfShares(std::string& out, MarketRowTexts& row, int field, size_t start) {
+    AppendFact(out, row, field);
+    if (out.size() > start && out[start] == '.') return;
+    const double value = LeadingDouble(out.c_str() + start);
+    // Most stocks hold no share count: the text of zero is made once.
+    if (value == 0.0) {
+        static const std::string zero = [] {
+            std::string text;
+            AppendThousands(text, 0.0, 0);
+            return text + " K";
+        }();
+        ReplaceTail(out, start, zero);
+        return;
+    }
+    out.resize(start);
+    AppendThousands(out, value, 0);
+    out += " K";
+}
+
+// Field 41 as a percentage cut to two decimals ("0.000%" for zero).
+void AppendPercentOfField41(std::string& out, MarketRowTexts& row, size_t start) {
+    AppendFact(out, row, 41);
+    if (LeadingDouble(out.c_str() + start) == 0.0) ReplaceTail(out, start, "0.000");
+    const size_t dot = out.find('.', start);
+    if (dot != std::string::npos && dot + 3 < out.size()) out.resize(dot + 3);
+    out += '%';
+}
+
+// Field 44 as a percentage as stored ("0.00%" for zero).
+void AppendPercentOfField44(std::string& out, MarketRowTexts& row, size_t start) {
+    AppendFact(out, row, 44);
+    if (LeadingDouble(out.c_str() + start) == 0.0) ReplaceTail(out, start, "0.00");
+    out += '%';
+}
+
+void AppendCloseFieldType(std::string& out, MarketRowTexts& row, size_t start) {
+    AppendFact(out, row, 82);
+    const int type = CloseFieldTypeFromCode(out.c_str() + start);
+    ReplaceTail(out, start, CloseFieldTypeName(type));
+}
+
+// The security type's description (field 86); the code as stored when no type has it.
+void AppendSecurityType(std::string& out, MarketRowTexts& row, size_t start) {
+    AppendFact(out, row, 86);
+    // Rows mostly share a few types: the last one's description is kept.
+    const std::string_view code = std::string_view(out).substr(start);
+    if (!row.securityLookedUp || code != row.securityCode) {
+        row.securityDescription = SecurityTypeDescriptionOf(row.db, code);
+        row.securityCode = code;
+        row.securityLookedUp = true;
+    }
+    if (row.securityDescription) ReplaceTail(out, start, row.securityDescription->str());
+}
+
+// The text of a field that is not shown as stored.
+void AppendOwnText(std::string& out, MarketRowTexts& row, int field) {
+    const size_t start = out.size();
+    switch (field) {
+    case 2:
+        AppendMarketText(out, row, &CDbFact::AppendStockSymbol, &CDbFact::GetSymbol);
+        return;
+    case 3:
+        AppendUpperExchange(out, row, start);
+        return;
+    case 4:
+        AppendMarketText(out, row, &CDbFact::AppendStockName, &CDbFact::GetName);
+        return;
+    case 15:
+        AppendOptionCount(out, row, start);
+        return;
+    case 17:
+        AppendCurrency(out, row);
+        return;
+    case 19:
+    case 59:
+        AppendVolumeKind(out, row, start);
+        return;
+    case 28:
+        AppendMarketText(out, row, &CDbFact::AppendStockSectorName, &CDbFact::GetSectorName);
+        return;
+    case 29:
+        AppendMarketText(out, row, &CDbFact::AppendStockSectorIndustryName, &CDbFact::GetSectorIndustryName);
+        return;
+    case 35:
+    case 36:
+        AppendThousandsOfShares(out, row, field, start);
+        return;
+    case 41:
+        AppendPercentOfField41(out, row, start);
+        return;
+    case 44:
+        AppendPercentOfField44(out, row, start);
+        return;
+    case 80:
+        // The latest close comes from the price history.
+        return;
+    case 82:
+        AppendCloseFieldType(out, row, start);
+        return;
+    case 86:
+        AppendSecurityType(out, row, start);
+        return;
+    default:
+        AppendFact(out, row, field);
+        return;
+    }
+}
+
 } // namespace
 
 CString FieldDisplayText(CDbFact& db, const MarketIdType& id, int field, const PriceCellText& prices) {
@@ -75,130 +232,12 @@ CString FieldDisplayText(CDbFact& db, const MarketIdType& id, int field, const P
 }
 
 void AppendFieldDisplayText(std::string& out, MarketRowTexts& row, int field, const PriceCellText& prices) {
-    CDbFact& db = row.db;
-    const MarketIdType& id = row.id;
-    const bool stock = id.IsStock == 1;
-    if (prices && IsPriceField(field)) {
-        out += prices(id, field).str();
-        return;
-    }
-    if (ShownAsStored(field)) {
+    if (prices && IsPriceField(field))
+        out += prices(row.id, field).str();
+    else if (ShownAsStored(field))
         AppendFact(out, row, field);
-        return;
-    }
-    const size_t start = out.size();
-    switch (field) {
-    case 2:
-        AppendMarketText(out, row, &CDbFact::AppendStockSymbol, &CDbFact::GetSymbol);
-        return;
-    case 3:
-        AppendMarketText(out, row, &CDbFact::AppendStockExchange, &CDbFact::GetExchange);
-        for (size_t i = start; i < out.size(); ++i)
-            out[i] = UpperChar(out[i]);
-        return;
-    case 4:
-        AppendMarketText(out, row, &CDbFact::AppendStockName, &CDbFact::GetName);
-        return;
-    case 15: {
-        AppendFact(out, row, 24);
-        const bool options = LeadingInt(out.c_str() + start) > 0;
-        out.resize(start);
-        if (!options) return;
-        AppendFact(out, row, 15);
-        if (out.size() == start) out += '0';
-        return;
-    }
-    case 17:
-        // A stock's currency is its field 17.
-        if (stock)
-            AppendFact(out, row, 17);
-        else
-            out += db.GetCurrency(id).str();
-        return;
-    case 19:
-    case 59: {
-        if (stock) return;
-        AppendFact(out, row, 59);
-        const int32_t kind = LeadingInt(out.c_str() + start);
-        out.resize(start);
-        switch (kind) {
-        case 0:
-            out += "Lag";
-            return;
-        case 1:
-            out += "Vol";
-            return;
-        case 3:
-            out += "Vol/OI";
-            return;
-        default:
-            return;
-        }
-    }
-    case 28:
-        AppendMarketText(out, row, &CDbFact::AppendStockSectorName, &CDbFact::GetSectorName);
-        return;
-    case 29:
-        AppendMarketText(out, row, &CDbFact::AppendStockSectorIndustryName, &CDbFact::GetSectorIndustryName);
-        return;
-    case 35:
-    case 36: {
-        AppendFact(out, row, field);
-        if (out.size() > start && out[start] == '.') return;
-        const double value = LeadingDouble(out.c_str() + start);
-        // Most stocks hold no share count: the text of zero is made once.
-        if (value == 0.0) {
-            static const std::string zero = [] {
-                std::string text;
-                AppendThousands(text, 0.0, 0);
-                return text + " K";
-            }();
-            ReplaceTail(out, start, zero);
-            return;
-        }
-        out.resize(start);
-        AppendThousands(out, value, 0);
-        out += " K";
-        return;
-    }
-    case 41: {
-        AppendFact(out, row, 41);
-        if (LeadingDouble(out.c_str() + start) == 0.0) ReplaceTail(out, start, "0.000");
-        const size_t dot = out.find('.', start);
-        if (dot != std::string::npos && dot + 3 < out.size()) out.resize(dot + 3);
-        out += '%';
-        return;
-    }
-    case 44:
-        AppendFact(out, row, 44);
-        if (LeadingDouble(out.c_str() + start) == 0.0) ReplaceTail(out, start, "0.00");
-        out += '%';
-        return;
-    case 80:
-        // The latest close comes from the price history.
-        return;
-    case 82: {
-        AppendFact(out, row, 82);
-        const int type = CloseFieldTypeFromCode(out.c_str() + start);
-        ReplaceTail(out, start, CloseFieldTypeName(type));
-        return;
-    }
-    case 86: {
-        AppendFact(out, row, 86);
-        // Rows mostly share a few types: the last one's description is kept.
-        const std::string_view code = std::string_view(out).substr(start);
-        if (!row.securityLookedUp || code != row.securityCode) {
-            row.securityDescription = SecurityTypeDescriptionOf(db, code);
-            row.securityCode = code;
-            row.securityLookedUp = true;
-        }
-        if (row.securityDescription) ReplaceTail(out, start, row.securityDescription->str());
-        return;
-    }
-    default:
-        AppendFact(out, row, field);
-        return;
-    }
+    else
+        AppendOwnText(out, row, field);
 }
 
 CString FactsheetCellText(CDbFact& db, const FactSheetListClass& list, const FactsheetColumnLayout& layout,

@@ -170,6 +170,86 @@ bool IsDoubleKeyField(int f) {
 
 constexpr int32_t kEmptyIntKey = 2147483647;
 
+// The sort keys of one row, one step per kind of key: each sets the text, whole-number or
+// floating key its field sorts by and notes the kinds of key the sort has met.
+class RowSortKeys {
+public:
+    RowSortKeys(CDbFact& db, FactSheetEntry& e, bool& intKeys, bool& doubleKeys)
+        : db_(db), e_(e), id_(e.Id.number, e.Id.IsStock, 0), intKeys_(intKeys), doubleKeys_(doubleKeys) {}
+    const MarketIdType& Id() const { return id_; }
+
+    // No key yet; the name key only when ties go by name.
+    void Reset(bool byName) {
+        e_.IntKey = -1;
+        e_.DoubleKey = -1.0;
+        e_.TextKey.Empty();
+        e_.NameKey = byName ? db_.GetName(id_) : CString();
+    }
+    void Int(int32_t v) {
+        e_.IntKey = v;
+        intKeys_ = true;
+    }
+    void Double(double v) {
+        e_.DoubleKey = v;
+        doubleKeys_ = true;
+    }
+    void Text(const CString& t) { e_.TextKey = t; }
+    // The whole number a fact begins with; emptyKey for an empty fact.
+    void LeadingIntOfFact(int field, int32_t emptyKey) {
+        const CString t = db_.GetFact(id_, field);
+        Int(t.IsEmpty() ? emptyKey : LeadingInt(t.c_str()));
+    }
+    // The kind of volume figure of field 59 by its name; no key for an unknown kind.
+    void VolumeKind() {
+        switch (LeadingInt(db_.GetFact(id_, 59).c_str())) {
+        case 0:
+            Text("Lag");
+            break;
+        case 1:
+            Text("Vol");
+            break;
+        case 2:
+            Text("Vol/OI");
+            break;
+        default:
+            break;
+        }
+    }
+    // A close text (" -" for none) by its number before any parenthesis; no number sorts last.
+    void LastClose(const CString& t) {
+        if (EqualNoCase(t, " -")) {
+            Double(FLT_MAX);
+            return;
+        }
+        CString cut = t;
+        const int paren = t.Find('(');
+        if (paren > 0) cut = t.Left(paren);
+        cut = Trimmed(cut);
+        Text(cut);
+        Double(cut.IsEmpty() ? FLT_MAX : LeadingDouble(cut.c_str()));
+    }
+    // The close field type of field 82's code; an empty code sorts last.
+    void CloseFieldType() {
+        const CString t = db_.GetFact(id_, 82);
+        Int(t.IsEmpty() ? kEmptyIntKey : CloseFieldTypeFromCode(t.c_str()));
+    }
+    // The fact as stored, and for the number fields also its number without thousands marks.
+    void StoredFact(int field) {
+        const CString t = db_.GetFact(id_, field);
+        Text(t);
+        if (!IsDoubleKeyField(field)) return;
+        const CString plain = WithoutThousandsMarks(t);
+        Double(plain.IsEmpty() ? 0.0 : LeadingDouble(plain.c_str()));
+    }
+
+private:
+    CDbFact& db_;
+    FactSheetEntry& e_;
+    const MarketIdType id_;
+    bool& intKeys_;
+    bool& doubleKeys_;
+};
+
 int64_t KeyOf(const BaseMarketIdType& m) {
     return (static_cast<int64_t>(m.number) << 2) | (m.IsStock & 3);
 }
@@ -381,108 +461,60 @@ bool FactSheetListClass::Search(CDbFact::TMarketType marketType, const CString& 
 
 void FactSheetListClass::ComputeKeys(FactSheetEntry& e, int field, bool byName) {
     CDbFact& db = *DbFact;
-    const MarketIdType id(e.Id.number, e.Id.IsStock, 0);
-    e.IntKey = -1;
-    e.DoubleKey = -1.0;
-    e.TextKey.Empty();
-    e.NameKey = byName ? db.GetName(id) : CString();
-    auto intKey = [&](int32_t v) {
-        e.IntKey = v;
-        IntKeys = true;
-    };
-    auto doubleKey = [&](double v) {
-        e.DoubleKey = v;
-        DoubleKeys = true;
-    };
-    auto intOrEmpty = [&](int f) {
-        const CString t = db.GetFact(id, f);
-        intKey(t.IsEmpty() ? kEmptyIntKey : LeadingInt(t.c_str()));
-    };
+    RowSortKeys keys(db, e, IntKeys, DoubleKeys);
+    const MarketIdType& id = keys.Id();
+    keys.Reset(byName);
     switch (field) {
     case 0:
-        intKey(e.Checked != 0 ? 1 : 0);
+        keys.Int(e.Checked != 0 ? 1 : 0);
         break;
-    case 5: {
-        const CString t = db.GetFact(id, 5);
-        intKey(t.IsEmpty() ? -10 : LeadingInt(t.c_str()));
+    case 5:
+        keys.LeadingIntOfFact(5, -10);
         break;
-    }
     case 11:
-        doubleKey(db.GetMinTick(id));
+        keys.Double(db.GetMinTick(id));
         break;
     case 17:
-        e.TextKey = db.GetCurrency(id);
+        keys.Text(db.GetCurrency(id));
         break;
     case 18:
     case 75:
-        intKey(db.GetStartDate(id));
+        keys.Int(db.GetStartDate(id));
         break;
     case 19:
     case 59:
-        switch (LeadingInt(db.GetFact(id, 59).c_str())) {
-        case 0:
-            e.TextKey = "Lag";
-            break;
-        case 1:
-            e.TextKey = "Vol";
-            break;
-        case 2:
-            e.TextKey = "Vol/OI";
-            break;
-        default:
-            break;
-        }
+        keys.VolumeKind();
         break;
     case 23:
-        intKey(LastDateKey ? LastDateKey(id) : db.GetLastDate(id));
+        keys.Int(LastDateKey ? LastDateKey(id) : db.GetLastDate(id));
         break;
     case 28:
-        e.TextKey = db.GetSectorName(id);
+        keys.Text(db.GetSectorName(id));
         break;
     case 29:
-        e.TextKey = db.GetSectorIndustryName(id);
+        keys.Text(db.GetSectorIndustryName(id));
         break;
     case 49:
-        intKey(db.GetFact(id, 49).IsEmpty() ? 1 : 0);
+        keys.Int(db.GetFact(id, 49).IsEmpty() ? 1 : 0);
         break;
     case 56:
     case 64:
     case 83:
-        intOrEmpty(field);
+        keys.LeadingIntOfFact(field, kEmptyIntKey);
         break;
-    case 80: {
+    case 80:
         // The stock factsheet leaves a stored close unformatted (""), so a stock sorts by the close
         // its cell shows.
-        const CString t = e.Id.IsStock == 1 && StockCloseText ? StockCloseText(id) : db.GetFact(id, 80);
-        if (EqualNoCase(t, " -")) {
-            doubleKey(FLT_MAX);
-            break;
-        }
-        CString cut = t;
-        const int paren = t.Find('(');
-        if (paren > 0) cut = t.Left(paren);
-        cut = Trimmed(cut);
-        e.TextKey = cut;
-        doubleKey(cut.IsEmpty() ? FLT_MAX : LeadingDouble(cut.c_str()));
+        keys.LastClose(e.Id.IsStock == 1 && StockCloseText ? StockCloseText(id) : db.GetFact(id, 80));
         break;
-    }
-    case 82: {
-        const CString t = db.GetFact(id, 82);
-        intKey(t.IsEmpty() ? kEmptyIntKey : CloseFieldTypeFromCode(t.c_str()));
+    case 82:
+        keys.CloseFieldType();
         break;
-    }
     case 86:
-        e.TextKey = SecurityTypeDescription(db, db.GetFact(id, 86));
+        keys.Text(SecurityTypeDescription(db, db.GetFact(id, 86)));
         break;
     default:
-        if (IsDoubleKeyField(field)) {
-            const CString t = db.GetFact(id, field);
-            e.TextKey = t;
-            const CString plain = WithoutThousandsMarks(t);
-            doubleKey(plain.IsEmpty() ? 0.0 : LeadingDouble(plain.c_str()));
-        } else {
-            e.TextKey = db.GetFact(id, field);
-        }
+        keys.StoredFact(field);
         break;
     }
     e.TextKey.MakeUpper();

@@ -206,20 +206,20 @@ int TFactsheet2Form::Execute(bool reuse, bool selectMode, CDbFact::TMarketType m
     SetCaption(selectMode ? "Select the Market(s) to include" : "Market Spec Factsheet");
     FootnoteMemo->SetText(factsheet_browser::FootnoteHelpText(!reuse).str());
     Cancelled = true;
+    const FactsheetPanelSetup setup{.selectMode = selectMode,
+                                    .browseMode = !selectMode,
+                                    .marketType = marketType,
+                                    .checkAll = checkAll,
+                                    .searchFlag = searchFlag,
+                                    .preselected = preselected,
+                                    .columnVariant = columnVariant,
+                                    .checkImages = tCheckedUnCheckedIL,
+                                    .footnoteMemo = FootnoteMemo,
+                                    .openDialog = OpenDialog1};
     if (reuse)
-        Panel->Setup_ReusePrevSettings(selectMode, !selectMode, marketType, checkAll, searchFlag, preselected,
-                                       tCheckedUnCheckedIL, FootnoteMemo, OpenDialog1);
+        Panel->Setup_ReusePrevSettings(setup);
     else
-        Panel->SetupOneTime({.selectMode = selectMode,
-                             .browseMode = !selectMode,
-                             .marketType = marketType,
-                             .checkAll = checkAll,
-                             .searchFlag = searchFlag,
-                             .preselected = preselected,
-                             .columnVariant = columnVariant,
-                             .checkImages = tCheckedUnCheckedIL,
-                             .footnoteMemo = FootnoteMemo,
-                             .openDialog = OpenDialog1});
+        Panel->SetupOneTime(setup);
     ShowModal();
     Panel->WriteOutColumnSettings();
     Panel->RestoreIncludeInactive();

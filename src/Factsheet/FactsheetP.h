@@ -1,18 +1,23 @@
 #pragma once
-// TFactsheetPanel: the market browser. A panel with a search area (search box, search-by buttons,
-// category, kind buttons, option boxes and three rows of market-type tabs) over the suite's grid,
-// one row per market and one column per fact field. The rows, the columns and their texts live in
-// the model (FactSheetList, ColumnSets, CellText); this class wires them to the controls.
+// TFactsheetPanel: the market browser. A panel with a search area (TFactsheetSearchArea: search
+// box, search-by buttons, category, kind buttons, option boxes and three rows of market-type tabs)
+// over the suite's grid, one row per market and one column per fact field. The rows, the columns
+// and their texts live in the model (FactSheetList, ColumnSets, CellText); this class wires them
+// to the controls.
 #include "CellText.h"
 #include "ColumnSets.h"
 #include "FactSheetList.h"
 #include "FactsheetPanelHost.h"
+#include "FactsheetSearchArea.h"
 #include "LatestPrices.h"
 #include "grid/LumoAndVesk2Grid.h"
 #include "ui/ui.h"
 
-// The choices of a first set-up by name (set the ones that differ from the defaults):
-// TFactsheetPanel::SetupOneTime passes them to tSetup_OneTime.
+// The choices of a set-up by name (set the ones that differ from the defaults):
+// TFactsheetPanel::SetupOneTime passes them to tSetup_OneTime for a first showing, and
+// Setup_ReusePrevSettings takes them for a showing that keeps the previous one's columns, search
+// and tabs where it can (that way always shows the full column set, offers the exchange choice
+// and keeps all rows: it reads neither columnVariant, skipExchangeChoice nor restrictToPreselected).
 struct FactsheetPanelSetup {
     bool selectMode = false; // a picker (rows ticked and selected); else browsing (cells edited)
     bool browseMode = false;
@@ -54,9 +59,7 @@ public:
                         bool searchFlag, ScalingList<long>* preselected, bool columnVariant,
                         TImageList* checkImages, TMemo* footnoteMemo, TOpenDialog* openDialog,
                         bool skipExchangeChoice, bool restrictToPreselected);
-    void Setup_ReusePrevSettings(bool selectMode, bool browseMode, CDbFact::TMarketType marketType,
-                                 bool checkAll, bool searchFlag, ScalingList<long>* preselected,
-                                 TImageList* checkImages, TMemo* footnoteMemo, TOpenDialog* openDialog);
+    void Setup_ReusePrevSettings(const FactsheetPanelSetup& s);
     // -1 means CurrentMarketType.
     void ResetMarketList(int marketType);
 
@@ -82,13 +85,7 @@ public:
     void DrawGridMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
     void DrawGridDblClick(TObject* Sender);
 
-    // --- search controls ---
-    void LocatorEditChange(TObject* Sender);
-    void LocatorEditKeyPress(TObject* Sender, char& Key);
-    void LocatorTimerTimer(TObject* Sender);
-    void ClearButtonClick(TObject* Sender);
-    void SearchForStartsWithClick(TObject* Sender);
-    void UseResultSubSearchClick(TObject* Sender);
+    // --- search controls (the locator's own are the search area's) ---
     void SearchByButtonClick(TObject* Sender);
     void CommoditiesStocksOtherButtonClick(TObject* Sender);
     void TabsChange(TObject* Sender, int NewTab, bool& AllowChange);
@@ -167,23 +164,10 @@ public:
     bool IncludeInactive = false;
     TLumoAndVesk2Grid* DrawGrid = nullptr;
     TPanel* TopPanel = nullptr;
-    TPanel* MarketTypeCaption = nullptr;
-    TLabel* SearchByLabel = nullptr;
-    TLabel* SortByLabel = nullptr;
-    TLabel* SearchHintLabel = nullptr;
-    TLabel* CategoryLabel = nullptr;
-    TComboBox* MarketTypeDD = nullptr;
-    TComboBox* SortDD = nullptr;
-    TComboBox* CategoryDD = nullptr;
-    TCheckBox* ShowLastPriceInfo = nullptr;
-    TCheckBox* ShowFundamentalData = nullptr;
-    TTimer* LocatorTimer = nullptr;
+    // The controls above the grid, on TopPanel.
+    TFactsheetSearchArea SearchArea;
     TTimer* FootnoteTimer = nullptr;
     TTimer* TabTimer = nullptr;
-    TTabSet* Tabs1 = nullptr;
-    TTabSet* Tabs2 = nullptr;
-    TTabSet* Tabs3 = nullptr;
-    TSpeedButton* LocatorClearButton = nullptr;
     TPopupMenu* PopupMenu = nullptr;
     TPopupMenu* ColumnsMenu = nullptr;
     TMenuItem *SelectAllItem = nullptr, *UnselectAllItem = nullptr, *SelectFromListItem = nullptr,
@@ -194,11 +178,9 @@ public:
     bool ShowSortControls = false;
     bool ShowLocator = false;
     bool ShowMarketTypeControls = false;
-    CString DefaultSearchByColumn;
     bool InTabsChange = false;
     factsheet_browser::FactsheetColumnLayout Layout; // column slots, widths and wanted fields
     int32_t EditCount = 0;
-    TCheckBox* BeginsWithCheck = nullptr;
     bool UseColumnColors = true;
     TColor TableTextColor = 0, TableSelectColor = 0x800000, TableRowColor1 = 0xFFFFFF,
            TableRowColor2 = 0xF7F7F7, TableColColor1 = 0xF0CAA6, TableColColor2 = 0xC0DCC0;
@@ -215,13 +197,6 @@ public:
     // The market whose footnotes the footnote timer shows (kept by market, not by row, so a
     // changed list never shows another market's notes).
     BaseMarketIdType FootnoteMarket;
-    CString SearchText;
-    TEdit* LocatorEdit = nullptr;
-    TCheckBox* ShowInactives = nullptr;
-    TCheckBox* UseResultSubSearch = nullptr;
-    TSpeedButton *SearchByName = nullptr, *SearchBySymbol = nullptr, *SearchByExchange = nullptr,
-                 *SearchByQrx = nullptr, *SearchBySector = nullptr;
-    TSpeedButton *FuturesButton = nullptr, *StocksButton = nullptr, *OthersButton = nullptr;
     int32_t CurrentMarketType = 0;
     // IncludeInactiveStocks as it was before "All Delisted Stocks" set it; -1 when not set by it.
     int32_t SavedIncludeInactiveStocks = -1;
@@ -237,7 +212,10 @@ private:
         field = lent;
         if (lent) lent->FreeNotification(this);
     }
+    // The search area's controls, with the panel's handlers of those that reach beyond it.
     void MakeSearchArea();
+    // A search of the text the locator took, the rows shown sorted.
+    void LocatorSearchDue();
     void MakeGrid();
     void ApplyFontRule();
     void SelectModeSwitch(bool selectMode);
@@ -246,14 +224,15 @@ private:
     void SwitchToRowSelection();
     void CenterOnRow(int row);
     void CheckPreselected(ScalingList<long>* preselected, bool restrictToPreselected);
+    // Ticks the preselected markets (ascending numbers) among all rows, found by halving, keeping
+    // the rows as they are; the last one found among the shown rows comes to the middle.
+    void TickPreselectedRows(const ScalingList<long>& preselected);
     void RunSearch(const CString& text);
     // The rows of a market type, for ticks a set-up makes on them: built now, nothing left to the
     // tab timer.
     void ShowRowsNow(int marketType);
     // The market type the rows were last searched for; -1 before the first search.
     int32_t RowsMarketType = -1;
-    // The search-by column and hint of the button that is down, also into the settings.
-    void TakeSearchByChoice();
     void RelayGrid();
     void SetResultsText(const CString& text);
     void WriteSelectedCountText();

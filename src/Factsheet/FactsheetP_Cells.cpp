@@ -124,35 +124,36 @@ void TFactsheetPanel::DrawGridDrawCell(TObject*, int Col, int Row, const TRect& 
     c.TextRect(ClippedRect, x, LogicalRect.Top, shown);
 
     // The part of the cell that the search text matched.
-    if (!(State & gdSelected) && Row >= 1 && !SearchText.IsEmpty() && !(SearchText == "0")) {
+    if (!(State & gdSelected) && Row >= 1 && !SearchArea.SearchText.IsEmpty() &&
+        !(SearchArea.SearchText == "0")) {
         TSpeedButton* button = nullptr;
         switch (field) {
         case 4:
-            button = SearchByName;
+            button = SearchArea.SearchByName;
             break;
         case 2:
-            button = SearchBySymbol;
+            button = SearchArea.SearchBySymbol;
             break;
         case 3:
-            button = SearchByExchange;
+            button = SearchArea.SearchByExchange;
             break;
         case 1:
-            button = SearchByQrx;
+            button = SearchArea.SearchByQrx;
             break;
         case 28:
-            button = SearchBySector;
+            button = SearchArea.SearchBySector;
             break;
         default:
             break;
         }
         if (button && button->Down()) {
-            CString lowerText = shown, lowerSearch = SearchText;
+            CString lowerText = shown, lowerSearch = SearchArea.SearchText;
             lowerText.MakeLower();
             lowerSearch.MakeLower();
             const int p = lowerText.Find(lowerSearch.c_str());
             if (p >= 0) {
                 const std::string prefix = shown.substr(0, size_t(p));
-                const std::string match = shown.substr(size_t(p), size_t(SearchText.GetLength()));
+                const std::string match = shown.substr(size_t(p), size_t(SearchArea.SearchText.GetLength()));
                 const int x0 = ClippedRect.Left + c.TextWidth(prefix) + 1;
                 const int w = c.TextWidth(match);
                 const TColor background = c.Brush().Color;

@@ -18,18 +18,20 @@ using namespace factsheet_panel;
 // --- display options -------------------------------------------------------------------------
 
 void TFactsheetPanel::ShowLastPriceInfoClick(TObject*) {
-    GlobalSettings->SetIncludeLastPrice(ShowLastPriceInfo->Checked());
+    GlobalSettings->SetIncludeLastPrice(SearchArea.ShowLastPriceInfo->Checked());
     Prices.SettingChanged();
-    if (ShowLastPriceInfo->Checked() && StocksButton->Down()) DisplayCurrentStockLastPricePercentChange();
+    if (SearchArea.ShowLastPriceInfo->Checked() && SearchArea.StocksButton->Down())
+        DisplayCurrentStockLastPricePercentChange();
     int stockSide = 0;
     SetColumnTypes(stockSide);
     WriteOutColumnSettings();
-    MarketTypeDDChange(MarketTypeDD);
+    MarketTypeDDChange(SearchArea.MarketTypeDD);
 }
 
 void TFactsheetPanel::ShowFundamentalDataClick(TObject*) {
-    if (!ShowFundamentalData->Checked()) Ini().WriteString("Settings", "RetrieveStockFundamentalData", "0");
-    if (StocksButton->Down()) {
+    if (!SearchArea.ShowFundamentalData->Checked())
+        Ini().WriteString("Settings", "RetrieveStockFundamentalData", "0");
+    if (SearchArea.StocksButton->Down()) {
         int stockSide = 0;
         SetColumnTypes(stockSide);
         WriteOutColumnSettings();
@@ -38,18 +40,18 @@ void TFactsheetPanel::ShowFundamentalDataClick(TObject*) {
 }
 
 void TFactsheetPanel::ShowInactivesClick(TObject* Sender) {
-    if (Sender != ShowInactives || ReusingSetup || ResettingMarketList) return;
-    if (StocksButton->Down())
-        GlobalSettings->SetIncludeInactiveStocks(ShowInactives->Checked());
+    if (Sender != SearchArea.ShowInactives || ReusingSetup || ResettingMarketList) return;
+    if (SearchArea.StocksButton->Down())
+        GlobalSettings->SetIncludeInactiveStocks(SearchArea.ShowInactives->Checked());
     else
-        GlobalSettings->SetIncludeInactiveFutures(ShowInactives->Checked());
+        GlobalSettings->SetIncludeInactiveFutures(SearchArea.ShowInactives->Checked());
     IncludeInactive = GlobalSettings->GetIncludeInactiveStocks() != 0;
     if (DbFact) {
         DbFact->ExcludeInactiveStocks = GlobalSettings->GetIncludeInactiveStocks() ? 0 : 1;
         DbFact->ExcludeInactiveFutures = GlobalSettings->GetIncludeInactiveFutures() ? 0 : 1;
     }
-    if (!LocatorEdit->Text().empty()) ResetMarketList(CurrentMarketType);
-    SearchByButtonClick(CategoryDD);
+    if (!SearchArea.LocatorEdit->Text().empty()) ResetMarketList(CurrentMarketType);
+    SearchByButtonClick(SearchArea.CategoryDD);
 }
 
 void TFactsheetPanel::AddRemoveMenuItemsClick(TObject* Sender) {

@@ -163,10 +163,11 @@ void TFactsheetPanel::DrawGridMouseUp(TObject*, TMouseButton Button, TShiftState
                 DrawGrid->Invalidate();
                 ProcessMessages();
             } else {
-                if (col - 1 < SortDD->Items().Count()) SortDD->SetItemIndex(col - 1);
+                if (col - 1 < SearchArea.SortDD->Items().Count()) SearchArea.SortDD->SetItemIndex(col - 1);
                 // Stored only when the column does sort: a refused one would be refused again at
                 // every later showing.
-                const int16_t order = int16_t(Layout.ColumnFields[std::max(0, SortDD->ItemIndex() + 1)]);
+                const int16_t order =
+                    int16_t(Layout.ColumnFields[std::max(0, SearchArea.SortDD->ItemIndex() + 1)]);
                 if (SortBySortDD()) GlobalSettings->SetDefaultFactsheetSortOrder(order);
             }
         } else if (col == 0) {
@@ -283,13 +284,13 @@ void TFactsheetPanel::DrawGridKeyPress(TObject*, char& Key) {
         }
         DrawGrid->Invalidate();
     } else if (!ShowLocator) {
-        std::string t = LocatorEdit->Text();
+        std::string t = SearchArea.LocatorEdit->Text();
         if (Key == 8) {
             if (!t.empty()) t.pop_back();
         } else {
             t += Key;
         }
-        LocatorEdit->SetText(t);
+        SearchArea.LocatorEdit->SetText(t);
     }
     WriteSelectedCountText();
     // A printable character starts a cell edit; any other key goes back to selecting rows.

@@ -19,38 +19,22 @@ bool IsFundamentalField(int d) {
 
 } // namespace
 
-// --- search controls -------------------------------------------------------------------------
-
-void TFactsheetPanel::LocatorEditChange(TObject*) {
-    SearchText.Empty();
-    LocatorTimer->SetEnabled(false);
-    LocatorTimer->SetInterval(3250);
-    LocatorTimer->SetEnabled(true);
-}
-
-void TFactsheetPanel::LocatorEditKeyPress(TObject*, char& Key) {
-    if (Key == 13) {
-        LocatorTimer->SetEnabled(false);
-        LocatorTimer->SetInterval(20);
-        LocatorTimer->SetEnabled(true);
-    }
-}
+// --- searching -------------------------------------------------------------------------------
 
 void TFactsheetPanel::RunSearch(const CString& text) {
-    LocatorEdit->SetColor(0xFFFFFF);
-    LocatorEdit->Font().SetColor(0);
+    SearchArea.LocatorEdit->SetColor(0xFFFFFF);
+    SearchArea.LocatorEdit->Font().SetColor(0);
     FactsheetSearchOptions options;
-    options.useSubSearch = UseResultSubSearch->Checked();
-    options.beginsWith = BeginsWithCheck->Checked();
+    options.useSubSearch = SearchArea.UseResultSubSearch->Checked();
+    options.beginsWith = SearchArea.BeginsWithCheck->Checked();
     options.checkedMarkets = &CheckedMarkets;
     if (!text.IsEmpty() && options.useSubSearch && List.AllRows.GetCount() > 0)
-        LocatorEdit->SetColor(kMatchGreen);
+        SearchArea.LocatorEdit->SetColor(kMatchGreen);
     ProcessMessages();
-    const int item = CategoryDD->ItemIndex();
-    const CString category = item >= 0 ? CString(CategoryDD->Items()[item]) : CString();
+    const CString category = SearchArea.Category();
     RowsMarketType = -1;
-    if (!List.Search(List.MarketType, text, DefaultSearchByColumn, category, options))
-        LocatorEdit->SetColor(0xFFFFFF);
+    if (!List.Search(List.MarketType, text, SearchArea.DefaultSearchByColumn, category, options))
+        SearchArea.LocatorEdit->SetColor(0xFFFFFF);
     RowsMarketType = List.MarketType;
 }
 
@@ -58,27 +42,11 @@ void TFactsheetPanel::ShowRowsNow(int marketType) {
     // A change of market type leaves the rebuild of the rows to the tab timer, which would undo
     // ticks made before it; the rows are built now unless they are of that type already.
     TabTimer->SetEnabled(false);
-    if (RowsMarketType != marketType) MarketTypeDDChange(MarketTypeDD);
+    if (RowsMarketType != marketType) MarketTypeDDChange(SearchArea.MarketTypeDD);
 }
 
-void TFactsheetPanel::TakeSearchByChoice() {
-    TSpeedButton* byButtons[5] = {SearchByName, SearchBySymbol, SearchByExchange, SearchByQrx,
-                                  SearchBySector};
-    for (int i = 0; i < 5; ++i)
-        if (byButtons[i]->Down()) {
-            DefaultSearchByColumn = kSearchByNames[i];
-            SearchHintLabel->SetCaption(kSearchHints[i]);
-            break;
-        }
-    Ini().WriteString("Settings", "DefaultSearchByColumn", DefaultSearchByColumn.str());
-}
-
-void TFactsheetPanel::LocatorTimerTimer(TObject*) {
-    LocatorTimer->SetEnabled(false);
-    LocatorTimer->SetInterval(3250);
-    SearchText = LocatorEdit->Text();
-    TakeSearchByChoice();
-    RunSearch(LocatorEdit->Text());
+void TFactsheetPanel::LocatorSearchDue() {
+    RunSearch(SearchArea.LocatorEdit->Text());
     DrawGrid->ClearSelectionB(false);
     DrawGrid->SetFixedRows(1);
     DrawGrid->SetRowCount(List.ShownCount() + 1);
@@ -86,38 +54,6 @@ void TFactsheetPanel::LocatorTimerTimer(TObject*) {
     if (List.SortByColumn(List.SortColumn >= 0, CheckedMarkets, &text)) SetResultsText(text);
     DrawGrid->Invalidate();
     BringDialogToTop();
-}
-
-void TFactsheetPanel::ClearButtonClick(TObject*) {
-    LocatorEdit->SetColor(0xFFFFFF);
-    if (!LocatorEdit->Text().empty()) {
-        LocatorEdit->SetText("");
-        LocatorTimer->SetEnabled(false);
-        LocatorTimer->SetInterval(50);
-        LocatorTimer->SetEnabled(true);
-    }
-}
-
-void TFactsheetPanel::SearchForStartsWithClick(TObject*) {
-    SearchText = LocatorEdit->Text();
-    if (SearchText.IsEmpty() && BeginsWithCheck->Checked()) return;
-    LocatorTimer->SetEnabled(false);
-    LocatorTimer->SetInterval(50);
-    LocatorTimer->SetEnabled(true);
-}
-
-void TFactsheetPanel::UseResultSubSearchClick(TObject*) {
-    Ini().WriteString("FactsheetViewer", "UseSubSearch", UseResultSubSearch->Checked() ? "1" : "0");
-    if (UseResultSubSearch->Checked()) {
-        SearchText = LocatorEdit->Text();
-        if (!SearchText.IsEmpty()) {
-            LocatorTimer->SetEnabled(false);
-            LocatorTimer->SetInterval(50);
-            LocatorTimer->SetEnabled(true);
-        }
-    } else if (List.PriorNumbers.GetCount() > 0) {
-        ClearButtonClick(nullptr);
-    }
 }
 
 void TFactsheetPanel::RelayGrid() {
@@ -132,31 +68,17 @@ void TFactsheetPanel::RelayGrid() {
 }
 
 void TFactsheetPanel::SearchByButtonClick(TObject* Sender) {
-    TSpeedButton* byButtons[5] = {SearchByName, SearchBySymbol, SearchByExchange, SearchByQrx,
-                                  SearchBySector};
-    bool senderIsButton = false;
-    for (int i = 0; i < 5; ++i) {
-        byButtons[i]->Font().SetBold(false);
-        senderIsButton = senderIsButton || Sender == byButtons[i];
-    }
-    for (int i = 0; i < 5; ++i)
-        if (byButtons[i]->Down()) {
-            DefaultSearchByColumn = kSearchByNames[i];
-            SearchHintLabel->SetCaption(kSearchHints[i]);
-            byButtons[i]->Font().SetBold(true);
-            break;
-        }
-    if (SearchText.IsEmpty() && senderIsButton) return;
-    const int item = CategoryDD->ItemIndex();
-    const CString category = item >= 0 ? CString(CategoryDD->Items()[item]) : CString();
-    Ini().WriteString("Settings", "DefaultSearchByColumn", DefaultSearchByColumn.str());
-    if (Sender == CategoryDD && category == "Crypto-Crossrates" && CurrentMarketType != 17) {
+    const bool senderIsButton = SearchArea.MarkSearchByChoice(Sender);
+    if (SearchArea.SearchText.IsEmpty() && senderIsButton) return;
+    const CString category = SearchArea.Category();
+    SearchArea.WriteSearchByColumn();
+    if (Sender == SearchArea.CategoryDD && category == "Crypto-Crossrates" && CurrentMarketType != 17) {
         ResetMarketList(35);
         ProcessMessages();
     }
-    if (!SearchText.IsEmpty() || Sender == CategoryDD) {
+    if (!SearchArea.SearchText.IsEmpty() || Sender == SearchArea.CategoryDD) {
         if (List.PriorNumbers.GetCount() > 0) List.Clear();
-        RunSearch(SearchText);
+        RunSearch(SearchArea.SearchText);
     }
     RelayGrid();
     if (List.SortColumn != 0) {
@@ -165,22 +87,22 @@ void TFactsheetPanel::SearchByButtonClick(TObject* Sender) {
     }
     SetSortDDToSortColumn();
     // The sort column itself comes into view.
-    DrawGrid->MakeColumnVisible(std::max(0, SortDD->ItemIndex() + 1));
+    DrawGrid->MakeColumnVisible(std::max(0, SearchArea.SortDD->ItemIndex() + 1));
     SortDDChangeVoid();
     DrawGrid->Invalidate();
     BringDialogToTop();
 }
 
 void TFactsheetPanel::CommoditiesStocksOtherButtonClick(TObject* Sender) {
-    LocatorEdit->SetText("");
+    SearchArea.LocatorEdit->SetText("");
     Layout.FieldAllowed.fill(true);
     int stockSide = 0;
-    if (Sender == StocksButton) {
+    if (Sender == SearchArea.StocksButton) {
         List.MarketType = CDbFact::AllStocks;
         SetColumnTypes(stockSide);
         ResetMarketList(0);
-        if (ShowLastPriceInfo->Checked()) DisplayCurrentStockLastPricePercentChange();
-    } else if (Sender == FuturesButton) {
+        if (SearchArea.ShowLastPriceInfo->Checked()) DisplayCurrentStockLastPricePercentChange();
+    } else if (Sender == SearchArea.FuturesButton) {
         List.MarketType = CDbFact::AllFutures;
         SetColumnTypes(stockSide);
         ResetMarketList(1);
@@ -189,7 +111,7 @@ void TFactsheetPanel::CommoditiesStocksOtherButtonClick(TObject* Sender) {
         SetColumnTypes(stockSide);
         ResetMarketList(2);
     }
-    Tabs1->SetTabIndex(0);
+    SearchArea.Tabs1->SetTabIndex(0);
 }
 
 void TFactsheetPanel::TabsChange(TObject* Sender, int NewTab, bool&) {
@@ -204,9 +126,9 @@ void TFactsheetPanel::TabsChange(TObject* Sender, int NewTab, bool&) {
         GlobalSettings->SetIncludeInactiveStocks(SavedIncludeInactiveStocks != 0);
         SavedIncludeInactiveStocks = -1;
     }
-    CategoryDD->SetItemIndex(0);
+    SearchArea.CategoryDD->SetItemIndex(0);
     ProcessMessages();
-    TTabSet* rows[3] = {Tabs1, Tabs2, Tabs3};
+    TTabSet* rows[3] = {SearchArea.Tabs1, SearchArea.Tabs2, SearchArea.Tabs3};
     int row = 0;
     for (int r = 0; r < 3; ++r) {
         if (rows[r] == Sender)
@@ -214,9 +136,10 @@ void TFactsheetPanel::TabsChange(TObject* Sender, int NewTab, bool&) {
         else
             rows[r]->SetTabIndex(-1);
     }
-    const MarketKind kind = StocksButton->Down()
-                                ? MarketKind::Stocks
-                                : (OthersButton->Down() ? MarketKind::Others : MarketKind::Futures);
+    const MarketKind kind =
+        SearchArea.StocksButton->Down()
+            ? MarketKind::Stocks
+            : (SearchArea.OthersButton->Down() ? MarketKind::Others : MarketKind::Futures);
     const auto& types = KindTabTypes(kind)[row];
     if (NewTab < static_cast<int>(types.size())) CurrentMarketType = types[NewTab];
     if (CurrentMarketType == 29) {
@@ -232,11 +155,11 @@ void TFactsheetPanel::TabsChange(TObject* Sender, int NewTab, bool&) {
 
 void TFactsheetPanel::TabTimerTimer(TObject*) {
     TabTimer->SetEnabled(false);
-    MarketTypeDDChange(MarketTypeDD);
+    MarketTypeDDChange(SearchArea.MarketTypeDD);
 }
 
 void TFactsheetPanel::RealSortDDChange(TObject*) {
-    const int item = SortDD->ItemIndex();
+    const int item = SearchArea.SortDD->ItemIndex();
     int d = Layout.ColumnFields[std::max(0, item + 1)];
     const int s = List.SortColumn < 0 ? -List.SortColumn : List.SortColumn;
     if (d == s) d = -d;
@@ -249,18 +172,18 @@ void TFactsheetPanel::SortDDChangeVoid() {
 }
 
 bool TFactsheetPanel::SortBySortDD() {
-    LocatorTimer->SetEnabled(false);
+    SearchArea.LocatorTimer->SetEnabled(false);
     const int s = List.SortColumn < 0 ? -List.SortColumn : List.SortColumn;
     if (s == 4) {
         List.FindNameSubstring("");
         DrawGrid->Invalidate();
         DrawGrid->SetRowCount(List.ShownCount() + 1);
     }
-    const int item = SortDD->ItemIndex();
+    const int item = SearchArea.SortDD->ItemIndex();
     if (item < 0) return false;
     DrawGrid->Invalidate();
     const int d = Layout.ColumnFields[item + 1];
-    if (d == 79 && FuturesButton->Down()) {
+    if (d == 79 && SearchArea.FuturesButton->Down()) {
         // The sort list points at the column the rows are sorted by, so the layout saved at the
         // close keeps that order too.
         SetSortDDToSortColumn();

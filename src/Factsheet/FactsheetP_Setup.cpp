@@ -66,14 +66,14 @@ void TFactsheetPanel::tSetup_OneTime(bool selectMode, bool browseMode, CDbFact::
     Borrow(OpenDialog, openDialog);
     SkipExchangeChoice = skipExchangeChoice;
     IncludeInactive = GlobalSettings->GetIncludeInactiveStocks() != 0;
-    UseResultSubSearch->SetChecked(Ini().ReadBool("FactsheetViewer", "UseSubSearch", true));
+    SearchArea.UseResultSubSearch->SetChecked(Ini().ReadBool("FactsheetViewer", "UseSubSearch", true));
     InTabsChange = false;
     DrawGrid->Font().SetName("Verdana");
     ApplyFontRule();
-    ShowLastPriceInfo->SetEnabled(true);
-    ShowLastPriceInfo->SetShowHint(false);
-    ShowLastPriceInfo->SetHint("");
-    ShowLastPriceInfo->SetWidth(250);
+    SearchArea.ShowLastPriceInfo->SetEnabled(true);
+    SearchArea.ShowLastPriceInfo->SetShowHint(false);
+    SearchArea.ShowLastPriceInfo->SetHint("");
+    SearchArea.ShowLastPriceInfo->SetWidth(250);
     List.MarketType = marketType;
     SelectMode = selectMode;
     BrowseMode = browseMode;
@@ -92,7 +92,7 @@ void TFactsheetPanel::tSetup_OneTime(bool selectMode, bool browseMode, CDbFact::
         DrawGrid->SetRowCount(List.AllRows.GetCount() + 1);
         SortDDChangeVoid();
     }
-    LocatorTimer->SetEnabled(false);
+    SearchArea.LocatorTimer->SetEnabled(false);
     for (int i = 0; i < List.ShownCount(); ++i)
         List.Shown(i)->Checked = 0;
     CheckedMarkets.Clear();
@@ -100,20 +100,17 @@ void TFactsheetPanel::tSetup_OneTime(bool selectMode, bool browseMode, CDbFact::
         SelectAll1Click(SelectAllItem);
     else if (preselected)
         CheckPreselected(preselected, restrictToPreselected);
-    if (ShowLocator && Host) Host->FocusPanelControl(LocatorEdit);
+    if (ShowLocator && Host) Host->FocusPanelControl(SearchArea.LocatorEdit);
     EditCount = 0;
 }
 
-void TFactsheetPanel::Setup_ReusePrevSettings(bool selectMode, bool browseMode,
-                                              CDbFact::TMarketType marketType, bool checkAll, bool searchFlag,
-                                              ScalingList<long>* preselected, TImageList* checkImages,
-                                              TMemo* footnoteMemo, TOpenDialog* openDialog) {
+void TFactsheetPanel::Setup_ReusePrevSettings(const FactsheetPanelSetup& s) {
     TWaitCursor wait;
     Prices.NewShowing();
     Layout.ColumnVariant = false;
-    Borrow(CheckImages, checkImages);
-    Borrow(FootnoteMemo, footnoteMemo);
-    Borrow(OpenDialog, openDialog);
+    Borrow(CheckImages, s.checkImages);
+    Borrow(FootnoteMemo, s.footnoteMemo);
+    Borrow(OpenDialog, s.openDialog);
     SkipExchangeChoice = false;
     InTabsChange = false;
     IncludeInactive = GlobalSettings->GetIncludeInactiveStocks() != 0;
@@ -121,69 +118,73 @@ void TFactsheetPanel::Setup_ReusePrevSettings(bool selectMode, bool browseMode,
     DrawGrid->Font().SetName("Verdana");
     ApplyFontRule();
     EditCount = 0;
-    SelectMode = selectMode;
-    BrowseMode = browseMode;
-    SearchFlag = searchFlag;
-    SelectModeSwitch(selectMode);
-    ReusingSetup = MarketTypeDD->Items().Count() <= 1;
-    if (!ReusingSetup && CurrentMarketType != marketType) {
+    SelectMode = s.selectMode;
+    BrowseMode = s.browseMode;
+    SearchFlag = s.searchFlag;
+    SelectModeSwitch(s.selectMode);
+    ReusingSetup = SearchArea.MarketTypeDD->Items().Count() <= 1;
+    if (!ReusingSetup && CurrentMarketType != s.marketType) {
         ReusingSetup = true;
-        List.MarketType = marketType;
+        List.MarketType = s.marketType;
     }
     struct Clear {
         bool& flag;
         ~Clear() { flag = false; }
     } clearReusing{ReusingSetup};
     if (ReusingSetup) {
-        int stockSide = StocksButton->Down() ? 1 : 0;
+        int stockSide = SearchArea.StocksButton->Down() ? 1 : 0;
         SetColumnTypes(stockSide);
-        ResetMarketList(marketType);
-        ShowRowsNow(marketType);
+        ResetMarketList(s.marketType);
+        ShowRowsNow(s.marketType);
     }
-    ShowLastPriceInfo->SetChecked(GlobalSettings->GetIncludeLastPrice() != 0);
-    ShowLastPriceInfo->SetEnabled(true);
-    ShowLastPriceInfo->SetShowHint(false);
-    ShowLastPriceInfo->SetHint("");
-    ShowLastPriceInfo->SetWidth(250);
-    UseResultSubSearch->SetChecked(Ini().ReadBool("FactsheetViewer", "UseSubSearch", true));
-    LocatorTimer->SetEnabled(false);
+    SearchArea.ShowLastPriceInfo->SetChecked(GlobalSettings->GetIncludeLastPrice() != 0);
+    SearchArea.ShowLastPriceInfo->SetEnabled(true);
+    SearchArea.ShowLastPriceInfo->SetShowHint(false);
+    SearchArea.ShowLastPriceInfo->SetHint("");
+    SearchArea.ShowLastPriceInfo->SetWidth(250);
+    SearchArea.UseResultSubSearch->SetChecked(Ini().ReadBool("FactsheetViewer", "UseSubSearch", true));
+    SearchArea.LocatorTimer->SetEnabled(false);
     CheckedMarkets.Clear();
     for (int i = 0; i < List.ShownCount(); ++i)
         List.Shown(i)->Checked = 0;
-    if (checkAll) {
-        ShowRowsNow(marketType);
+    if (s.checkAll) {
+        ShowRowsNow(s.marketType);
         SelectAll1Click(SelectAllItem);
-    } else if (preselected) {
+    } else if (s.preselected) {
         TabTimer->SetEnabled(false);
-        MarketTypeDDChange(MarketTypeDD);
-        long lastFound = -1;
-        for (int p = preselected->GetCount() - 1; p >= 0; --p) {
-            const long wanted = (*preselected)[p];
-            const int n = List.AllRows.GetCount();
-            if (n == 0) break;
-            int lo = 0, hi = n;
-            while (lo < hi - 1) {
-                const int mid = (lo + hi) / 2;
-                if (List.AllRows[mid]->Id.number > wanted)
-                    hi = mid;
-                else
-                    lo = mid;
-            }
-            if (List.AllRows[lo]->Id.number == wanted) {
-                SetRowChecked(List.AllRows[lo], true, false);
-                lastFound = wanted;
-            }
-        }
-        if (lastFound >= 0)
-            for (int k = List.ShownCount() - 1; k >= 0; --k)
-                if (List.Shown(k)->Id.number == lastFound) {
-                    CenterOnRow(k + 1);
-                    break;
-                }
-        DrawGridSelectCell(DrawGrid);
-        WriteSelectedCountText();
+        MarketTypeDDChange(SearchArea.MarketTypeDD);
+        TickPreselectedRows(*s.preselected);
     }
-    if (ShowLocator && Host) Host->FocusPanelControl(LocatorEdit);
+    if (ShowLocator && Host) Host->FocusPanelControl(SearchArea.LocatorEdit);
+}
+
+void TFactsheetPanel::TickPreselectedRows(const ScalingList<long>& preselected) {
+    long lastFound = -1;
+    for (int p = preselected.GetCount() - 1; p >= 0; --p) {
+        const long wanted = preselected[p];
+        const int n = List.AllRows.GetCount();
+        if (n == 0) break;
+        int lo = 0, hi = n;
+        while (lo < hi - 1) {
+            const int mid = (lo + hi) / 2;
+            if (List.AllRows[mid]->Id.number > wanted)
+                hi = mid;
+            else
+                lo = mid;
+        }
+        if (List.AllRows[lo]->Id.number == wanted) {
+            SetRowChecked(List.AllRows[lo], true, false);
+            lastFound = wanted;
+        }
+    }
+    if (lastFound >= 0)
+        for (int k = List.ShownCount() - 1; k >= 0; --k)
+            if (List.Shown(k)->Id.number == lastFound) {
+                CenterOnRow(k + 1);
+                break;
+            }
+    DrawGridSelectCell(DrawGrid);
+    WriteSelectedCountText();
 }
 
 void TFactsheetPanel::ResetMarketList(int marketType) {
@@ -196,25 +197,27 @@ void TFactsheetPanel::ResetMarketList(int marketType) {
     } clear{ResettingMarketList};
     const int t = marketType == -1 ? CurrentMarketType : marketType;
     CDbFact::GetMarketTypeGroup(CDbFact::TMarketType(t));
-    MarketTypeDD->Items().Clear();
-    for (TSpeedButton* b : {FuturesButton, StocksButton, OthersButton})
+    SearchArea.MarketTypeDD->Items().Clear();
+    for (TSpeedButton* b : {SearchArea.FuturesButton, SearchArea.StocksButton, SearchArea.OthersButton})
         b->Font().SetBold(false);
     for (int i = 0; i < CDbFact::MarketTypeCount; ++i)
-        MarketTypeDD->Items().Add(CDbFact::MarketTypeName(CDbFact::TMarketType(i)));
+        SearchArea.MarketTypeDD->Items().Add(CDbFact::MarketTypeName(CDbFact::TMarketType(i)));
     const MarketKind kind = KindOfMarketType(t);
-    TSpeedButton* button = kind == MarketKind::Stocks
-                               ? StocksButton
-                               : (kind == MarketKind::Others ? OthersButton : FuturesButton);
+    TSpeedButton* button =
+        kind == MarketKind::Stocks
+            ? SearchArea.StocksButton
+            : (kind == MarketKind::Others ? SearchArea.OthersButton : SearchArea.FuturesButton);
     button->SetDown(true);
     button->Font().SetBold(true);
-    if (kind == MarketKind::Stocks) ShowFundamentalData->SetVisible(false);
-    ShowInactives->SetChecked(kind == MarketKind::Stocks ? GlobalSettings->GetIncludeInactiveStocks() != 0
-                                                         : GlobalSettings->GetIncludeInactiveFutures() != 0);
-    CategoryDD->Items().Clear();
+    if (kind == MarketKind::Stocks) SearchArea.ShowFundamentalData->SetVisible(false);
+    SearchArea.ShowInactives->SetChecked(kind == MarketKind::Stocks
+                                             ? GlobalSettings->GetIncludeInactiveStocks() != 0
+                                             : GlobalSettings->GetIncludeInactiveFutures() != 0);
+    SearchArea.CategoryDD->Items().Clear();
     for (const CString& c : KindCategories(*DbFact, kind))
-        CategoryDD->Items().Add(c.str());
-    CategoryDD->SetItemIndex(0);
-    TTabSet* rows[3] = {Tabs1, Tabs2, Tabs3};
+        SearchArea.CategoryDD->Items().Add(c.str());
+    SearchArea.CategoryDD->SetItemIndex(0);
+    TTabSet* rows[3] = {SearchArea.Tabs1, SearchArea.Tabs2, SearchArea.Tabs3};
     const auto& types = KindTabTypes(kind);
     {
         // Refilling the rows selects no tab; the handler must not react to that.
@@ -232,10 +235,10 @@ void TFactsheetPanel::ResetMarketList(int marketType) {
         }
         InTabsChange = was;
     }
-    ShowFundamentalData->SetVisible(false);
+    SearchArea.ShowFundamentalData->SetVisible(false);
     const TabPlace tab = TabOfMarketType(t);
     rows[tab.row]->SetTabIndex(tab.index);
-    MarketTypeDD->SetDropDownCount(37);
+    SearchArea.MarketTypeDD->SetDropDownCount(37);
     CurrentMarketType = t;
 }
 
@@ -262,13 +265,13 @@ void TFactsheetPanel::WidenColumnsToRowTexts() {
 }
 
 void TFactsheetPanel::RefillSortDD() {
-    SortDD->Items().Clear();
+    SearchArea.SortDD->Items().Clear();
     for (const CString& title : Layout.SortItems())
-        SortDD->Items().Add(title.str());
+        SearchArea.SortDD->Items().Add(title.str());
 }
 
 int TFactsheetPanel::SortItemIndex() const {
-    return SortDD->ItemIndex();
+    return SearchArea.SortDD->ItemIndex();
 }
 
 void TFactsheetPanel::MarketTypeDDChange(TObject*) {
@@ -281,9 +284,9 @@ void TFactsheetPanel::MarketTypeDDChange(TObject*) {
     const int d = GlobalSettings->GetDefaultFactsheetSortOrder();
     const int a = d < 0 ? -d : d;
 
-    TakeSearchByChoice();
+    SearchArea.TakeSearchByChoice();
 
-    RunSearch(SearchText);
+    RunSearch(SearchArea.SearchText);
     int side = stockSide ? 1 : 0;
     SetColumnTypes(side);
     TCanvas& canvas = DrawGrid->Canvas();
@@ -299,13 +302,14 @@ void TFactsheetPanel::MarketTypeDDChange(TObject*) {
     DrawGrid->SetFixedRows(1);
     DrawGrid->SetRowCount(List.ShownCount() + 1);
     DrawGrid->ClearSelectionB(true);
-    Layout.ApplyWidthOverrides(OthersButton->Down(), ShowLastPriceInfo->Checked());
+    Layout.ApplyWidthOverrides(SearchArea.OthersButton->Down(), SearchArea.ShowLastPriceInfo->Checked());
     for (int k = 0; k < Layout.ColumnCount; ++k)
         DrawGrid->SetColWidths(k, Layout.ColumnWidths[k]);
 
     // The sort list follows the layout now shown; then the saved sort order applies to it.
     RefillSortDD();
-    if (Layout.ShowsField(a) && Layout.SortItemOf(a) < SortDD->Items().Count()) List.SortColumn = d;
+    if (Layout.ShowsField(a) && Layout.SortItemOf(a) < SearchArea.SortDD->Items().Count())
+        List.SortColumn = d;
     const int s = List.SortColumn < 0 ? -List.SortColumn : List.SortColumn;
     if (s != 0) List.SortColumn = Layout.ShowsField(s) ? -s : 1;
     SetSortDDToSortColumn();
@@ -322,7 +326,7 @@ void TFactsheetPanel::WriteOutColumnSettings() {
     // The column settings reach tarnwick.ini in one write.
     const TIniWriteBatch batch(*GlobalSettings->IniFile);
     const int kind = CDbFact::GetMarketTypeGroup(List.MarketType);
-    const int item = SortDD->ItemIndex();
+    const int item = SearchArea.SortDD->ItemIndex();
     GlobalSettings->SetDefaultFactsheetSortOrder(int16_t(Layout.ColumnFields[std::max(0, item + 1)]));
     GlobalSettings->SetDefaultMarketType(kind);
     Layout.WriteColumnSettings(kind, [&](int column) {
@@ -347,5 +351,5 @@ void TFactsheetPanel::goLogPrice(CString text) {
 
 void TFactsheetPanel::SetSortDDToSortColumn() {
     const int s = List.SortColumn < 0 ? -List.SortColumn : List.SortColumn;
-    SortDD->SetItemIndex(Layout.SortItemOf(s));
+    SearchArea.SortDD->SetItemIndex(Layout.SortItemOf(s));
 }

@@ -99,47 +99,6 @@ public:
     // Gives a held price stream a stop.
     void StopHeldStream();
 
-    // Fixed choices (not taken from the data-preparation choices).
-    int32_t ApplySplits = 1;
-    int32_t ApplyDividends = 1;
-    int32_t ProportionalDividends = 1;
-    int32_t ProportionalVolume = 0;
-    int32_t KeepLateSplits = 0;
-    int32_t KeepLateDividends = 0;
-
-    PortfolioDescription* Choices = nullptr;
-    int32_t AdjustmentsOn = 0;
-
-    CommodityAdjustment Commodity[kCommodityTableSize];
-    int32_t CommodityCount = 0;
-
-    std::vector<StockAdjustment> StockAdjustments;              // owns the records
-    std::vector<StockAdjustment*> SortedAdjustments;            // by date, offset, type descending
-    std::vector<StockAdjustment*> MemberLists[kStockBlockSize]; // each latest first
-    int32_t MemberCurrent[kStockBlockSize] = {};
-
-    int32_t RangeMethod = 0;
-    int32_t ForceToTick = 0;
-    int32_t UseTradeableTick = 0;
-    int32_t CoverMutualFundHigh = 0;
-    int32_t RaiseHighOnFlatDays = 0;
-
-    TRecyclerAutoPtr<TDBFile> Stream; // borrowed while working out dividend ratios
-
-    int32_t MarketNumber = -1;
-    MarketIdType MarketId1{-1, -1, -1};
-    MarketIdType BlockId{-1, -1, -1};
-    MarketIdType SliceId{-1, -1, -1};
-
-    ConversionFactorInfo MarketTick;
-    ConversionFactorInfo SlotTick[kStockBlockSize];
-    int32_t SwitchDate[kStockBlockSize] = {};
-    ConversionFactorInfo PreSwitch[kStockBlockSize];
-    ConversionFactorInfo OptionTick;
-    uint8_t StockSideIndex[kStockBlockSize] = {};
-    int32_t CoverHigh[kStockBlockSize] = {};
-    int32_t SwitchInRange = 0;
-
     static bool IsSet(const ConversionFactorInfo& info) { return info.cvf >= -9 && info.cvf <= 8; }
     static ConversionFactorInfo Unset();
     bool IsNormalStock() const { return MarketId1.IsStock == 1 && MarketId1.IsOption == 0; }
@@ -151,7 +110,65 @@ protected:
     // so nothing is added and the step reports failure.
     virtual bool ReadStockAdjustmentRecords(const CString& folder);
 
+    // The state stands in the order the reading path has always had it in memory.
 private:
+    // The tests look at the state the steps leave and set up formats the fixtures do not give.
+    friend class AdjusterState;
+
+    // Fixed choices (not taken from the data-preparation choices).
+    int32_t ApplySplits = 1;
+    int32_t ApplyDividends = 1;
+    int32_t ProportionalDividends = 1;
+    int32_t ProportionalVolume = 0;
+    int32_t KeepLateSplits = 0;
+    int32_t KeepLateDividends = 0;
+
+    // The data-preparation choices of this reading (SetupMarket) and whether adjustments apply.
+    PortfolioDescription* Choices = nullptr;
+    int32_t AdjustmentsOn = 0;
+
+    // The market's commodity adjustment records (LoadCommodityAdjustments).
+    CommodityAdjustment Commodity[kCommodityTableSize];
+    int32_t CommodityCount = 0;
+
+protected:
+    // The stock's splits and dividends as read (owns the records).
+    std::vector<StockAdjustment> StockAdjustments;
+
+private:
+    // The ones chosen and accumulated (LoadStockAdjustments); splits and dividends read them.
+    std::vector<StockAdjustment*> SortedAdjustments;            // by date, offset, type descending
+    std::vector<StockAdjustment*> MemberLists[kStockBlockSize]; // each latest first
+    int32_t MemberCurrent[kStockBlockSize] = {};
+
+    // What SetupMarket takes from the choices; the corrections and the rounding of each day read it.
+    int32_t RangeMethod = 0;
+    int32_t ForceToTick = 0;
+    int32_t UseTradeableTick = 0;
+    int32_t CoverMutualFundHigh = 0;
+    int32_t RaiseHighOnFlatDays = 0;
+
+    // Borrowed while WorkOutDividendRatios reads the closes.
+    TRecyclerAutoPtr<TDBFile> Stream;
+
+    // The market (StoreMarket): its number and id, its block of 50 and its adjustment slice.
+    int32_t MarketNumber = -1;
+    MarketIdType MarketId1{-1, -1, -1};
+    MarketIdType BlockId{-1, -1, -1};
+    MarketIdType SliceId{-1, -1, -1};
+
+    // The price formats (SetupMarket, FillMember): the market's, each block member's with its
+    // format switch, the option's; conversion and tick rounding read them. A block member's
+    // index flag and mutual-fund high cover come with its format.
+    ConversionFactorInfo MarketTick;
+    ConversionFactorInfo SlotTick[kStockBlockSize];
+    int32_t SwitchDate[kStockBlockSize] = {};
+    ConversionFactorInfo PreSwitch[kStockBlockSize];
+    ConversionFactorInfo OptionTick;
+    uint8_t StockSideIndex[kStockBlockSize] = {};
+    int32_t CoverHigh[kStockBlockSize] = {};
+    int32_t SwitchInRange = 0;
+
     void StoreMarket(const MarketIdType& id);
     void FillMember(int member, const MarketIdType& id, int32_t firstDate, bool wholeBlock);
     bool LoadStockAdjustments(const CString& suiteFolder, int32_t firstDate, int32_t lastDate,

@@ -70,7 +70,7 @@ TEST(MarketTypeSwitch, BuildsTheRowsOfTheNewTypeAtOnceAndLeavesNothingPending) {
         EXPECT_EQ(panel->CurrentMarketType, type);
         EXPECT_EQ(Sorted(Shown(*panel)), rows);
         EXPECT_FALSE(panel->TabTimer->Enabled());
-        EXPECT_FALSE(panel->LocatorTimer->Enabled());
+        EXPECT_FALSE(panel->SearchArea.LocatorTimer->Enabled());
         // A restriction made now stays: nothing rebuilds the rows later.
         panel->List.list.SetSize(1, nullptr);
         LetTimersRun();

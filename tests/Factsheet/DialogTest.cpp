@@ -69,7 +69,7 @@ TEST(FactsheetDialog, PickAFutureByItsTick) {
             TFactsheetPanel& p = *dialog.Panel;
             ASSERT_TRUE(WaitForRows(p));
             shown = p.List.ShownCount();
-            sortItem = p.SortDD->ItemIndex();
+            sortItem = p.SearchArea.SortDD->ItemIndex();
             sortColumn = p.List.SortColumn;
             caption = dialog.Caption();
             ClickCell(p, 0, RowOf(p, 17));
@@ -131,7 +131,9 @@ TEST(FactsheetDialog, EveryOtherWayOutIsACancel) {
         });
         if (way == 0) script.Press("CancelButton");
         if (way == 1)
-            script.Do([&](TForm&) { ui::testing::PressKey(*dialog.Panel->LocatorEdit, vk::Escape, 0, 27); });
+            script.Do([&](TForm&) {
+                ui::testing::PressKey(*dialog.Panel->SearchArea.LocatorEdit, vk::Escape, 0, 27);
+            });
         if (way == 2) script.Close(mrCancel);
         EXPECT_EQ(dialog.ExecuteOneTime(true, CDbFact::AllFutures, false, false, nullptr, false), 2) << way;
         EXPECT_EQ(dialog.ChosenMarkets.GetCount(), 0) << way;

@@ -381,9 +381,9 @@ TEST_F(KeywordSearch, PanelTakesTheSearchTextAndTicksTheOneHitEnterAccepts) {
     SortByName(p);
     p.List.FindNameSubstring("GOLD");
     ASSERT_EQ(d.RowOf(8), -1);
-    p.LocatorEdit->SetText("corn");
+    p.SearchArea.LocatorEdit->SetText("corn");
     ui::testing::RunUntil([] { return false; }, 20);
-    p.LocatorTimer->SetEnabled(false);
+    p.SearchArea.LocatorTimer->SetEnabled(false);
     Responder r;
     std::string keywordText;
     bool preselected = false, okEnabled = false;

@@ -668,7 +668,7 @@ TEST_F(PanelPriceCells, DisplayingTheCellsKeepsTheSuitesOwnDateThroughTheSave) {
             ASSERT_TRUE(
                 ui::testing::RunUntil([&] { return !p.TabTimer->Enabled() && p.List.ShownCount() > 0; }));
             // The user shows the price columns, Last Date wide enough for an options date.
-            p.ShowLastPriceInfo->SetChecked(true);
+            p.SearchArea.ShowLastPriceInfo->SetChecked(true);
             ASSERT_TRUE(ui::testing::RunUntil([&] { return !p.TabTimer->Enabled(); }));
             for (int field : {23, 80, 79})
                 ASSERT_GT(ColumnOf(p, field), 0) << field;
@@ -696,7 +696,7 @@ TEST_F(PanelPriceCells, DisplayingTheCellsKeepsTheSuitesOwnDateThroughTheSave) {
             unsetenv("KOVA_PRINT_TO");
             kept("printed");
             p.Prices.NewShowing();
-            p.SortDD->SetItemIndex(ColumnOf(p, 23) - 1);
+            p.SearchArea.SortDD->SetItemIndex(ColumnOf(p, 23) - 1);
             p.SortDDChangeVoid();
             kept("sorted");
         })

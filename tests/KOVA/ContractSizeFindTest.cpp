@@ -77,7 +77,7 @@ TEST_F(ContractSizeFind, CancelEscapeAndTheCloseBoxLeaveTheFieldAlone) {
         if (way == 0) script.Press("Cancel Selection");
         if (way == 1)
             script.Do([](TForm&) {
-                ui::testing::PressKey(*Factsheet2Form->Panel->LocatorEdit, vk::Escape, 0, 27);
+                ui::testing::PressKey(*Factsheet2Form->Panel->SearchArea.LocatorEdit, vk::Escape, 0, 27);
             });
         if (way == 2) script.Close(mrCancel);
         page().FindButton->Click();

@@ -14,6 +14,26 @@
 
 using namespace pricefixture;
 
+// What the adjuster's steps leave, for the tests to look at, and the formats and fixed choices a
+// case sets up that the written factsheet does not give.
+class AdjusterState {
+public:
+    explicit AdjusterState(Adjuster& a)
+        : ProportionalDividends(a.ProportionalDividends), RangeMethod(a.RangeMethod),
+          MarketTick(a.MarketTick), SlotTick(a.SlotTick), PreSwitch(a.PreSwitch), Commodity(a.Commodity),
+          CommodityCount(a.CommodityCount), SortedAdjustments(a.SortedAdjustments),
+          MemberLists(a.MemberLists) {}
+    int32_t& ProportionalDividends;
+    int32_t& RangeMethod;
+    ConversionFactorInfo& MarketTick;
+    ConversionFactorInfo (&SlotTick)[kStockBlockSize];
+    ConversionFactorInfo (&PreSwitch)[kStockBlockSize];
+    Adjuster::CommodityAdjustment (&Commodity)[Adjuster::kCommodityTableSize];
+    int32_t& CommodityCount;
+    std::vector<Adjuster::StockAdjustment*>& SortedAdjustments;
+    std::vector<Adjuster::StockAdjustment*> (&MemberLists)[kStockBlockSize];
+};
+
 namespace {
 
 constexpr double kMissing = kMissingDoublePrice;
@@ -133,18 +153,18 @@ TEST_F(AdjusterTest, ConversionRecordPerMemberAndDate) {
         {"member 12 in its own format", 12, 20040102, 125.0, nullptr},
         {"unset member falls back to member 0", 12, 20040102, 1250.0,
          [](Adjuster& x) {
-             x.SlotTick[12] = Adjuster::Unset();
-             x.SlotTick[0] = Cvf(0);
+             AdjusterState(x).SlotTick[12] = Adjuster::Unset();
+             AdjusterState(x).SlotTick[0] = Cvf(0);
          }},
         {"both unset: cvf 2 with 100 units", 12, 20040102, 12.5,
          [](Adjuster& x) {
-             x.SlotTick[12] = Adjuster::Unset();
-             x.SlotTick[0] = Adjuster::Unset();
+             AdjusterState(x).SlotTick[12] = Adjuster::Unset();
+             AdjusterState(x).SlotTick[0] = Adjuster::Unset();
          }},
         {"unset pre-switch falls back to member 0's", 7, 20040102, 125.0,
          [](Adjuster& x) {
-             x.PreSwitch[7] = Adjuster::Unset();
-             x.PreSwitch[0] = Cvf(1);
+             AdjusterState(x).PreSwitch[7] = Adjuster::Unset();
+             AdjusterState(x).PreSwitch[0] = Cvf(1);
          }},
     };
     for (const Case& c : cases) {
@@ -164,8 +184,8 @@ TEST_F(AdjusterTest, ConversionRecordPerMemberAndDate) {
 TEST_F(AdjusterTest, ConvertDayFillsAnUnsetPreSwitchFormatFromTheFactsheet) {
     Adjuster a;
     ASSERT_TRUE(a.Open(MarketIdType(1007, 1, 0), -1, -1, 1, fs_.suite.SuiteDir().c_str(), 0, &choices_));
-    a.PreSwitch[7] = Adjuster::Unset();
-    a.PreSwitch[0] = Adjuster::Unset();
+    AdjusterState(a).PreSwitch[7] = Adjuster::Unset();
+    AdjusterState(a).PreSwitch[0] = Adjuster::Unset();
     FloatDay out;
     a.ConvertDay(out, Day(20040102, {Contract(7, 0, 1250, 1250, 1250, 1250, 1, 1)}));
     ASSERT_EQ(out.count, 1);
@@ -338,13 +358,13 @@ TEST_F(AdjusterTest, CommodityAdjustmentFile) {
         } else {
             EXPECT_EQ(raised, c.error) << c.what;
         }
-        EXPECT_EQ(a.CommodityCount, c.count) << c.what;
+        EXPECT_EQ(AdjusterState(a).CommodityCount, c.count) << c.what;
         EXPECT_EQ(!fs_.ui.boxes.empty(), c.box) << c.what;
         if (c.box)
             EXPECT_EQ(fs_.ui.boxes[0].text,
                       "Unknown commodity Adjustment file version.\nContinuing without adjustments.");
-        if (c.market == 2450 || c.market == 9850) EXPECT_EQ(a.RangeMethod, 0) << c.what;
-        if (c.market == 17) EXPECT_EQ(a.RangeMethod, 2) << c.what;
+        if (c.market == 2450 || c.market == 9850) EXPECT_EQ(AdjusterState(a).RangeMethod, 0) << c.what;
+        if (c.market == 17) EXPECT_EQ(AdjusterState(a).RangeMethod, 2) << c.what;
     }
 
     // The fields of the records read.
@@ -352,8 +372,8 @@ TEST_F(AdjusterTest, CommodityAdjustmentFile) {
                         "17,20040101,20041231,200403,200412,N,1.5,B,0,0,0,0,A,0.25\r\n");
     Adjuster a;
     ASSERT_TRUE(a.Open(MarketIdType(17, 0, 0), -1, -1, 0, fs_.suite.SuiteDir().c_str(), 0, &choices_));
-    ASSERT_EQ(a.CommodityCount, 2);
-    const Adjuster::CommodityAdjustment& p = a.Commodity[0];
+    ASSERT_EQ(AdjusterState(a).CommodityCount, 2);
+    const Adjuster::CommodityAdjustment& p = AdjusterState(a).Commodity[0];
     EXPECT_EQ(p.type, 'P');
     EXPECT_EQ(p.firstDate, 20040101);
     EXPECT_EQ(p.lastDate, 20041231);
@@ -362,18 +382,18 @@ TEST_F(AdjusterTest, CommodityAdjustmentFile) {
     EXPECT_EQ(p.appliesTo, 'N');
     EXPECT_EQ(p.factor, 1.5);
     EXPECT_EQ(p.cvf, 2);
-    EXPECT_EQ(a.Commodity[1].type, 'B');
-    EXPECT_EQ(a.Commodity[1].factor, 0.25);
+    EXPECT_EQ(AdjusterState(a).Commodity[1].type, 'B');
+    EXPECT_EQ(AdjusterState(a).Commodity[1].factor, 0.25);
     EXPECT_TRUE(a.NeedsAdjusting());
 
     // Numbers beyond 32 bits saturate: they never wrap into another date or delivery
     // (4315007401 is 2^32 + 20040105, -4274927191 is 20040105 - 2^32, 4295167699 is 2^32 + 200403).
     fs_.suite.WriteFile("archives/cdbadjst.adm", "17,P,4315007401,-4274927191,4295167699,0,A,2\r\n");
     ASSERT_TRUE(a.Open(MarketIdType(17, 0, 0), -1, -1, 0, fs_.suite.SuiteDir().c_str(), 0, &choices_));
-    ASSERT_EQ(a.CommodityCount, 1);
-    EXPECT_EQ(a.Commodity[0].firstDate, INT32_MAX);
-    EXPECT_EQ(a.Commodity[0].lastDate, INT32_MIN);
-    EXPECT_EQ(a.Commodity[0].firstDelivery, INT32_MAX);
+    ASSERT_EQ(AdjusterState(a).CommodityCount, 1);
+    EXPECT_EQ(AdjusterState(a).Commodity[0].firstDate, INT32_MAX);
+    EXPECT_EQ(AdjusterState(a).Commodity[0].lastDate, INT32_MIN);
+    EXPECT_EQ(AdjusterState(a).Commodity[0].firstDelivery, INT32_MAX);
     std::remove(fs_.Path("archives/cdbadjst.adm").c_str());
 }
 
@@ -403,7 +423,7 @@ TEST_F(AdjusterTest, ACommodityAdjustmentFileWithANulByteIsRefusedAtThatLine) {
         Adjuster a;
         try {
             a.Open(MarketIdType(17, 0, 0), -1, -1, 0, fs_.suite.SuiteDir().c_str(), 0, &choices_);
-            ADD_FAILURE() << "read " << a.CommodityCount << " records";
+            ADD_FAILURE() << "read " << AdjusterState(a).CommodityCount << " records";
         } catch (const ScddDataStreamWithManifest::DBCorruptOrMissingError& e) {
             EXPECT_EQ(e.Id, MarketIdType(17, 0, 0));
             EXPECT_EQ(std::string(e.what()), "Invalid commodity adjustment record\n" + path + ": line " +
@@ -515,14 +535,15 @@ TEST_F(AdjusterTest, StockAdjustmentsAreNotReadInThisSystem) {
 
 TEST_F(AdjusterTest, SplitsAndDividendsAccumulate) {
     SeamAdjuster a;
-    a.ProportionalDividends = 0;
+    AdjusterState(a).ProportionalDividends = 0;
     a.given = {StockRecord(7, 20040105, 1, 500), StockRecord(7, 20040110, 3, 0, 1, 2),
                StockRecord(8, 20040106, 3, 0, 1, 4)}; // another stock of the block
     ASSERT_TRUE(
         a.Open(MarketIdType(1007, 1, 0), -1, 20041231, 0, fs_.suite.SuiteDir().c_str(), 0, &choices_));
-    ASSERT_EQ(a.SortedAdjustments.size(), 2u) << "only the market's own records without whole block";
-    ASSERT_EQ(a.MemberLists[7].size(), 2u);
-    EXPECT_EQ(a.MemberLists[7][0]->date, 20040110) << "latest first";
+    ASSERT_EQ(AdjusterState(a).SortedAdjustments.size(), 2u)
+        << "only the market's own records without whole block";
+    ASSERT_EQ(AdjusterState(a).MemberLists[7].size(), 2u);
+    EXPECT_EQ(AdjusterState(a).MemberLists[7][0]->date, 20040110) << "latest first";
     struct Case {
         int32_t date;
         bool adjusted;
@@ -541,7 +562,7 @@ TEST_F(AdjusterTest, SplitsAndDividendsAccumulate) {
         EXPECT_EQ(f2, c.further2) << c.date;
         EXPECT_EQ(v, c.adjusted ? 200 : 100) << c.date;
     }
-    const Adjuster::StockAdjustment& oldest = *a.MemberLists[7][1];
+    const Adjuster::StockAdjustment& oldest = *AdjusterState(a).MemberLists[7][1];
     EXPECT_EQ(oldest.proportionalFactor, 0.5);
     EXPECT_EQ(oldest.splitFactor, 0.5);
     EXPECT_EQ(oldest.dividendOffset, -0.25);
@@ -554,8 +575,8 @@ TEST_F(AdjusterTest, SplitsAndDividendsAccumulate) {
     // Whole block takes the other stock's record too.
     ASSERT_TRUE(
         a.Open(MarketIdType(1007, 1, 0), -1, 20041231, 1, fs_.suite.SuiteDir().c_str(), 0, &choices_));
-    EXPECT_EQ(a.SortedAdjustments.size(), 3u);
-    EXPECT_EQ(a.MemberLists[8].size(), 1u);
+    EXPECT_EQ(AdjusterState(a).SortedAdjustments.size(), 3u);
+    EXPECT_EQ(AdjusterState(a).MemberLists[8].size(), 1u);
 }
 
 TEST_F(AdjusterTest, ProportionalDividendRatiosFromTheBlockFile) {
@@ -571,10 +592,10 @@ TEST_F(AdjusterTest, ProportionalDividendRatiosFromTheBlockFile) {
                StockRecord(0, 20040108, 2, 30000)};  // 30.00 above the close of 20.00
     ASSERT_TRUE(
         a.Open(MarketIdType(1000, 1, 0), -1, 20041231, 0, fs_.suite.SuiteDir().c_str(), 0, &choices_));
-    ASSERT_EQ(a.SortedAdjustments.size(), 3u);
-    EXPECT_EQ(a.SortedAdjustments[0]->type, 3) << "on one date the split sorts first";
-    EXPECT_EQ(a.SortedAdjustments[1]->dividendRatio, (20.0 - 0.5) / 20.0);
-    EXPECT_EQ(a.SortedAdjustments[2]->dividendRatio, 1.0);
+    ASSERT_EQ(AdjusterState(a).SortedAdjustments.size(), 3u);
+    EXPECT_EQ(AdjusterState(a).SortedAdjustments[0]->type, 3) << "on one date the split sorts first";
+    EXPECT_EQ(AdjusterState(a).SortedAdjustments[1]->dividendRatio, (20.0 - 0.5) / 20.0);
+    EXPECT_EQ(AdjusterState(a).SortedAdjustments[2]->dividendRatio, 1.0);
     EXPECT_EQ(TDBFile::Recycler->PooledCount(), 1) << "the borrowed stream went back";
 
     // A block without a price file cannot be adjusted proportionally.
@@ -623,7 +644,7 @@ TEST_F(AdjusterTest, RangeCorrectionTickRoundingAndFlatDays) {
         choices.RaiseHighPriceByOneTickOnFlatDays = static_cast<int16_t>(c.flat);
         Adjuster a;
         ASSERT_TRUE(a.Open(MarketIdType(17, 0, 0), -1, -1, 0, fs_.suite.SuiteDir().c_str(), 0, &choices));
-        a.MarketTick.unitsPerPoint = a.MarketTick.secondUnits = c.ticks;
+        AdjusterState(a).MarketTick.unitsPerPoint = AdjusterState(a).MarketTick.secondUnits = c.ticks;
         FloatDay day = FloatDayOf(20040105, {c.in});
         a.DoAdjustmentsAndTickRounding(day);
         const auto& r = day.records[0];
@@ -654,7 +675,7 @@ TEST_F(AdjusterTest, OneTickClampOnStocksAndIndexMarkets) {
         choices_.DefaultAdjustment = 2;
         Adjuster a;
         ASSERT_TRUE(a.Open(MarketIdType(4000, 1, 0), -1, -1, 0, fs_.suite.SuiteDir().c_str(), 0, &choices_));
-        EXPECT_EQ(a.RangeMethod, 0) << "no range correction in a block with an index";
+        EXPECT_EQ(AdjusterState(a).RangeMethod, 0) << "no range correction in a block with an index";
         FloatDay day = FloatDayOf(20040105, {Float(20040105, 0, 1.234, 10, 8, 11)});
         a.DoAdjustmentsAndTickRounding(day);
         EXPECT_EQ(day.records[0].open, 1.234);
@@ -663,7 +684,7 @@ TEST_F(AdjusterTest, OneTickClampOnStocksAndIndexMarkets) {
     {
         // Stock adjustments on: no clamp.
         SeamAdjuster a;
-        a.ProportionalDividends = 0;
+        AdjusterState(a).ProportionalDividends = 0;
         a.given = {StockRecord(0, 20040110, 3, 0, 1, 1)};
         ASSERT_TRUE(
             a.Open(MarketIdType(1000, 1, 0), -1, 20041231, 0, fs_.suite.SuiteDir().c_str(), 0, &choices_));
@@ -723,7 +744,7 @@ TEST_F(AdjusterTest, PutCallCountsChangeOnlyByVolumeAndOpenInterestRecords) {
         fs_.suite.WriteFile("archives/cdbadjst.adm", std::string("17,") + c.record + "\r\n");
         Adjuster a;
         ASSERT_TRUE(a.Open(MarketIdType(17, 0, 2), -1, -1, 0, fs_.suite.SuiteDir().c_str(), 0, &choices_));
-        ASSERT_EQ(a.CommodityCount, 1) << c.record;
+        ASSERT_EQ(AdjusterState(a).CommodityCount, 1) << c.record;
         FloatDay day = FloatDayOf(20040105, {Float(20040105, 54, 30, 10, 40, 20)});
         a.DoAdjustmentsAndTickRounding(day);
         const auto& r = day.records[0];
