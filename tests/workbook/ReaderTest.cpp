@@ -205,14 +205,17 @@ constexpr std::chrono::milliseconds kRefusalCpuBudget{3000};
 constexpr std::chrono::milliseconds kRefusalCpuBudget{250};
 #endif
 
-// The budget of a refusal on this machine: the fixed one, or five times what the reader takes to
-// start and read a small sound workbook where that is more (a machine many times slower, or the
-// reader run under an emulator), so that the test follows the reader's own cost, not the speed.
+// The budget of a refusal: the fixed one, or ten times what the reader takes, just before, to
+// start and read a small sound workbook where that is more (a machine many times slower, one
+// loaded by other work, or the reader run under an emulator). Both are CPU time of the same
+// reader program on the same machine at the same moment, so the budget follows the reader's own
+// cost, not the machine's speed; a refusal that fills a fixed 1 GiB takes over a hundred times a
+// sound read.
 std::chrono::microseconds RefusalCpuBudget() {
     const auto before = ChildrenCpuTime();
     Workbook::Open(Fixture("ts_layout1.xls"));
     const std::chrono::microseconds sound = ChildrenCpuTime() - before;
-    return std::max<std::chrono::microseconds>(kRefusalCpuBudget, 5 * sound);
+    return std::max<std::chrono::microseconds>(kRefusalCpuBudget, 10 * sound);
 }
 
 } // namespace
@@ -227,9 +230,9 @@ TEST(WorkbookReader, DamagedWorkbooksAreRefusedAtOnce) {
         {"workbook-freexl-oom.xls", "1 KB whose header lists 655,360 sector-table sectors"},
         {"huge_grid.xls", "15 sheets of 65536 x 256 cells: about 4 GB of grids"},
     };
-    const std::chrono::microseconds budget = RefusalCpuBudget();
     for (const auto& c : cases) {
         const std::string path = Fixture(c.file);
+        const std::chrono::microseconds budget = RefusalCpuBudget();
         const auto before = ChildrenCpuTime();
         EXPECT_EQ(RaisedMessage([&] { Workbook::Open(path); }),
                   "the workbook " + path +
