@@ -48,13 +48,8 @@ std::string NextError(TWizardForm& page, const std::function<void()>& next) {
 class AdjustedTradePages : public testing::Test {
 protected:
     void SetUp() override {
-        // Futures whose factsheet point values are out of all proportion (cvf 0: the whole point
-        // value is the stored one), beside the fixture's SP (250).
-        fs.commodityLines.push_back(
-            "40,HUGE,CME,Huge Index,0,,1 x Index,$1e37,HMUZHMUZHMUZ,,5,,,,,,USD,19820421");
-        fs.commodityLines.push_back(
-            "41,VAST,CME,Vast Index,0,,1 x Index,$3e38,HMUZHMUZHMUZ,,5,,,,,,USD,19820421");
-        fs.WriteCommodities();
+        // Futures whose factsheet point values are out of all proportion, beside the fixture's SP.
+        fs.WriteOutsizedPointValueMarkets();
         ASSERT_TRUE(fact.Load());
         CreateWizardPages(doc, nullptr);
     }

@@ -124,30 +124,16 @@ TEST_F(ImportTrades, TextFileEndsInEnterData) {
     EXPECT_EQ(Values(doc.PLList), (std::vector<double>{12.5, -30, 7, 25}));
 }
 
+// A bad text file (a number in a form KOVA does not read, one written with a decimal comma, or
+// one the conversion reads only in part) reaches the user as an error naming the line and the
+// file; nothing of it is taken, and the list and the page stay as they were.
 TEST_F(ImportTrades, ABadTextFileLeavesTheListAndThePage) {
-    const std::string path = WriteFile("bad.txt", "10\n1e3\n");
-    SetList({1, 2, 3});
-    page->NextButton->SetEnabled(true);
-    Responder r;
-    r.NextModal().Expect("ImportTradesForm").Press("ASCII").Close(mrCancel);
-    r.ChooseFile(path);
-    page->ShowModal();
-    ASSERT_EQ(r.Messages().size(), 1u);
-    EXPECT_EQ(r.Messages()[0].text.rfind("unknown digit character in 1e3 on line 2", 0), 0u)
-        << r.Messages()[0].text;
-    EXPECT_EQ(Values(doc.PLList), (std::vector<double>{1, 2, 3}));
-    EXPECT_TRUE(page->NextButton->Enabled());
-    EXPECT_EQ(r.ModalForms(), (std::vector<std::string>{"ImportTradesForm"})); // no Enter Data
-}
-
-// A file whose number is written with a decimal comma, or whose value the conversion reads only
-// in part, reaches the user as an error naming the line; nothing of it is taken.
-TEST_F(ImportTrades, ATextFileWithANumberReadOnlyInPartIsRefused) {
     struct Case {
         const char* name;
         const char* content;
         const char* error;
     } cases[] = {
+        {"bad.txt", "10\n1e3\n", "unknown digit character in 1e3 on line 2"},
         {"decimal-comma.txt", "250\r\n-125,50;ES\r\n",
          "KOVA reads numbers with a point as the decimal separator and no thousands separators: "
          "\"-125,50\" on line 2"},

@@ -130,13 +130,8 @@ INSTANTIATE_TEST_SUITE_P(
 class HandOverAdjustment : public HandOverFile {
 protected:
     void SetUp() override {
-        // Two markets whose factsheet point values are out of all proportion (cvf 0, so the whole
-        // point value is the stored one).
-        fs.commodityLines.push_back(
-            "40,HUGE,CME,Huge Index,0,,1 x Index,$1e37,HMUZHMUZHMUZ,,5,,,,,,USD,19820421");
-        fs.commodityLines.push_back(
-            "41,VAST,CME,Vast Index,0,,1 x Index,$3e38,HMUZHMUZHMUZ,,5,,,,,,USD,19820421");
-        fs.WriteCommodities();
+        // Futures whose factsheet point values are out of all proportion, beside the fixture's SP.
+        fs.WriteOutsizedPointValueMarkets();
         HandOverFile::SetUp();
     }
 };

@@ -75,6 +75,12 @@ void FactsheetSuite::WriteCommodities() const {
         throw std::runtime_error(error);
 }
 
+void FactsheetSuite::WriteOutsizedPointValueMarkets() {
+    commodityLines.push_back("40,HUGE,CME,Huge Index,0,,1 x Index,$1e37,HMUZHMUZHMUZ,,5,,,,,,USD,19820421");
+    commodityLines.push_back("41,VAST,CME,Vast Index,0,,1 x Index,$3e38,HMUZHMUZHMUZ,,5,,,,,,USD,19820421");
+    WriteCommodities();
+}
+
 void FactsheetSuite::WriteStocks(int recordLength) const {
     std::string error;
     if (!WriteBytes(Path("archives/sdbfact2.adm"), BuildStockFactFile(stocks, recordLength), &error))

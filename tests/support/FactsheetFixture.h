@@ -59,6 +59,9 @@ public:
 
     std::string Path(const std::string& relative) const { return suite.Path(relative); }
     void WriteCommodities() const;
+    // Adds and writes two futures whose point values are out of all proportion (cvf 0: the whole
+    // point value is the stored one): 40 HUGE at $1e37 and 41 VAST at $3e38.
+    void WriteOutsizedPointValueMarkets();
     void WriteStocks(int recordLength = kStockRecordSize) const;
     void WriteExchanges(int version = 105) const;
     // Writes archives/<name> as CRLF lines.
