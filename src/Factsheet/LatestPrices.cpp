@@ -7,13 +7,13 @@
 #include "Util/PortfolioDescription.h"
 #include "Util/PriceConversion.h"
 #include "Util/Settings.h"
+#include "cdbio/PriceFileFormat.h"
 #include "cdbio/adjdtstr.h"
 
 namespace factsheet_browser {
 
 namespace {
 
-constexpr int32_t kFiveMonthsBack = 54; // the delivery key of a contract five or more months old
 constexpr int kBlockSize = 50;
 
 ConversionFactorInfo InfoOf(int cvf) {
@@ -29,7 +29,7 @@ CString DecimalText(int32_t v) {
 // The contract a day's close is taken from: the first, or the second when the first lies five or
 // more months back and there is another.
 int ChosenContract(const PriceDay& day) {
-    return day.records[0].firstKey == kFiveMonthsBack && day.count > 1 ? 1 : 0;
+    return day.records[0].firstKey == pricefile::kFiveMonthsBackKey && day.count > 1 ? 1 : 0;
 }
 
 // A missing price in a record counts as no close.

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "PriceFileFormat.h"
 #include "Util/Decimal.h"
 #include "Util/FileUtil.h"
 #include "Util/PortfolioDescription.h"
@@ -379,8 +380,9 @@ void Adjuster::CorrectStoredPriceFormats(FloatDay& day) const {
         GetConversionFactorInfo(thirtySeconds, -3);
         for (int i = day.count; i-- > 0;) {
             SingleContractDataDayFloatCore& c = day.records[i];
-            const bool early = c.firstKey < 199806 && c.firstKey != 54;
-            const bool beforeSwitch = (c.firstKey == 199806 || c.firstKey == 54) && c.date < 19980511;
+            const bool early = c.firstKey < 199806 && c.firstKey != pricefile::kFiveMonthsBackKey;
+            const bool beforeSwitch =
+                (c.firstKey == 199806 || c.firstKey == pricefile::kFiveMonthsBackKey) && c.date < 19980511;
             if (!early && !beforeSwitch) continue;
             for (double* p : {&c.open, &c.high, &c.low, &c.close})
                 if (!Missing(*p)) *p = PointsToDouble(DoubleToPointsSaturated(2, *p), thirtySeconds, false);
@@ -391,7 +393,7 @@ void Adjuster::CorrectStoredPriceFormats(FloatDay& day) const {
         int32_t smallest = INT32_MAX;
         for (int i = 0; i < day.count; ++i) {
             const int32_t k = day.records[i].firstKey;
-            if (k != 61 && k != 54) smallest = std::min(smallest, k);
+            if (!pricefile::IsUndatedDeliveryKey(k)) smallest = std::min(smallest, k);
         }
         for (int i = 0; i < day.count; ++i) {
             SingleContractDataDayFloatCore& c = day.records[i];
@@ -716,10 +718,10 @@ inline ConversionFactorInfo Adjuster::ContractTick(const SingleContractDataDayFl
         if (conversion.cvf != tick.cvf) changed = true;
     } else if (MarketId1.IsOption == 0) {
         tick = MarketTick;
-        special = c.firstKey == 61 || c.firstKey == 54;
+        special = pricefile::IsUndatedDeliveryKey(c.firstKey);
     } else if (MarketId1.IsOption == 1) {
         tick = OptionTick;
-        special = c.firstKey == 61 || c.firstKey == 54;
+        special = pricefile::IsUndatedDeliveryKey(c.firstKey);
     } else if (MarketId1.IsOption == 2) {
         GetConversionFactorInfo(tick, 0);
         special = true;
