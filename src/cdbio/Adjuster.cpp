@@ -35,6 +35,20 @@ bool IsTickCorrectedMarket(int n) {
            (n >= 2080 && n <= 2089) || (n >= 2091 && n <= 2098);
 }
 
+// Market 174 stored its prices in hundredths (cvf 2) until it went over to 32nds (cvf -3) with the
+// June 1998 contract on 11 May 1998: the records stored before then are read again as 32nds.
+bool StoredHundredthsBeforeThirtySeconds(int n) {
+    return n == 174;
+}
+constexpr int32_t kFirstThirtySecondsDelivery = 199806;
+constexpr int32_t kThirtySecondsSince = 19980511;
+
+// Markets 141 and 269 quote their deferred contracts in steps of 0.005 but store them finer: with
+// ForceToTick every contract after the nearest dated one is rounded to that step.
+bool DeferredContractsTradeInHalfCents(int n) {
+    return n == 141 || n == 269;
+}
+
 ConversionFactorInfo Cvf2Default() {
     ConversionFactorInfo info;
     info.cvf = 2;
@@ -298,7 +312,7 @@ bool Adjuster::NeedsAdjusting() const {
                (AdjustmentsOn && !SortedAdjustments.empty());
     if (IsTickCorrectedMarket(MarketNumber)) return true;
     return RangeMethod || ForceToTick || RaiseHighOnFlatDays || (AdjustmentsOn && CommodityCount > 0) ||
-           MarketNumber == 174;
+           StoredHundredthsBeforeThirtySeconds(MarketNumber);
 }
 
 // ---- conversion ----------------------------------------------------------------------------------
@@ -375,21 +389,23 @@ SingleContractDataDayFloatCore& Adjuster::ConvertContract(FloatDay& out, const v
 
 void Adjuster::CorrectStoredPriceFormats(FloatDay& day) const {
     if (MarketId1.IsStock != 0) return;
-    if (MarketNumber == 174) {
+    if (StoredHundredthsBeforeThirtySeconds(MarketNumber)) {
         ConversionFactorInfo thirtySeconds;
         GetConversionFactorInfo(thirtySeconds, -3);
         for (int i = day.count; i-- > 0;) {
             SingleContractDataDayFloatCore& c = day.records[i];
-            const bool early = c.firstKey < 199806 && c.firstKey != pricefile::kFiveMonthsBackKey;
+            const bool early =
+                c.firstKey < kFirstThirtySecondsDelivery && c.firstKey != pricefile::kFiveMonthsBackKey;
             const bool beforeSwitch =
-                (c.firstKey == 199806 || c.firstKey == pricefile::kFiveMonthsBackKey) && c.date < 19980511;
+                (c.firstKey == kFirstThirtySecondsDelivery || c.firstKey == pricefile::kFiveMonthsBackKey) &&
+                c.date < kThirtySecondsSince;
             if (!early && !beforeSwitch) continue;
             for (double* p : {&c.open, &c.high, &c.low, &c.close})
                 if (!Missing(*p)) *p = PointsToDouble(DoubleToPointsSaturated(2, *p), thirtySeconds, false);
             c.unadjustedClose = c.close;
         }
     }
-    if ((MarketNumber == 141 || MarketNumber == 269) && ForceToTick && day.count > 0) {
+    if (DeferredContractsTradeInHalfCents(MarketNumber) && ForceToTick && day.count > 0) {
         int32_t smallest = INT32_MAX;
         for (int i = 0; i < day.count; ++i) {
             const int32_t k = day.records[i].firstKey;
@@ -666,7 +682,8 @@ void Adjuster::ApplyCommodityRecords(double& o, double& h, double& l, double& c,
 
 // The steps below are inline: each serves one caller on the reading path, which keeps them in it.
 inline void Adjuster::CorrectStoredData(FloatDay& day) const {
-    if ((AdjustmentsOn && MarketId1.IsStock == 0) || (MarketNumber == 174 && Choices && Choices->P2D))
+    if ((AdjustmentsOn && MarketId1.IsStock == 0) ||
+        (StoredHundredthsBeforeThirtySeconds(MarketNumber) && Choices && Choices->P2D))
         CorrectStoredPriceFormats(day);
     if (MarketId1.IsStock == 0) CorrectCommodityTicks(day);
 }
