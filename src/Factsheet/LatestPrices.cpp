@@ -9,12 +9,11 @@
 #include "Util/Settings.h"
 #include "cdbio/PriceFileFormat.h"
 #include "cdbio/adjdtstr.h"
+#include "factsheetdb/MarketId.h"
 
 namespace factsheet_browser {
 
 namespace {
-
-constexpr int kBlockSize = 50;
 
 ConversionFactorInfo InfoOf(int cvf) {
     ConversionFactorInfo info;
@@ -150,7 +149,7 @@ LatestPrices::Commodity& LatestPrices::ReadCommodity(CDbFact&, int number) {
 }
 
 bool LatestPrices::RefreshBlock(CDbFact& db, int number) {
-    const int base = number - number % kBlockSize;
+    const int base = StockBlockBase(number);
     const auto found = blocks_.find(base);
     if (found != blocks_.end()) return found->second;
     bool& ok = blocks_[base];
@@ -162,7 +161,7 @@ bool LatestPrices::RefreshBlock(CDbFact& db, int number) {
         // Every member's record carries its position in the block as its delivery key.
         for (int i = 0; i < lastDay.count; ++i) {
             const SingleContractDataDayFloatCore& r = lastDay.records[i];
-            if (r.firstKey < 0 || r.firstKey >= kBlockSize || r.close == kMissingDoublePrice) continue;
+            if (r.firstKey < 0 || r.firstKey >= kStockBlockSize || r.close == kMissingDoublePrice) continue;
             const int s = base + r.firstKey;
             const MarketIdType member(s, 1, 0);
             if (IsStockSideIndexNumber(s) || db.IsInactive(member)) continue;
@@ -174,7 +173,7 @@ bool LatestPrices::RefreshBlock(CDbFact& db, int number) {
         }
     } catch (const std::exception& e) {
         ok = false;
-        Report(CString("stocks ") + DecimalText(base) + " to " + DecimalText(base + kBlockSize - 1), e);
+        Report(CString("stocks ") + DecimalText(base) + " to " + DecimalText(base + kStockBlockSize - 1), e);
     }
     return ok;
 }
