@@ -9,6 +9,7 @@
 #include "Util/Settings.h"
 #include "cdbio/PriceFileFormat.h"
 #include "cdbio/adjdtstr.h"
+#include "factsheetdb/FactField.h"
 #include "factsheetdb/MarketId.h"
 
 namespace factsheet_browser {
@@ -51,7 +52,7 @@ void SetFactIfChanged(CDbFact& db, const MarketIdType& id, int field, const CStr
 // Stores the last date a history gave as the market's field 23. A history without one (-1) leaves
 // the field alone: the suite's own last date of a market without local prices must survive.
 void StoreLastDate(CDbFact& db, const MarketIdType& id, int32_t lastDate) {
-    if (lastDate > 0) SetFactIfChanged(db, id, 23, DecimalText(lastDate));
+    if (lastDate > 0) SetFactIfChanged(db, id, fact::LastDate, DecimalText(lastDate));
 }
 
 } // namespace
@@ -210,17 +211,17 @@ CString LatestPrices::LastDateText(CDbFact& db, int number, Commodity& m) {
 }
 
 CString LatestPrices::CellText(CDbFact& db, const MarketIdType& market, int field) {
-    if (field != 23 && field != 79 && field != 80) return CString();
+    if (field != fact::LastDate && field != fact::PercentChange && field != fact::LastClose) return CString();
     const MarketIdType id(market.number, market.IsStock, 0);
     // Every failure stays inside: a paint must not raise. A failed read queued its message once;
     // any other failure queues one per market and showing.
     try {
-        if (!On()) return field == 80 ? CString() : db.GetFact(id, field);
+        if (!On()) return field == fact::LastClose ? CString() : db.GetFact(id, field);
         if (id.IsStock == 1) {
-            if (field == 23) return db.GetFact(id, 23);
+            if (field == fact::LastDate) return db.GetFact(id, fact::LastDate);
             if (!RefreshBlock(db, id.number)) return " -";
             const CString stored = db.GetFact(id, field);
-            if (field == 79 || !stored.IsEmpty()) return stored;
+            if (field == fact::PercentChange || !stored.IsEmpty()) return stored;
             // The factsheet leaves the formatting of a stock's close to the browser.
             int32_t points = 0;
             if (!db.GetStockClose(id.number, false, points)) return " -";
@@ -229,10 +230,10 @@ CString LatestPrices::CellText(CDbFact& db, const MarketIdType& market, int fiel
         Commodity& m = ReadCommodity(db, id.number);
         if (m.failed) return " -";
         switch (field) {
-        case 23:
+        case fact::LastDate:
             WriteBack(db, id.number, m);
             return LastDateText(db, id.number, m);
-        case 80:
+        case fact::LastClose:
             return CloseText(m.closes.last, db.GetConversionFactor(id));
         default:
             return PercentChangeText(m.closes.previous, m.closes.last);
