@@ -55,11 +55,6 @@ bool ShownAsStored(int field) {
     }
 }
 
-// Whether a field is one of the latest-price cells.
-bool IsPriceField(int field) {
-    return field == fact::LastDate || field == fact::PercentChange || field == fact::LastClose;
-}
-
 // The tail of out from start on replaced by text.
 void ReplaceTail(std::string& out, size_t start, std::string_view text) {
     out.resize(start);
@@ -233,7 +228,7 @@ CString FieldDisplayText(CDbFact& db, const MarketIdType& id, int field, const P
 }
 
 void AppendFieldDisplayText(std::string& out, MarketRowTexts& row, int field, const PriceCellText& prices) {
-    if (prices && IsPriceField(field))
+    if (prices && fact::IsLatestPriceCell(field))
         out += prices(row.id, field).str();
     else if (ShownAsStored(field))
         AppendFact(out, row, field);
@@ -266,7 +261,7 @@ ExportLineWriter::ExportLineWriter(CDbFact& db, const FactSheetListClass& list,
     // The columns shown as stored facts skip the choice of a field's text at every cell.
     for (int c = 1; c < cols_; ++c) {
         const int field = layout.ColumnFields[c];
-        asStored_[c] = ShownAsStored(field) && !(prices && IsPriceField(field));
+        asStored_[c] = ShownAsStored(field) && !(prices && fact::IsLatestPriceCell(field));
     }
 }
 

@@ -211,7 +211,7 @@ CString LatestPrices::LastDateText(CDbFact& db, int number, Commodity& m) {
 }
 
 CString LatestPrices::CellText(CDbFact& db, const MarketIdType& market, int field) {
-    if (field != fact::LastDate && field != fact::PercentChange && field != fact::LastClose) return CString();
+    if (!fact::IsLatestPriceCell(field)) return CString();
     const MarketIdType id(market.number, market.IsStock, 0);
     // Every failure stays inside: a paint must not raise. A failed read queued its message once;
     // any other failure queues one per market and showing.

@@ -100,4 +100,19 @@ enum Field : int {
     FieldCount = 90,
 };
 
+// The cells whose texts come from the latest prices (the price history's last days) when the
+// IncludeLastPrice setting is on, on either side: the last date, the change and the last close.
+constexpr bool IsLatestPriceCell(int field) {
+    return field == LastDate || field == PercentChange || field == LastClose;
+}
+
+// The column-menu items enabled only while IncludeLastPrice is on. The sets differ from the cells'
+// on the stock side: a stock's last date is the factsheet's own (its cell shows the stored date
+// either way), so that item is always enabled, while the stock record's last volume is stored with
+// its latest closes and goes with them. The commodity sets hold no last volume.
+constexpr bool IsLatestPriceMenuItem(int field, bool stockSide) {
+    if (stockSide) return field == LastVolume || field == PercentChange || field == LastClose;
+    return field == LastDate || field == PercentChange || field == LastClose;
+}
+
 } // namespace fact
