@@ -233,7 +233,7 @@ public:
     }
     // The close field type of field 82's code; an empty code sorts last.
     void CloseFieldType() {
-        const CString t = db_.GetFact(id_, 82);
+        const CString t = db_.GetFact(id_, fact::CloseFieldType);
         Int(t.IsEmpty() ? kEmptyIntKey : CloseFieldTypeFromCode(t.c_str()));
     }
     // The fact as stored, and for the number fields also its number without thousands marks.
@@ -396,12 +396,12 @@ bool FactSheetListClass::Search(CDbFact::TMarketType marketType, const CString& 
             }
             if (categoryFilter) {
                 if (side == 0) {
-                    if (!EqualNoCase(db.GetFact(id, 81), cat.c_str())) return;
+                    if (!EqualNoCase(db.GetFact(id, fact::FuturesCategory), cat.c_str())) return;
                 } else if (cat == "RET") {
                     if (db.GetSectorIndustryName(id).Find("REIT") < 0 &&
-                        !EqualNoCase(db.GetFact(id, 86), "RET"))
+                        !EqualNoCase(db.GetFact(id, fact::Category), "RET"))
                         return;
-                } else if (!EqualNoCase(db.GetFact(id, 86), cat.c_str())) {
+                } else if (!EqualNoCase(db.GetFact(id, fact::Category), cat.c_str())) {
                     return;
                 }
             }
@@ -427,7 +427,7 @@ bool FactSheetListClass::Search(CDbFact::TMarketType marketType, const CString& 
             const bool commodityCategoryNeeded = side == 0 && (!keyword.IsEmpty() || allOtherTypes);
             if (commodityCategoryNeeded) {
                 exchange = db.GetExchange(id);
-                futuresCategory = Upper(db.GetFact(id, 81));
+                futuresCategory = Upper(db.GetFact(id, fact::FuturesCategory));
             }
             const bool admitted =
                 side == 0 && !keyword.IsEmpty() &&

@@ -241,9 +241,9 @@ void TFactsheetPanel::SetText(int col, int row, AnsiString text) {
     path += "archives\\SymbolExchange.adm";
     bool exists = false;
     const std::string failure = factsheet_browser::WriteSymbolOverride(
-        path.str(), e->Id.IsStock == 1, e->Id.number, DbFact->GetFact(id, 2).str(), text, &exists);
+        path.str(), e->Id.IsStock == 1, e->Id.number, DbFact->GetFact(id, fact::Symbol).str(), text, &exists);
     // Without the file the symbol goes to the factsheet itself, as the suite's programs do.
-    if (!exists) DbFact->SetFact(id, 2, text.c_str());
+    if (!exists) DbFact->SetFact(id, fact::Symbol, text.c_str());
     if (!failure.empty())
         RaiseAssertion(__FILE__, __LINE__,
                        CString(failure.c_str()) +

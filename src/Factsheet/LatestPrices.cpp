@@ -186,7 +186,7 @@ void LatestPrices::WriteBack(CDbFact& db, int number, Commodity& m) {
     if (m.hasLastDay && m.closes.firstContract != kNoClose) {
         char text[64];
         std::snprintf(text, sizeof text, "%.15g", m.closes.firstContract);
-        SetFactIfChanged(db, id, 80, text);
+        SetFactIfChanged(db, id, fact::LastClose, text);
     }
     StoreLastDate(db, id, m.lastDate);
 }

@@ -13,6 +13,7 @@
 #include "Util/Settings.h"
 #include "Util/TextFields.h"
 #include "factsheetdb/DbFact.h"
+#include "factsheetdb/FactField.h"
 #include "factsheetdb/TextLines.h"
 
 namespace {
@@ -117,9 +118,9 @@ void Adjuster::StoreMarket(const MarketIdType& id) {
 
 void Adjuster::FillMember(int member, const MarketIdType& id, int32_t firstDate, bool conversionOnly) {
     DbFact->GetTickInfo(&SlotTick[member], id, false);
-    SwitchDate[member] = DecimalField(DbFact->GetFact(id, 26));
+    SwitchDate[member] = DecimalField(DbFact->GetFact(id, fact::SwitchCvfStartDate));
     if (SwitchDate[member] > 0)
-        GetConversionFactorInfo(PreSwitch[member], DecimalField(DbFact->GetFact(id, 27)));
+        GetConversionFactorInfo(PreSwitch[member], DecimalField(DbFact->GetFact(id, fact::PreSwitchCvf)));
     else
         PreSwitch[member] = Unset();
     if (conversionOnly) return;

@@ -25,7 +25,7 @@ enum Field : int {
     OptDivPlus = 15,
     Untitled16 = 16,
     Currency = 17,
-    FuturesStartDate = 18,
+    FuturesStartDate = 18, // on the stock side: the start date, as 75
     VolOiCurrent = 19,
     OptDivide = 20,
     OptCvf = 21,
@@ -39,7 +39,7 @@ enum Field : int {
     Industry = 29,
     HasOnlyCash = 30,
     MarketType = 31,
-    ForeignKeyType = 32,
+    ForeignKeyType = 32, // on the stock side: an ETF's sector code
     CusipOrOther = 33,
     EarningsPerShare = 34,
     SharesOut = 35,
