@@ -1,16 +1,25 @@
 #include "CellEdits.h"
 
 #include "Util/FileUtil.h"
+#include "factsheetdb/FactField.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
 
 namespace factsheet_browser {
 
 bool IsEditableField(int field) {
-    if ((field >= 2 && field <= 17) || field == 20 || field == 21 || field == 25) return true;
-    if ((field >= 30 && field <= 33) || field == 42 || field == 43 || field == 57 || field == 58) return true;
-    if (field == 62 || field == 63 || (field >= 65 && field <= 74)) return true;
-    return (field >= 76 && field <= 78) || field == 81 || field == 84 || field == 89;
+    if ((field >= fact::Symbol && field <= fact::Currency) || field == fact::OptDivide ||
+        field == fact::OptCvf || field == fact::StrikeDivideOverride)
+        return true;
+    if ((field >= fact::HasOnlyCash && field <= fact::CusipOrOther) ||
+        field == fact::SameAsForSecurityCounting || field == fact::VOiCurrentDay ||
+        field == fact::MetastockShortName || field == fact::ContractSizeAsNumber)
+        return true;
+    if (field == fact::TradingHours || field == fact::MinTickOfClose ||
+        (field >= fact::ExpiringDydm1 && field <= fact::OptionsInactive))
+        return true;
+    return (field >= fact::CashStartDate && field <= fact::ExchSymbol) || field == fact::FuturesCategory ||
+           field == fact::ExchangeDetail || field == fact::Unknown;
 }
 
 std::string EditRefusal(const std::string& value, int field) {

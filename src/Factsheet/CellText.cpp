@@ -6,6 +6,7 @@
 #include "ListsInOut.h"
 #include "Util/PriceConversion.h"
 #include "Util/Text.h"
+#include "factsheetdb/FactField.h"
 
 namespace factsheet_browser {
 
@@ -32,31 +33,26 @@ void AppendMarketText(std::string& out, MarketRowTexts& row,
 // Whether a field is shown as the fact the factsheet gives, without a text of its own below.
 bool ShownAsStored(int field) {
     switch (field) {
-    case 2:
-    case 3:
-    case 4:
-    case 15:
-    case 17:
-    case 19:
-    case 28:
-    case 29:
-    case 35:
-    case 36:
-    case 41:
-    case 44:
-    case 59:
-    case 80:
-    case 82:
-    case 86:
+    case fact::Symbol:
+    case fact::Exchange:
+    case fact::Name:
+    case fact::OptDivPlus:
+    case fact::Currency:
+    case fact::VolOiCurrent:
+    case fact::Sector:
+    case fact::Industry:
+    case fact::SharesOut:
+    case fact::MarketCap:
+    case fact::DividendGrowth:
+    case fact::DividendYield:
+    case fact::VolOiCurrentKind:
+    case fact::LastClose:
+    case fact::CloseFieldType:
+    case fact::Category:
         return false;
     default:
         return true;
     }
-}
-
-// Whether a field is one of the latest-price cells.
-bool IsPriceField(int field) {
-    return field == 23 || field == 79 || field == 80;
 }
 
 // The tail of out from start on replaced by text.
@@ -76,18 +72,18 @@ void AppendUpperExchange(std::string& out, MarketRowTexts& row, size_t start) {
 
 // The option count (field 15) only of a market with options (field 24); "0" when it holds none.
 void AppendOptionCount(std::string& out, MarketRowTexts& row, size_t start) {
-    AppendFact(out, row, 24);
+    AppendFact(out, row, fact::OptionStartDate);
     const bool options = LeadingInt(out.c_str() + start) > 0;
     out.resize(start);
     if (!options) return;
-    AppendFact(out, row, 15);
+    AppendFact(out, row, fact::OptDivPlus);
     if (out.size() == start) out += '0';
 }
 
 void AppendCurrency(std::string& out, MarketRowTexts& row) {
     // A stock's currency is its field 17.
     if (row.id.IsStock == 1)
-        AppendFact(out, row, 17);
+        AppendFact(out, row, fact::Currency);
     else
         out += row.db.GetCurrency(row.id).str();
 }
@@ -95,7 +91,7 @@ void AppendCurrency(std::string& out, MarketRowTexts& row) {
 // The kind of volume figure (field 59) by its name; nothing for a stock or an unknown kind.
 void AppendVolumeKind(std::string& out, MarketRowTexts& row, size_t start) {
     if (row.id.IsStock == 1) return;
-    AppendFact(out, row, 59);
+    AppendFact(out, row, fact::VolOiCurrentKind);
     const int32_t kind = LeadingInt(out.c_str() + start);
     out.resize(start);
     switch (kind) {
@@ -133,31 +129,31 @@ void AppendThousandsOfShares(std::string& out, MarketRowTexts& row, int field, s
     out += " K";
 }
 
-// Field 41 as a percentage cut to two decimals ("0.000%" for zero).
-void AppendPercentOfField41(std::string& out, MarketRowTexts& row, size_t start) {
-    AppendFact(out, row, 41);
+// Dividend growth as a percentage cut to two decimals ("0.000%" for zero).
+void AppendDividendGrowthPercent(std::string& out, MarketRowTexts& row, size_t start) {
+    AppendFact(out, row, fact::DividendGrowth);
     if (LeadingDouble(out.c_str() + start) == 0.0) ReplaceTail(out, start, "0.000");
     const size_t dot = out.find('.', start);
     if (dot != std::string::npos && dot + 3 < out.size()) out.resize(dot + 3);
     out += '%';
 }
 
-// Field 44 as a percentage as stored ("0.00%" for zero).
-void AppendPercentOfField44(std::string& out, MarketRowTexts& row, size_t start) {
-    AppendFact(out, row, 44);
+// Dividend yield as a percentage as stored ("0.00%" for zero).
+void AppendDividendYieldPercent(std::string& out, MarketRowTexts& row, size_t start) {
+    AppendFact(out, row, fact::DividendYield);
     if (LeadingDouble(out.c_str() + start) == 0.0) ReplaceTail(out, start, "0.00");
     out += '%';
 }
 
 void AppendCloseFieldType(std::string& out, MarketRowTexts& row, size_t start) {
-    AppendFact(out, row, 82);
+    AppendFact(out, row, fact::CloseFieldType);
     const int type = CloseFieldTypeFromCode(out.c_str() + start);
     ReplaceTail(out, start, CloseFieldTypeName(type));
 }
 
 // The security type's description (field 86); the code as stored when no type has it.
 void AppendSecurityType(std::string& out, MarketRowTexts& row, size_t start) {
-    AppendFact(out, row, 86);
+    AppendFact(out, row, fact::Category);
     // Rows mostly share a few types: the last one's description is kept.
     const std::string_view code = std::string_view(out).substr(start);
     if (!row.securityLookedUp || code != row.securityCode) {
@@ -172,48 +168,48 @@ void AppendSecurityType(std::string& out, MarketRowTexts& row, size_t start) {
 void AppendOwnText(std::string& out, MarketRowTexts& row, int field) {
     const size_t start = out.size();
     switch (field) {
-    case 2:
+    case fact::Symbol:
         AppendMarketText(out, row, &CDbFact::AppendStockSymbol, &CDbFact::GetSymbol);
         return;
-    case 3:
+    case fact::Exchange:
         AppendUpperExchange(out, row, start);
         return;
-    case 4:
+    case fact::Name:
         AppendMarketText(out, row, &CDbFact::AppendStockName, &CDbFact::GetName);
         return;
-    case 15:
+    case fact::OptDivPlus:
         AppendOptionCount(out, row, start);
         return;
-    case 17:
+    case fact::Currency:
         AppendCurrency(out, row);
         return;
-    case 19:
-    case 59:
+    case fact::VolOiCurrent:
+    case fact::VolOiCurrentKind:
         AppendVolumeKind(out, row, start);
         return;
-    case 28:
+    case fact::Sector:
         AppendMarketText(out, row, &CDbFact::AppendStockSectorName, &CDbFact::GetSectorName);
         return;
-    case 29:
+    case fact::Industry:
         AppendMarketText(out, row, &CDbFact::AppendStockSectorIndustryName, &CDbFact::GetSectorIndustryName);
         return;
-    case 35:
-    case 36:
+    case fact::SharesOut:
+    case fact::MarketCap:
         AppendThousandsOfShares(out, row, field, start);
         return;
-    case 41:
-        AppendPercentOfField41(out, row, start);
+    case fact::DividendGrowth:
+        AppendDividendGrowthPercent(out, row, start);
         return;
-    case 44:
-        AppendPercentOfField44(out, row, start);
+    case fact::DividendYield:
+        AppendDividendYieldPercent(out, row, start);
         return;
-    case 80:
+    case fact::LastClose:
         // The latest close comes from the price history.
         return;
-    case 82:
+    case fact::CloseFieldType:
         AppendCloseFieldType(out, row, start);
         return;
-    case 86:
+    case fact::Category:
         AppendSecurityType(out, row, start);
         return;
     default:
@@ -232,7 +228,7 @@ CString FieldDisplayText(CDbFact& db, const MarketIdType& id, int field, const P
 }
 
 void AppendFieldDisplayText(std::string& out, MarketRowTexts& row, int field, const PriceCellText& prices) {
-    if (prices && IsPriceField(field))
+    if (prices && fact::IsLatestPriceCell(field))
         out += prices(row.id, field).str();
     else if (ShownAsStored(field))
         AppendFact(out, row, field);
@@ -265,7 +261,7 @@ ExportLineWriter::ExportLineWriter(CDbFact& db, const FactSheetListClass& list,
     // The columns shown as stored facts skip the choice of a field's text at every cell.
     for (int c = 1; c < cols_; ++c) {
         const int field = layout.ColumnFields[c];
-        asStored_[c] = ShownAsStored(field) && !(prices && IsPriceField(field));
+        asStored_[c] = ShownAsStored(field) && !(prices && fact::IsLatestPriceCell(field));
     }
 }
 

@@ -6,6 +6,7 @@
 
 #include "CellText.h"
 #include "Util/Settings.h"
+#include "factsheetdb/FactField.h"
 
 namespace factsheet_browser {
 
@@ -44,58 +45,61 @@ namespace {
 // The samples both width lists share; nullptr for a field they do not name.
 const char* SharedSampleText(int field) {
     switch (field) {
-    case 0:
+    case fact::Blank:
         return "M";
-    case 4:
+    case fact::Name:
         return "Lantern Equipment, Incorporated ( NASDAQGS ) ";
-    case 6:
+    case fact::Units:
         return "JPY10000";
-    case 7:
+    case fact::ContractSize:
         return "JPY100000000";
-    case 9:
+    case fact::ActiveMonths:
         return "  VVVVVVVVVVVV";
-    case 15:
-    case 20:
+    case fact::OptDivPlus:
+    case fact::OptDivide:
         return "2";
-    case 17:
+    case fact::Currency:
         return "USD";
-    case 18:
-    case 23:
-    case 75:
+    case fact::FuturesStartDate:
+    case fact::LastDate:
+    case fact::StartDate:
         return "20191231";
-    case 19:
+    case fact::VolOiCurrent:
         return "FRFI|SSF";
-    case 21:
+    case fact::OptCvf:
         return "-2";
-    case 24:
+    case fact::OptionStartDate:
         return "20020208";
-    case 28:
-    case 29:
-    case 86:
-    case 87:
-    case 88:
+    case fact::Sector:
+    case fact::Industry:
+    case fact::Category:
+    case fact::NewSector:
+    case fact::NewIndustryGroup:
         return "Real Estate";
-    case 35:
-    case 36:
-    case 85:
+    case fact::SharesOut:
+    case fact::MarketCap:
+    case fact::EnterpriseValue:
         return "1000000";
-    case 56:
+    case fact::AvgVolumeYear:
         return "10000000";
-    case 57:
+    case fact::MetastockShortName:
         return "XXXXXXXXXXX";
-    case 59:
+    case fact::VolOiCurrentKind:
         return "VOL/OI";
-    case 60:
-    case 61:
+    case fact::TradingRangeBreakout:
+    case fact::BollingerBreakout:
         return "+1.25";
-    case 62:
+    case fact::TradingHours:
         return "10:20 to 14:40";
-    case 78:
+    case fact::ExchSymbol:
         return "ExchSym";
-    case 82:
+    case fact::CloseFieldType:
         return "Settlement";
     default:
-        if (field == 34 || (field >= 37 && field <= 41) || (field >= 44 && field <= 55)) return "100.25";
+        if (field == fact::EarningsPerShare ||
+            (field >= fact::InstitutionalHolders && field <= fact::DividendGrowth) ||
+            (field >= fact::DividendYield && field <= fact::EpsTotalLastYear))
+            return "100.25";
         return nullptr;
     }
 }
@@ -104,11 +108,11 @@ const char* SharedSampleText(int field) {
 
 CString ColumnSampleText(CDbFact& db, int field, bool stockSide) {
     switch (field) {
-    case 1:
+    case fact::QrxNumber:
         return stockSide ? "999999" : "2700";
-    case 2:
+    case fact::Symbol:
         return stockSide ? "XXXX-X" : "XXXX";
-    case 3:
+    case fact::Exchange:
         return "NASDAQ(GS)";
     default:
         if (const char* sample = SharedSampleText(field)) return sample;
@@ -118,9 +122,9 @@ CString ColumnSampleText(CDbFact& db, int field, bool stockSide) {
 
 CString ResetColumnSampleText(int field) {
     switch (field) {
-    case 1:
+    case fact::QrxNumber:
         return "999999";
-    case 2:
+    case fact::Symbol:
         return "XXXX-X";
     default: {
         const char* sample = SharedSampleText(field);
@@ -197,7 +201,8 @@ namespace {
 // The fields whose texts are often longer than their samples allow for in the fonts drawn here:
 // six-letter symbols ("GBPUSC"), units, security types, sector and industry names.
 bool WidensToRowTexts(int field) {
-    return field == 2 || field == 6 || field == 28 || field == 29 || field == 86;
+    return field == fact::Symbol || field == fact::Units || field == fact::Sector ||
+           field == fact::Industry || field == fact::Category;
 }
 
 } // namespace
@@ -296,21 +301,21 @@ void FactsheetColumnLayout::ApplySavedLayout(int kind) {
 void FactsheetColumnLayout::ApplyWidthOverrides(bool othersKind, bool showLastPrice) {
     for (int k = 0; k < DefaultColumnCount; ++k) {
         switch (ColumnFields[k]) {
-        case 78:
-        case 15:
-        case 20:
-        case 21:
+        case fact::ExchSymbol:
+        case fact::OptDivPlus:
+        case fact::OptDivide:
+        case fact::OptCvf:
             ColumnWidths[k] = 40;
             break;
-        case 24:
+        case fact::OptionStartDate:
             ColumnWidths[k] = 60;
             break;
-        case 18:
-        case 75:
+        case fact::FuturesStartDate:
+        case fact::StartDate:
             ColumnWidths[k] = othersKind ? 0 : 60;
             break;
-        case 79:
-        case 80:
+        case fact::PercentChange:
+        case fact::LastClose:
             ColumnWidths[k] = showLastPrice ? 60 : 0;
             break;
         default:

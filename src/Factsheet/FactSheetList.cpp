@@ -16,6 +16,7 @@
 #include "Util/Text.h"
 #include "Util/TextFields.h"
 #include "cdbio/LastDateScan.h"
+#include "factsheetdb/FactField.h"
 
 using namespace factsheet_browser;
 
@@ -164,8 +165,10 @@ CString Trimmed(const CString& text) {
 }
 
 bool IsDoubleKeyField(int f) {
-    return (f >= 34 && f <= 41) || (f >= 44 && f <= 48) || (f >= 50 && f <= 55) || f == 60 || f == 61 ||
-           f == 85;
+    return (f >= fact::EarningsPerShare && f <= fact::DividendGrowth) ||
+           (f >= fact::DividendYield && f <= fact::DividendsPerShare) ||
+           (f >= fact::PeRatio && f <= fact::EpsTotalLastYear) || f == fact::TradingRangeBreakout ||
+           f == fact::BollingerBreakout || f == fact::EnterpriseValue;
 }
 
 constexpr int32_t kEmptyIntKey = 2147483647;
@@ -201,7 +204,7 @@ public:
     }
     // The kind of volume figure of field 59 by its name; no key for an unknown kind.
     void VolumeKind() {
-        switch (LeadingInt(db_.GetFact(id_, 59).c_str())) {
+        switch (LeadingInt(db_.GetFact(id_, fact::VolOiCurrentKind).c_str())) {
         case 0:
             Text("Lag");
             break;
@@ -230,7 +233,7 @@ public:
     }
     // The close field type of field 82's code; an empty code sorts last.
     void CloseFieldType() {
-        const CString t = db_.GetFact(id_, 82);
+        const CString t = db_.GetFact(id_, fact::CloseFieldType);
         Int(t.IsEmpty() ? kEmptyIntKey : CloseFieldTypeFromCode(t.c_str()));
     }
     // The fact as stored, and for the number fields also its number without thousands marks.
@@ -393,12 +396,12 @@ bool FactSheetListClass::Search(CDbFact::TMarketType marketType, const CString& 
             }
             if (categoryFilter) {
                 if (side == 0) {
-                    if (!EqualNoCase(db.GetFact(id, 81), cat.c_str())) return;
+                    if (!EqualNoCase(db.GetFact(id, fact::FuturesCategory), cat.c_str())) return;
                 } else if (cat == "RET") {
                     if (db.GetSectorIndustryName(id).Find("REIT") < 0 &&
-                        !EqualNoCase(db.GetFact(id, 86), "RET"))
+                        !EqualNoCase(db.GetFact(id, fact::Category), "RET"))
                         return;
-                } else if (!EqualNoCase(db.GetFact(id, 86), cat.c_str())) {
+                } else if (!EqualNoCase(db.GetFact(id, fact::Category), cat.c_str())) {
                     return;
                 }
             }
@@ -424,7 +427,7 @@ bool FactSheetListClass::Search(CDbFact::TMarketType marketType, const CString& 
             const bool commodityCategoryNeeded = side == 0 && (!keyword.IsEmpty() || allOtherTypes);
             if (commodityCategoryNeeded) {
                 exchange = db.GetExchange(id);
-                futuresCategory = Upper(db.GetFact(id, 81));
+                futuresCategory = Upper(db.GetFact(id, fact::FuturesCategory));
             }
             const bool admitted =
                 side == 0 && !keyword.IsEmpty() &&
@@ -465,53 +468,54 @@ void FactSheetListClass::ComputeKeys(FactSheetEntry& e, int field, bool byName) 
     const MarketIdType& id = keys.Id();
     keys.Reset(byName);
     switch (field) {
-    case 0:
+    case fact::Blank:
         keys.Int(e.Checked != 0 ? 1 : 0);
         break;
-    case 5:
-        keys.LeadingIntOfFact(5, -10);
+    case fact::Cvf:
+        keys.LeadingIntOfFact(fact::Cvf, -10);
         break;
-    case 11:
+    case fact::MinTick:
         keys.Double(db.GetMinTick(id));
         break;
-    case 17:
+    case fact::Currency:
         keys.Text(db.GetCurrency(id));
         break;
-    case 18:
-    case 75:
+    case fact::FuturesStartDate:
+    case fact::StartDate:
         keys.Int(db.GetStartDate(id));
         break;
-    case 19:
-    case 59:
+    case fact::VolOiCurrent:
+    case fact::VolOiCurrentKind:
         keys.VolumeKind();
         break;
-    case 23:
+    case fact::LastDate:
         keys.Int(LastDateKey ? LastDateKey(id) : db.GetLastDate(id));
         break;
-    case 28:
+    case fact::Sector:
         keys.Text(db.GetSectorName(id));
         break;
-    case 29:
+    case fact::Industry:
         keys.Text(db.GetSectorIndustryName(id));
         break;
-    case 49:
-        keys.Int(db.GetFact(id, 49).IsEmpty() ? 1 : 0);
+    case fact::HasStockFundamentalData:
+        keys.Int(db.GetFact(id, fact::HasStockFundamentalData).IsEmpty() ? 1 : 0);
         break;
-    case 56:
-    case 64:
-    case 83:
+    case fact::AvgVolumeYear:
+    case fact::PutCallScaleFactor:
+    case fact::LastVolume:
         keys.LeadingIntOfFact(field, kEmptyIntKey);
         break;
-    case 80:
+    case fact::LastClose:
         // The stock factsheet leaves a stored close unformatted (""), so a stock sorts by the close
         // its cell shows.
-        keys.LastClose(e.Id.IsStock == 1 && StockCloseText ? StockCloseText(id) : db.GetFact(id, 80));
+        keys.LastClose(e.Id.IsStock == 1 && StockCloseText ? StockCloseText(id)
+                                                           : db.GetFact(id, fact::LastClose));
         break;
-    case 82:
+    case fact::CloseFieldType:
         keys.CloseFieldType();
         break;
-    case 86:
-        keys.Text(SecurityTypeDescription(db, db.GetFact(id, 86)));
+    case fact::Category:
+        keys.Text(SecurityTypeDescription(db, db.GetFact(id, fact::Category)));
         break;
     default:
         keys.StoredFact(field);
@@ -525,7 +529,7 @@ bool FactSheetListClass::SortByColumn(bool ascending, const ScalingList<BaseMark
     const int s = SortColumn < 0 ? -SortColumn : SortColumn;
     if (s == 0) return false;
     const int all = AllRows.GetCount();
-    if (s == 1) {
+    if (s == fact::QrxNumber) {
         // The search order itself, or its reverse.
         list.Clear();
         if (all > 0) list.Reserve(all);
@@ -539,7 +543,7 @@ bool FactSheetListClass::SortByColumn(bool ascending, const ScalingList<BaseMark
         IntKeys = false;
         DoubleKeys = false;
         bool byName = GlobalSettings->GetSortFactsheetByName() != 0;
-        if (byName && s != 2) {
+        if (byName && s != fact::Symbol) {
             byName = CDbFact::GetMarketTypeGroup(MarketType) == 0
                          ? GlobalSettings->GetIncludeInactiveStocks() != 0
                          : GlobalSettings->GetIncludeInactiveFutures() != 0;
@@ -566,7 +570,7 @@ bool FactSheetListClass::SortByColumn(bool ascending, const ScalingList<BaseMark
 
 void FactSheetListClass::FindNameSubstring(const CString& text) {
     const int s = SortColumn < 0 ? -SortColumn : SortColumn;
-    if (s != 4) RaiseAssertion(__FILE__, __LINE__, "Can only find substring matches in name field");
+    if (s != fact::Name) RaiseAssertion(__FILE__, __LINE__, "Can only find substring matches in name field");
     list.Clear();
     for (FactSheetEntry* e : AllRows)
         if (text.IsEmpty() || e->TextKey.Find(text.c_str()) >= 0) list.Add(e);

@@ -11,6 +11,7 @@
 #include "Util/RandomRound.h"
 #include "Util/Settings.h"
 #include "Util/TextFields.h"
+#include "factsheetdb/FactField.h"
 
 using namespace factsheet_browser;
 using namespace factsheet_panel;
@@ -90,11 +91,11 @@ void TFactsheetPanel::DrawGridDrawCell(TObject*, int Col, int Row, const TRect& 
         };
         if (UseColumnColors && Col == 1) columnColour(TableColColor1);
         if (UseColumnColors && Col == 2) columnColour(TableColColor2);
-        if (field == 36 || field == 80 || field == 85) {
+        if (field == fact::MarketCap || field == fact::LastClose || field == fact::EnterpriseValue) {
             c.Brush().Color = kValueGreen;
             c.Font().SetColor(kNavy);
         }
-        if (field == 79) {
+        if (field == fact::PercentChange) {
             const size_t paren = text.find('(');
             const double v =
                 LeadingDouble(paren == std::string::npos ? text.c_str() : text.c_str() + paren + 1);
@@ -109,9 +110,9 @@ void TFactsheetPanel::DrawGridDrawCell(TObject*, int Col, int Row, const TRect& 
             // A text wider than its cell starts at the cell's left like the others: cut on the
             // left, a unit or a number would lose its beginning ("dex Points").
             x = std::max(LogicalRect.Right - c.TextWidth(shown) - 2, LogicalRect.Left + 1);
-        } else if (field == 17) {
+        } else if (field == fact::Currency) {
             x = LogicalRect.Left + lw / 2 - c.TextWidth(shown) / 2;
-        } else if (field == 9) {
+        } else if (field == fact::ActiveMonths) {
             const FactSheetEntry* e = List.Shown(Row - 1);
             const CString exchange = DbFact->GetExchange(MarketIdType(e->Id.number, e->Id.IsStock, 0));
             CString months = ActiveMonthsText(text);
@@ -128,19 +129,19 @@ void TFactsheetPanel::DrawGridDrawCell(TObject*, int Col, int Row, const TRect& 
         !(SearchArea.SearchText == "0")) {
         TSpeedButton* button = nullptr;
         switch (field) {
-        case 4:
+        case fact::Name:
             button = SearchArea.SearchByName;
             break;
-        case 2:
+        case fact::Symbol:
             button = SearchArea.SearchBySymbol;
             break;
-        case 3:
+        case fact::Exchange:
             button = SearchArea.SearchByExchange;
             break;
-        case 1:
+        case fact::QrxNumber:
             button = SearchArea.SearchByQrx;
             break;
-        case 28:
+        case fact::Sector:
             button = SearchArea.SearchBySector;
             break;
         default:
@@ -231,7 +232,7 @@ void TFactsheetPanel::SetText(int col, int row, AnsiString text) {
     const MarketIdType id(e->Id.number, e->Id.IsStock, 0);
     // The edit may change a name the search keeps.
     List.StockNames.Drop();
-    if (field != 2) {
+    if (field != fact::Symbol) {
         DbFact->SetFact(id, field, text.c_str());
         return;
     }
@@ -240,9 +241,9 @@ void TFactsheetPanel::SetText(int col, int row, AnsiString text) {
     path += "archives\\SymbolExchange.adm";
     bool exists = false;
     const std::string failure = factsheet_browser::WriteSymbolOverride(
-        path.str(), e->Id.IsStock == 1, e->Id.number, DbFact->GetFact(id, 2).str(), text, &exists);
+        path.str(), e->Id.IsStock == 1, e->Id.number, DbFact->GetFact(id, fact::Symbol).str(), text, &exists);
     // Without the file the symbol goes to the factsheet itself, as the suite's programs do.
-    if (!exists) DbFact->SetFact(id, 2, text.c_str());
+    if (!exists) DbFact->SetFact(id, fact::Symbol, text.c_str());
     if (!failure.empty())
         RaiseAssertion(__FILE__, __LINE__,
                        CString(failure.c_str()) +

@@ -9,6 +9,7 @@
 #include "MarketKinds.h"
 #include "Util/ScopeGuards.h"
 #include "Util/Settings.h"
+#include "factsheetdb/FactField.h"
 
 using namespace factsheet_browser;
 using namespace factsheet_panel;
@@ -129,9 +130,7 @@ void TFactsheetPanel::DrawGridMouseUp(TObject*, TMouseButton Button, TShiftState
                 TMenuItem* m = ColumnsMenu->Items().Add(
                     CDbFact::FieldTitle(f), Bind(this, &TFactsheetPanel::AddRemoveMenuItemsClick), f);
                 m->SetChecked(Layout.Allowed(f));
-                const bool priceColumn =
-                    stock ? (f == 83 || f == 79 || f == 80) : (f == 23 || f == 79 || f == 80);
-                if (priceColumn) m->SetEnabled(lastPrice);
+                if (fact::IsLatestPriceMenuItem(f, stock)) m->SetEnabled(lastPrice);
             }
         } else {
             DrawGrid->SetPopupMenu(PopupMenu);

@@ -7,6 +7,7 @@
 #include "MarketKinds.h"
 #include "Util/ScopeGuards.h"
 #include "Util/Settings.h"
+#include "factsheetdb/FactField.h"
 
 using namespace factsheet_browser;
 using namespace factsheet_panel;
@@ -14,7 +15,9 @@ using namespace factsheet_panel;
 namespace {
 
 bool IsFundamentalField(int d) {
-    return (d >= 37 && d <= 41) || (d >= 44 && d <= 48) || (d >= 50 && d <= 55) || d == 85;
+    return (d >= fact::InstitutionalHolders && d <= fact::DividendGrowth) ||
+           (d >= fact::DividendYield && d <= fact::DividendsPerShare) ||
+           (d >= fact::PeRatio && d <= fact::EpsTotalLastYear) || d == fact::EnterpriseValue;
 }
 
 } // namespace
@@ -174,7 +177,7 @@ void TFactsheetPanel::SortDDChangeVoid() {
 bool TFactsheetPanel::SortBySortDD() {
     SearchArea.LocatorTimer->SetEnabled(false);
     const int s = List.SortColumn < 0 ? -List.SortColumn : List.SortColumn;
-    if (s == 4) {
+    if (s == fact::Name) {
         List.FindNameSubstring("");
         DrawGrid->Invalidate();
         DrawGrid->SetRowCount(List.ShownCount() + 1);
@@ -183,7 +186,7 @@ bool TFactsheetPanel::SortBySortDD() {
     if (item < 0) return false;
     DrawGrid->Invalidate();
     const int d = Layout.ColumnFields[item + 1];
-    if (d == 79 && SearchArea.FuturesButton->Down()) {
+    if (d == fact::PercentChange && SearchArea.FuturesButton->Down()) {
         // The sort list points at the column the rows are sorted by, so the layout saved at the
         // close keeps that order too.
         SetSortDDToSortColumn();

@@ -7,14 +7,14 @@
 #include "Util/PortfolioDescription.h"
 #include "Util/PriceConversion.h"
 #include "Util/Settings.h"
+#include "cdbio/PriceFileFormat.h"
 #include "cdbio/adjdtstr.h"
+#include "factsheetdb/FactField.h"
+#include "factsheetdb/MarketId.h"
 
 namespace factsheet_browser {
 
 namespace {
-
-constexpr int32_t kFiveMonthsBack = 54; // the delivery key of a contract five or more months old
-constexpr int kBlockSize = 50;
 
 ConversionFactorInfo InfoOf(int cvf) {
     ConversionFactorInfo info;
@@ -29,7 +29,7 @@ CString DecimalText(int32_t v) {
 // The contract a day's close is taken from: the first, or the second when the first lies five or
 // more months back and there is another.
 int ChosenContract(const PriceDay& day) {
-    return day.records[0].firstKey == kFiveMonthsBack && day.count > 1 ? 1 : 0;
+    return day.records[0].firstKey == pricefile::kFiveMonthsBackKey && day.count > 1 ? 1 : 0;
 }
 
 // A missing price in a record counts as no close.
@@ -52,7 +52,7 @@ void SetFactIfChanged(CDbFact& db, const MarketIdType& id, int field, const CStr
 // Stores the last date a history gave as the market's field 23. A history without one (-1) leaves
 // the field alone: the suite's own last date of a market without local prices must survive.
 void StoreLastDate(CDbFact& db, const MarketIdType& id, int32_t lastDate) {
-    if (lastDate > 0) SetFactIfChanged(db, id, 23, DecimalText(lastDate));
+    if (lastDate > 0) SetFactIfChanged(db, id, fact::LastDate, DecimalText(lastDate));
 }
 
 } // namespace
@@ -150,7 +150,7 @@ LatestPrices::Commodity& LatestPrices::ReadCommodity(CDbFact&, int number) {
 }
 
 bool LatestPrices::RefreshBlock(CDbFact& db, int number) {
-    const int base = number - number % kBlockSize;
+    const int base = StockBlockBase(number);
     const auto found = blocks_.find(base);
     if (found != blocks_.end()) return found->second;
     bool& ok = blocks_[base];
@@ -162,7 +162,7 @@ bool LatestPrices::RefreshBlock(CDbFact& db, int number) {
         // Every member's record carries its position in the block as its delivery key.
         for (int i = 0; i < lastDay.count; ++i) {
             const SingleContractDataDayFloatCore& r = lastDay.records[i];
-            if (r.firstKey < 0 || r.firstKey >= kBlockSize || r.close == kMissingDoublePrice) continue;
+            if (r.firstKey < 0 || r.firstKey >= kStockBlockSize || r.close == kMissingDoublePrice) continue;
             const int s = base + r.firstKey;
             const MarketIdType member(s, 1, 0);
             if (IsStockSideIndexNumber(s) || db.IsInactive(member)) continue;
@@ -174,7 +174,7 @@ bool LatestPrices::RefreshBlock(CDbFact& db, int number) {
         }
     } catch (const std::exception& e) {
         ok = false;
-        Report(CString("stocks ") + DecimalText(base) + " to " + DecimalText(base + kBlockSize - 1), e);
+        Report(CString("stocks ") + DecimalText(base) + " to " + DecimalText(base + kStockBlockSize - 1), e);
     }
     return ok;
 }
@@ -186,7 +186,7 @@ void LatestPrices::WriteBack(CDbFact& db, int number, Commodity& m) {
     if (m.hasLastDay && m.closes.firstContract != kNoClose) {
         char text[64];
         std::snprintf(text, sizeof text, "%.15g", m.closes.firstContract);
-        SetFactIfChanged(db, id, 80, text);
+        SetFactIfChanged(db, id, fact::LastClose, text);
     }
     StoreLastDate(db, id, m.lastDate);
 }
@@ -211,17 +211,17 @@ CString LatestPrices::LastDateText(CDbFact& db, int number, Commodity& m) {
 }
 
 CString LatestPrices::CellText(CDbFact& db, const MarketIdType& market, int field) {
-    if (field != 23 && field != 79 && field != 80) return CString();
+    if (!fact::IsLatestPriceCell(field)) return CString();
     const MarketIdType id(market.number, market.IsStock, 0);
     // Every failure stays inside: a paint must not raise. A failed read queued its message once;
     // any other failure queues one per market and showing.
     try {
-        if (!On()) return field == 80 ? CString() : db.GetFact(id, field);
+        if (!On()) return field == fact::LastClose ? CString() : db.GetFact(id, field);
         if (id.IsStock == 1) {
-            if (field == 23) return db.GetFact(id, 23);
+            if (field == fact::LastDate) return db.GetFact(id, fact::LastDate);
             if (!RefreshBlock(db, id.number)) return " -";
             const CString stored = db.GetFact(id, field);
-            if (field == 79 || !stored.IsEmpty()) return stored;
+            if (field == fact::PercentChange || !stored.IsEmpty()) return stored;
             // The factsheet leaves the formatting of a stock's close to the browser.
             int32_t points = 0;
             if (!db.GetStockClose(id.number, false, points)) return " -";
@@ -230,10 +230,10 @@ CString LatestPrices::CellText(CDbFact& db, const MarketIdType& market, int fiel
         Commodity& m = ReadCommodity(db, id.number);
         if (m.failed) return " -";
         switch (field) {
-        case 23:
+        case fact::LastDate:
             WriteBack(db, id.number, m);
             return LastDateText(db, id.number, m);
-        case 80:
+        case fact::LastClose:
             return CloseText(m.closes.last, db.GetConversionFactor(id));
         default:
             return PercentChangeText(m.closes.previous, m.closes.last);

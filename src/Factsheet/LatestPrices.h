@@ -38,7 +38,7 @@ void ReadAdjustedPriceHistory(const MarketIdType& id, int* first, int* last, Pri
 constexpr double kNoClose = 538976288.0;
 
 // The closes of a commodity market's last two days. last: the last day's first contract, or its
-// second when the first lies five or more months back (delivery key 54) and there is another;
+// second when the first lies five or more months back (pricefile::kFiveMonthsBackKey) and there is another;
 // kNoClose when the last day holds none or its close is missing. previous: the previous day's
 // contract chosen the same way when its delivery key is that of the last close (kNoClose when its
 // close is missing), else 0. firstContract: the close of the last day's first contract (what the

@@ -13,6 +13,7 @@
 #include "Util/ScopeGuards.h"
 #include "factsheetdb/DbFact.h"
 #include "factsheetdb/ExchangeList.h"
+#include "factsheetdb/FactField.h"
 
 namespace {
 
@@ -131,8 +132,8 @@ void TLookingForSymbolForm::OKButtonClick(TObject*) {
             StockFactRecord record{};
             if (!db.AccessStockRecord(static_cast<int>(number), record.data(), false, false)) continue;
             CString exchangeText;
-            db.AccessStockRecordField(static_cast<int>(number), record, 3, exchangeText, false);
-            db.AccessStockRecordField(static_cast<int>(number), record, 4, name, false);
+            db.AccessStockRecordField(static_cast<int>(number), record, fact::Exchange, exchangeText, false);
+            db.AccessStockRecordField(static_cast<int>(number), record, fact::Name, name, false);
             exchange = exchanges ? exchanges->FindByName(exchangeText.c_str()) : -1;
         } else {
             const MarketIdType id(static_cast<int>(number), 0, 0);

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Util/Errors.h"
+#include "factsheetdb/FactField.h"
 
 namespace factsheet_browser {
 
@@ -70,7 +71,7 @@ std::vector<CString> KindCategories(CDbFact& db, MarketKind kind) {
     }
     std::vector<CString> values;
     for (int k = db.CommodityLineCount() - 1; k >= 1; --k) {
-        const CString v = db.GetFact(MarketIdType(k, 0, 0), 81);
+        const CString v = db.GetFact(MarketIdType(k, 0, 0), fact::FuturesCategory);
         if (v.IsEmpty()) continue;
         const bool known = std::any_of(values.begin(), values.end(),
                                        [&](const CString& x) { return x.CompareNoCase(v) == 0; });

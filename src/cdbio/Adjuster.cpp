@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 
+#include "PriceFileFormat.h"
 #include "Util/Decimal.h"
 #include "Util/FileUtil.h"
 #include "Util/PortfolioDescription.h"
@@ -12,6 +13,7 @@
 #include "Util/Settings.h"
 #include "Util/TextFields.h"
 #include "factsheetdb/DbFact.h"
+#include "factsheetdb/FactField.h"
 #include "factsheetdb/TextLines.h"
 
 namespace {
@@ -32,6 +34,20 @@ bool InNumberList(int n, std::initializer_list<int> list) {
 bool IsTickCorrectedMarket(int n) {
     return (n >= 2011 && n <= 2019) || n == 2021 || (n >= 2050 && n <= 2057) || (n >= 2060 && n <= 2069) ||
            (n >= 2080 && n <= 2089) || (n >= 2091 && n <= 2098);
+}
+
+// Market 174 stored its prices in hundredths (cvf 2) until it went over to 32nds (cvf -3) with the
+// June 1998 contract on 11 May 1998: the records stored before then are read again as 32nds.
+bool StoredHundredthsBeforeThirtySeconds(int n) {
+    return n == 174;
+}
+constexpr int32_t kFirstThirtySecondsDelivery = 199806;
+constexpr int32_t kThirtySecondsSince = 19980511;
+
+// Markets 141 and 269 quote their deferred contracts in steps of 0.005 but store them finer: with
+// ForceToTick every contract after the nearest dated one is rounded to that step.
+bool DeferredContractsTradeInHalfCents(int n) {
+    return n == 141 || n == 269;
 }
 
 ConversionFactorInfo Cvf2Default() {
@@ -102,9 +118,9 @@ void Adjuster::StoreMarket(const MarketIdType& id) {
 
 void Adjuster::FillMember(int member, const MarketIdType& id, int32_t firstDate, bool conversionOnly) {
     DbFact->GetTickInfo(&SlotTick[member], id, false);
-    SwitchDate[member] = DecimalField(DbFact->GetFact(id, 26));
+    SwitchDate[member] = DecimalField(DbFact->GetFact(id, fact::SwitchCvfStartDate));
     if (SwitchDate[member] > 0)
-        GetConversionFactorInfo(PreSwitch[member], DecimalField(DbFact->GetFact(id, 27)));
+        GetConversionFactorInfo(PreSwitch[member], DecimalField(DbFact->GetFact(id, fact::PreSwitchCvf)));
     else
         PreSwitch[member] = Unset();
     if (conversionOnly) return;
@@ -297,7 +313,7 @@ bool Adjuster::NeedsAdjusting() const {
                (AdjustmentsOn && !SortedAdjustments.empty());
     if (IsTickCorrectedMarket(MarketNumber)) return true;
     return RangeMethod || ForceToTick || RaiseHighOnFlatDays || (AdjustmentsOn && CommodityCount > 0) ||
-           MarketNumber == 174;
+           StoredHundredthsBeforeThirtySeconds(MarketNumber);
 }
 
 // ---- conversion ----------------------------------------------------------------------------------
@@ -374,24 +390,27 @@ SingleContractDataDayFloatCore& Adjuster::ConvertContract(FloatDay& out, const v
 
 void Adjuster::CorrectStoredPriceFormats(FloatDay& day) const {
     if (MarketId1.IsStock != 0) return;
-    if (MarketNumber == 174) {
+    if (StoredHundredthsBeforeThirtySeconds(MarketNumber)) {
         ConversionFactorInfo thirtySeconds;
         GetConversionFactorInfo(thirtySeconds, -3);
         for (int i = day.count; i-- > 0;) {
             SingleContractDataDayFloatCore& c = day.records[i];
-            const bool early = c.firstKey < 199806 && c.firstKey != 54;
-            const bool beforeSwitch = (c.firstKey == 199806 || c.firstKey == 54) && c.date < 19980511;
+            const bool early =
+                c.firstKey < kFirstThirtySecondsDelivery && c.firstKey != pricefile::kFiveMonthsBackKey;
+            const bool beforeSwitch =
+                (c.firstKey == kFirstThirtySecondsDelivery || c.firstKey == pricefile::kFiveMonthsBackKey) &&
+                c.date < kThirtySecondsSince;
             if (!early && !beforeSwitch) continue;
             for (double* p : {&c.open, &c.high, &c.low, &c.close})
                 if (!Missing(*p)) *p = PointsToDouble(DoubleToPointsSaturated(2, *p), thirtySeconds, false);
             c.unadjustedClose = c.close;
         }
     }
-    if ((MarketNumber == 141 || MarketNumber == 269) && ForceToTick && day.count > 0) {
+    if (DeferredContractsTradeInHalfCents(MarketNumber) && ForceToTick && day.count > 0) {
         int32_t smallest = INT32_MAX;
         for (int i = 0; i < day.count; ++i) {
             const int32_t k = day.records[i].firstKey;
-            if (k != 61 && k != 54) smallest = std::min(smallest, k);
+            if (!pricefile::IsUndatedDeliveryKey(k)) smallest = std::min(smallest, k);
         }
         for (int i = 0; i < day.count; ++i) {
             SingleContractDataDayFloatCore& c = day.records[i];
@@ -664,7 +683,8 @@ void Adjuster::ApplyCommodityRecords(double& o, double& h, double& l, double& c,
 
 // The steps below are inline: each serves one caller on the reading path, which keeps them in it.
 inline void Adjuster::CorrectStoredData(FloatDay& day) const {
-    if ((AdjustmentsOn && MarketId1.IsStock == 0) || (MarketNumber == 174 && Choices && Choices->P2D))
+    if ((AdjustmentsOn && MarketId1.IsStock == 0) ||
+        (StoredHundredthsBeforeThirtySeconds(MarketNumber) && Choices && Choices->P2D))
         CorrectStoredPriceFormats(day);
     if (MarketId1.IsStock == 0) CorrectCommodityTicks(day);
 }
@@ -716,10 +736,10 @@ inline ConversionFactorInfo Adjuster::ContractTick(const SingleContractDataDayFl
         if (conversion.cvf != tick.cvf) changed = true;
     } else if (MarketId1.IsOption == 0) {
         tick = MarketTick;
-        special = c.firstKey == 61 || c.firstKey == 54;
+        special = pricefile::IsUndatedDeliveryKey(c.firstKey);
     } else if (MarketId1.IsOption == 1) {
         tick = OptionTick;
-        special = c.firstKey == 61 || c.firstKey == 54;
+        special = pricefile::IsUndatedDeliveryKey(c.firstKey);
     } else if (MarketId1.IsOption == 2) {
         GetConversionFactorInfo(tick, 0);
         special = true;

@@ -102,20 +102,34 @@ std::array<int, kGroups> GroupLeaders(const Header& header);
 // most one of them.
 int64_t MinContractBits(const Header& header);
 
+// Delivery keys that name no delivery month. Every dated key is a yyyymm number, so both sort before
+// every dated contract of a day.
+// A contract five or more months before the day; also the key of the one series of a put/call
+// market and of a stock read on its own.
+constexpr int32_t kFiveMonthsBackKey = 54;
+// The other series without a delivery month (61 mod 100 is no month).
+constexpr int32_t kUndatedSeriesKey = 61;
+// The undated contracts: kept or dropped together by the month filter, adjusted as special
+// contracts, and left out when the smallest dated key of a day is wanted.
+constexpr bool IsUndatedDeliveryKey(int32_t key) {
+    return key == kFiveMonthsBackKey || key == kUndatedSeriesKey;
+}
+
 // year x 12 + month - 1 of a yyyymmdd date.
 inline int32_t MonthCount(int32_t yyyymmdd) {
     return (yyyymmdd / 10000) * 12 + (yyyymmdd / 100) % 100 - 1;
 }
-// A month count as the yyyymm delivery key, or 54 when it lies five or more months before the day.
+// A month count as the yyyymm delivery key, or kFiveMonthsBackKey when it lies five or more months
+// before the day.
 inline int32_t DeliveryKeyFromMonths(int32_t months, int32_t dayMonths) {
-    if (static_cast<int64_t>(months) - dayMonths <= -5) return 54;
+    if (static_cast<int64_t>(months) - dayMonths <= -5) return kFiveMonthsBackKey;
     // A damaged file's count can be any number: the key wraps as a 32-bit number.
     return static_cast<int32_t>(
         static_cast<uint32_t>(static_cast<int64_t>(months / 12) * 100 + months % 12 + 1));
 }
-// The month count a delivery key is stored as (54 becomes five months before the day).
+// The month count a delivery key is stored as (kFiveMonthsBackKey becomes five months before the day).
 inline int32_t MonthsFromDeliveryKey(int32_t key, int32_t dayMonths) {
-    if (key == 54) return dayMonths - 5;
+    if (key == kFiveMonthsBackKey) return dayMonths - 5;
     return (key / 100) * 12 + key % 100 - 1;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "DataStreams.h"
+#include "PriceFileFormat.h"
 #include "PriceTables.h"
 #include "Util/Dates.h"
 #include "Util/Errors.h"
@@ -420,7 +421,7 @@ void UncompressedDBObject::listContracts(int typeCode, int n, int& rowCount, int
                 });
                 if (firstDate < 0) continue;
                 RowType r{};
-                r[0] = typeCode == 256 ? StockBlockMember(m) : 54;
+                r[0] = typeCode == 256 ? StockBlockMember(m) : pricefile::kFiveMonthsBackKey;
                 r[1] = std::max(firstDate, PartitionDate);
                 r[2] = std::min(latest, Today);
                 CatalogRows.push_back(r);
@@ -453,7 +454,7 @@ void RowToContract(const UncompressedDBObject::RowType& row, int code, int field
     auto at = [&row](int i) { return i >= 0 && i < 12 ? row[static_cast<size_t>(i)] : 0; };
     if (k == -1) {
         c.date = at(0);
-        c.firstKey = 54;
+        c.firstKey = pricefile::kFiveMonthsBackKey;
         c.open = at(1);
         c.high = at(2);
         c.low = at(3);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <memory>
 
+#include "PriceFileFormat.h"
 #include "Util/Dates.h"
 #include "Util/Errors.h"
 #include "Util/PortfolioDescription.h"
@@ -256,13 +257,14 @@ inline void AdjustedDataStream::KeepGroupMember(FloatDay& day, int32_t d) const 
     if (found < 0) {
         day.count = 0;
     } else if (day.count == 1) {
-        day.records[0].firstKey = 54;
+        day.records[0].firstKey = pricefile::kFiveMonthsBackKey;
     } else {
         const SingleContractDataDayFloatCore kept = day.records[found];
         day.count = 0;
-        SingleContractDataDayFloatCore& c = day.FindOrAddContract(54, kept.secondKey);
+        SingleContractDataDayFloatCore& c =
+            day.FindOrAddContract(pricefile::kFiveMonthsBackKey, kept.secondKey);
         c = kept;
-        c.firstKey = 54;
+        c.firstKey = pricefile::kFiveMonthsBackKey;
     }
     day.date = d;
 }
@@ -283,7 +285,7 @@ inline void AdjustedDataStream::FinishContractsDay(FloatDay& day, int32_t d) {
     for (int i = day.count; i-- > 0;) {
         SingleContractDataDayFloatCore& c = day.records[i];
         if (Id.IsOption != 1) c.further1 = c.further2 = c.close;
-        if (c.firstKey != 61 && c.firstKey != 54) OnlyUndated = 0;
+        if (!pricefile::IsUndatedDeliveryKey(c.firstKey)) OnlyUndated = 0;
         volume += c.volume;
         openInterest += c.openInterest;
     }
@@ -298,7 +300,7 @@ inline void AdjustedDataStream::KeepWantedDeliveries(FloatDay& day, int32_t d) c
     int kept = 0;
     for (int i = 0; i < day.count; ++i) {
         const SingleContractDataDayFloatCore& c = day.records[i];
-        const bool undated = c.firstKey == 54 || c.firstKey == 61;
+        const bool undated = pricefile::IsUndatedDeliveryKey(c.firstKey);
         const int month = c.firstKey % 100;
         const bool keep = c.date == d && (undated ? IncludeUndated != 0
                                                   : month >= 1 && month <= 12 && MonthFlags[month] != 0);

@@ -154,14 +154,14 @@ History Options(const MarketIdType& id, int32_t start, int32_t tick, int32_t str
     return h;
 }
 
-// Put and call totals: one series of delivery key 54 (open, high, low, close = put volume, call
-// volume, put open interest, call open interest).
+// Put and call totals: one series of delivery key pricefile::kFiveMonthsBackKey (open, high, low,
+// close = put volume, call volume, put open interest, call open interest).
 History PutCall(const MarketIdType& id, const std::vector<int32_t>& dates) {
     History h{id, {}};
     Walk walk(static_cast<uint32_t>(id.number) * 31337u, 0, 1, 1);
     for (int32_t date : dates) {
         SingleContractDataDayCore c;
-        c.firstKey = 54;
+        c.firstKey = pricefile::kFiveMonthsBackKey;
         c.open = static_cast<int32_t>(10000 + walk.Random() % 5000) / 100 * 100;
         c.high = static_cast<int32_t>(12000 + walk.Random() % 5000) / 100 * 100;
         c.low = static_cast<int32_t>(300000 + walk.Random() % 50000) / 1000 * 1000;

@@ -1,5 +1,6 @@
 // A market's currency, the first date of its series and the last date of its data.
 #include "DbFact.h"
+#include "FactField.h"
 #include "PriceScanHook.h"
 #include "TextLines.h"
 #include "Util/Settings.h"
@@ -14,27 +15,28 @@ int DateOf(const CString& text) {
 } // namespace
 
 CString CDbFact::GetCurrency(const MarketIdType& id) {
-    if (id.IsStock == 0) return GetFact(id, 17);
+    if (id.IsStock == 0) return GetFact(id, fact::Currency);
     StockFactRecord record;
     if (!AccessStockRecord(id.number, record.data(), false, false)) return CString();
     CString value;
-    AccessStockRecordField(id.number, record, 17, value, false);
+    AccessStockRecordField(id.number, record, fact::Currency, value, false);
     return value;
 }
 
 int CDbFact::GetStartDate(const MarketIdType& id) {
-    if (id.IsStock != 0 || id.IsOption != 0) return DateOf(GetFact(id, id.IsOption != 0 ? 24 : 18));
-    const int start = DateOf(GetFact(id, 75));
-    return start < 19000101 ? DateOf(GetFact(id, 18)) : start;
+    if (id.IsStock != 0 || id.IsOption != 0)
+        return DateOf(GetFact(id, id.IsOption != 0 ? fact::OptionStartDate : fact::FuturesStartDate));
+    const int start = DateOf(GetFact(id, fact::StartDate));
+    return start < 19000101 ? DateOf(GetFact(id, fact::FuturesStartDate)) : start;
 }
 
 int CDbFact::GetLastDate(const MarketIdType& id) {
     if (id.IsStock == 0) return GlobalSettings ? GlobalSettings->GetCollectDate() : -1;
     if (id.IsStock == 1 && id.IsOption == 0) {
-        const CString last = GetFact(id, 23);
+        const CString last = GetFact(id, fact::LastDate);
         return last.IsEmpty() ? -1 : DateOf(last);
     }
-    if (id.IsOption != 0 && GetFact(id, 24).IsEmpty()) return -1;
+    if (id.IsOption != 0 && GetFact(id, fact::OptionStartDate).IsEmpty()) return -1;
     // The price files of option and put/call series are scanned by the price-history code.
     return ScanLastDate(id);
 }

@@ -9,6 +9,7 @@
 
 #include "DbFact.h"
 #include "ExchangeList.h"
+#include "FactField.h"
 #include "FactsheetEnv.h"
 #include "StockRecordLayout.h"
 #include "TextLines.h"
@@ -21,6 +22,8 @@
 #include "Util/TextFields.h"
 
 namespace {
+
+static_assert(fact::FieldCount == CDbFact::kFieldCount, "one enumerator per field");
 
 const char* const kFieldTitles[CDbFact::kFieldCount] = {
     " ",
@@ -129,45 +132,45 @@ struct PlainStockFact {
     int decimals; // of a float32
 };
 constexpr PlainStockFact kPlainStockFacts[] = {
-    {2, StockField::Symbol, 0},
-    {3, StockField::Exchange, 0},
-    {4, StockField::Name, 0},
-    {5, StockField::Cvf, 0},
-    {15, StockField::OptionDividePlus, 0},
-    {18, StockField::StartDate, 0},
-    {20, StockField::OptionDivide, 0},
-    {21, StockField::OptionCvf, 0},
-    {22, StockField::Status, 0},
-    {23, StockField::LastDate, 0},
-    {24, StockField::OptionStartDate, 0},
-    {26, StockField::SwitchCvfStartDate, 0},
-    {27, StockField::PreSwitchCvf, 0},
-    {32, StockField::EtfSectorCode, 0},
-    {34, StockField::EarningsPerShare, 3},
-    {37, StockField::InstitutionalHolders, 2},
-    {38, StockField::Beta, 2},
-    {39, StockField::RevenueGrowth, 2},
-    {40, StockField::PriceEarningsToGrowth, 3},
-    {41, StockField::DividendGrowth, 3},
-    {44, StockField::DividendYield, 2},
-    {45, StockField::Ebitda, 2},
-    {46, StockField::PegRatio, 2},
-    {47, StockField::OperatingCashFlow, 2},
-    {48, StockField::DividendsPerShare, 2},
-    {49, StockField::HasFundamentals, 0},
-    {50, StockField::PriceEarnings, 2},
-    {51, StockField::EarningsOneQuarterAgo, 3},
-    {52, StockField::EarningsTwoQuartersAgo, 3},
-    {53, StockField::PriceToSales, 2},
-    {54, StockField::PriceToBook, 2},
-    {55, StockField::EarningsLastYear, 3},
-    {60, StockField::TradingRangeBreakout, 2},
-    {61, StockField::BollingerBreakout, 2},
-    {75, StockField::StartDate, 0},
-    {84, StockField::ExchangeDetail, 0},
-    {86, StockField::Category, 0},
-    {87, StockField::NewSector, 0},
-    {88, StockField::NewIndustry, 0},
+    {fact::Symbol, StockField::Symbol, 0},
+    {fact::Exchange, StockField::Exchange, 0},
+    {fact::Name, StockField::Name, 0},
+    {fact::Cvf, StockField::Cvf, 0},
+    {fact::OptDivPlus, StockField::OptionDividePlus, 0},
+    {fact::FuturesStartDate, StockField::StartDate, 0},
+    {fact::OptDivide, StockField::OptionDivide, 0},
+    {fact::OptCvf, StockField::OptionCvf, 0},
+    {fact::StockStatus, StockField::Status, 0},
+    {fact::LastDate, StockField::LastDate, 0},
+    {fact::OptionStartDate, StockField::OptionStartDate, 0},
+    {fact::SwitchCvfStartDate, StockField::SwitchCvfStartDate, 0},
+    {fact::PreSwitchCvf, StockField::PreSwitchCvf, 0},
+    {fact::ForeignKeyType, StockField::EtfSectorCode, 0},
+    {fact::EarningsPerShare, StockField::EarningsPerShare, 3},
+    {fact::InstitutionalHolders, StockField::InstitutionalHolders, 2},
+    {fact::StockBeta, StockField::Beta, 2},
+    {fact::QtrlyRevenueGrowth, StockField::RevenueGrowth, 2},
+    {fact::PeToGrowth, StockField::PriceEarningsToGrowth, 3},
+    {fact::DividendGrowth, StockField::DividendGrowth, 3},
+    {fact::DividendYield, StockField::DividendYield, 2},
+    {fact::Ebitda, StockField::Ebitda, 2},
+    {fact::PegRatio, StockField::PegRatio, 2},
+    {fact::OperatingCashFlow, StockField::OperatingCashFlow, 2},
+    {fact::DividendsPerShare, StockField::DividendsPerShare, 2},
+    {fact::HasStockFundamentalData, StockField::HasFundamentals, 0},
+    {fact::PeRatio, StockField::PriceEarnings, 2},
+    {fact::EpsOneQtrAgo, StockField::EarningsOneQuarterAgo, 3},
+    {fact::EpsTwoQtrAgo, StockField::EarningsTwoQuartersAgo, 3},
+    {fact::PriceToSales, StockField::PriceToSales, 2},
+    {fact::PriceToBook, StockField::PriceToBook, 2},
+    {fact::EpsTotalLastYear, StockField::EarningsLastYear, 3},
+    {fact::TradingRangeBreakout, StockField::TradingRangeBreakout, 2},
+    {fact::BollingerBreakout, StockField::BollingerBreakout, 2},
+    {fact::StartDate, StockField::StartDate, 0},
+    {fact::ExchangeDetail, StockField::ExchangeDetail, 0},
+    {fact::Category, StockField::Category, 0},
+    {fact::NewSector, StockField::NewSector, 0},
+    {fact::NewIndustryGroup, StockField::NewIndustry, 0},
 };
 
 // How a plain fact is read and written: as text (texts, dates, the status) or as a float.
@@ -247,8 +250,8 @@ CString FieldText(const char* record, StockField field) {
 // The record field fact field 28 (the sector code) or 29 (the industry code) reads in the code
 // system in use.
 StockField CodeFieldOf(int field, bool newCodes) {
-    if (newCodes) return field == 28 ? StockField::NewSector : StockField::NewIndustry;
-    return field == 28 ? StockField::OldSector : StockField::OldIndustry;
+    if (newCodes) return field == fact::Sector ? StockField::NewSector : StockField::NewIndustry;
+    return field == fact::Sector ? StockField::OldSector : StockField::OldIndustry;
 }
 
 // An OTC or NYSE stock with an exchange detail shows the detail's exchange name: the exchange
@@ -435,10 +438,12 @@ bool CDbFact::GetStockClose(int number, bool previous, int32_t& price) {
 
 void CDbFact::FactChanged(int field, int IsStock) {
     if (IsStock == 0) {
-        if (field == 2 || field == 4 || field == 57) ResetLookups();
+        if (field == fact::Symbol || field == fact::Name || field == fact::MetastockShortName) ResetLookups();
     } else if (IsStock == 1) {
         // The look-up lists read the symbol, the name, the start date and the status.
-        if (field == 2 || field == 4 || field == 18 || field == 22 || field == 75) ResetLookups();
+        if (field == fact::Symbol || field == fact::Name || field == fact::FuturesStartDate ||
+            field == fact::StockStatus || field == fact::StartDate)
+            ResetLookups();
     } else {
         RaiseAssertion(__FILE__, __LINE__, "Unknown IsStock case in CDbFact::GetFact");
     }
@@ -453,7 +458,7 @@ void CDbFact::AccessStockFact(int number, int field, CString& value, bool write)
     if (!write) {
         std::string text;
         if (!AppendStockRecordField(text, number, record, field)) return;
-        if (field == 3) ApplyExchangeDetail(text, 0, record.data(), ExchangeDetails);
+        if (field == fact::Exchange) ApplyExchangeDetail(text, 0, record.data(), ExchangeDetails);
         value = CString(std::move(text));
         return;
     }
@@ -469,7 +474,7 @@ void CDbFact::AppendStockFact(std::string& out, StockRowRecord& row, FieldNumber
     // AppendStockRecordField.
     const StockPlace& place = PlaceOf(field);
     if (place.form != Form::Text) {
-        if (field == 28 || field == 29)
+        if (field == fact::Sector || field == fact::Industry)
             out += FieldView(record, CodeFieldOf(field, UseNewSectorIndustryCodes));
         else
             AppendStockRecordField(out, row.number, row.record, field);
@@ -477,7 +482,7 @@ void CDbFact::AppendStockFact(std::string& out, StockRowRecord& row, FieldNumber
     }
     const size_t start = out.size();
     out += FixedView(record + place.offset, place.width);
-    if (field == 3) ApplyExchangeDetail(out, start, record, ExchangeDetails);
+    if (field == fact::Exchange) ApplyExchangeDetail(out, start, record, ExchangeDetails);
 }
 
 void CDbFact::AccessStockRecordField(int number, StockFactRecord& recordArray, int field, CString& value,
@@ -489,8 +494,8 @@ void CDbFact::AccessStockRecordField(int number, StockFactRecord& recordArray, i
     }
     char* record = recordArray.data();
     // Fields 28 and 29 always write the old codes.
-    if (field == 28 || field == 29) {
-        StoreText(record, field == 28 ? StockField::OldSector : StockField::OldIndustry, value);
+    if (field == fact::Sector || field == fact::Industry) {
+        StoreText(record, field == fact::Sector ? StockField::OldSector : StockField::OldIndustry, value);
         return;
     }
     const StockPlace& place = PlaceOf(field);
@@ -503,21 +508,21 @@ void CDbFact::AccessStockRecordField(int number, StockFactRecord& recordArray, i
         return;
     }
     switch (field) {
-    case 1:
+    case fact::QrxNumber:
         GenMessageBox("can't change the qrxnum");
         value.Empty();
         return;
-    case 17:
+    case fact::Currency:
         StoreText(record, StockField::Currency, value);
         return;
-    case 35: {
+    case fact::SharesOut: {
         // The field shows thousands of shares; the record holds shares.
         double shown = 0.0;
         if (ParseLeadingDecimal(value.str(), shown) == DecimalStatus::Ok)
             stock_record::PutFloat64(record, StockField::SharesOutstanding, shown * 1000.0);
         return;
     }
-    case 64:
+    case fact::PutCallScaleFactor:
         if (value.IsEmpty())
             stock_record::Unset(record, StockField::PutCallScaleFactor);
         else
@@ -533,7 +538,7 @@ void CDbFact::AccessStockRecordField(int number, StockFactRecord& recordArray, i
 bool CDbFact::AppendStockRecordField(std::string& out, int number, StockFactRecord& recordArray, int field) {
     char* record = recordArray.data();
     // Fields 28 and 29 read the code system in use.
-    if (field == 28 || field == 29) {
+    if (field == fact::Sector || field == fact::Industry) {
         out += FieldView(record, CodeFieldOf(field, UseNewSectorIndustryCodes));
         return true;
     }
@@ -548,20 +553,20 @@ bool CDbFact::AppendStockRecordField(std::string& out, int number, StockFactReco
         return true;
     }
     switch (field) {
-    case 1:
+    case fact::QrxNumber:
         AppendInteger(out, number);
         return true;
-    case 11:
-    case 63:
+    case fact::MinTick:
+    case fact::MinTickOfClose:
         out += '1';
         return true;
-    case 17: {
+    case fact::Currency: {
         const std::string_view own = FieldView(record, StockField::Currency);
         if (own.empty()) return AppendExchangeCurrency(*this, out, number, record);
         out += own;
         return true;
     }
-    case 35: {
+    case fact::SharesOut: {
         const double thousands = GetFloat64(record, StockField::SharesOutstanding) * 0.001;
         // Most stocks hold no share count: the text of a positive zero is known.
         if (thousands == 0.0 && !std::signbit(thousands))
@@ -570,31 +575,31 @@ bool CDbFact::AppendStockRecordField(std::string& out, int number, StockFactReco
             AppendFixed3(out, thousands);
         return true;
     }
-    case 36:
+    case fact::MarketCap:
         if (IsUnset(record, StockField::LatestClose) || !IncludeLastPrice())
             out += "Requires pricing...";
         else
             AppendMarketCap(*this, out, number, record);
         return true;
-    case 64:
+    case fact::PutCallScaleFactor:
         if (!IsUnset(record, StockField::PutCallScaleFactor))
             AppendInteger(out, GetInt32(record, StockField::PutCallScaleFactor));
         return true;
-    case 79:
+    case fact::PercentChange:
         AppendChange(*this, out, number, record);
         return true;
-    case 80:
+    case fact::LastClose:
         // Without a latest close (or prices) the field reads " -"; otherwise it is left as it was.
         if (!IsUnset(record, StockField::LatestClose) && IncludeLastPrice()) return false;
         out += " -";
         return true;
-    case 83: {
+    case fact::LastVolume: {
         const int32_t volume =
             IsUnset(record, StockField::LastVolume) ? 0 : GetInt32(record, StockField::LastVolume);
         if (volume != 0) AppendVolume(out, volume);
         return true;
     }
-    case 85:
+    case fact::EnterpriseValue:
         AppendEnterpriseValue(out, record);
         return true;
     default:

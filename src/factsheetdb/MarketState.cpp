@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "DbFact.h"
+#include "FactField.h"
 #include "StockRecordLayout.h"
 #include "TextLines.h"
 #include "Util/EightBytes.h"
@@ -122,7 +123,9 @@ bool CDbFact::IsFullyInactive(const MarketIdType& id) {
         return IsDateMissing(record.data(), StockField::StartDate) &&
                IsDateMissing(record.data(), StockField::OptionStartDate);
     }
-    const bool deliverables = FieldValue(*this, id, 73) > 0 || GetFact(id, 18).IsEmpty();
-    const bool options = FieldValue(*this, id, 74) > 0 || GetFact(id, 24).IsEmpty();
+    const bool deliverables = FieldValue(*this, id, fact::DeliverablesInactive) > 0 ||
+                              GetFact(id, fact::FuturesStartDate).IsEmpty();
+    const bool options =
+        FieldValue(*this, id, fact::OptionsInactive) > 0 || GetFact(id, fact::OptionStartDate).IsEmpty();
     return deliverables && options;
 }

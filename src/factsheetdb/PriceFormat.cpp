@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "DbFact.h"
+#include "FactField.h"
 #include "TextLines.h"
 #include "Util/Errors.h"
 
@@ -41,13 +42,13 @@ int CDbFact::GetConversionFactor(const MarketIdType& id) {
     if (id.IsOption != 0 && id.IsOption != 1)
         RaiseError(CString("unknown IsOption type ") + LongToCString(id.IsOption));
     if (id.IsOption == 1) {
-        const int t = static_cast<int>(std::atol(GetFact(id, 21).c_str()));
+        const int t = static_cast<int>(std::atol(GetFact(id, fact::OptCvf).c_str()));
         if (t == 2 && InList(id.number, {2, 4, 5, 33})) return 3;
         if (t == 3 && InList(id.number, {25, 26, 64, 65, 66, 74, 87, 141, 174, 352, 353, 354, 399, 404, 565}))
             return 4;
         return t;
     }
-    const CString s = GetFact(id, 5);
+    const CString s = GetFact(id, fact::Cvf);
     if (s.IsEmpty()) return 2;
     const int cvf = static_cast<int>(std::atol(s.c_str()));
     if (id.IsStock == 0) {
@@ -62,13 +63,13 @@ int CDbFact::GetConversionFactor(const MarketIdType& id) {
 
 double CDbFact::GetMinTick(const MarketIdType& id) {
     if (id.IsStock == 1 || id.IsOption != 0) return 1.0;
-    const CString t = GetFact(id, 11);
+    const CString t = GetFact(id, fact::MinTick);
     return t.IsEmpty() ? 1.0 : factsheet_text::LeadingDecimal(t);
 }
 
 double CDbFact::GetMinTickOfClose(const MarketIdType& id) {
     if (id.IsStock == 1 || id.IsOption != 0) return 1.0;
-    const CString t = GetFact(id, 63);
+    const CString t = GetFact(id, fact::MinTickOfClose);
     return t.IsEmpty() ? 1.0 : factsheet_text::LeadingDecimal(t);
 }
 
@@ -99,7 +100,7 @@ double CDbFact::GetWholePointValue(const MarketIdType& id) {
     } else if (id.IsStock == 1 && id.number == 5499) {
         answer = 10.0;
     } else {
-        const CString t = GetFact(id, 8);
+        const CString t = GetFact(id, fact::PointValue);
         const char* p = t.c_str();
         // Pass over a currency sign, blanks or a sign in front of the number.
         while (*p && !(*p >= '0' && *p <= '9') && *p != '.')

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "DbFact.h"
+#include "FactField.h"
 #include "StockRecordLayout.h"
 #include "TextLines.h"
 #include "Util/Errors.h"
@@ -91,7 +92,7 @@ int CDbFact::FindCommodityGroupKey(const char* key) {
 }
 
 CString CDbFact::GetCommodityGroupKey(int number) {
-    const CString k = GetFact(MarketIdType(number, 0, 0), 19);
+    const CString k = GetFact(MarketIdType(number, 0, 0), fact::VolOiCurrent);
     if (k.IsEmpty()) return k;
     if (FindCommodityGroupKey(k.c_str()) == -1)
         RaiseError(CString("commodity without an unknown commodity key: ") + LongToCString(number) +
@@ -108,13 +109,13 @@ CString CDbFact::GetStockSectorCode(int number) {
 void CDbFact::AppendStockSectorCode(std::string& out, StockRowRecord& row) {
     if (IsEtfRow(*this, row)) {
         std::string stored;
-        AppendStockFact(stored, row, 32);
+        AppendStockFact(stored, row, fact::ForeignKeyType);
         const int k = factsheet_text::LeadingNumber(stored.c_str());
         if (k >= 0 && k < static_cast<int>(EtfSectorCodes.size()))
             out += EtfSectorCodes[static_cast<size_t>(k)].str();
         return;
     }
-    AppendStockFact(out, row, UseNewSectorIndustryCodes ? 87 : 28);
+    AppendStockFact(out, row, UseNewSectorIndustryCodes ? fact::NewSector : fact::Sector);
 }
 
 CString CDbFact::GetStockIndustryCode(int number) {
@@ -122,8 +123,8 @@ CString CDbFact::GetStockIndustryCode(int number) {
 }
 
 void CDbFact::AppendStockIndustryCode(std::string& out, StockRowRecord& row) {
-    AppendStockFact(out, row, UseNewSectorIndustryCodes ? 87 : 28);
-    AppendStockFact(out, row, UseNewSectorIndustryCodes ? 88 : 29);
+    AppendStockFact(out, row, UseNewSectorIndustryCodes ? fact::NewSector : fact::Sector);
+    AppendStockFact(out, row, UseNewSectorIndustryCodes ? fact::NewIndustryGroup : fact::Industry);
 }
 
 CString CDbFact::GetSectorNameOfCode(const char* code) {
@@ -197,7 +198,7 @@ void CDbFact::AppendStockSectorName(std::string& out, StockRowRecord& row) {
 CString CDbFact::GetSectorIndustryName(const MarketIdType& id) {
     if (id.IsStock != 1) {
         // Only a stock has one; GetFact raises for a side that is neither.
-        GetFact(MarketIdType(id.number, id.IsStock, 0), 86);
+        GetFact(MarketIdType(id.number, id.IsStock, 0), fact::Category);
         return CString();
     }
     return StockRowText(id.number, &CDbFact::AppendStockSectorIndustryName);
@@ -210,14 +211,14 @@ void CDbFact::AppendStockSectorIndustryName(std::string& out, StockRowRecord& ro
 
 CString CDbFact::GetEtfSectorName(int number) {
     const MarketIdType id(number, 1, 0);
-    const CString stored = GetFact(id, 32);
+    const CString stored = GetFact(id, fact::ForeignKeyType);
     int code = factsheet_text::LeadingNumber(stored.c_str());
     if (code < 1 || code > static_cast<int>(EtfSectorNames.size()) - 1) {
         code = GuessEtfSectorCode(number);
         // The guess is stored once: only when it differs from what the record holds, and not in
         // a write-protected file, where it is answered without being stored.
         const CString text = LongToCString(code);
-        if (code != 0 && text != stored && !stockReadOnly_) SetFact(id, 32, text);
+        if (code != 0 && text != stored && !stockReadOnly_) SetFact(id, fact::ForeignKeyType, text);
     }
     if (EtfSectorNames.empty()) RaiseAssertion(__FILE__, __LINE__, "ScalingList::Indexing an unfilled list");
     // A code beyond the names reads the first name, as the program's lists index.
@@ -231,7 +232,7 @@ int CDbFact::GuessEtfSectorCode(int number) {
     if (IsEmpty(key, ExcludeInactiveStocks != 0)) return 0;
     // Only a fund whose category marks it as an ETF has an ETF sector; any other stock gives 0
     // and its record is left alone (its field 32 is another key there).
-    if (!IsEtfCategory(GetFact(key, 86).str())) return 0;
+    if (!IsEtfCategory(GetFact(key, fact::Category).str())) return 0;
     CString symbol = GetSymbol(key);
     symbol.MakeUpper();
     const int known = KnownEtfSectorTable::Find(number, symbol);

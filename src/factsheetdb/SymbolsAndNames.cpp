@@ -12,6 +12,7 @@
 
 #include "DbFact.h"
 #include "ExchangeList.h"
+#include "FactField.h"
 #include "NameRepairRules.h"
 #include "StockRecordLayout.h"
 #include "TextLines.h"
@@ -284,23 +285,23 @@ CString CDbFact::GetSymbol(const MarketIdType& id) {
     if (id.number < 1) return CString();
     if (id.IsStock == 1) return StockRowText(id.number, &CDbFact::AppendStockSymbol);
     if (id.IsStock == 0) {
-        CString s = GetFact(id, 2);
-        const CString options = GetFact(id, 74);
-        const bool optionsInactive =
-            factsheet_text::LeadingNumber(options.c_str()) != 0 || GetFact(id, 24).IsEmpty();
-        if (factsheet_text::LeadingNumber(GetFact(id, 73).c_str()) != 0 && optionsInactive &&
-            s.Find('\'') < 0 && AppendApostropheToDelistedSymbol)
+        CString s = GetFact(id, fact::Symbol);
+        const CString options = GetFact(id, fact::OptionsInactive);
+        const bool optionsInactive = factsheet_text::LeadingNumber(options.c_str()) != 0 ||
+                                     GetFact(id, fact::OptionStartDate).IsEmpty();
+        if (factsheet_text::LeadingNumber(GetFact(id, fact::DeliverablesInactive).c_str()) != 0 &&
+            optionsInactive && s.Find('\'') < 0 && AppendApostropheToDelistedSymbol)
             s += "'";
         return s;
     }
     // Any other side raises in GetFact.
-    return GetFact(id, 2);
+    return GetFact(id, fact::Symbol);
 }
 
 void CDbFact::AppendStockSymbol(std::string& out, StockRowRecord& row) {
     if (row.number < 1) return;
     const size_t start = out.size();
-    AppendStockFact(out, row, 2);
+    AppendStockFact(out, row, fact::Symbol);
     std::string e;
     AppendStockExchange(e, row);
     for (char& c : e)
@@ -340,14 +341,14 @@ void CDbFact::AppendStockSymbol(std::string& out, StockRowRecord& row) {
 
 CString CDbFact::GetExchange(const MarketIdType& id) {
     if (id.IsStock == 1) return StockRowText(id.number, &CDbFact::AppendStockExchange);
-    std::string x = GetFact(id, 3).str();
+    std::string x = GetFact(id, fact::Exchange).str();
     FinishExchange(x, 0);
     return CString(std::move(x));
 }
 
 void CDbFact::AppendStockExchange(std::string& out, StockRowRecord& row) {
     const size_t start = out.size();
-    AppendStockFact(out, row, 3);
+    AppendStockFact(out, row, fact::Exchange);
     FinishExchange(out, start);
 }
 
@@ -359,7 +360,7 @@ int CDbFact::GetExchangeListIndex(const MarketIdType& id) {
 
 CString CDbFact::GetName(const MarketIdType& id) {
     // The commodity side's name stands as stored; any other side but the stocks' raises in GetFact.
-    if (id.IsStock != 1) return GetFact(id, 4);
+    if (id.IsStock != 1) return GetFact(id, fact::Name);
     return StockRowText(id.number, &CDbFact::AppendStockName);
 }
 
