@@ -10,8 +10,8 @@
 TBitReader::TBitReader(platform::File& file, const MarketIdType& id, const CString& path, bool mapped,
                        std::vector<uint8_t>& buffer, int64_t windowBytes)
     : file_(file), id_(id), path_(path), buffer_(buffer), window_(std::max<int64_t>(windowBytes, 1)) {
-    size_ = file_.Size();
-    if (size_ < 0) size_ = 0;
+    // The size the open read with the descriptor's status: no second status read per file.
+    size_ = file_.SizeAtOpen();
     if (mapped && size_ > 0 && view_.Map(path_.str()) && static_cast<int64_t>(view_.Size()) == size_) {
         data_ = reinterpret_cast<const uint8_t*>(view_.Data());
         dataLength_ = size_;
@@ -56,7 +56,7 @@ uint8_t TBitReader::NextByte() {
     return data_[pos_++ - dataStart_];
 }
 
-uint32_t TBitReader::ReadBits(int n) {
+uint32_t TBitReader::ReadBitsByByte(int n) {
     KOVA_ASSERT(left_ >= 0 && left_ <= 8);
     uint64_t value = 0;
     while (n > 0) {
@@ -71,10 +71,6 @@ uint32_t TBitReader::ReadBits(int n) {
         n -= take;
     }
     return static_cast<uint32_t>(value);
-}
-
-void TBitReader::SkipBits(int n) {
-    (void)ReadBits(n);
 }
 
 void TBitReader::SeekTo(int64_t offset) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Util/Assert.h"
 #include "Util/CString.h"
 #include "factsheetdb/MarketId.h"
 #include "platform/Files.h"
@@ -17,8 +18,8 @@ public:
     // The window of plain reads unless the stream asks for another.
     static constexpr int64_t kWindowBytes = 65536;
 
-    // Starts at offset 0 on a file just opened (its handle at offset 0). mapped: try a view of the
-    // whole file first. buffer holds the window of plain reads; it belongs to the caller, who keeps
+    // Starts at offset 0 on a file just opened (its handle at offset 0), of the size the file had
+    // when it was opened (File::SizeAtOpen). mapped: try a view of the whole file first. buffer holds the window of plain reads; it belongs to the caller, who keeps
     // it from file to file.
     TBitReader(platform::File& file, const MarketIdType& id, const CString& path, bool mapped,
                std::vector<uint8_t>& buffer, int64_t windowBytes = kWindowBytes);
@@ -27,8 +28,28 @@ public:
     TBitReader& operator=(const TBitReader&) = delete;
 
     // n bits (0 to 32) as an unsigned number, the first bit read the most significant.
-    uint32_t ReadBits(int n);
-    void SkipBits(int n);
+    uint32_t ReadBits(int n) {
+        KOVA_ASSERT(left_ >= 0 && left_ <= 8);
+        // The bits in the partly read byte and in whole bytes of the data loaded (the view, or the
+        // window) are taken at once; bits that need a byte outside it, and counts outside 0 to 32
+        // (a damaged header's), go the byte-by-byte way.
+        if (n < 0 || n > 32) return ReadBitsByByte(n);
+        const int64_t bytes = n > left_ ? (n - left_ + 7) / 8 : 0;
+        if (pos_ < dataStart_ || pos_ + bytes > dataStart_ + dataLength_ || pos_ + bytes > size_)
+            return ReadBitsByByte(n);
+        uint64_t value = byte_ >> (8 - left_); // the partly read byte's unread bits (0 when none)
+        const uint8_t* p = data_ + (pos_ - dataStart_);
+        for (int64_t i = 0; i < bytes; ++i)
+            value = value << 8 | p[i];
+        // The bits of the last byte taken beyond the n asked stay as the partly read byte.
+        const int spare = left_ + static_cast<int>(bytes) * 8 - n;
+        if (bytes > 0) byte_ = (static_cast<uint32_t>(p[bytes - 1]) << (8 - spare)) & 0xFF;
+        else byte_ = (byte_ << n) & 0xFF;
+        left_ = spare;
+        pos_ += bytes;
+        return static_cast<uint32_t>((value >> spare) & ((uint64_t{1} << n) - 1));
+    }
+    void SkipBits(int n) { (void)ReadBits(n); }
     // Drops the bits of the partly read byte: the next read starts on a byte boundary.
     void DropPartial() { left_ = 0; }
     // The offset of the next whole byte.
@@ -47,6 +68,8 @@ public:
     [[noreturn]] void Corrupt(const char* check, int64_t offset) const;
 
 private:
+    // ReadBits through NextByte, which loads the window that holds each byte.
+    uint32_t ReadBitsByByte(int n);
     uint8_t NextByte();
     // Reads the window that holds offset (the file's last window bytes when offset lies in them).
     void Load(int64_t offset);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "PriceFixtures.h"
+#include "cdbio/BitReader.h"
+#include "platform/Files.h"
 
 using namespace pricefixture;
 
@@ -176,6 +178,55 @@ TEST_F(Reading, ASmallFileIsReadWholeWithOneRead) {
     // A large file: the window at its start (the header and the first day), the one at its end.
     EXPECT_EQ(readsOf({2, 0, 0}, scan), 2) << "the scan of a large file";
     EXPECT_EQ(readsOf({2, 0, 0}, manifest), 2) << "the manifest of a large file";
+}
+
+TEST_F(Reading, BitsOfEveryWidthAreTheFilesBitsThroughEveryWindowAndAView) {
+    // 600 bytes of a fixed pattern, and the file's bit i (the most significant of each byte first).
+    std::string bytes(600, '\0');
+    uint32_t x = 12345;
+    for (char& c : bytes) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 24);
+    }
+    const std::string path = suite_.Path("bits.bin");
+    ASSERT_EQ(platform::ReplaceFileContent(path, bytes), 0);
+    const auto bit = [&](int64_t i) { return (static_cast<uint8_t>(bytes[size_t(i / 8)]) >> (7 - i % 8)) & 1u; };
+    // Windows of a byte, of a few bytes (reads across their ends), of the whole file, and a view.
+    const Reader ways[] = {{1, false}, {3, false}, {16, false}, {65536, false}, {65536, true}};
+    for (const Reader& how : ways) {
+        SCOPED_TRACE(testing::Message() << "window " << how.window << (how.mapped ? ", mapped" : ""));
+        platform::File file;
+        ASSERT_TRUE(file.Open(path, platform::Access::Read, platform::Disposition::OpenExisting));
+        std::vector<uint8_t> buffer;
+        TBitReader reader(file, MarketIdType(1, 0, 0), CString(path), how.mapped, buffer, how.window);
+        ASSERT_EQ(reader.FileSize(), 600);
+        int64_t at = 0; // the next bit
+        for (int step = 0; step < 2000; ++step) {
+            // Widths 0 to 32, and now and then one beyond (a damaged header's): its last 32 bits.
+            const int n = step % 61 == 60 ? 40 : step * 7 % 33;
+            if (at + n > 600 * 8) break;
+            uint64_t want = 0;
+            for (int k = 0; k < n; ++k)
+                want = want << 1 | bit(at + k);
+            ASSERT_EQ(reader.ReadBits(n), static_cast<uint32_t>(want)) << "step " << step << ", bit " << at;
+            at += n;
+            ASSERT_EQ(reader.Position(), (at + 7) / 8) << "step " << step;
+            if (step % 50 == 49) { // the rest of a partly read byte dropped
+                reader.DropPartial();
+                at = (at + 7) / 8 * 8;
+            }
+            if (step % 97 == 96) { // a seek back
+                at = at / 8 / 2 * 8;
+                reader.SeekTo(at / 8);
+            }
+        }
+        reader.SeekTo(599);
+        EXPECT_EQ(reader.ReadBits(8), static_cast<uint8_t>(bytes[599]));
+        EXPECT_THROW(reader.ReadBits(1), ScddDataStreamWithManifest::DBCorruptOrMissingError) << "past the end";
+        reader.SeekTo(598);
+        EXPECT_THROW(reader.ReadBits(17), ScddDataStreamWithManifest::DBCorruptOrMissingError)
+            << "a read that runs past the end";
+    }
 }
 
 // FindContract's answer for every key of the day and keys it lacks.
