@@ -19,8 +19,8 @@ public:
     static constexpr int64_t kWindowBytes = 65536;
 
     // Starts at offset 0 on a file just opened (its handle at offset 0), of the size the file had
-    // when it was opened (File::SizeAtOpen). mapped: try a view of the whole file first. buffer holds the window of plain reads; it belongs to the caller, who keeps
-    // it from file to file.
+    // when it was opened (File::SizeAtOpen). mapped: try a view of the whole file first. buffer
+    // holds the window of plain reads; it belongs to the caller, who keeps it from file to file.
     TBitReader(platform::File& file, const MarketIdType& id, const CString& path, bool mapped,
                std::vector<uint8_t>& buffer, int64_t windowBytes = kWindowBytes);
     virtual ~TBitReader();
