@@ -171,10 +171,13 @@ void TellWatchdog(const std::string& folder) {
     (void)!::write(watchdogPipe, line.data(), line.size());
 }
 
-// For the test of the clean-up (cmake/FuzzCleanup.cmake): with KOVA_FUZZ_DIE set, the first input
-// ends the run right after the suite is made, the way a failing run ends: "hang" stays in the input
-// until libFuzzer's -timeout ends the run; "kill" kills the fuzzer; "kill-all" kills the watchdog
-// and then the fuzzer, so that only the next run can remove the suite.
+// For the test of the clean-up (cmake/FuzzCleanup.cmake): with KOVA_FUZZ_DIE set, the suite is made
+// before the first input (so that no time-out can fire while it is written), and the first input
+// ends the run the way a failing run ends: "hang" stays in the input until libFuzzer's -timeout ends
+// the run; "kill" kills the fuzzer; "kill-all" kills the watchdog and then the fuzzer, so that only
+// the next run can remove the suite.
+bool dieInFirstInput = false;
+
 void DieIfAsked() {
     const char* how = std::getenv("KOVA_FUZZ_DIE");
     if (!how) return;
@@ -244,6 +247,7 @@ bool WriteFile(const std::string& path, std::string_view bytes) {
 
 Suite& Suite::Get() {
     static Suite suite;
+    if (dieInFirstInput) DieIfAsked();
     return suite;
 }
 
@@ -269,7 +273,6 @@ Suite::Suite() {
     CDbFact db;
     if (!db.Load()) throw std::runtime_error("the demo suite's factsheet does not load");
     db.Unload();
-    DieIfAsked();
 }
 
 void Suite::Write(std::string_view relative, std::string_view bytes) const {
@@ -304,6 +307,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
             std::exit(1);
         }
         std::exit(0);
+    }
+    if (std::getenv("KOVA_FUZZ_DIE")) {
+        fuzz::Suite::Get(); // before libFuzzer times an input
+        fuzz::dieInFirstInput = true;
     }
     return 0;
 }
