@@ -97,6 +97,16 @@ void CheckReadLines(std::string_view bytes, const HandOverValues& read) {
         if (lines[i].find('\0') != std::string_view::npos) Fail("a line holding a NUL byte was taken");
 }
 
+// Whether text is exactly lead, a line number and tail: the form of a refusal, told from others by
+// its whole text (a refusal for another fault can quote the file's own bytes, which may end as tail).
+bool IsLineRefusal(std::string_view text, std::string_view lead, std::string_view tail) {
+    if (text.size() <= lead.size() + tail.size() || text.substr(0, lead.size()) != lead ||
+        text.substr(text.size() - tail.size()) != tail)
+        return false;
+    const std::string_view number = text.substr(lead.size(), text.size() - lead.size() - tail.size());
+    return number.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -122,15 +132,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
     } catch (const EErrort& e) {
-        // A refusal for a NUL byte names the first line that holds one.
-        const std::string nulText = " holds a NUL byte", text = e.text1.str();
-        if (text.size() > nulText.size() &&
-            text.compare(text.size() - nulText.size(), nulText.size(), nulText) == 0) {
+        // A refusal for a NUL byte ("<path>: line <n> holds a NUL byte") names the first line that
+        // holds one.
+        const std::string lead = suite.Path(HandOverFileName) + ": line ", nulText = " holds a NUL byte",
+                          text = e.text1.str();
+        if (IsLineRefusal(text, lead, nulText)) {
             const std::string_view bytes = fuzz::Bytes(data, size);
             const size_t nul = bytes.find('\0');
             if (nul == std::string_view::npos) Fail("a file without a NUL byte is refused for one");
             const size_t line = 1 + static_cast<size_t>(std::count(bytes.begin(), bytes.begin() + nul, '\n'));
-            if (text != suite.Path(HandOverFileName) + ": line " + std::to_string(line) + nulText)
+            if (text != lead + std::to_string(line) + nulText)
                 Fail("a refusal for a NUL byte names another line than the first that holds one");
         }
     } catch (const std::exception&) {
