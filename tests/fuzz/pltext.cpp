@@ -169,17 +169,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         }
         utf8 = utf8 && IsUtf8(line);
-        CString trimmed(line);
-        TrimTrailingWhiteSpace(trimmed);
-        std::string text = trimmed.str();
-        const size_t start = text.find_first_not_of(" \t");
-        if (start == std::string::npos) continue;
-        const size_t signAt = start + (text[start] == '"' ? 1 : 0);
-        const bool minus = text.compare(signAt, kMinus.size(), kMinus) == 0;
-        if (minus) text.replace(signAt, kMinus.size(), "-");
-        const std::string_view value = std::string_view(text).substr(start);
+        std::string text = line;
+        const bool minus = PLTextReadUnicodeMinus(text);
         const CString token = PLTextFirstToken(CString(text));
         if (token.IsEmpty()) continue;
+        // The value: from the token to the end of the line without its trailing white space.
+        CString trimmed(text);
+        TrimTrailingWhiteSpace(trimmed);
+        text = trimmed.str();
+        const std::string_view value = std::string_view(text).substr(text.find(token.str()));
         double number = 0;
         bool mayBeDecimalComma = false;
         const CString separated = PLTextSeparatedNumber(CString(text), &mayBeDecimalComma);

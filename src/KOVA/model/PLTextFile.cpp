@@ -262,6 +262,15 @@ CString PLTextSeparatedNumber(const CString& line, bool* ambiguous) {
     return CString(number);
 }
 
+bool PLTextReadUnicodeMinus(std::string& line) {
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) return false;
+    const size_t signAt = start + (line[start] == '"' ? 1 : 0);
+    if (line.compare(signAt, kUnicodeMinus.size(), kUnicodeMinus) != 0) return false;
+    line.replace(signAt, kUnicodeMinus.size(), "-");
+    return true;
+}
+
 void ReadPLTextFile(const CString& fileName, ScalingList<double>& list) {
     std::unique_ptr<FILE, StreamCloser> file(platform::OpenStream(fileName.str(), "r"));
     if (!file)
@@ -308,8 +317,7 @@ void ReadPLTextFile(const CString& fileName, ScalingList<double>& list) {
         if (start == std::string::npos) continue;
         // A value written with U+2212 is read with '-' in its place; errors quote it as written.
         const size_t signAt = start + (text[start] == '"' ? 1 : 0);
-        const bool unicodeMinus = text.compare(signAt, kUnicodeMinus.size(), kUnicodeMinus) == 0;
-        if (unicodeMinus) text.replace(signAt, kUnicodeMinus.size(), "-");
+        const bool unicodeMinus = PLTextReadUnicodeMinus(text);
         const auto quoted = [&](std::string_view piece) {
             std::string written(piece);
             const size_t at = static_cast<size_t>(piece.data() - text.data());

@@ -57,6 +57,8 @@
 //
 // An error quotes at most some 40 characters of the text it refuses (control bytes as "\xNN"), a
 // longer text cut where a character begins and followed by "...".
+#include <string>
+
 #include "Util/CString.h"
 #include "Util/ScalingList.h"
 
@@ -78,6 +80,10 @@ double PLTextTokenValue(const CString& token);
 // given, receives whether the line may as well be a whole number followed by a comma and a field
 // ("250,5", "-30,2;ES"), which the other lines of its file decide.
 CString PLTextSeparatedNumber(const CString& line, bool* ambiguous = nullptr);
+
+// Replaces a U+2212 that begins the value of a line (after leading blanks and tabs, and a double
+// quote) with '-'; whether there was one. The reader does so in a file of UTF-8 text.
+bool PLTextReadUnicodeMinus(std::string& line);
 
 // Reads a profit-and-loss text file into list. The list is replaced only when the whole file was
 // read: a file that cannot be opened ("unable to open profit/loss file NAME for reading."), a bad

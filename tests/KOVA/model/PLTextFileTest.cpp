@@ -62,6 +62,20 @@ ScalingList<double> ListOf(std::initializer_list<double> values) {
     return list;
 }
 
+// Reads the file at path into a list of 7: it must give values when error is empty, else raise
+// error followed by " of " and the path, leaving the list as it was.
+void ExpectReadOrRefused(const std::string& path, const std::vector<double>& values,
+                         const std::string& error) {
+    ScalingList<double> list = ListOf({7});
+    if (error.empty()) {
+        ReadPLTextFile(path, list);
+        EXPECT_EQ(Values(list), values);
+    } else {
+        EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }), error + " of " + path);
+        EXPECT_EQ(Values(list), (std::vector<double>{7}));
+    }
+}
+
 // The start of the error for a number written with a decimal comma or thousands separators.
 const std::string separators =
     "KOVA reads numbers with a point as the decimal separator and no thousands separators: ";
@@ -268,15 +282,8 @@ TEST(PLTextFile, ReadsAValueWholeOrRefusesTheLine) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(EscapeControlBytes(c.line));
-        const std::string path = WriteFile("line" + std::to_string(n++) + ".txt", c.line + "\r\n");
-        ScalingList<double> list = ListOf({7});
-        if (c.error.empty()) {
-            ReadPLTextFile(path, list);
-            EXPECT_EQ(Values(list), (std::vector<double>{c.value}));
-        } else {
-            EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }), c.error + " of " + path);
-            EXPECT_EQ(Values(list), (std::vector<double>{7}));
-        }
+        ExpectReadOrRefused(WriteFile("line" + std::to_string(n++) + ".txt", c.line + "\r\n"), {c.value},
+                            c.error);
     }
 }
 
@@ -314,14 +321,7 @@ TEST(PLTextFile, SpreadsheetExportsOfOtherLocales) {
         SCOPED_TRACE(c.name);
         const std::string path = std::string(KOVA_SOURCE_DIR) + "/tests/data/pltext/" + c.name;
         ASSERT_TRUE(std::filesystem::exists(path));
-        ScalingList<double> list = ListOf({7});
-        if (c.error.empty()) {
-            ReadPLTextFile(path, list);
-            EXPECT_EQ(Values(list), (std::vector<double>{250, -30, 1312.5, -125.5}));
-        } else {
-            EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }), c.error + " of " + path);
-            EXPECT_EQ(Values(list), (std::vector<double>{7}));
-        }
+        ExpectReadOrRefused(path, {250, -30, 1312.5, -125.5}, c.error);
     }
 }
 
@@ -355,15 +355,7 @@ TEST(PLTextFile, TheFileShowsWhatItsCommaIs) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = WriteFile(c.name, c.content);
-        ScalingList<double> list = ListOf({7});
-        if (c.error.empty()) {
-            ReadPLTextFile(path, list);
-            EXPECT_EQ(Values(list), c.values);
-        } else {
-            EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }), c.error + " of " + path);
-            EXPECT_EQ(Values(list), (std::vector<double>{7}));
-        }
+        ExpectReadOrRefused(WriteFile(c.name, c.content), c.values, c.error);
     }
 }
 
@@ -384,14 +376,7 @@ TEST(PLTextFile, ACarriageReturnAloneEndsALine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string path = WriteFile(c.name, c.content);
-        ScalingList<double> list = ListOf({99});
-        if (c.error.empty()) {
-            ReadPLTextFile(path, list);
-            EXPECT_EQ(Values(list), c.values);
-        } else {
-            EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }), c.error + " of " + path);
-        }
+        ExpectReadOrRefused(WriteFile(c.name, c.content), c.values, c.error);
     }
     const std::string nul = WriteFile("cr-nul.txt", std::string("10\r\0\r", 5));
     ScalingList<double> list;
