@@ -26,40 +26,53 @@ int UnicodeToWindows1252(char32_t codePoint) {
     return -1;
 }
 
+size_t Utf8SequenceAt(std::string_view utf8, size_t i, char32_t& codePoint) {
+    const unsigned char b = static_cast<unsigned char>(utf8[i]);
+    char32_t cp = 0;
+    size_t extra = 0;
+    char32_t least = 0; // the smallest code point of the sequence's length (shorter is malformed)
+    if (b < 0x80) {
+        cp = b;
+    } else if ((b & 0xE0) == 0xC0) {
+        cp = b & 0x1F, extra = 1, least = 0x80;
+    } else if ((b & 0xF0) == 0xE0) {
+        cp = b & 0x0F, extra = 2, least = 0x800;
+    } else if ((b & 0xF8) == 0xF0) {
+        cp = b & 0x07, extra = 3, least = 0x10000;
+    } else {
+        return 0;
+    }
+    if (i + extra >= utf8.size()) return 0;
+    for (size_t k = 1; k <= extra; ++k) {
+        const unsigned char next = static_cast<unsigned char>(utf8[i + k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        cp = (cp << 6) | (next & 0x3F);
+    }
+    if (cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+    codePoint = cp;
+    return extra + 1;
+}
+
+bool IsUtf8(std::string_view text) {
+    char32_t ignored;
+    for (size_t i = 0, length; i < text.size(); i += length)
+        if ((length = Utf8SequenceAt(text, i, ignored)) == 0) return false;
+    return true;
+}
+
 std::string Utf8ToWindows1252(std::string_view utf8) {
     std::string out;
     out.reserve(utf8.size());
     size_t i = 0;
     while (i < utf8.size()) {
-        const unsigned char b = static_cast<unsigned char>(utf8[i]);
         char32_t cp = 0;
-        size_t extra = 0;
-        char32_t least = 0; // the smallest code point of the sequence's length (shorter is malformed)
-        if (b < 0x80) {
-            cp = b;
-        } else if ((b & 0xE0) == 0xC0) {
-            cp = b & 0x1F, extra = 1, least = 0x80;
-        } else if ((b & 0xF0) == 0xE0) {
-            cp = b & 0x0F, extra = 2, least = 0x800;
-        } else if ((b & 0xF8) == 0xF0) {
-            cp = b & 0x07, extra = 3, least = 0x10000;
-        } else {
+        const size_t length = Utf8SequenceAt(utf8, i, cp);
+        if (length == 0) {
             out += '?';
             ++i;
             continue;
         }
-        bool ok = i + extra < utf8.size();
-        for (size_t k = 1; ok && k <= extra; ++k) {
-            const unsigned char next = static_cast<unsigned char>(utf8[i + k]);
-            if ((next & 0xC0) != 0x80) ok = false;
-            cp = (cp << 6) | (next & 0x3F);
-        }
-        if (!ok || cp < least || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-            out += '?';
-            ++i;
-            continue;
-        }
-        i += extra + 1;
+        i += length;
         const int byte = UnicodeToWindows1252(cp);
         out += byte < 0 ? '?' : static_cast<char>(byte);
     }

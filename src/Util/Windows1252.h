@@ -3,6 +3,7 @@
 // conversions to and from Unicode. Every byte has a character: the five bytes Windows-1252 leaves
 // undefined (0x81, 0x8D, 0x8F, 0x90, 0x9D) map to the control characters of the same number, so
 // every byte string survives a round trip.
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -11,6 +12,12 @@ char32_t Windows1252ToUnicode(unsigned char byte);
 // The byte of a code point; -1 when Windows-1252 has none.
 int UnicodeToWindows1252(char32_t codePoint);
 
+// The length of the well-formed UTF-8 sequence at utf8[i] (1 to 4), its code point in codePoint;
+// 0 when the bytes there are no well-formed sequence (an overlong form, a surrogate, a code point
+// beyond U+10FFFF, a sequence cut short).
+size_t Utf8SequenceAt(std::string_view utf8, size_t i, char32_t& codePoint);
+// Whether the whole text is well-formed UTF-8.
+bool IsUtf8(std::string_view text);
 // UTF-8 text as Windows-1252; a character without a byte, and each byte of a malformed sequence,
 // becomes '?'.
 std::string Utf8ToWindows1252(std::string_view utf8);

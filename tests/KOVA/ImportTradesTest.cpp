@@ -126,18 +126,23 @@ TEST_F(ImportTrades, TextFileEndsInEnterData) {
 
 // A bad text file (a number in a form KOVA does not read, one written with a decimal comma, or
 // one the conversion reads only in part) reaches the user as an error naming the line and the
-// file; nothing of it is taken, and the list and the page stay as they were.
+// file; nothing of it is taken, and the list and the page stay as they were. A line of a megabyte
+// is quoted in part, so the message box stays on screen.
 TEST_F(ImportTrades, ABadTextFileLeavesTheListAndThePage) {
     struct Case {
         const char* name;
-        const char* content;
-        const char* error;
+        std::string content;
+        std::string error;
     } cases[] = {
         {"bad.txt", "10\n1e3\n", "unknown digit character in 1e3 on line 2"},
         {"decimal-comma.txt", "250\r\n-125,50;ES\r\n",
          "KOVA reads numbers with a point as the decimal separator and no thousands separators: "
          "\"-125,50\" on line 2"},
         {"date-first.txt", "2004-01-05,250.00\n", "badly formed number in 2004-01-05 on line 1"},
+        {"time-first.txt", "09:30:00,250.00\n",
+         "KOVA reads a profit or loss as a number, not a time: \"09:30:00\" on line 1"},
+        {"long-line.txt", "12.5" + std::string(1000000, 'x') + "\n",
+         "unknown digit character in 12.5" + std::string(36, 'x') + "... on line 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,8 +154,8 @@ TEST_F(ImportTrades, ABadTextFileLeavesTheListAndThePage) {
         r.ChooseFile(path);
         page->ShowModal();
         ASSERT_EQ(r.Messages().size(), 1u);
-        EXPECT_EQ(r.Messages()[0].text.rfind(std::string(c.error) + " of " + path, 0), 0u)
-            << r.Messages()[0].text;
+        EXPECT_EQ(r.Messages()[0].text.rfind(c.error + " of " + path, 0), 0u) << r.Messages()[0].text;
+        EXPECT_LT(r.Messages()[0].text.size(), c.error.size() + path.size() + 100);
         EXPECT_EQ(Values(doc.PLList), (std::vector<double>{1, 2, 3}));
         EXPECT_TRUE(page->NextButton->Enabled());
         EXPECT_EQ(r.ModalForms(), (std::vector<std::string>{"ImportTradesForm"})); // no Enter Data

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "Util/Text.h"
+
 namespace {
 
 TEST(Windows1252, EveryByteSurvivesARoundTrip) {
@@ -33,19 +35,24 @@ TEST(Windows1252, Utf8Conversions) {
     struct Case {
         std::string utf8;
         std::string text;
+        bool wellFormed;
     } cases[] = {
-        {"caf\xC3\xA9", "caf\xE9"},
-        {"\xE2\x84\xA2", "\x99"},
-        {"\xF0\x9F\x98\x80!", "?!"}, // no byte for it
-        {"\xC3", "?"},               // cut short
-        {"\xC0\xAF", "??"},          // overlong
-        {"\xED\xA0\x80", "???"},     // a surrogate
+        {"caf\xC3\xA9", "caf\xE9", true},
+        {"\xE2\x84\xA2", "\x99", true},
+        {"\xF0\x9F\x98\x80!", "?!", true}, // no byte for it
+        {"\xC3", "?", false},              // cut short
+        {"\xC0\xAF", "??", false},         // overlong
+        {"\xED\xA0\x80", "???", false},    // a surrogate
+        {"M\xFCller", "M?ller", false},    // Windows-1252 text
         {"\xFF"
          "a",
-         "?a"},
+         "?a", false},
     };
-    for (const Case& c : cases)
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EscapeControlBytes(c.utf8));
         EXPECT_EQ(Utf8ToWindows1252(c.utf8), c.text);
+        EXPECT_EQ(IsUtf8(c.utf8), c.wellFormed);
+    }
 }
 
 } // namespace

@@ -1,12 +1,15 @@
 // Fuzzes the profit-and-loss text files (one value per line, the first token of each line). A file
 // reads exactly when it holds no NUL byte and each of its lines is skipped (no token) or reads whole:
-// a UTF-16 file, or a line holding a NUL byte, refuses the file with an error naming it; its token
-// is a plain decimal number (Util/Decimal.h) within the range of a trade, the line does not write
-// its number with a decimal comma or thousands separators, and no percent sign follows the number
-// after blanks. A file that reads gives, line by line, the
-// plain conversion of each whole token, and no value of digits that a comma and digits up to the
-// end of the line or a field delimiter follow (a decimal comma). It must also write and read again to as many
-// values.
+// a UTF-16 file, or a line holding a NUL byte, refuses the file with an error naming it; its value
+// is no time, its token (a leading U+2212 read as '-') is a plain decimal number (Util/Decimal.h)
+// within the range of a trade, the line does not write its number with a decimal comma or
+// thousands separators unambiguously, and no percent sign nor sign follows the number after
+// blanks. A line that may hold a decimal comma reads only when another line shows the file's comma
+// is no decimal separator, and a value led by U+2212 only in a file of UTF-8 text. A file that
+// reads gives, line by line, the plain conversion of each whole token; a value of digits that a
+// comma and digits up to the end of the line or a field delimiter other than a comma follow is
+// taken only as such an ambiguous line. Every refusal is a short message, whatever the length of
+// the line. A file that reads must also write and read again to as many values.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -19,6 +22,7 @@
 #include "Util/Decimal.h"
 #include "Util/Errors.h"
 #include "Util/Text.h"
+#include "Util/Windows1252.h"
 
 namespace {
 
@@ -27,15 +31,20 @@ namespace {
     std::abort();
 }
 
-// The lines of a file as the reader takes them: split at line feeds, a last line without one
-// counted, a UTF-8 byte-order mark before the first removed.
+const std::string kMinus = "\xE2\x88\x92"; // U+2212
+
+// The lines of a file as the reader takes them: ended by a line feed, a carriage return and line
+// feed, or a carriage return alone, a last line without one counted, a UTF-8 byte-order mark before
+// the first removed.
 std::vector<std::string> Lines(std::string_view bytes) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     std::vector<std::string> lines;
     while (!bytes.empty()) {
-        const size_t end = bytes.find('\n');
+        const size_t end = bytes.find_first_of("\r\n");
         lines.emplace_back(bytes.substr(0, end));
-        bytes.remove_prefix(end == std::string_view::npos ? bytes.size() : end + 1);
+        if (end == std::string_view::npos) break;
+        const bool crLf = bytes[end] == '\r' && end + 1 < bytes.size() && bytes[end + 1] == '\n';
+        bytes.remove_prefix(end + (crLf ? 2 : 1));
     }
     return lines;
 }
@@ -44,28 +53,47 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// Whether a token of digits (and a sign) at the start of line is followed by a comma and digits
-// that run to the end of the line or to a field delimiter: "250,00", "-30,50;LE".
-bool DecimalCommaFollows(const std::string& line, const std::string& token) {
+// Whether a token of digits (and a sign) at the start of a value is followed by a comma and digits
+// that run to the end of the line or to a field delimiter other than a comma: "250,00", "-30,50;LE".
+bool DecimalCommaFollows(std::string_view value, const std::string& token) {
     const size_t digits = token[0] == '+' || token[0] == '-' ? 1 : 0;
     if (digits == token.size() || token.find_first_not_of("0123456789", digits) != std::string::npos)
         return false;
-    const size_t at = line.find(token) + token.size();
-    if (at >= line.size() || line[at] != ',') return false;
+    const size_t at = token.size();
+    if (at >= value.size() || value[at] != ',') return false;
     size_t i = at + 1;
-    while (i < line.size() && IsDigit(line[i]))
+    while (i < value.size() && IsDigit(value[i]))
         ++i;
     return i > at + 1 &&
-           (i == line.size() || std::string_view(", \t:;\r").find(line[i]) != std::string_view::npos);
+           (i == value.size() || std::string_view(" \t:;").find(value[i]) != std::string_view::npos);
 }
 
-// Whether a percent sign follows the token after blanks and tabs: "25 %" is a quarter.
-bool PercentFollows(const std::string& line, const std::string& token) {
-    size_t at = line.find(token) + token.size();
-    if (at >= line.size() || (line[at] != ' ' && line[at] != '\t')) return false;
-    while (at < line.size() && (line[at] == ' ' || line[at] == '\t'))
+// What follows the token after blanks and tabs up to a field delimiter, when blanks follow it.
+std::string_view AfterBlanks(std::string_view value, const std::string& token) {
+    size_t at = token.size();
+    if (at >= value.size() || (value[at] != ' ' && value[at] != '\t')) return {};
+    while (at < value.size() && (value[at] == ' ' || value[at] == '\t'))
         ++at;
-    return at < line.size() && line[at] == '%';
+    const std::string_view rest = value.substr(at);
+    return rest.substr(0, rest.find_first_of(", \t:;"));
+}
+
+// Whether a percent sign, or a sign of its own, follows the token after blanks: "25 %" is a
+// quarter, "125.50 DR" a debit.
+bool MarkFollows(std::string_view value, const std::string& token) {
+    const std::string_view word = AfterBlanks(value, token);
+    return (!word.empty() && word[0] == '%') || word == "-" || word == "+" || word == kMinus ||
+           EqualsNoCase(word, "dr") || EqualsNoCase(word, "cr");
+}
+
+// Whether a value is a time: a sign, digits, a colon and two digits ("09:30:00").
+bool IsTime(std::string_view value) {
+    size_t i = !value.empty() && (value[0] == '-' || value[0] == '+') ? 1 : 0;
+    const size_t digits = i;
+    while (i < value.size() && IsDigit(value[i]))
+        ++i;
+    return i > digits && i + 2 < value.size() && value[i] == ':' && IsDigit(value[i + 1]) &&
+           IsDigit(value[i + 2]);
 }
 
 } // namespace
@@ -90,6 +118,15 @@ void KovaFuzzSeeds(fuzz::SeedSink& sink) {
     sink.Add("de_CH", "1'312.50,ES\n-1\xE2\x80\x99"
                       "234.5\n");
     sink.Add("partial", "1-2\n-\n2004-01-05,250.00\n");
+    // A comma the file decides, times, signs after the number, lines ended by a carriage return,
+    // Gnumeric's minus in UTF-8 and in Windows-1252 text.
+    sink.Add("python-csv", "250,2,ES\r\n-30,1,ES\r\n250,5\r\n-30,2;ES\r\n");
+    sink.Add("one-column-de", "250\n250,5\n-30,2;ES\n");
+    sink.Add("times", "09:30:00,250.00\n9:30 AM;-30\n");
+    sink.Add("signs", "   125.50 -\n125.50 DR\n125.50 cr;ES\n");
+    sink.Add("cr-only", "12.5\r-30,LE\r\r7;closed\r250,5\r");
+    sink.Add("gnumeric", "250,ES\n" + kMinus + "30,ES\n1312.50,ES\n" + kMinus + "125.50,ES\n");
+    sink.Add("minus-1252", kMinus + "30;Caf\xE9\n");
     // A whole number with points between thousands, a percentage, a UTF-16 file.
     sink.Add("de_DE-whole", "250;ES\n1.312;ES\n-2.500;ES\n");
     sink.Add("percent", "250;ES\n25 %;ES\n");
@@ -112,7 +149,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What the file must give: every line with a token read whole, or a refusal.
     std::vector<double> expected;
     bool refused = false;
-    std::string refusal; // the error expected, when known
+    std::string refusal;     // the error expected, when known
+    bool utf8 = true;        // every line so far is well-formed UTF-8
+    bool minusTaken = false; // a value led by U+2212 was taken
+    bool ambiguous = false;  // a line that may hold a decimal comma was taken
+    bool commaShown = false; // a line showed that the file's comma is no decimal separator
     int lineNumber = 0;
     for (const std::string& line : Lines(fuzz::Bytes(data, size))) {
         ++lineNumber;
@@ -127,24 +168,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             refusal = path + ": line " + std::to_string(lineNumber) + " holds a NUL byte";
             break;
         }
-        const CString token = PLTextFirstToken(CString(line));
+        utf8 = utf8 && IsUtf8(line);
+        std::string text = line;
+        const bool minus = PLTextReadUnicodeMinus(text);
+        const CString token = PLTextFirstToken(CString(text));
         if (token.IsEmpty()) continue;
-        double value = 0;
-        if (!PLTextTokenIsValid(token) || ParseDecimal(token.str(), value) != DecimalStatus::Ok ||
-            !IsTradeInRange(value) || !PLTextSeparatedNumber(CString(line)).IsEmpty() ||
-            PercentFollows(line, token.str())) {
+        // The value: from the token to the end of the line without its trailing white space.
+        CString trimmed(text);
+        TrimTrailingWhiteSpace(trimmed);
+        text = trimmed.str();
+        const std::string_view value = std::string_view(text).substr(text.find(token.str()));
+        double number = 0;
+        bool mayBeDecimalComma = false;
+        const CString separated = PLTextSeparatedNumber(CString(text), &mayBeDecimalComma);
+        if (IsTime(value) || !PLTextTokenIsValid(token) ||
+            ParseDecimal(token.str(), number) != DecimalStatus::Ok || !IsTradeInRange(number) ||
+            (!separated.IsEmpty() && !mayBeDecimalComma) || MarkFollows(value, token.str())) {
             refused = true;
             break;
         }
-        if (DecimalCommaFollows(line, token.str())) Fail("a value before a decimal comma is taken", line);
-        expected.push_back(value);
+        if (DecimalCommaFollows(value, token.str())) {
+            if (separated.IsEmpty() || !mayBeDecimalComma)
+                Fail("a value before a decimal comma is taken as a value of its own", line);
+            ambiguous = true;
+        }
+        if (token.str().find('.') != std::string::npos ||
+            (!mayBeDecimalComma && token.str().size() < value.size() && value[token.str().size()] == ','))
+            commaShown = true;
+        minusTaken = minusTaken || minus;
+        expected.push_back(number);
     }
+    if (!refused && ((ambiguous && !commaShown) || (minusTaken && !utf8))) refused = true;
 
     ScalingList<double> values;
     try {
         ReadPLTextFile(CString(path), values);
     } catch (const EErrort& e) {
         if (!refused) Fail(std::string("a file of whole values is refused: ") + e.what(), "");
+        // The refusal quotes a short piece of the line, never a line of a megabyte.
+        if (e.text1.str().size() > path.size() + 320) Fail("a refusal quotes a long text", e.text1.str());
         if (!refusal.empty() && e.text1.str() != refusal)
             Fail("a UTF-16 file or a line holding a NUL byte is refused otherwise", e.text1.str());
         return 0;

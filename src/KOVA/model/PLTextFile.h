@@ -7,6 +7,12 @@
 // refused, never read as far as a number reaches. A number beyond the range of a trade
 // (TradeRange.h: some 3.4e38 in size) is refused.
 //
+// A line ends at a line feed, a carriage return and line feed, or a carriage return alone (as older
+// Mac programs end lines). In a file of UTF-8 text a value may begin with U+2212 (the minus sign
+// Gnumeric writes for every negative number it exports as shown): it reads as '-'. In a file that
+// is not all well-formed UTF-8 (Windows-1252 text) those bytes are no minus, and the value is
+// refused as before ("unknown digit character in ...").
+//
 // A number written with a decimal comma or with thousands separators, as spreadsheets in many
 // locales export it, would otherwise be read from its first part ("250,00" as 250, "1,312.50" as
 // 1): such a line is refused. The line is taken to write its number so when it begins, after its
@@ -19,22 +25,40 @@
 //     "1.312,50", "1 312,50", "1'312.50", "1 312", "1.312").
 // That shape inside double quotes at the start of the line ("\"1.312,50\";ES", as a CSV file
 // quotes a field holding its separator) is refused the same way. What the shape is followed by
-// does not matter ("250,00EUR", "250,00-" and "1,312.50-5" are refused too), except that after
-// digits, a comma and digits a '-', '/' or '.' with a letter or digit after it starts another
-// field, a date or a number: "-30,2004-01-05", "-30,12/01/2004", "-30,5-Jan-2004" and "-30,1.5"
-// give -30.
+// does not matter ("250,00EUR", "250,00-" and "1,312.50-5" are refused too), except after digits,
+// a comma and digits:
+//   - a second comma, or a '-', '/' or '.' with a letter or digit after it (a date or a number
+//     of the next field), shows that the comma separates fields: "-30,1,2", "250,2,ES",
+//     "-30,2004-01-05", "-30,12/01/2004", "-30,5-Jan-2004" and "-30,1.5" give -30 or 250;
+//   - the end of the line, a blank, tab, semicolon or colon leaves the line ambiguous: "250,5" and
+//     "-30,2;ES" may be 250.5 and -30.2 written with a decimal comma, or 250 and -30 followed by a
+//     field. The file decides: when any of its lines shows that its comma is no decimal separator
+//     (a value read with a decimal point, "12.5"; or a value ended by a comma that can only
+//     separate fields, "250,ES", "-30,1,2", "-30, 50"), the ambiguous lines read as their value
+//     before the comma; otherwise the file is refused at its first ambiguous line, as a one-column
+//     export of a German locale ("250,5") is. The file is read in one pass: the ambiguous lines are
+//     read as their value before the comma and the file is refused at its end when no line showed
+//     its comma (an error on a later line is raised first).
 //
-// Such a line may be ambiguous: "-30,2,ES" may be -30 followed by a field 2, or -30.2 written with
-// a decimal comma; "25 100" may be 25 followed by 100, or 25100; "1.312" and "-2.500" may be
-// numbers of three decimals, or 1312 and -2500 with a point between thousands, as a German locale
-// exports whole numbers. It is refused rather than read one way: the user writes the value with a
-// point and without separators ("-30.0,2,ES" gives -30; "1.3120" 1.312 and "1312" 1312).
+// The thousands shapes stay ambiguous whatever the file shows: "25 100" may be 25 followed by 100,
+// or 25100; "1.312" and "-2.500" may be numbers of three decimals, or 1312 and -2500 with a point
+// between thousands, as a German locale exports whole numbers; "12,345,678" may be three fields.
+// They are refused rather than read one way: the user writes the value with a point and without
+// separators ("-30.0,2,ES" gives -30; "1.3120" 1.312 and "1312" 1312).
 //
-// A value followed by blanks and a percent sign ("25 %", as French and other locales write a
-// percentage) is refused too: it stands for a quarter, and reading it as 25 would take it from a
-// part of what the user wrote.
+// A value may not be followed, after blanks, by a mark that makes it another number than it reads:
+// a percent sign ("25 %", as French and other locales write a percentage: a quarter, not 25), or a
+// sign written after it ("125.50 -", "125.50 DR", "125.50 cr": a lone '+', '-', U+2212, "DR" or
+// "CR" in any case, up to the end or a field delimiter). Nor may it be a time: a sign, digits, a
+// colon and two digits ("09:30:00,250.00", as an intraday list begins, would read as 9); the line
+// is refused naming the time, as one led by a date ("2004-01-05,250.00") is.
 // Unambiguous lines read as the format has always read them: "-30,LE,2004-01-05" gives -30,
 // "250.00 2004-01-05" 250, "12.5,3" 12.5, "7;closed" 7.
+//
+// An error quotes at most some 40 characters of the text it refuses (control bytes as "\xNN"), a
+// longer text cut where a character begins and followed by "...".
+#include <string>
+
 #include "Util/CString.h"
 #include "Util/ScalingList.h"
 
@@ -46,14 +70,20 @@ CString PLTextFirstToken(const CString& line);
 bool PLTextTokenIsValid(const CString& token);
 
 // The number a value stands for; a value with any other character raises
-// "unknown digit character in " followed by the value (control bytes as "\xNN"), one that the
+// "unknown digit character in " followed by the value (quoted as above), one that the
 // decimal conversion does not read whole "badly formed number in " followed by the value, one
 // beyond the range of a trade "number out of range in " followed by the value.
 double PLTextTokenValue(const CString& token);
 
 // The number at the start of a line as it is written when it is written with a decimal comma or
-// thousands separators (the rule above), without its quotes; empty when it is not.
-CString PLTextSeparatedNumber(const CString& line);
+// thousands separators (the rule above), without its quotes; empty when it is not. ambiguous, when
+// given, receives whether the line may as well be a whole number followed by a comma and a field
+// ("250,5", "-30,2;ES"), which the other lines of its file decide.
+CString PLTextSeparatedNumber(const CString& line, bool* ambiguous = nullptr);
+
+// Replaces a U+2212 that begins the value of a line (after leading blanks and tabs, and a double
+// quote) with '-'; whether there was one. The reader does so in a file of UTF-8 text.
+bool PLTextReadUnicodeMinus(std::string& line);
 
 // Reads a profit-and-loss text file into list. The list is replaced only when the whole file was
 // read: a file that cannot be opened ("unable to open profit/loss file NAME for reading."), a bad
@@ -62,11 +92,12 @@ CString PLTextSeparatedNumber(const CString& line);
 // thousands separators: \"250,00\" on line N of NAME"; for a number of digits and points alone,
 // "..., and \"1.312\" may be written with a point between thousands: write it without the points,
 // or with more or fewer than three decimals on line N of NAME"), a percentage ("KOVA reads a
-// profit or loss as a number, not a percentage: \"25 %\" on line N of NAME") or a reading error
-// raises EErrort and
-// leaves list as it was. A UTF-8 byte-order mark at the start of the file is skipped; a UTF-16 one
-// refuses the file ("NAME is a UTF-16 (Unicode) text file: KOVA reads profit/loss files saved as
-// ANSI (Windows-1252) or UTF-8 text").
+// profit or loss as a number, not a percentage: \"25 %\" on line N of NAME"), a sign after the
+// number ("KOVA reads a profit or loss with its sign before the number: \"125.50 DR\" on line N of
+// NAME"), a time ("KOVA reads a profit or loss as a number, not a time: \"09:30:00\" on line N of
+// NAME") or a reading error raises EErrort and leaves list as it was. A UTF-8 byte-order mark at the start of
+// the file is skipped; a UTF-16 one refuses the file ("NAME is a UTF-16 (Unicode) text file: KOVA reads
+// profit/loss files saved as ANSI (Windows-1252) or UTF-8 text").
 void ReadPLTextFile(const CString& fileName, ScalingList<double>& list);
 
 // Writes every value "%lf" on a line of its own, replacing the file durably in one step

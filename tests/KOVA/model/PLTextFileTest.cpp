@@ -62,6 +62,20 @@ ScalingList<double> ListOf(std::initializer_list<double> values) {
     return list;
 }
 
+// Reads the file at path into a list of 7: it must give values when error is empty, else raise
+// error followed by " of " and the path, leaving the list as it was.
+void ExpectReadOrRefused(const std::string& path, const std::vector<double>& values,
+                         const std::string& error) {
+    ScalingList<double> list = ListOf({7});
+    if (error.empty()) {
+        ReadPLTextFile(path, list);
+        EXPECT_EQ(Values(list), values);
+    } else {
+        EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }), error + " of " + path);
+        EXPECT_EQ(Values(list), (std::vector<double>{7}));
+    }
+}
+
 // The start of the error for a number written with a decimal comma or thousands separators.
 const std::string separators =
     "KOVA reads numbers with a point as the decimal separator and no thousands separators: ";
@@ -74,8 +88,20 @@ std::string pointThousands(const std::string& number, int line = 1) {
            "more or fewer than three decimals on line " +
            std::to_string(line);
 }
-// The start of the error for a percentage.
+std::string Repeat(const std::string& text, int times) {
+    std::string repeated;
+    for (int i = 0; i < times; ++i)
+        repeated += text;
+    return repeated;
+}
+
+// The start of the error for a percentage, a sign after the number, a time.
 const std::string percentage = "KOVA reads a profit or loss as a number, not a percentage: ";
+const std::string signAfter = "KOVA reads a profit or loss with its sign before the number: ";
+const std::string aTime = "KOVA reads a profit or loss as a number, not a time: ";
+
+// U+2212 MINUS SIGN in UTF-8, as Gnumeric writes negative numbers.
+const std::string minus = "\xE2\x88\x92";
 
 // Thousands separators spreadsheets write besides the comma, point, blank and apostrophe.
 const std::string nbsp = "\xA0", utf8Nbsp = "\xC2\xA0";           // a no-break space: Windows-1252, UTF-8
@@ -153,10 +179,15 @@ TEST(PLTextFile, ReadsAValueWholeOrRefusesTheLine) {
         {"-30,5-Jan-2004", -30, ""},
         {"-30,1.5", -30, ""},
         {"-30.00,2,ES", -30, ""}, // two decimals: no thousands, so the comma ends the value
+        // A second comma: the comma separates fields (python's csv module writes such lines).
+        {"-30,1,2", -30, ""},
+        {"250,2,ES", 250, ""},
+        {"-30,2,ES", -30, ""},
+        {"-30,50,", -30, ""},
         {"12.5,3", 12.5, ""},
         {"-30, 50", -30, ""},
         {"7;closed", 7, ""},
-        {"8:30", 8, ""},
+        {"12.5:30", 12.5, ""},
         {"250.00 2004-01-05", 250, ""},
         {"250 2004-01-05", 250, ""},
         {"25 1000", 25, ""},
@@ -175,7 +206,11 @@ TEST(PLTextFile, ReadsAValueWholeOrRefusesTheLine) {
         {"250,00 EUR", 0, separators + "\"250,00\" on line 1"},
         {"250,00EUR", 0, separators + "\"250,00\" on line 1"},
         {"250,00-", 0, separators + "\"250,00\" on line 1"}, // a trailing minus
-        {"-30,2,ES", 0, separators + "\"-30,2\" on line 1"}, // -30 and 2, or -30.2: ambiguous
+        // -30 and a field 2, or -30.2: ambiguous in a file that does not show its separator.
+        {"-30,2;ES", 0, separators + "\"-30,2\" on line 1"},
+        {"250,5", 0, separators + "\"250,5\" on line 1"},
+        {"-30,2 ES", 0, separators + "\"-30,2\" on line 1"},
+        {"-30,2:00", 0, separators + "\"-30,2\" on line 1"},
         // Thousands separators.
         {"1.312,50", 0, separators + "\"1.312,50\" on line 1"},
         {"-1.234.567,89;ES", 0, separators + "\"-1.234.567,89\" on line 1"},
@@ -203,6 +238,37 @@ TEST(PLTextFile, ReadsAValueWholeOrRefusesTheLine) {
         {"25 %", 0, percentage + "\"25 %\" on line 1"},
         {"-1.5\t%;ES", 0, percentage + "\"-1.5\\x09%\" on line 1"},
         {"0.25 % ES", 0, percentage + "\"0.25 %\" on line 1"},
+        // A sign written after the number.
+        {"   125.50 -", 0, signAfter + "\"125.50 -\" on line 1"},
+        {"125.50 DR", 0, signAfter + "\"125.50 DR\" on line 1"},
+        {"125.50  cr;ES", 0, signAfter + "\"125.50  cr\" on line 1"},
+        {"125.50\t+\t2004-01-05", 0, signAfter + "\"125.50\\x09+\" on line 1"},
+        {"125.50 " + minus, 0, signAfter + "\"125.50 " + minus + "\" on line 1"},
+        {"125.50 Dr,ES", 0, signAfter + "\"125.50 Dr\" on line 1"},
+        {"125.50 CRUDE", 125.5, ""}, // a word, no sign
+        {"125.50 -5", 125.5, ""},
+        {"125.50 DRY", 125.5, ""},
+        // A time: an intraday list begins with the time of the trade.
+        {"09:30:00,250.00", 0, aTime + "\"09:30:00\" on line 1"},
+        {"9:30 AM,250.00", 0, aTime + "\"9:30\" on line 1"},
+        {"8:30", 0, aTime + "\"8:30\" on line 1"},
+        {"-0:45;250", 0, aTime + "\"-0:45\" on line 1"},
+        {"14:05:59.250\t-30", 0, aTime + "\"14:05:59.250\" on line 1"},
+        {"8:3", 8, ""}, // one digit after the colon: no time
+        // U+2212 for a minus (the file is UTF-8).
+        {minus + "125.50", -125.5, ""},
+        {"  " + minus + "30,LE,2004-01-05", -30, ""},
+        {minus + "30.00,2,ES", -30, ""},
+        {"\"" + minus + "125,50\",ES", 0, separators + "\"" + minus + "125,50\" on line 1"},
+        {minus + "125,50;ES", 0, separators + "\"" + minus + "125,50\" on line 1"},
+        {minus + "1.312,50", 0, separators + "\"" + minus + "1.312,50\" on line 1"},
+        {minus + "2.500", 0, pointThousands(minus + "2.500")},
+        {minus + "25 %", 0, percentage + "\"" + minus + "25 %\" on line 1"},
+        {minus + "9:30", 0, aTime + "\"" + minus + "9:30\" on line 1"},
+        {minus + "$5", 0, "unknown digit character in " + minus + "$5 on line 1"},
+        {minus + minus + "5", 0, "unknown digit character in " + minus + minus + "5 on line 1"},
+        {"5" + minus, 0, "unknown digit character in 5" + minus + " on line 1"},
+        {minus, 0, "badly formed number in " + minus + " on line 1"},
         // In double quotes, as a CSV file quotes a field that holds its separator.
         {"\"1,312.50\",ES", 0, separators + "\"1,312.50\" on line 1"},
         {"\"-125,50\",ES", 0, separators + "\"-125,50\" on line 1"},
@@ -216,21 +282,15 @@ TEST(PLTextFile, ReadsAValueWholeOrRefusesTheLine) {
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(EscapeControlBytes(c.line));
-        const std::string path = WriteFile("line" + std::to_string(n++) + ".txt", c.line + "\r\n");
-        ScalingList<double> list = ListOf({7});
-        if (c.error.empty()) {
-            ReadPLTextFile(path, list);
-            EXPECT_EQ(Values(list), (std::vector<double>{c.value}));
-        } else {
-            EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }), c.error + " of " + path);
-            EXPECT_EQ(Values(list), (std::vector<double>{7}));
-        }
+        ExpectReadOrRefused(WriteFile("line" + std::to_string(n++) + ".txt", c.line + "\r\n"), {c.value},
+                            c.error);
     }
 }
 
-// Trade lists saved as text by LibreOffice Calc under several locales (tests/data/pltext/README.md
-// says how): the first reads, the others are refused at their first number written with a
-// decimal comma or thousands separators.
+// Trade lists saved as text by LibreOffice Calc under several locales, by Gnumeric and by python's
+// csv module (tests/data/pltext/README.md says how): those with a point as the decimal separator
+// read, the others are refused at their first number written with a decimal comma or thousands
+// separators.
 TEST(PLTextFile, SpreadsheetExportsOfOtherLocales) {
     struct Case {
         const char* name;
@@ -250,19 +310,133 @@ TEST(PLTextFile, SpreadsheetExportsOfOtherLocales) {
         {"de_DE-tab-utf8-thousands.csv", pointThousands("1.312", 2)},
         {"en_US-semicolon-1252-thousands.csv", separators + "\"1,312\" on line 2"},
         {"fr_FR-semicolon-1252-percent.csv", percentage + "\"25 %\" on line 2"},
+        // Gnumeric saving as shown (U+2212 for a minus; lines ended by a line feed, or by a carriage
+        // return alone), and python's csv module (a quantity after each value).
+        {"gnumeric-C-comma-shown.txt", ""},
+        {"gnumeric-C-comma-shown-cr.txt", ""},
+        {"gnumeric-de_DE-semicolon-shown-unquoted.txt", separators + "\"1312,50\" on line 3"},
+        {"python-csv-quantity.csv", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = std::string(KOVA_SOURCE_DIR) + "/tests/data/pltext/" + c.name;
         ASSERT_TRUE(std::filesystem::exists(path));
-        ScalingList<double> list = ListOf({7});
-        if (c.error.empty()) {
-            ReadPLTextFile(path, list);
-            EXPECT_EQ(Values(list), (std::vector<double>{250, -30, 1312.5, -125.5}));
-        } else {
-            EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }), c.error + " of " + path);
-            EXPECT_EQ(Values(list), (std::vector<double>{7}));
-        }
+        ExpectReadOrRefused(path, {250, -30, 1312.5, -125.5}, c.error);
+    }
+}
+
+// A line whose comma may be a decimal comma or separate fields ("250,5") reads as its value before
+// the comma when another line of the file shows that its comma is no decimal separator, before or
+// after it; otherwise the file is refused at its first such line.
+TEST(PLTextFile, TheFileShowsWhatItsCommaIs) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<double> values; // when the file reads
+        std::string error;          // else the error, without the file
+    } cases[] = {
+        {"point-before.txt", "12.5\n250,5\n-30,2;ES\n", {12.5, 250, -30}, ""},
+        {"point-after.txt", "250,5\n-30,2;ES\n12.5\n", {250, -30, 12.5}, ""},
+        {"fields-before.txt", "250,ES\n-30,2\n", {250, -30}, ""},
+        {"second-comma-after.txt", "-30,2\n250,1,ES\n", {-30, 250}, ""},
+        {"comma-blank.txt", "-30, 50\n250,5\n", {-30, 250}, ""},
+        {"date-field.txt", "250,5\n-30,2004-01-05\n", {250, -30}, ""},
+        // Nothing shows the comma: refused at the first line that may hold a decimal comma.
+        {"semicolons.txt", "250;ES\n-30,2;ES\n1312,5;ES\n", {}, separators + "\"-30,2\" on line 2"},
+        {"one-column.txt", "250\n-30\n250,5\n", {}, separators + "\"250,5\" on line 3"},
+        {"whole-numbers.txt", "250 2004-01-05\n250,5\n", {}, separators + "\"250,5\" on line 2"},
+        // Read in one pass: an error on a later line comes first.
+        {"later-error.txt", "250,5\n$5\n", {}, "unknown digit character in $5 on line 2"},
+        // Thousands and decimal commas that other shapes show stay refused whatever the file shows.
+        {"thousands.txt", "12.5\n1.312\n", {}, pointThousands("1.312", 2)},
+        {"german.txt", "12.5\n1.312,50;ES\n", {}, separators + "\"1.312,50\" on line 2"},
+        {"suffix.txt", "250,ES\n250,00EUR\n", {}, separators + "\"250,00\" on line 2"},
+        {"quoted.txt", "250,ES\n\"-125,50\",ES\n", {}, separators + "\"-125,50\" on line 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectReadOrRefused(WriteFile(c.name, c.content), c.values, c.error);
+    }
+}
+
+// A carriage return alone ends a line, as older Mac programs end them, like a line feed and a
+// carriage return before one.
+TEST(PLTextFile, ACarriageReturnAloneEndsALine) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<double> values;
+        std::string error;
+    } cases[] = {
+        {"cr.txt", "12.5\r-30,LE\r\r7;closed\r", {12.5, -30, 7}, ""},
+        {"cr-last.txt", "12.5\r-30", {12.5, -30}, ""},
+        {"mixed.txt", "1\r\n2\r3\n\r\n4", {1, 2, 3, 4}, ""},
+        {"cr-cr-lf.txt", "1\r\r\n2\r\n", {1, 2}, ""},
+        {"cr-error.txt", "10\r20\r$5\r40\r", {}, "unknown digit character in $5 on line 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectReadOrRefused(WriteFile(c.name, c.content), c.values, c.error);
+    }
+    const std::string nul = WriteFile("cr-nul.txt", std::string("10\r\0\r", 5));
+    ScalingList<double> list;
+    EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(nul, list); }), nul + ": line 2 holds a NUL byte");
+}
+
+// U+2212 is a minus in a file of UTF-8 text; in one of Windows-1252 text its bytes are "âˆ’", and
+// the value is refused as before.
+TEST(PLTextFile, TheUnicodeMinusReadsInAUtf8File) {
+    ScalingList<double> list = ListOf({7});
+    ReadPLTextFile(WriteFile("minus-utf8.txt", minus + "12.5;Caf\xC3\xA9\n30\n" + minus + "0.25\n"), list);
+    EXPECT_EQ(Values(list), (std::vector<double>{-12.5, 30, -0.25}));
+
+    // A Windows-1252 "é" after the value, on a later line: the file is no UTF-8.
+    for (const std::string& content : {minus + "12.5;Caf\xE9\n", "30\n" + minus + "12.5\n30;\xE9t\xE9\n"}) {
+        const std::string path = WriteFile("minus-1252.txt", content);
+        const int line = content[0] == '3' ? 2 : 1;
+        list = ListOf({7});
+        EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }), "unknown digit character in " + minus +
+                                                                    "12.5 on line " + std::to_string(line) +
+                                                                    " of " + path);
+        EXPECT_EQ(Values(list), (std::vector<double>{7}));
+    }
+}
+
+// An error quotes at most some 40 characters of what it refuses, so that its box stays on screen
+// also for a line of a megabyte.
+TEST(PLTextFile, ErrorsQuoteAShortPiece) {
+    const std::string x40(40, 'x');
+    struct Case {
+        const char* name;
+        std::string line;
+        std::string error;
+    } cases[] = {
+        {"long-token.txt", "1" + std::string(100000, 'x'),
+         "unknown digit character in 1" + x40.substr(1) + "..."},
+        {"forty.txt", x40, "unknown digit character in " + x40},
+        {"long-number.txt", "1-" + std::string(100000, '2'),
+         "badly formed number in 1-" + std::string(38, '2') + "..."},
+        {"long-comma.txt", "1," + std::string(100000, '5'),
+         separators + "\"1," + std::string(38, '5') + "...\""},
+        {"long-thousands.txt", "1.312," + std::string(100000, '5'),
+         separators + "\"1.312," + std::string(34, '5') + "...\""},
+        {"long-time.txt", "9:30" + std::string(100000, '0'),
+         aTime + "\"9:30" + std::string(36, '0') + "...\""},
+        {"long-percent.txt", "25" + std::string(100000, ' ') + "%",
+         percentage + "\"25" + std::string(38, ' ') + "...\""},
+        {"long-sign.txt", "25" + std::string(100000, '\t') + "DR",
+         signAfter + "\"25" + Repeat("\\x09", 9) + "...\""},
+        // Cut before a character of several bytes, not within it; a control byte is not cut either.
+        {"utf8.txt", std::string(39, 'x') + "\xC3\xA9" + "x",
+         "unknown digit character in " + std::string(39, 'x') + "..."},
+        {"control.txt", "x" + std::string(10, '\x01'),
+         "unknown digit character in x" + Repeat("\\x01", 9) + "..."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WriteFile(c.name, c.line + "\n");
+        ScalingList<double> list;
+        EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }), c.error + " on line 1 of " + path);
     }
 }
 
@@ -373,9 +547,9 @@ TEST(PLTextFile, BadFilesNameTheLineAndShowTheirBytesEscaped) {
     } cases[] = {
         // 400 digits overflow a double: refused, not read as +inf and then saved as "inf".
         {"infinity.txt", "5\n" + std::string(400, '1') + "\n",
-         "number out of range in " + std::string(400, '1') + " on line 2"},
+         "number out of range in " + std::string(40, '1') + "... on line 2"},
         {"minus-infinity.txt", "-" + std::string(400, '9') + "\n",
-         "number out of range in -" + std::string(400, '9') + " on line 1"},
+         "number out of range in -" + std::string(39, '9') + "... on line 1"},
         // A binary file: its control bytes are shown escaped.
         {"binary.txt", "1\n\x01\x7f\x02z\n", "unknown digit character in \\x01\\x7f\\x02z on line 2"},
         {"letters.txt", "inf\n", "unknown digit character in inf on line 1"},
