@@ -110,6 +110,8 @@ protected:
         };
         for (int n : {141, 148, 174, 269, 2011, 2450, 9850})
             fs_.commodityLines.push_back(line(n, "2", "1"));
+        fs_.commodityLines.push_back(line(30, "2", "0"));      // a tick of 0
+        fs_.commodityLines.push_back(line(31, "-3", "-1"));    // a negative tick
         fs_.commodityLines.push_back(line(2, "2", "1", "2"));  // options in thousandths
         fs_.commodityLines.push_back(line(25, "2", "1", "3")); // options in ten-thousandths
         StockRecordSpec s = fs_.stocks[1000];
@@ -653,6 +655,33 @@ TEST_F(AdjusterTest, RangeCorrectionTickRoundingAndFlatDays) {
         EXPECT_EQ(r.low, c.low) << c.what;
         EXPECT_EQ(r.close, c.close) << c.what;
         if (c.force) EXPECT_EQ(r.further1, r.close) << c.what;
+    }
+}
+
+// A futures market whose tick reads 0 or below is rounded to one step of its price format: its
+// prices stay what they are, neither NaN nor 0.
+TEST_F(AdjusterTest, ATickOfZeroOrBelowKeepsThePricesWithForceToTick) {
+    struct Case {
+        int market;
+        int32_t points;
+        double price;
+    };
+    const Case cases[] = {{30, 12345, 123.45}, {31, 10516, 105.5}};
+    choices_.ForceToTick = 1;
+    for (const Case& c : cases) {
+        Adjuster a;
+        ASSERT_TRUE(
+            a.Open(MarketIdType(c.market, 0, 0), -1, -1, 0, fs_.suite.SuiteDir().c_str(), 0, &choices_));
+        FloatDay day;
+        day.date = 20040105;
+        SingleContractDataDayCore in = Contract(200403, 0, c.points, c.points, c.points, c.points, 1, 1);
+        in.date = 20040105;
+        const SingleContractDataDayFloatCore& converted = a.ConvertContract(day, in);
+        EXPECT_DOUBLE_EQ(converted.close, c.price) << c.market << " converted";
+        a.DoAdjustmentsAndTickRounding(day);
+        const auto& r = day.records[0];
+        for (double p : {r.open, r.high, r.low, r.close, r.further1, r.further2})
+            EXPECT_DOUBLE_EQ(p, c.price) << c.market << " rounded";
     }
 }
 
