@@ -784,6 +784,44 @@ TEST_F(AdjusterTest, PutCallCountsChangeOnlyByVolumeAndOpenInterestRecords) {
     std::remove(fs_.Path("archives/cdbadjst.adm").c_str());
 }
 
+// The price fields of a put/call series hold its counts: neither the tick correction of markets
+// 2011 to 2098 nor the flat-day raise touches them.
+TEST_F(AdjusterTest, PutCallCountsAreNoPricesToCorrectOrRaise) {
+    // Put volume 30, call volume 10, put open interest 10, call open interest 20: the call volume
+    // and the put open interest are equal, a flat day if they were a high and a low.
+    struct Case {
+        const char* what;
+        int market;
+        int flat;
+    } cases[] = {
+        {"a tick-corrected market's put/call series", 2011, 0},
+        {"with the flat-day raise", 2011, 1},
+        {"another market's put/call series with the flat-day raise", 17, 1},
+    };
+    for (const Case& c : cases) {
+        PortfolioDescription choices;
+        choices.RaiseHighPriceByOneTickOnFlatDays = static_cast<int16_t>(c.flat);
+        Adjuster a;
+        ASSERT_TRUE(
+            a.Open(MarketIdType(c.market, 0, 2), -1, -1, 0, fs_.suite.SuiteDir().c_str(), 0, &choices));
+        FloatDay day = FloatDayOf(20040105, {Float(20040105, 54, 30, 10, 10, 20)});
+        a.DoAdjustmentsAndTickRounding(day);
+        const auto& r = day.records[0];
+        EXPECT_EQ((std::vector<double>{r.open, r.high, r.low, r.close, r.unadjustedClose}),
+                  (std::vector<double>{30, 10, 10, 20, 20}))
+            << c.what;
+    }
+    // The deliverable series of the same market is still corrected and raised.
+    PortfolioDescription choices;
+    choices.RaiseHighPriceByOneTickOnFlatDays = 1;
+    Adjuster a;
+    ASSERT_TRUE(a.Open(MarketIdType(2011, 0, 0), -1, -1, 0, fs_.suite.SuiteDir().c_str(), 0, &choices));
+    FloatDay day = FloatDayOf(20040105, {Float(20040105, 200403, 1.05, 1.05, 1.05, 1.05)});
+    a.DoAdjustmentsAndTickRounding(day);
+    EXPECT_NEAR(day.records[0].close, 10.5, 1e-9);
+    EXPECT_NEAR(day.records[0].high, 10.51, 1e-9);
+}
+
 TEST_F(AdjusterTest, CommodityAdjustmentsInTheDayAndMissingPrices) {
     fs_.suite.WriteFile("archives/cdbadjst.adm", "17,P,0,0,0,0,N,2\r\n17,T,0,0,0,0,N,3\r\n");
     choices_.ApplyCommodityAdjustments = 1;
