@@ -380,15 +380,21 @@ const char* StartFailureText(int code) {
 
 } // namespace
 
-bool RunExternalProgram(const CString& commandLine, int /*show*/) {
-    std::vector<std::string> argv = platform::SplitCommandLine(commandLine.str());
+bool RunExternalProgram(const CString& program, int /*show*/, const std::vector<std::string>& arguments) {
+    // The program is the whole text, never split at its blanks: a suite folder may hold blanks, and
+    // a part of the path is no program to start in its place.
+    std::vector<std::string> argv{program.str()};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
     // A program named by a path is found without regard to case; a bare name is looked up on PATH.
-    if (!argv.empty() && argv[0].find_first_of("/\\") != std::string::npos)
-        argv[0] = platform::ResolvePath(argv[0]);
+    if (argv[0].find_first_of("/\\") != std::string::npos) argv[0] = platform::ResolvePath(argv[0]);
     int err = platform::SpawnDetached(argv);
     if (err == 0) return false;
-    if (const char* text = StartFailureText(StartFailureCode(err)))
+    if (const char* text = StartFailureText(StartFailureCode(err))) {
+        CString commandLine = program;
+        for (const std::string& argument : arguments)
+            commandLine += CString(" ") + argument.c_str();
         GenMessageBox(CString("WinExec(\"") + commandLine + "\") returned \"" + text + "\"");
+    }
     return true;
 }
 

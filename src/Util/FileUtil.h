@@ -5,7 +5,9 @@
 // Paths may use either separator and any case of existing names (platform/Paths.h).
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "CString.h"
 
@@ -122,9 +124,9 @@ int strcat_ss(char* dst, unsigned size, const char* src);
 int snprintf_ss(char* buf, int size, const char* format, ...) __attribute__((format(printf, 3, 4)));
 
 // External programs and the system.
-// Starts a program from a command line (split into arguments, no shell); true when it could not be
-// started, after telling the user why.
-bool RunExternalProgram(const CString& commandLine, int show);
+// Starts the program at the path (blanks and all; a bare name is looked up on PATH) with the
+// arguments apart, no shell; true when it could not be started, after telling the user why.
+bool RunExternalProgram(const CString& program, int show, const std::vector<std::string>& arguments = {});
 // Nothing to initialise on this system.
 void InitializeCom();
 bool IsWindowsNT();

@@ -252,23 +252,39 @@ void AppendThousands(std::string& out, double value, int cvf) {
     GetConversionFactorInfo(info, cvf);
     const bool negative = value < 0;
     const double v = std::fabs(value);
-    // One rounding gives both the digits and the grouping: the price text of the value, with the
-    // separators put into its whole part.
+    if (negative) out += '-';
+    if (!std::isfinite(v)) {
+        AppendPriceText(out, true, v, false, info);
+        return;
+    }
+    // The whole thousands and the rest below 1000: only the rest goes through the price format,
+    // whose fractional layouts hold no more than 32 bits of points.
+    const double rest = std::fmod(v, 1000.0);
+    double thousands = (v - rest) / 1000.0;
     char text[80];
-    FormatPoints(DoubleToPointsByInfo(info, v), text, sizeof text, false, info);
+    FormatPoints(DoubleToPointsByInfo(info, rest), text, sizeof text, false, info);
     const size_t length = std::strlen(text);
     const char* point = static_cast<const char*>(std::memchr(text, '.', length));
-    const size_t wholeDigits = point ? size_t(point - text) : length;
-    char grouped[80 + 80 / 3 + 2];
-    char* g = grouped;
-    if (negative) *g++ = '-';
-    for (size_t i = 0; i < wholeDigits; ++i) {
-        if (i > 0 && (wholeDigits - i) % 3 == 0) *g++ = ',';
-        *g++ = text[i];
+    size_t restDigits = point ? size_t(point - text) : length;
+    const char* restText = text;
+    if (restDigits > 3) { // the rest rounded up to 1000: carry it into the thousands
+        thousands += 1;
+        restText += restDigits - 3;
+        restDigits = 3;
     }
-    std::memcpy(g, text + wholeDigits, length - wholeDigits);
-    g += length - wholeDigits;
-    out.append(grouped, size_t(g - grouped));
+    if (thousands == 0) {
+        out.append(text, length);
+        return;
+    }
+    char whole[kFixedTextRoom];
+    const size_t wholeDigits = FormatFixed(whole, thousands, 0);
+    for (size_t i = 0; i < wholeDigits; ++i) {
+        if (i > 0 && (wholeDigits - i) % 3 == 0) out += ',';
+        out += whole[i];
+    }
+    out += ',';
+    out.append(3 - restDigits, '0');
+    out.append(restText, size_t(text + length - restText));
 }
 
 CString FormatThousands(double value, int cvf) {

@@ -430,7 +430,8 @@ void Adjuster::CorrectCommodityTicks(FloatDay& day) const {
         return std::array<double*, 7>{&c.open,     &c.high,    &c.low, &c.close, &c.unadjustedClose,
                                       &c.further1, &c.further2};
     };
-    if (IsTickCorrectedMarket(MarketNumber)) {
+    // A put/call series holds counts in its price fields: they carry no tick to correct.
+    if (IsTickCorrectedMarket(MarketNumber) && MarketId1.IsOption != 2) {
         for (int i = 0; i < day.count; ++i)
             for (double* p : prices(day.records[i])) {
                 if (Missing(*p)) continue;
@@ -814,6 +815,8 @@ inline void Adjuster::RoundToTick(SingleContractDataDayFloatCore& c, const Conve
 }
 
 inline bool Adjuster::RaiseFlatDayHigh(SingleContractDataDayFloatCore& c, double t) const {
+    // The four price fields of a put/call series are counts, not a day's range.
+    if (MarketId1.IsOption == 2) return false;
     if (!(RaiseHighOnFlatDays && t > 0 && Present(c.high, c.low) && !Missing(c.close) &&
           std::fabs(c.high - c.low) * t < 1.0))
         return false;

@@ -199,13 +199,20 @@ void MCDDUserEditList::ReadCombined(int listKind, bool unsorted, const Filter& k
     }
     file.Close();
     if (converted || !unsorted) SortAndRemoveDuplicates();
-    if (converted) {
-        for (int side = 0; side <= 1; ++side) {
-            const CString old = UserEditFilePath(side, listKind);
-            const CString backup = CutAtLastDelimiter(old.c_str(), ".") + ".old";
-            ForceDeleteFile(backup);
-            if (DoesFileExist(old)) RetryRename(old, backup);
-        }
+    RetireOldFiles(listKind, converted);
+}
+
+void MCDDUserEditList::RetireOldFiles(int listKind, bool converted) {
+    // A per-side file beside the combined file is one a conversion has read already: when the
+    // conversion ended after saving the combined file and before this step, the step is finished
+    // now, so that the old corrections never come back once the combined file is emptied away.
+    for (int side = 0; side <= 1; ++side) {
+        const CString old = UserEditFilePath(side, listKind);
+        const bool present = DoesFileExist(old);
+        if (!converted && !present) continue;
+        const CString backup = CutAtLastDelimiter(old.c_str(), ".") + ".old";
+        ForceDeleteFile(backup);
+        if (present) RetryRename(old, backup);
     }
 }
 

@@ -64,6 +64,9 @@ public:
 private:
     using Filter = std::function<bool(const MCDDUserEditListRec&)>;
     void ReadCombined(int listKind, bool unsorted, const Filter& keep);
+    // Renames the per-side files of the kind that the combined file has taken over to ".old" (after
+    // a conversion made now, or left unfinished by an earlier run).
+    static void RetireOldFiles(int listKind, bool converted);
     // Raises the error of the combined file: "Your <file>" + text, and where (when given) on a line
     // of its own.
     [[noreturn]] void Corrupt(const char* text, const CString& where = CString()) const;

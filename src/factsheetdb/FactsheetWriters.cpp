@@ -79,6 +79,12 @@ std::string Quoted(const char* text) {
     return out + '"';
 }
 
+// A currency's code as the table declares it: bare, as the suite's programs write and read it; in
+// double quotes only when it holds a comma or a quote, which a bare field cannot carry.
+std::string DeclaredCode(const char* code) {
+    return std::strpbrk(code, ",\"") ? Quoted(code) : std::string(code);
+}
+
 // The shortest plain decimal text that reads back as exactly this rate.
 std::string RateText(double rate) {
     char buffer[400];
@@ -92,7 +98,8 @@ std::string RateText(double rate) {
 std::string FormatCurrencyFile(const TCurrencyConverter& table) {
     std::string out = "Version 101\n";
     for (const CurrencyType& c : table.Currencies)
-        out += "Declare," + Quoted(c.code) + "," + Quoted(c.name) + "," + std::to_string(c.number) + "\n";
+        out +=
+            "Declare," + DeclaredCode(c.code) + "," + Quoted(c.name) + "," + std::to_string(c.number) + "\n";
     for (const FixedCurrencyConversionType& r : table.FixedRates)
         out += "Fixed," + Quoted(r.from) + "," + Quoted(r.to) + "," + RateText(r.rate) + "\n";
     for (const tCurrencyLookupByPairType& p : table.LookupPairs)

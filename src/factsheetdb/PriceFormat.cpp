@@ -34,6 +34,12 @@ double NearestWhole(double v) {
     return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
 }
 
+// A tick of 0 or below (or no number at all) gives no tick: the market is rounded to one step of its
+// price format, as with an empty field, and never to an infinite or negative number of ticks.
+double UsableTick(double tick) {
+    return tick > 0 && std::isfinite(tick) ? tick : 1.0;
+}
+
 } // namespace
 
 int CDbFact::GetConversionFactor(const MarketIdType& id) {
@@ -79,11 +85,11 @@ TickRoundingInfo* CDbFact::GetTickInfo(TickRoundingInfo* out, const MarketIdType
     if (cvf < -9 || cvf > 8) RaiseError(CString("Conversion factor ") + LongToCString(cvf) + " out of range");
     out->cvf = cvf;
     out->fractionalStep = 0;
-    const double m = db.GetMinTick(id);
+    const double m = UsableTick(db.GetMinTick(id));
     if (std::fabs(m - NearestWhole(m)) > 0.1) out->fractionalStep = 1;
     out->unitsPerPoint = UnitsPerPoint(cvf) / m;
     if (useCloseTick) {
-        const double c = db.GetMinTickOfClose(id);
+        const double c = UsableTick(db.GetMinTickOfClose(id));
         if (std::fabs(c - NearestWhole(c)) > 0.0001) out->fractionalStep = 1;
         out->secondUnits = UnitsPerPoint(cvf) / c;
     } else {

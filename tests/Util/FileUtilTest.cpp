@@ -297,16 +297,54 @@ TEST_F(FileUtilTest, RunExternalProgram) {
     RecordingUiHooks ui;
     EXPECT_FALSE(RunExternalProgram("true", 1));
     EXPECT_TRUE(ui.boxes.empty());
-    EXPECT_TRUE(RunExternalProgram("/no/such/prog --x", 1));
+    EXPECT_TRUE(RunExternalProgram("/no/such/prog", 1, {"--x"}));
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].caption, "Error");
     EXPECT_EQ(ui.boxes[0].text, "WinExec(\"/no/such/prog --x\") returned \"File was not found.\"");
-    // The command line is no shell script: the marker file is never made.
+    // The arguments are no shell script: the marker file is never made.
     const std::string marker = suite.Path("marker");
-    EXPECT_FALSE(RunExternalProgram(CString("true ; touch ") + marker.c_str(), 1));
-    EXPECT_FALSE(RunExternalProgram(CString("true $(touch ") + marker.c_str() + ")", 1));
+    EXPECT_FALSE(RunExternalProgram("true", 1, {";", "touch", marker}));
+    EXPECT_FALSE(RunExternalProgram("true", 1, {"$(touch " + marker + ")"}));
     usleep(200000);
     EXPECT_FALSE(platform::Exists(marker));
+}
+
+// A program whose path holds blanks (a suite folder named so) is started by that whole path, and a
+// part of the path before a blank is never started in its place.
+TEST_F(FileUtilTest, RunExternalProgramStartsAPathWithBlanks) {
+    auto writeProgram = [&](const std::string& path, const std::string& marker) {
+        suite.WriteFile(path, "#!/bin/sh\ntouch '" + P(marker.c_str()) + "'\n");
+        ASSERT_EQ(chmod(P(path.c_str()).c_str(), 0755), 0);
+    };
+    writeProgram("my suite/Melbrith.exe", "started");
+    writeProgram("my", "wrong program started"); // the path's part before its blank
+    struct Case {
+        const char* what;
+        const char* program;
+        bool started;
+    } cases[] = {
+        {"the program in the folder with a blank", "my suite/Melbrith.exe", true},
+        {"the names in another case", "MY SUITE/melbrith.EXE", true},
+        {"a program missing from that folder", "my suite/Missing.exe", false},
+    };
+    for (const Case& c : cases) {
+        RecordingUiHooks ui;
+        std::remove(P("started").c_str());
+        const std::string program = P(c.program);
+        EXPECT_EQ(RunExternalProgram(program.c_str(), 5), !c.started) << c.what;
+        if (c.started) {
+            EXPECT_TRUE(ui.boxes.empty()) << c.what;
+            // The started program leaves its marker; wait for it however long the machine takes.
+            for (int i = 0; i < 6000 && !platform::Exists(P("started")); ++i)
+                usleep(10000);
+            EXPECT_TRUE(platform::Exists(P("started"))) << c.what;
+        } else {
+            ASSERT_EQ(ui.boxes.size(), 1u) << c.what;
+            EXPECT_EQ(ui.boxes[0].text, "WinExec(\"" + program + "\") returned \"File was not found.\"")
+                << c.what;
+        }
+    }
+    EXPECT_FALSE(platform::Exists(P("wrong program started")));
 }
 
 } // namespace

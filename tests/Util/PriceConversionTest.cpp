@@ -248,6 +248,14 @@ TEST(PriceConversion, FormatThousandsGroupsOneRoundedText) {
         {12.5, -3, "12.500"},
         {0, 2, "0.00"},
         {123456789012345.0, 0, "123,456,789,012,345"},
+        // Beyond 2^31 points in a fractional format: only the rest below 1000 is converted.
+        {3e7, -3, "30,000,000.000"},
+        {-3e7, -3, "-30,000,000.000"},
+        {21474837.5, -3, "21,474,837.500"},
+        {300000000.125, -1, "300,000,000.13"},
+        {123456789.515625, -7, "123,456,789.5156"},
+        {5e9 + 0.5, -6, "5,000,000,000.5000"},
+        {999999999.999, 2, "1,000,000,000.00"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(FormatThousands(c.value, c.cvf).str(), c.text) << c.value << " cvf " << c.cvf;

@@ -70,20 +70,33 @@ std::string WholeNumber(double value) {
     return buffer;
 }
 
+// The thousands and the rest below 1000 apart, the rest as a price text.
 std::string Thousands(double value, int cvf) {
     ConversionFactorInfo info;
     GetConversionFactorInfo(info, cvf);
-    const bool negative = value < 0;
-    const std::string text = PriceText(true, std::fabs(value), false, info);
+    const std::string sign = value < 0 ? "-" : "";
+    const double v = std::fabs(value);
+    if (!std::isfinite(v)) return sign + PriceText(true, v, false, info);
+    const double rest = std::fmod(v, 1000.0);
+    double thousands = (v - rest) / 1000.0;
+    std::string text = PriceText(true, rest, false, info);
     size_t point = text.find('.');
-    size_t wholeDigits = point == std::string::npos ? text.size() : point;
+    size_t restDigits = point == std::string::npos ? text.size() : point;
+    if (restDigits > 3) {
+        thousands += 1;
+        text = text.substr(restDigits - 3);
+        restDigits = 3;
+    }
+    if (thousands == 0) return sign + text;
+    char whole[400];
+    std::snprintf(whole, sizeof whole, "%.0lf", thousands);
+    const size_t wholeDigits = std::strlen(whole);
     std::string grouped;
     for (size_t i = 0; i < wholeDigits; ++i) {
         if (i > 0 && (wholeDigits - i) % 3 == 0) grouped += ',';
-        grouped += text[i];
+        grouped += whole[i];
     }
-    grouped += text.substr(wholeDigits);
-    return negative ? "-" + grouped : grouped;
+    return sign + grouped + "," + std::string(3 - restDigits, '0') + text;
 }
 
 } // namespace reference

@@ -110,6 +110,8 @@ protected:
         };
         for (int n : {141, 148, 174, 269, 2011, 2450, 9850})
             fs_.commodityLines.push_back(line(n, "2", "1"));
+        fs_.commodityLines.push_back(line(30, "2", "0"));      // a tick of 0
+        fs_.commodityLines.push_back(line(31, "-3", "-1"));    // a negative tick
         fs_.commodityLines.push_back(line(2, "2", "1", "2"));  // options in thousandths
         fs_.commodityLines.push_back(line(25, "2", "1", "3")); // options in ten-thousandths
         StockRecordSpec s = fs_.stocks[1000];
@@ -656,6 +658,33 @@ TEST_F(AdjusterTest, RangeCorrectionTickRoundingAndFlatDays) {
     }
 }
 
+// A futures market whose tick reads 0 or below is rounded to one step of its price format: its
+// prices stay what they are, neither NaN nor 0.
+TEST_F(AdjusterTest, ATickOfZeroOrBelowKeepsThePricesWithForceToTick) {
+    struct Case {
+        int market;
+        int32_t points;
+        double price;
+    };
+    const Case cases[] = {{30, 12345, 123.45}, {31, 10516, 105.5}};
+    choices_.ForceToTick = 1;
+    for (const Case& c : cases) {
+        Adjuster a;
+        ASSERT_TRUE(
+            a.Open(MarketIdType(c.market, 0, 0), -1, -1, 0, fs_.suite.SuiteDir().c_str(), 0, &choices_));
+        FloatDay day;
+        day.date = 20040105;
+        SingleContractDataDayCore in = Contract(200403, 0, c.points, c.points, c.points, c.points, 1, 1);
+        in.date = 20040105;
+        const SingleContractDataDayFloatCore& converted = a.ConvertContract(day, in);
+        EXPECT_DOUBLE_EQ(converted.close, c.price) << c.market << " converted";
+        a.DoAdjustmentsAndTickRounding(day);
+        const auto& r = day.records[0];
+        for (double p : {r.open, r.high, r.low, r.close, r.further1, r.further2})
+            EXPECT_DOUBLE_EQ(p, c.price) << c.market << " rounded";
+    }
+}
+
 TEST_F(AdjusterTest, OneTickClampOnStocksAndIndexMarkets) {
     choices_.ForceToTick = 1;
     {
@@ -753,6 +782,44 @@ TEST_F(AdjusterTest, PutCallCountsChangeOnlyByVolumeAndOpenInterestRecords) {
             << c.record;
     }
     std::remove(fs_.Path("archives/cdbadjst.adm").c_str());
+}
+
+// The price fields of a put/call series hold its counts: neither the tick correction of markets
+// 2011 to 2098 nor the flat-day raise touches them.
+TEST_F(AdjusterTest, PutCallCountsAreNoPricesToCorrectOrRaise) {
+    // Put volume 30, call volume 10, put open interest 10, call open interest 20: the call volume
+    // and the put open interest are equal, a flat day if they were a high and a low.
+    struct Case {
+        const char* what;
+        int market;
+        int flat;
+    } cases[] = {
+        {"a tick-corrected market's put/call series", 2011, 0},
+        {"with the flat-day raise", 2011, 1},
+        {"another market's put/call series with the flat-day raise", 17, 1},
+    };
+    for (const Case& c : cases) {
+        PortfolioDescription choices;
+        choices.RaiseHighPriceByOneTickOnFlatDays = static_cast<int16_t>(c.flat);
+        Adjuster a;
+        ASSERT_TRUE(
+            a.Open(MarketIdType(c.market, 0, 2), -1, -1, 0, fs_.suite.SuiteDir().c_str(), 0, &choices));
+        FloatDay day = FloatDayOf(20040105, {Float(20040105, 54, 30, 10, 10, 20)});
+        a.DoAdjustmentsAndTickRounding(day);
+        const auto& r = day.records[0];
+        EXPECT_EQ((std::vector<double>{r.open, r.high, r.low, r.close, r.unadjustedClose}),
+                  (std::vector<double>{30, 10, 10, 20, 20}))
+            << c.what;
+    }
+    // The deliverable series of the same market is still corrected and raised.
+    PortfolioDescription choices;
+    choices.RaiseHighPriceByOneTickOnFlatDays = 1;
+    Adjuster a;
+    ASSERT_TRUE(a.Open(MarketIdType(2011, 0, 0), -1, -1, 0, fs_.suite.SuiteDir().c_str(), 0, &choices));
+    FloatDay day = FloatDayOf(20040105, {Float(20040105, 200403, 1.05, 1.05, 1.05, 1.05)});
+    a.DoAdjustmentsAndTickRounding(day);
+    EXPECT_NEAR(day.records[0].close, 10.5, 1e-9);
+    EXPECT_NEAR(day.records[0].high, 10.51, 1e-9);
 }
 
 TEST_F(AdjusterTest, CommodityAdjustmentsInTheDayAndMissingPrices) {

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "FactsheetFixture.h"
 #include "Raised.h"
@@ -194,6 +197,71 @@ TEST_F(UserEdits, PerSideFilesAreConvertedOnce) {
     MCDDUserEditList again;
     again.Load(0, false);
     EXPECT_EQ(again.GetCount(), 3);
+}
+
+// A conversion ended at any point between its steps is finished by the next load: the combined file
+// holds the old corrections, the per-side files end as ".old", and once the combined file is
+// removed no old correction comes back.
+TEST_F(UserEdits, AConversionEndedBetweenItsStepsIsFinishedByTheNextLoad) {
+    const std::string commodity = "Version 101\r\n1,20040105,200403,100,110,90,105,7,8,0,0,0\r\n";
+    const std::string stock = "Version 102\r\n4217,20040105,0,0,10,11,9,10,0,0,5,6,0\r\n";
+    // The combined file as the conversion writes it.
+    Write("cdbedit.adm", commodity);
+    Write("sdbedit.adm", stock);
+    MCDDUserEditList first;
+    first.Load(1, false);
+    ASSERT_EQ(first.GetCount(), 2);
+    const std::string combined = Read("edit.adm");
+    auto clear = [&] {
+        for (const char* name :
+             {"edit.adm", "edit.admt", "cdbedit.adm", "sdbedit.adm", "cdbedit.old", "sdbedit.old"})
+            fs_.suite.RemoveFile("archives/" + std::string(name));
+    };
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, std::string>> files; // as the ended run left them
+    };
+    const Case cases[] = {
+        {"ended while writing the combined file",
+         {{"cdbedit.adm", commodity}, {"sdbedit.adm", stock}, {"edit.admt", combined.substr(0, 20)}}},
+        {"ended after saving the combined file",
+         {{"edit.adm", combined}, {"cdbedit.adm", commodity}, {"sdbedit.adm", stock}}},
+        {"ended after saving, with backups of an earlier conversion",
+         {{"edit.adm", combined},
+          {"cdbedit.adm", commodity},
+          {"sdbedit.adm", stock},
+          {"cdbedit.old", "earlier"},
+          {"sdbedit.old", "earlier"}}},
+        {"ended after deleting the commodity side's backup",
+         {{"edit.adm", combined},
+          {"cdbedit.adm", commodity},
+          {"sdbedit.adm", stock},
+          {"sdbedit.old", "earlier"}}},
+        {"ended after renaming the commodity side",
+         {{"edit.adm", combined},
+          {"cdbedit.old", commodity},
+          {"sdbedit.adm", stock},
+          {"sdbedit.old", "earlier"}}},
+        {"ended after deleting the stock side's backup",
+         {{"edit.adm", combined}, {"cdbedit.old", commodity}, {"sdbedit.adm", stock}}},
+    };
+    for (const Case& c : cases) {
+        clear();
+        for (const auto& [name, text] : c.files)
+            Write(name, text);
+        MCDDUserEditList next;
+        next.Load(1, false);
+        EXPECT_EQ(next.GetCount(), 2) << c.what;
+        EXPECT_EQ(Read("edit.adm"), combined) << c.what;
+        EXPECT_FALSE(Exists("cdbedit.adm")) << c.what;
+        EXPECT_FALSE(Exists("sdbedit.adm")) << c.what;
+        EXPECT_EQ(Read("cdbedit.old"), commodity) << c.what;
+        EXPECT_EQ(Read("sdbedit.old"), stock) << c.what;
+        fs_.suite.RemoveFile("archives/edit.adm");
+        MCDDUserEditList emptied;
+        emptied.Load(1, false);
+        EXPECT_EQ(emptied.GetCount(), 0) << c.what << ": an old correction came back";
+    }
 }
 
 TEST_F(UserEdits, AStoppedConversionWritesAndRenamesNothing) {

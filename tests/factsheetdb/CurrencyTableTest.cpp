@@ -128,7 +128,7 @@ TEST_F(CurrencyTable, WriteThenReadGivesTheSameTable) {
     table.ReadOrWrite(false);
     EXPECT_FALSE(fs.suite.FileExists("archives/currconv.tmp"));
     EXPECT_EQ(fs.suite.ReadFile("archives/currconv.adm"),
-              "Version 101\nDeclare,\"EUR\",\"Euro\",2\nDeclare,\"USD\",\"US "
+              "Version 101\nDeclare,EUR,\"Euro\",2\nDeclare,USD,\"US "
               "Dollar\",1\nFixed,\"USD\",\"EUR\",0.5\n"
               "Lookup,\"EUR\",\"USD\",2260,0\n");
     TCurrencyConverter again;
@@ -138,6 +138,36 @@ TEST_F(CurrencyTable, WriteThenReadGivesTheSameTable) {
     EXPECT_EQ(again.LookupPairs[0].market, MarketIdType(2260, 0, 0));
     ASSERT_NE(again.Portfolio, nullptr);
     EXPECT_EQ(again.Portfolio->IncludeSaturdays, 0);
+}
+
+// A declared code is read bare or in quotes (files other programs wrote hold either) and written
+// bare; only a code that a bare field cannot carry is quoted.
+TEST_F(CurrencyTable, DeclaredCodesReadEitherWayAndAreWrittenBare) {
+    struct Case {
+        const char* line;
+        const char* code;
+        const char* written;
+    } cases[] = {
+        {"Declare,USD,\"US Dollar\",1", "USD", "Declare,USD,\"US Dollar\",1\n"},
+        {"Declare,\"USD\",\"US Dollar\",1", "USD", "Declare,USD,\"US Dollar\",1\n"},
+        {"declare,\"A B\",\"blank\",3", "A B", "Declare,A B,\"blank\",3\n"},
+        {"Declare,\"A,B\",\"comma\",4", "A,B", "Declare,\"A,B\",\"comma\",4\n"},
+        {"Declare,\"A\"\"B\",\"quote\",5", "A\"B", "Declare,\"A\"\"B\",\"quote\",5\n"},
+    };
+    for (const Case& c : cases) {
+        Write({"Version 101", c.line});
+        TCurrencyConverter t;
+        t.ReadOrWrite(true);
+        ASSERT_EQ(t.Currencies.size(), 1u) << c.line;
+        EXPECT_STREQ(t.Currencies[0].code, c.code) << c.line;
+        t.ReadOrWrite(false);
+        EXPECT_EQ(fs.suite.ReadFile("archives/currconv.adm"), std::string("Version 101\n") + c.written)
+            << c.line;
+        TCurrencyConverter again;
+        again.ReadOrWrite(true);
+        ASSERT_EQ(again.Currencies.size(), 1u) << c.line;
+        EXPECT_STREQ(again.Currencies[0].code, c.code) << c.line;
+    }
 }
 
 // Rates keep every digit and texts with commas or quotes stay whole through a write and a read.

@@ -57,9 +57,12 @@ TEST_F(PriceFormat, ConversionFactorCorrections) {
     }
 }
 
+// A tick of 0 or below (or no number) is no tick: one step of the price format, as for an empty
+// field, never an infinite or negative number of ticks per unit.
 TEST_F(PriceFormat, TickInfo) {
     Load({Line(1, "2", "", "25", "25"), Line(2, "-7", "", "2.5"), Line(3, "0", "", "1.05", "1.05"),
-          Line(4, "2", "", "", "0"), Line(5, "12")});
+          Line(4, "2", "", "", "0"), Line(5, "12"), Line(6, "2", "", "0"), Line(7, "-3", "", "0", "0"),
+          Line(8, "2", "", "-0.25", "-5"), Line(9, "2", "", "0", "0.5"), Line(10, "2", "", "x")});
     struct Case {
         MarketIdType id;
         bool closeTick;
@@ -72,6 +75,13 @@ TEST_F(PriceFormat, TickInfo) {
         {{3, 0, 0}, true, 1 / 1.05, 1 / 1.05, 1},
         {{1000, 1, 0}, true, 100.0, 100.0, 0},
         {{1, 0, 1}, false, 1.0, 1.0, 0},
+        {{4, 0, 0}, true, 100.0, 100.0, 0},   // a close tick of 0
+        {{6, 0, 0}, true, 100.0, 100.0, 0},   // a tick of 0, the close's read from it
+        {{6, 0, 0}, false, 100.0, 100.0, 0},  // the same without the close's
+        {{7, 0, 0}, true, 32.0, 32.0, 0},     // in 32nds
+        {{8, 0, 0}, true, 100.0, 100.0, 0},   // negative ticks
+        {{9, 0, 0}, true, 100.0, 200.0, 1},   // a usable close tick beside a tick of 0
+        {{10, 0, 0}, false, 100.0, 100.0, 0}, // no number
     };
     for (const Case& c : cases) {
         TickRoundingInfo t;
@@ -80,10 +90,7 @@ TEST_F(PriceFormat, TickInfo) {
         EXPECT_DOUBLE_EQ(t.secondUnits, c.perCloseTick) << c.id.number;
         EXPECT_EQ(t.fractionalStep, c.fractional) << c.id.number;
     }
-    // A tick of the close of 0 gives an infinite ratio: it is passed on unchecked.
-    TickRoundingInfo t;
-    db.GetTickInfo(&t, {4, 0, 0}, true);
-    EXPECT_TRUE(std::isinf(t.secondUnits));
+    EXPECT_DOUBLE_EQ(db.GetMinTick({6, 0, 0}), 0.0) << "the fact itself reads as stored";
 }
 
 TEST_F(PriceFormat, WholePointValue) {
