@@ -1053,17 +1053,70 @@ TEST_F(Panel, ResetColumnsMeasuresItsOwnSamples) {
         TFactsheetPanel& p = *dialog->Panel;
         const int col = ColumnOf(p, k.field);
         ASSERT_GT(col, 0);
-        // The sample's width, or the title's when it is wider.
+        // The sample's width, or the title's when it is wider; a symbol column as wide as its
+        // widest symbol when that is wider still.
         TCanvas& canvas = p.DrawGrid->Canvas();
-        const int expected =
+        int expected =
             std::max(k.sample ? canvas.TextWidth(k.sample) + 10 : 80,
                      factsheet_browser::TitleColumnWidth(CDbFact::FieldTitle(k.field), [&](const CString& t) {
                          return canvas.TextWidth(t.str());
                      }));
+        if (k.field == 2)
+            for (int row = 1; row <= p.List.ShownCount(); ++row)
+                expected = std::max(expected, canvas.TextWidth(p.GetText(col, row)) + 10);
         EXPECT_EQ(p.DrawGrid->GetColWidths(col), expected);
         if (k.field == 1)
             Png(k.type == CDbFact::AllStocks ? "factsheet-stocks-reset-columns"
                                              : "factsheet-futures-reset-columns");
+    }
+}
+
+// "Reset Columns" (the table's menu) and "Columns", "Reset" (the dialog's menu) give the columns
+// of symbols, units, security types, sectors and industries widths that show their rows' texts
+// whole, as the layout of a showing does; the layout saved from it at the close keeps them whole,
+// so the next showing shows them whole too.
+TEST_F(Panel, ResetColumnsShowsSymbolsUnitsCategoriesAndSectorsWholeAndSavesThem) {
+    struct Case {
+        const char* name;
+        int type;
+        bool fromDialog;
+    } cases[] = {
+        {"stocks, table menu", CDbFact::AllStocks, false},
+        {"stocks, dialog menu", CDbFact::AllStocks, true},
+        {"futures, table menu", CDbFact::AllFutures, false},
+        {"forex crossrates, dialog menu", 17, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GlobalSettings->IniFile->EraseSection("MarketSpecColumns");
+        TFactsheetPanel& p = Open(c.type);
+        ASSERT_EQ(CutCells(p), std::vector<std::string>{}) << "the showing itself cuts nothing";
+        if (c.fromDialog) {
+            dialog->Reset1Click(nullptr);
+        } else {
+            ui::testing::Responder r;
+            r.PickMenu("Reset Columns");
+            Click(p, 3, 1, mbRight);
+            ASSERT_EQ(r.Pending(), 0u);
+        }
+        EXPECT_EQ(CutCells(p), std::vector<std::string>{});
+        p.DrawGrid->Invalidate();
+        if (c.type == CDbFact::AllStocks && !c.fromDialog) Png("factsheet-stocks-after-reset-columns");
+        if (c.type == CDbFact::AllFutures) Png("factsheet-futures-after-reset-columns");
+        // The close saves the layout: every saved width is the grid's, which shows the texts whole.
+        TCloseAction action = caHide;
+        dialog->FormClose(nullptr, action);
+        const int kind = CDbFact::GetMarketTypeGroup(p.List.MarketType);
+        TIniFile& ini = *GlobalSettings->IniFile;
+        for (int col = 1; col < p.Layout.ColumnCount; ++col) {
+            const int saved = ini.ReadInteger(
+                "MarketSpecColumns",
+                factsheet_browser::ColumnKey(col, kind, p.Layout.ColumnVariant, "Size").str(), -1);
+            EXPECT_EQ(saved, p.DrawGrid->GetColWidths(col))
+                << CDbFact::FieldTitle(p.Layout.ColumnFields[col]);
+        }
+        TFactsheetPanel& again = Open(c.type);
+        EXPECT_EQ(CutCells(again), std::vector<std::string>{}) << "the next showing, from the saved layout";
     }
 }
 
