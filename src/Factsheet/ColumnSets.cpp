@@ -133,6 +133,16 @@ CString ResetColumnSampleText(int field) {
     }
 }
 
+int SortArrowWidth(const std::function<int(const CString&)>& textWidth) {
+    const int w = textWidth("M") - 2;
+    return w % 2 == 0 ? w + 1 : w;
+}
+
+int TitleColumnWidth(const CString& title, const std::function<int(const CString&)>& textWidth) {
+    const int w = textWidth(title);
+    return std::max(w + 10, 1 + w + kSortArrowGap + SortArrowWidth(textWidth) + kSortArrowMargin);
+}
+
 CString ColumnCountKey(int kind, bool compact) {
     return "ColumnCount:" + LongToCString(kind) + ":" + (compact ? "1" : "0");
 }
@@ -189,7 +199,9 @@ void FactsheetColumnLayout::MeasureWidthsOf(const std::function<CString(int fiel
         FieldWidths[k] = sample.IsEmpty() ? 80 : measured(sample);
         if (field >= 0 && field < CDbFact::kFieldCount) {
             const CString title = CDbFact::FieldTitle(field);
-            TitleWidths[field] = title.IsEmpty() ? 0 : measured(title);
+            TitleWidths[field] =
+                title.IsEmpty() ? 0
+                                : static_cast<int16_t>(std::min(TitleColumnWidth(title, textWidth), 32767));
             FieldWidths[k] = std::max(FieldWidths[k], TitleWidths[field]);
         }
         ColumnWidths[k] = FieldWidths[k];

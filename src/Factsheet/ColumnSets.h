@@ -44,8 +44,8 @@ struct FactsheetColumnLayout {
     std::array<int32_t, kColumnSlots> ColumnDefaultFields{};
     std::array<int16_t, kColumnSlots> FieldWidths{};
     std::array<int16_t, kColumnSlots> ColumnWidths{};
-    // By field: the narrowest column that shows the field's title whole (its width + 10), measured
-    // with the samples; 0 for a field not measured.
+    // By field: the narrowest column that shows the field's title whole beside the sort arrow
+    // (TitleColumnWidth), measured with the samples; 0 for a field not measured.
     std::array<int16_t, CDbFact::kFieldCount> TitleWidths{};
     std::array<bool, kColumnSlots> FieldAllowed{};
     bool ColumnVariant = false;
@@ -96,6 +96,15 @@ private:
     void MeasureWidthsOf(const std::function<CString(int field)>& sampleOf,
                          const std::function<int(const CString&)>& textWidth);
 };
+
+// The sort arrow at the right end of the sort column's title: as wide as "M" less 2, made odd so
+// that it has a middle, and kSortArrowMargin from the title's right edge and top.
+constexpr int kSortArrowMargin = 2;
+int SortArrowWidth(const std::function<int(const CString&)>& textWidth);
+// The narrowest column that shows a title whole (its text drawn 1 pixel in) with the sort arrow
+// beside it, kSortArrowGap apart: the title's width + 10, or more when the arrow needs it.
+constexpr int kSortArrowGap = 2;
+int TitleColumnWidth(const CString& title, const std::function<int(const CString&)>& textWidth);
 
 // Moves element from of a table to position to, shifting those between.
 template <typename T> void MoveTableElement(T* table, int from, int to) {

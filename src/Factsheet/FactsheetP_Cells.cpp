@@ -122,7 +122,21 @@ void TFactsheetPanel::DrawGridDrawCell(TObject*, int Col, int Row, const TRect& 
             x = LogicalRect.Left + lw / 2 - c.TextWidth(shown) / 2;
         }
     }
-    c.TextRect(ClippedRect, x, LogicalRect.Top, shown);
+    // The sort column's title ends before the arrow: a column narrower than the title and the arrow
+    // need (a width the user gave it) cuts the title there instead of drawing the arrow over it.
+    const int sortField = List.SortColumn < 0 ? -List.SortColumn : List.SortColumn;
+    const bool arrow = Row == 0 && sortField != 0 && field == sortField;
+    const auto textWidth = [&](const CString& s) { return c.TextWidth(s.str()); };
+    const int tw = arrow ? SortArrowWidth(textWidth) : 0;
+    const int xL = LogicalRect.Right - tw - kSortArrowMargin;
+    const bool arrowFits = tw > 0 && lw >= tw + 2 * kSortArrowMargin;
+    TRect textRect = ClippedRect;
+    if (arrowFits) {
+        // The cell's background still reaches its right edge.
+        if (c.Brush().Style != TBrushStyle::bsClear) c.FillRect(ClippedRect);
+        textRect.Right = std::min(textRect.Right, xL - kSortArrowGap);
+    }
+    if (textRect.Right > textRect.Left) c.TextRect(textRect, x, LogicalRect.Top, shown);
 
     // The part of the cell that the search text matched.
     if (!(State & gdSelected) && Row >= 1 && !SearchArea.SearchText.IsEmpty() &&
@@ -179,17 +193,10 @@ void TFactsheetPanel::DrawGridDrawCell(TObject*, int Col, int Row, const TRect& 
     // The sort arrow, in the title of the column whose field orders the rows. A hidden column (no
     // width, as the price columns without latest prices) or one narrower than the arrow gets none:
     // drawn from its right edge, the arrow would stand in the title of the column before it.
-    const int sortField = List.SortColumn < 0 ? -List.SortColumn : List.SortColumn;
-    const int m = 2;
-    int tw = 0;
-    if (Row == 0 && sortField != 0 && field == sortField) {
-        tw = c.TextWidth("M") - 2;
-        if (tw % 2 == 0) tw += 1;
-    }
-    if (tw > 0 && lw >= tw + 2 * m) {
+    if (arrowFits) {
         const int th = c.TextHeight("M") / 2;
-        const int xL = LogicalRect.Right - tw - m, xR = LogicalRect.Right - m;
-        int yBase = LogicalRect.Top + m, yTip = LogicalRect.Top + th;
+        const int xR = LogicalRect.Right - kSortArrowMargin;
+        int yBase = LogicalRect.Top + kSortArrowMargin, yTip = LogicalRect.Top + th;
         if (List.SortColumn > 0) std::swap(yBase, yTip);
         c.Brush().Color = 0;
         c.Brush().Style = TBrushStyle::bsSolid;

@@ -143,8 +143,10 @@ void TFactsheetPanel::ResetCl1Click(TObject*) {
     TCanvas& canvas = DrawGrid->Canvas();
     Layout.MeasureResetWidths([&](const CString& s) { return canvas.TextWidth(s.str()); });
     DrawGrid->SetColCount(std::max<int>(Layout.ColumnCount, 1));
-    for (int k = 0; k < Layout.ColumnCount; ++k)
-        DrawGrid->SetColWidths(k, Layout.ColumnWidths[k]);
+    // The samples are too narrow for some symbols, units, security types, sectors and industries:
+    // as when the table is laid out, those columns widen to their rows' widest texts, so neither
+    // the table nor the layout saved from it cuts them.
+    WidenColumnsToRowTexts();
     RefillSortDD();
     SetSortDDToSortColumn();
     DrawGrid->Invalidate();

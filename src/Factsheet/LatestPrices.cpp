@@ -207,6 +207,8 @@ CString LatestPrices::LastDateText(CDbFact& db, int number, Commodity& m) {
         }
     }
     if (m.failed) return " -";
+    // Options without a history of their own give no date either.
+    if (m.optionsLastDate <= 0) return "-1";
     return DecimalText(m.optionsLastDate) + " Options";
 }
 

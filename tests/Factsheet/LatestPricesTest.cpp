@@ -97,6 +97,7 @@ TEST_F(Prices, CellsOfACommodityMarketFromItsLastTwoDays) {
         std::vector<C> last, previous;
         int32_t lastDate;
         const char *date, *close, *change, *storedClose;
+        int32_t optionsLastDate = 20241129; // of market 8's options; -1: they have no history
     };
     const Case cases[] = {
         {"key 54, then a monthly contract",
@@ -214,10 +215,13 @@ TEST_F(Prices, CellsOfACommodityMarketFromItsLastTwoDays) {
          "+0.48%",
          "105.5"},
         {"no history, an option start date", 8, {}, {}, -1, "20241129 Options", " -", " -", ""},
+        {"no history, options without one either", 8, {}, {}, -1, "-1", " -", " -", "", -1},
     };
-    h.byMarket[{8, 0, 1}] = {20000103, 20241129, {{202412, 3}}, {{202412, 2}}, ""};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        h.byMarket.erase({8, 0, 1});
+        if (c.optionsLastDate > 0)
+            h.byMarket[{8, 0, 1}] = {20000103, c.optionsLastDate, {{202412, 3}}, {{202412, 2}}, ""};
         f.Reload();
         const CString storedDate = Stored(c.market, 0, 23);
         h.reads.clear();

@@ -16,6 +16,7 @@
 #include <set>
 
 #include "BrowserFixture.h"
+#include "Factsheet/ColumnSets.h"
 #include "Factsheet/Factsheet2F.h"
 #include "Factsheet/FactsheetP.h"
 #include "Factsheet/ListsInOut.h"
@@ -26,6 +27,7 @@
 #include "Util/TextFields.h"
 #include "demo/DemoPrices.h"
 #include "demo/DemoSuite.h"
+#include "factsheetdb/FactField.h"
 #include "platform/Clock.h"
 #include "platform/heap/CountedHeap.h"
 #include "ui/testing/Input.h"
@@ -232,6 +234,65 @@ TEST_F(Panel, TheSortArrowStandsOnlyInTheShownSortColumn) {
     }
 }
 
+// The sort arrow stands beside its column's title, never over its last letter: in every column of
+// the stock and futures tables as laid out, and in columns the user narrowed to their titles' width
+// (+ 10, as the samples' widths are measured), where the title ends before the arrow instead. Seen
+// as a user sees it: below the arrow's tip (the arrow fills the upper half of the title's line),
+// no letter of the title reaches into the arrow's columns.
+TEST_F(Panel, TheSortArrowStandsBesideTheTitle) {
+    struct Case {
+        const char* name;
+        int type;
+        bool narrowed;
+    } cases[] = {
+        {"stocks", CDbFact::AllStocks, false},
+        {"futures", CDbFact::AllFutures, false},
+        {"stocks, columns narrowed to their titles", CDbFact::AllStocks, true},
+    };
+    auto dark = [](TColor c) {
+        return (c & 0xFF) < 0x80 && ((c >> 8) & 0xFF) < 0x80 && ((c >> 16) & 0xFF) < 0x80;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFactsheetPanel& p = Open(c.type);
+        TCanvas& canvas = p.DrawGrid->Canvas();
+        const int arrowWidth =
+            factsheet_browser::SortArrowWidth([&](const CString& t) { return canvas.TextWidth(t.str()); });
+        const int half = canvas.TextHeight("M") / 2;
+        int checked = 0;
+        for (int col = 1; col < p.Layout.ColumnCount; ++col) {
+            if (p.DrawGrid->GetColWidths(col) == 0) continue; // hidden
+            const int field = p.Layout.ColumnFields[col];
+            const std::string title = p.GetText(col, 0);
+            if (c.narrowed) p.DrawGrid->SetColWidths(col, canvas.TextWidth(title) + 10);
+            p.List.SortColumn = field;
+            p.DrawGrid->MakeColumnVisible(col);
+            p.DrawGrid->Invalidate();
+            const auto shot = ui::testing::Snapshot(*p.DrawGrid->PaintBox);
+            TRect r;
+            p.DrawGrid->GridtoXY(0, col, r);
+            ASSERT_LE(r.Right, shot->Width()) << title;
+            const int xL = r.Right - arrowWidth - 2, xR = r.Right - 2;
+            // The letters keep a pixel's gap from the arrow's columns.
+            int arrowPixels = 0, letterPixels = 0;
+            for (int x = xL - 1; x <= xR; ++x) {
+                for (int y = r.Top + 2; x >= xL && y < r.Top + half; ++y)
+                    arrowPixels += dark(shot->Canvas().Pixel(x, y));
+                for (int y = r.Top + half + 1; y < r.Bottom - 1; ++y)
+                    letterPixels += dark(shot->Canvas().Pixel(x, y));
+            }
+            EXPECT_GT(arrowPixels, 0) << title << ": the arrow is drawn";
+            EXPECT_EQ(letterPixels, 0) << title;
+            ++checked;
+            if (!c.narrowed && field == fact::Symbol)
+                Png(c.type == CDbFact::AllStocks ? "factsheet-sort-arrow-stocks-symbol"
+                                                 : "factsheet-sort-arrow-futures-symbol");
+            if (c.narrowed && field == fact::Exchange) Png("factsheet-sort-arrow-narrowed-exchange");
+        }
+        EXPECT_GT(checked, 8);
+    }
+}
+
 // Symbols, units, security types, sectors and industries are shown whole in the fonts drawn here
 // (the samples' widths are too narrow for "Common Stock", six-letter symbols or "Points and 32nds").
 TEST_F(Panel, SymbolsUnitsCategoriesSectorsAndIndustriesAreShownWhole) {
@@ -385,10 +446,13 @@ TEST_F(Panel, LatestPricingWidensThePriceColumnsAndClearOnAnEmptyBoxSearchesNoth
     p.SearchArea.ShowLastPriceInfo->SetChecked(true);
     Settle(p);
     EXPECT_EQ(GlobalSettings->GetIncludeLastPrice(), 1);
-    // 60 pixels, or the width of the title when it needs more.
+    // 60 pixels, or the width the title needs beside the sort arrow when that is more.
+    TCanvas& canvas = p.DrawGrid->Canvas();
     for (int field : {80, 79})
         EXPECT_EQ(p.DrawGrid->GetColWidths(ColumnOf(p, field)),
-                  std::max(60, p.DrawGrid->Canvas().TextWidth(CDbFact::FieldTitle(field)) + 10))
+                  std::max(60, factsheet_browser::TitleColumnWidth(
+                                   CDbFact::FieldTitle(field),
+                                   [&](const CString& t) { return canvas.TextWidth(t.str()); })))
             << field;
     p.SearchArea.ShowLastPriceInfo->SetChecked(false);
     Settle(p);
@@ -989,14 +1053,70 @@ TEST_F(Panel, ResetColumnsMeasuresItsOwnSamples) {
         TFactsheetPanel& p = *dialog->Panel;
         const int col = ColumnOf(p, k.field);
         ASSERT_GT(col, 0);
-        // The sample's width, or the title's when it is wider.
+        // The sample's width, or the title's when it is wider; a symbol column as wide as its
+        // widest symbol when that is wider still.
         TCanvas& canvas = p.DrawGrid->Canvas();
-        const int expected = std::max(k.sample ? canvas.TextWidth(k.sample) + 10 : 80,
-                                      canvas.TextWidth(CDbFact::FieldTitle(k.field)) + 10);
+        int expected =
+            std::max(k.sample ? canvas.TextWidth(k.sample) + 10 : 80,
+                     factsheet_browser::TitleColumnWidth(CDbFact::FieldTitle(k.field), [&](const CString& t) {
+                         return canvas.TextWidth(t.str());
+                     }));
+        if (k.field == 2)
+            for (int row = 1; row <= p.List.ShownCount(); ++row)
+                expected = std::max(expected, canvas.TextWidth(p.GetText(col, row)) + 10);
         EXPECT_EQ(p.DrawGrid->GetColWidths(col), expected);
         if (k.field == 1)
             Png(k.type == CDbFact::AllStocks ? "factsheet-stocks-reset-columns"
                                              : "factsheet-futures-reset-columns");
+    }
+}
+
+// "Reset Columns" (the table's menu) and "Columns", "Reset" (the dialog's menu) give the columns
+// of symbols, units, security types, sectors and industries widths that show their rows' texts
+// whole, as the layout of a showing does; the layout saved from it at the close keeps them whole,
+// so the next showing shows them whole too.
+TEST_F(Panel, ResetColumnsShowsSymbolsUnitsCategoriesAndSectorsWholeAndSavesThem) {
+    struct Case {
+        const char* name;
+        int type;
+        bool fromDialog;
+    } cases[] = {
+        {"stocks, table menu", CDbFact::AllStocks, false},
+        {"stocks, dialog menu", CDbFact::AllStocks, true},
+        {"futures, table menu", CDbFact::AllFutures, false},
+        {"forex crossrates, dialog menu", 17, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GlobalSettings->IniFile->EraseSection("MarketSpecColumns");
+        TFactsheetPanel& p = Open(c.type);
+        ASSERT_EQ(CutCells(p), std::vector<std::string>{}) << "the showing itself cuts nothing";
+        if (c.fromDialog) {
+            dialog->Reset1Click(nullptr);
+        } else {
+            ui::testing::Responder r;
+            r.PickMenu("Reset Columns");
+            Click(p, 3, 1, mbRight);
+            ASSERT_EQ(r.Pending(), 0u);
+        }
+        EXPECT_EQ(CutCells(p), std::vector<std::string>{});
+        p.DrawGrid->Invalidate();
+        if (c.type == CDbFact::AllStocks && !c.fromDialog) Png("factsheet-stocks-after-reset-columns");
+        if (c.type == CDbFact::AllFutures) Png("factsheet-futures-after-reset-columns");
+        // The close saves the layout: every saved width is the grid's, which shows the texts whole.
+        TCloseAction action = caHide;
+        dialog->FormClose(nullptr, action);
+        const int kind = CDbFact::GetMarketTypeGroup(p.List.MarketType);
+        TIniFile& ini = *GlobalSettings->IniFile;
+        for (int col = 1; col < p.Layout.ColumnCount; ++col) {
+            const int saved = ini.ReadInteger(
+                "MarketSpecColumns",
+                factsheet_browser::ColumnKey(col, kind, p.Layout.ColumnVariant, "Size").str(), -1);
+            EXPECT_EQ(saved, p.DrawGrid->GetColWidths(col))
+                << CDbFact::FieldTitle(p.Layout.ColumnFields[col]);
+        }
+        TFactsheetPanel& again = Open(c.type);
+        EXPECT_EQ(CutCells(again), std::vector<std::string>{}) << "the next showing, from the saved layout";
     }
 }
 

@@ -1,36 +1,26 @@
-// make-demo-suite [--handover] DIR: writes a demo suite folder to DIR/suite/ and the Windows-folder
-// stand-in to DIR/windows/ (rq.ini naming DIR/suite/), so that TARNWICK_WINDIR=DIR/windows runs the
-// program on it. It refuses a DIR that holds anything but its own earlier output (it keeps a marker
-// file there) and rewrites its own.
+// make-demo-suite [--handover] [--rebuild] DIR: writes a demo suite folder to DIR/suite/ and the
+// Windows-folder stand-in to DIR/windows/ (rq.ini naming DIR/suite/), so that
+// TARNWICK_WINDIR=DIR/windows runs the program on it. A suite already there is kept as it is, with
+// everything done in it since (prints, factsheet edits, settings); --handover then writes only the
+// hand-over file. --rebuild replaces the suite with a fresh one. It refuses a DIR that holds
+// anything but its own earlier output (it keeps a marker file there).
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
-#include "demo/DemoPrices.h"
-#include "demo/DemoSuite.h"
-#include "demo/HandoverFile.h"
-#include "factsheetdb/FactsheetWriters.h"
-#include "platform/Files.h"
-#include "platform/Paths.h"
+#include "demo/DemoFolder.h"
 
 namespace {
 
-const char* const kMarker = ".make-demo-suite";
-
 int Usage() {
-    std::fprintf(stderr, "usage: make-demo-suite [--handover] DIR\n");
+    std::fprintf(
+        stderr,
+        "usage: make-demo-suite [--handover] [--rebuild] DIR\n"
+        "  --handover  write the hand-over file of sample trades into the suite\n"
+        "  --rebuild   replace an existing demo suite with a fresh one (what was done in it is lost)\n");
     return 2;
-}
-
-// A folder we may write into: missing, empty, or marked as ours.
-bool IsOurs(const std::filesystem::path& dir) {
-    std::error_code ec;
-    if (!std::filesystem::exists(dir, ec)) return true;
-    if (!std::filesystem::is_directory(dir, ec)) return false;
-    if (std::filesystem::exists(dir / kMarker, ec)) return true;
-    return std::filesystem::is_empty(dir, ec) && !ec;
 }
 
 // The kova program built beside this tool (the build folder's kova), else the bare name.
@@ -47,53 +37,41 @@ std::string KovaProgram() {
 } // namespace
 
 int main(int argc, char** argv) {
-    bool handover = false;
-    std::string dirArg;
+    DemoFolderRequest request;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--handover") == 0)
-            handover = true;
-        else if (argv[i][0] == '-' || !dirArg.empty())
+            request.handover = true;
+        else if (std::strcmp(argv[i], "--rebuild") == 0)
+            request.rebuild = true;
+        else if (argv[i][0] == '-' || !request.dir.empty())
             return Usage();
         else
-            dirArg = argv[i];
+            request.dir = argv[i];
     }
-    if (dirArg.empty()) return Usage();
+    if (request.dir.empty()) return Usage();
 
-    std::error_code ec;
-    const std::filesystem::path dir = std::filesystem::absolute(dirArg, ec);
-    if (ec) {
-        std::fprintf(stderr, "make-demo-suite: %s: %s\n", dirArg.c_str(), ec.message().c_str());
-        return 1;
-    }
-    if (!IsOurs(dir)) {
-        std::fprintf(stderr,
-                     "make-demo-suite: %s exists and was not made by make-demo-suite; not touching it\n",
-                     dir.c_str());
-        return 1;
-    }
-    // Our own earlier output is replaced whole, so nothing of an older demo lingers.
-    std::filesystem::remove_all(dir / "suite", ec);
-    std::filesystem::remove_all(dir / "windows", ec);
-    std::filesystem::create_directories(dir, ec);
+    DemoSuiteAction action = DemoSuiteAction::Kept;
     std::string error;
-    if (!WriteBytes((dir / kMarker).string(), "made by make-demo-suite\n", &error)) {
+    if (!MakeDemoFolder(request, &action, &error)) {
         std::fprintf(stderr, "make-demo-suite: %s\n", error.c_str());
         return 1;
     }
-    const std::string suite = (dir / "suite").string() + "/";
-    const std::string windows = (dir / "windows").string() + "/";
-    if (platform::CreateDirectories(windows) != 0 || !WriteDemoSuite(suite, &error) ||
-        !WriteDemoPrices(suite, &error) ||
-        !WriteBytes(windows + "rq.ini", "[Program]\r\nDirectory=" + suite + "\r\n", &error)) {
-        std::fprintf(stderr, "make-demo-suite: %s\n",
-                     error.empty() ? "cannot write the demo suite" : error.c_str());
-        return 1;
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::absolute(request.dir, ec);
+    const std::string suite = (dir / "suite").string() + "/", windows = (dir / "windows").string() + "/";
+    switch (action) {
+    case DemoSuiteAction::Written:
+        std::printf("Demo suite written to %s\n", suite.c_str());
+        break;
+    case DemoSuiteAction::Rebuilt:
+        std::printf("Demo suite rebuilt in %s\n", suite.c_str());
+        break;
+    case DemoSuiteAction::Kept:
+        std::printf("Demo suite kept as it is in %s (make-demo-suite --rebuild %s writes a fresh one)\n",
+                    suite.c_str(), request.dir.c_str());
+        break;
     }
-    if (handover && !WriteDemoHandoverFile(suite, &error)) {
-        std::fprintf(stderr, "make-demo-suite: cannot write the hand-over file: %s\n", error.c_str());
-        return 1;
-    }
-    std::printf("Demo suite written to %s\nRun: TARNWICK_WINDIR=%s %s\n", suite.c_str(), windows.c_str(),
-                KovaProgram().c_str());
+    if (request.handover) std::printf("Hand-over file written: %sZuviridi.txt\n", suite.c_str());
+    std::printf("Run: TARNWICK_WINDIR=%s %s\n", windows.c_str(), KovaProgram().c_str());
     return 0;
 }
