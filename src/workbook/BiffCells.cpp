@@ -36,7 +36,7 @@ struct Record {
 };
 
 // The record at `at`, and `at` moved past it; false when its header or body reaches past the end.
-bool NextRecord(std::string_view stream, size_t& at, Record& record) {
+inline bool NextRecord(std::string_view stream, size_t& at, Record& record) {
     if (at > stream.size() || stream.size() - at < kHeaderBytes) return false;
     const uint16_t length = U16(stream, at + 2);
     if (stream.size() - at - kHeaderBytes < length) return false;
@@ -244,17 +244,12 @@ void CivilFromDays(int64_t days, int& year, int& month, int& day) {
     year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
 }
 
-void AppendDigits(std::string& out, int value, int width) {
-    char digits[12];
-    int n = 0;
-    do {
-        digits[n++] = static_cast<char>('0' + value % 10);
-        value /= 10;
-    } while (value > 0);
-    for (int i = n; i < width; ++i)
-        out += '0';
-    while (n > 0)
-        out += digits[--n];
+// Writes `value` (at most `width` digits) as `width` digits, zeros before it, at `out`; the
+// position after them.
+char* PutDigits(char* out, int value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        out[i] = static_cast<char>('0' + value % 10);
+    return out + width;
 }
 
 // The reader of one workbook stream.
@@ -297,9 +292,11 @@ private:
     std::vector<std::string> strings_;                       // the SST, UTF-8
     bool recalcEngineZero_ = false;
 
-    // The cells given in the sheet being read (row << 8 | column), and where they are marked.
-    std::vector<uint64_t> given_ = std::vector<uint64_t>((uint64_t(1) << 24) / 64);
-    std::vector<uint32_t> marked_;
+    // The cells given in the sheet being read: for every row, a bit for each column, valid when
+    // the row's mark is the sheet's (so that a sheet starts afresh without clearing every row).
+    std::unique_ptr<uint64_t[]> given_{new uint64_t[65536 * (kColumns / 64)]}; // cleared by row
+    std::vector<uint32_t> rowMarks_ = std::vector<uint32_t>(65536);
+    uint32_t sheetMark_ = 0;
 
     // Formulas and their results, for the check of results never computed.
     size_t formulas_ = 0;
@@ -446,22 +443,23 @@ bool Walk::Text5(std::string_view bytes, std::string& text) {
 }
 
 bool Walk::Give(ResultCell& cell) {
-    const uint32_t place = cell.row << 8 | cell.column;
-    uint64_t& word = given_[place / 64];
-    const uint64_t bit = uint64_t(1) << (place % 64);
+    uint64_t* const row = &given_[cell.row * (kColumns / 64)];
+    if (rowMarks_[cell.row] != sheetMark_) {
+        rowMarks_[cell.row] = sheetMark_;
+        std::fill(row, row + kColumns / 64, 0);
+    }
+    uint64_t& word = row[cell.column / 64];
+    const uint64_t bit = uint64_t(1) << (cell.column % 64);
     if (word & bit) return false;
     word |= bit;
-    marked_.push_back(place);
     sink_.Cell(cell);
     return true;
 }
 
 void Walk::GiveNumber(ResultCell& cell, uint16_t xf, double value) {
     const DateForm form = xf < xfForms_.size() ? xfForms_[xf] : DateForm::None;
-    std::optional<std::string> date;
-    if (form != DateForm::None && (date = DateText(value, form, date1904_))) {
+    if (form != DateForm::None && DateText(value, form, date1904_, cell.text)) {
         cell.kind = ResultCell::Kind::Text;
-        cell.text = std::move(*date);
     } else {
         cell.kind = ResultCell::Kind::Number;
         cell.number = value;
@@ -571,9 +569,7 @@ bool Walk::Label(std::string_view body, bool rich, ResultCell& cell) {
 std::optional<Refusal> Walk::SheetCells(size_t at, const std::string& name) {
     Record record;
     if (!NextRecord(stream_, at, record) || !IsBof(record, version_)) return Damaged();
-    for (uint32_t place : marked_)
-        given_[place / 64] = 0;
-    marked_.clear();
+    ++sheetMark_; // every row of the sheet before is stale now (marks start at 0, sheets at 1)
     sheetName_ = name;
     sink_.Sheet(name);
     ResultCell& cell = cell_;
@@ -780,11 +776,13 @@ DateForm CodeDateForm(std::string_view code) {
     return DateForm::None;
 }
 
-std::optional<std::string> DateText(double value, DateForm form, bool date1904) {
+bool DateText(double value, DateForm form, bool date1904, std::string& text) {
     // 2958466 is the day after 9999-12-31 in the 1900 system (1462 days fewer in the 1904 one).
-    if (!(value >= 0.0) || value >= (date1904 ? 2958466.0 - 1462.0 : 2958466.0)) return std::nullopt;
+    if (form == DateForm::None || !(value >= 0.0) || value >= (date1904 ? 2958466.0 - 1462.0 : 2958466.0))
+        return false;
     const double whole = std::floor(value);
-    std::string text;
+    char buffer[24]; // "YYYY-MM-DD HH:MM:SS": the year below 10000, the hours at most 24
+    char* end = buffer;
     if (form == DateForm::Date || form == DateForm::DateTime) {
         const int64_t serial = std::max<int64_t>(static_cast<int64_t>(whole), 1);
         int year = 1900, month = 2, day = 29;
@@ -794,22 +792,23 @@ std::optional<std::string> DateText(double value, DateForm form, bool date1904) 
             CivilFromDays(serial - 24107, year, month, day);
         else if (serial != 60)
             CivilFromDays(serial - (serial < 60 ? 25568 : 25569), year, month, day);
-        AppendDigits(text, year, 4);
-        text += '-';
-        AppendDigits(text, month, 2);
-        text += '-';
-        AppendDigits(text, day, 2);
+        end = PutDigits(end, year, 4);
+        *end++ = '-';
+        end = PutDigits(end, month, 2);
+        *end++ = '-';
+        end = PutDigits(end, day, 2);
     }
     if (form == DateForm::Time || form == DateForm::DateTime) {
-        if (!text.empty()) text += ' ';
+        if (end != buffer) *end++ = ' ';
         const int seconds = static_cast<int>(std::floor((value - whole) * 86400.0 + 0.5));
-        AppendDigits(text, seconds / 3600, 2);
-        text += ':';
-        AppendDigits(text, seconds / 60 % 60, 2);
-        text += ':';
-        AppendDigits(text, seconds % 60, 2);
+        end = PutDigits(end, seconds / 3600, 2);
+        *end++ = ':';
+        end = PutDigits(end, seconds / 60 % 60, 2);
+        *end++ = ':';
+        end = PutDigits(end, seconds % 60, 2);
     }
-    return text;
+    text.assign(buffer, end);
+    return true;
 }
 
 uint16_t StreamVersion(std::string_view stream) {

@@ -157,13 +157,13 @@ DateForm BuiltInDateForm(uint16_t index);
 // and escaped text and brackets: y, d and m beside them are dates' fields, h, s and m beside them
 // (or [h], [m], [s]) times'.
 DateForm CodeDateForm(std::string_view code);
-// The text of the date and time of serial day number `value` in the 1900 date system (day 1 is
+// `text` becomes the text of the date and time of serial day number `value` in the 1900 date system (day 1 is
 // 1900-01-01, day 60 the 1900-02-29 spreadsheets count) or the 1904 one (day 1 is 1904-01-02), in
 // `form`: the date "YYYY-MM-DD" of the whole day (days 0 and 1 both the first day), the time
 // "HH:MM:SS" of the fraction rounded to the nearest second (a fraction that rounds to a whole day
-// is "24:00:00"), or both with a blank between. Nothing for a number before day 0 or after
-// 9999-12-31, which no date shows.
-std::optional<std::string> DateText(double value, DateForm form, bool date1904);
+// is "24:00:00"), or both with a blank between. False, and `text` as it was, for DateForm::None and
+// a number before day 0 or after 9999-12-31, which no date shows.
+bool DateText(double value, DateForm form, bool date1904, std::string& text);
 
 // One cell's value.
 struct ResultCell {

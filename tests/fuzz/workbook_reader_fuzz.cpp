@@ -83,8 +83,7 @@ void KovaFuzzSeeds(fuzz::SeedSink&) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckedAnswer checked;
     answer::AppendStart(checked.frames);
-    const std::optional<biff::Refusal> refusal =
-        workbook::ReadWorkbookFile(std::string(fuzz::Bytes(data, size)), checked);
+    const std::optional<biff::Refusal> refusal = workbook::ReadWorkbookFile(fuzz::Bytes(data, size), checked);
     if (refusal) {
         answer::AppendFailure(checked.frames, answer::FailureReason::Unreadable);
         const std::optional<answer::Decoded> decoded = answer::DecodeAnswer(checked.frames);

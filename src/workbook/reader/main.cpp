@@ -174,7 +174,7 @@ int main(int argc, char** argv) {
     std::string file;
     if (headRead && workbook::CompoundHeaderFitsFile(head, size) &&
         platform::ReadWholeFile(argv[1], file) == 0)
-        refusal = workbook::ReadWorkbookFile(std::move(file), sink);
+        refusal = workbook::ReadWorkbookFile(file, sink);
     // A failure frame after cells makes the reader of the answer drop them.
     if (refusal)
         answer::AppendFailure(out.Buffer(), ReasonOf(*refusal));
