@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "WorkbookStream.h"
+#include "platform/Files.h"
 #include "workbook/BiffCells.h"
 #include "workbook/Workbook.h"
 
@@ -647,4 +648,56 @@ TEST(WorkbookReaderCells, RefusalsSayTheirReason) {
                   c.message.empty() ? workbook::Workbook::ReaderFailure(path)
                                     : "unable to open the workbook " + path + ": " + c.message);
     }
+}
+
+TEST(WorkbookReaderCells, WorkbooksOfOtherProducers) {
+    // tests/data/producers (their scripts beside them): what each file holds and how it is read.
+    using R = std::optional<Reason>;
+    struct Case {
+        const char* file;
+        R reason;              // nothing: read
+        const char* cell = ""; // NoResults: the sheet and cell named
+    } cases[] = {
+        {"damaged_label_biff5.xls", Reason::Damaged},
+        {"damaged_label_biff8.xls", Reason::Damaged},
+        {"poi_encrypted.xls", Reason::PasswordProtected},
+        {"sheetjs2_layout3.xls", Reason::OtherVersion},
+        {"poi_layout1_not_evaluated.xls", Reason::NoResults, "Trades H3"},
+        {"wxl_layout3_formulas_no_values.xls", Reason::NoResults, "Trades E3"},
+        {"xlwt_layout2_formulas.xls", Reason::NoResults, "Trades F3"},
+        {"poi_layout1_evaluated.xls", std::nullopt},
+        {"wxl_layout3_formula_values.xls", std::nullopt},
+        {"gnm_layout1_runs.xls", std::nullopt},
+        {"gnm95_layout1_runs.xls", std::nullopt},
+        {"sheetjs_layout1.xls", std::nullopt},
+        {"sheetjs95_layout2.xls", std::nullopt},
+        {"sheetjs_rina4_half_lot.xls", std::nullopt},
+        {"sheetjs95_rina5_quarter_lot.xls", std::nullopt},
+        {"xlwt_layout1_runs.xls", std::nullopt},
+        {"gnmde_layout2_formulas.xls", std::nullopt},
+    };
+    struct Discard : biff::CellSink {
+        void Sheet(std::string_view) override {}
+        void Cell(const biff::ResultCell&) override {}
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        std::string file;
+        ASSERT_EQ(
+            platform::ReadWholeFile(std::string(KOVA_SOURCE_DIR) + "/tests/data/producers/" + c.file, file),
+            0);
+        Discard discard;
+        const std::optional<biff::Refusal> refusal = workbook::ReadWorkbookFile(file, discard);
+        ASSERT_EQ(refusal.has_value(), c.reason.has_value());
+        if (!refusal) continue;
+        EXPECT_EQ(refusal->reason, *c.reason);
+        if (refusal->reason == Reason::NoResults)
+            EXPECT_EQ(refusal->sheet + " " + workbook::CellName(refusal->row + 1, refusal->column + 1),
+                      c.cell);
+        if (refusal->reason == Reason::OtherVersion) EXPECT_EQ(refusal->version, "Excel 2.1");
+    }
+    // Gnumeric's texts with formatting runs (RSTRING), which FreeXL gave as empty cells.
+    const auto book =
+        workbook::Workbook::Open(std::string(KOVA_SOURCE_DIR) + "/tests/data/producers/gnm_layout1_runs.xls");
+    EXPECT_EQ(book->FindByName("Trades")->Cell("F2").AsText(), "Long Entry");
 }
