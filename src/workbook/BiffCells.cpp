@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 #include "Util/Windows1252.h"
 
@@ -287,9 +288,10 @@ private:
     uint16_t codePage_ = 1252; // the ANSI code page, when the workbook names none
     bool codePageFailed_ = false;
     bool date1904_ = false;
-    std::vector<DateForm> xfForms_;                          // by XF
-    std::vector<std::pair<uint16_t, DateForm>> formatForms_; // FORMAT codes that show a date
-    std::vector<std::string> strings_;                       // the SST, UTF-8
+    std::vector<uint16_t> xfFormats_;                    // by XF: its number format
+    std::vector<DateForm> xfForms_;                      // by XF, once the globals are read
+    std::unordered_map<uint16_t, DateForm> formatForms_; // the FORMAT codes' forms
+    std::vector<std::string> strings_;                   // the SST, UTF-8
     bool recalcEngineZero_ = false;
 
     // The cells given in the sheet being read: for every row, a bit for each column, valid when
@@ -348,6 +350,11 @@ std::optional<Refusal> Walk::Globals(size_t& at, std::vector<std::pair<uint32_t,
         const std::string_view body = record.body;
         switch (record.id) {
         case kEof:
+            // The XF records' forms, from the FORMAT records wherever they stood.
+            for (uint16_t index : xfFormats_) {
+                const auto custom = formatForms_.find(index);
+                xfForms_.push_back(custom != formatForms_.end() ? custom->second : BuiltInDateForm(index));
+            }
             return std::nullopt;
         case kFilePass: {
             Refusal encrypted;
@@ -378,17 +385,12 @@ std::optional<Refusal> Walk::Globals(size_t& at, std::vector<std::pair<uint32_t,
                     return Damaged();
                 code = body.substr(kFormatCodeAt + 1); // the fields are ASCII letters in any code page
             }
-            const DateForm form = CodeDateForm(code);
-            if (form != DateForm::None) formatForms_.emplace_back(U16(body, kFormatIndexAt), form);
+            formatForms_[U16(body, kFormatIndexAt)] = CodeDateForm(code);
             continue;
         }
         case kXf: {
             if (body.size() < kXfMinBytes) return Damaged();
-            const uint16_t index = U16(body, kXfFormatAt);
-            DateForm form = BuiltInDateForm(index);
-            for (const auto& [custom, customForm] : formatForms_)
-                if (custom == index) form = customForm;
-            xfForms_.push_back(form);
+            xfFormats_.push_back(U16(body, kXfFormatAt));
             continue;
         }
         case kBoundSheet: {

@@ -440,6 +440,9 @@ TEST(BiffCells, NumbersInDateFormatsAreTheirDatesText) {
               "2008-01-15");
     EXPECT_EQ(OnlyCell(Number(0, 0, 1, 1), biff::kBiff8, Record(biff::kDateMode, U16(1)) + globals).text,
               "1904-01-02");
+    // A FORMAT record after the XF that names it.
+    EXPECT_EQ(OnlyCell(Number(0, 0, 38000, 0), biff::kBiff8, Xf(167) + Format(167, "yyyy-mm-dd")).text,
+              "2004-01-14");
     // A formula's result is its number whatever its format.
     EXPECT_EQ(OnlyCell(Formula(0, 0, NumberResult(38000)), biff::kBiff8, globals).number, 38000);
 }
