@@ -253,6 +253,33 @@ char* PutDigits(char* out, int value, int width) {
     return out + width;
 }
 
+// Writes the date "YYYY-MM-DD" of day `serial` (at least 1) at `out`; the position after it. A
+// report's dates come in runs of the same day: the last day's text is kept.
+char* PutDate(char* out, int64_t serial, bool date1904) {
+    constexpr size_t kDateBytes = 10;
+    thread_local int64_t lastSerial = 0;
+    thread_local bool lastDate1904 = false;
+    thread_local char lastDate[kDateBytes];
+    if (serial != lastSerial || date1904 != lastDate1904) {
+        int year = 1900, month = 2, day = 29;
+        // Days from 1970-01-01: 1900-01-01 is day 1 and 1900-02-29 (day 60), which the calendar
+        // lacks, is counted; the 1904 system's day 1 is 1904-01-02.
+        if (date1904)
+            CivilFromDays(serial - 24107, year, month, day);
+        else if (serial != 60)
+            CivilFromDays(serial - (serial < 60 ? 25568 : 25569), year, month, day);
+        char* at = PutDigits(lastDate, year, 4);
+        *at++ = '-';
+        at = PutDigits(at, month, 2);
+        *at++ = '-';
+        PutDigits(at, day, 2);
+        lastSerial = serial;
+        lastDate1904 = date1904;
+    }
+    std::memcpy(out, lastDate, kDateBytes);
+    return out + kDateBytes;
+}
+
 // The reader of one workbook stream.
 class Walk {
 public:
@@ -782,27 +809,15 @@ bool DateText(double value, DateForm form, bool date1904, std::string& text) {
     // 2958466 is the day after 9999-12-31 in the 1900 system (1462 days fewer in the 1904 one).
     if (form == DateForm::None || !(value >= 0.0) || value >= (date1904 ? 2958466.0 - 1462.0 : 2958466.0))
         return false;
-    const double whole = std::floor(value);
+    // Not negative: the whole days and the nearest second are the truncations below.
+    const auto whole = static_cast<int64_t>(value);
     char buffer[24]; // "YYYY-MM-DD HH:MM:SS": the year below 10000, the hours at most 24
     char* end = buffer;
-    if (form == DateForm::Date || form == DateForm::DateTime) {
-        const int64_t serial = std::max<int64_t>(static_cast<int64_t>(whole), 1);
-        int year = 1900, month = 2, day = 29;
-        // Days from 1970-01-01: 1900-01-01 is day 1 and 1900-02-29 (day 60), which the calendar
-        // lacks, is counted; the 1904 system's day 1 is 1904-01-02.
-        if (date1904)
-            CivilFromDays(serial - 24107, year, month, day);
-        else if (serial != 60)
-            CivilFromDays(serial - (serial < 60 ? 25568 : 25569), year, month, day);
-        end = PutDigits(end, year, 4);
-        *end++ = '-';
-        end = PutDigits(end, month, 2);
-        *end++ = '-';
-        end = PutDigits(end, day, 2);
-    }
+    if (form == DateForm::Date || form == DateForm::DateTime)
+        end = PutDate(end, std::max<int64_t>(whole, 1), date1904);
     if (form == DateForm::Time || form == DateForm::DateTime) {
         if (end != buffer) *end++ = ' ';
-        const int seconds = static_cast<int>(std::floor((value - whole) * 86400.0 + 0.5));
+        const auto seconds = static_cast<int>((value - static_cast<double>(whole)) * 86400.0 + 0.5);
         end = PutDigits(end, seconds / 3600, 2);
         *end++ = ':';
         end = PutDigits(end, seconds / 60 % 60, 2);
