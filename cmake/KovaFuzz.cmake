@@ -19,7 +19,10 @@ endif()
 set(KOVA_BUILD_TESTS OFF CACHE BOOL "" FORCE)
 set(KOVA_BUILD_BENCH OFF CACHE BOOL "" FORCE)
 set(KOVA_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under CTest")
-set(KOVA_FUZZ_TIMEOUT 10 CACHE STRING "Seconds one input may take before the fuzzer reports a hang")
+# One input's time-out catches a hang, not a slow input (speed is the benchmarks'): far beyond what
+# any input takes on a loaded two-core machine, the first input's demo suite included (up to a few
+# seconds under the sanitizers there), and below the run's own TIMEOUT.
+set(KOVA_FUZZ_TIMEOUT 60 CACHE STRING "Seconds one input may take before the fuzzer reports a hang")
 set(KOVA_FUZZ_RSS_MB 2048 CACHE STRING "Memory in MB a fuzz target may use before it fails")
 
 add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined
@@ -36,6 +39,7 @@ function(kova_fuzz_target name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;SEED_FILES" ${ARGN})
   set(target fuzz_${name})
   add_executable(${target} ${ARG_SOURCES})
+  kova_test_code(${target})
   target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/tests/fuzz ${CMAKE_SOURCE_DIR}/src)
   target_link_libraries(${target} PRIVATE kova_fuzz_support ${ARG_DEPS})
   target_link_options(${target} PRIVATE -fsanitize=fuzzer)
@@ -52,7 +56,7 @@ function(kova_fuzz_target name)
            COMMAND ${target} -max_total_time=${KOVA_FUZZ_SECONDS} -timeout=${KOVA_FUZZ_TIMEOUT}
                    -rss_limit_mb=${KOVA_FUZZ_RSS_MB} -malloc_limit_mb=${KOVA_FUZZ_RSS_MB}
                    -print_final_stats=1 -artifact_prefix=${artifacts}/${name}- ${corpus})
-  math(EXPR limit "${KOVA_FUZZ_SECONDS} * 3 + 120")
+  math(EXPR limit "${KOVA_FUZZ_SECONDS} * 3 + ${KOVA_FUZZ_TIMEOUT} * 2 + 120")
   set_tests_properties(fuzz.${name} PROPERTIES
     FIXTURES_REQUIRED fuzz_corpus_${name} LABELS fuzz TIMEOUT ${limit}
     ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")

@@ -1,6 +1,14 @@
 # Helpers that make one library per source folder and one test program per tested folder.
 # Sources are found by glob (CONFIGURE_DEPENDS), so adding a file needs no edit here.
 
+# kova_test_code(TARGET): the target is the tests' own code (a test program, the tests' support
+# library, a fuzz target's harness), compiled at -O1 where the build optimises more. That code is
+# most of the compile time and little of the run time; the product's sources keep the build's
+# optimisation, so the tests still run the code that ships. A Debug build keeps its own flags.
+function(kova_test_code target)
+  target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
+endfunction()
+
 # kova_library_at(NAME DIR [QT] [ONLY a.cpp ...] [EXCEPT a.cpp ...] DEPS ...): library kova_NAME
 # from the .cpp files directly in DIR; ONLY takes just the files named, EXCEPT leaves the files
 # named out (a folder whose model files form a library of their own without Qt).
@@ -52,6 +60,7 @@ function(kova_tests folder)
   string(REPLACE "/" "_" name ${folder})
   set(target kova_${name}_tests)
   add_executable(${target} ${srcs})
+  kova_test_code(${target})
   if(ARG_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)
   endif()
@@ -69,7 +78,7 @@ function(kova_tests folder)
                                                KOVA_BINARY_DIR="${CMAKE_BINARY_DIR}")
   gtest_discover_tests(${target}
     DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 120
+    DISCOVERY_TIMEOUT 300
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
                TIMEOUT 600)

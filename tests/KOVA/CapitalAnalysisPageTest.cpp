@@ -14,7 +14,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -226,8 +225,8 @@ TEST_F(CapitalAnalysisPage, CloseAsksBeforeQuitting) {
         .Expect("ShowCapitalAnalysisForm")
         .Do([&](TForm&) {
             // The timer runs slices of 1000 runs while the page shows (the time only bounds a
-            // failing wait).
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            // failing wait, for a fully loaded machine or an emulated processor).
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(300);
             while (doc.RunCount < 1000 && std::chrono::steady_clock::now() < until)
                 Application->ProcessMessages();
             runsOnTimer = doc.RunCount;
@@ -279,8 +278,8 @@ TEST_F(CapitalAnalysisPage, HugeTimeTargetStaysResponsive) {
     responder.NextModal()
         .Do([&](TForm&) {
             // Until the first timer event has returned in the middle of the slice (the time only
-            // bounds a failing wait).
-            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            // bounds a failing wait, for a fully loaded machine or an emulated processor).
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(300);
             auto inSlice = [&] {
                 return page->Running() && page->Timer1->Enabled() && page->Timer1->Interval() < 100;
             };
@@ -291,15 +290,14 @@ TEST_F(CapitalAnalysisPage, HugeTimeTargetStaysResponsive) {
         .Press("StopButton")
         .Do([&](TForm&) { stopped = !page->Running() && !page->Timer1->Enabled(); })
         .Press("CancelButton");
-    // The cost is CPU time: a busy machine stretches the wall-clock time, not this.
-    const std::clock_t start = std::clock();
+    // An event's work is bounded by a count (DrawsPerTimerEvent draws), not by a time: the first
+    // event returned with no run of two billion trades done, and the page took Stop and Close. How
+    // long the draws take is for the benchmarks (bench/capital.cpp).
     page->ShowModal();
-    const double took = double(std::clock() - start) / CLOCKS_PER_SEC;
     EXPECT_TRUE(midSlice);
     EXPECT_TRUE(stopped);
     EXPECT_EQ(doc.RunCount, 0u) << "no run of two billion trades is done yet";
     EXPECT_TRUE(page->Cancel);
-    EXPECT_LT(took, 5.0) << "seconds of CPU";
 }
 
 // Stopped after a few slices: the read-out under the mouse, empty while running and outside.

@@ -276,7 +276,7 @@ TEST_F(EventRules, ATimerNeverFiresBeforeItsInterval) {
     timer.OnTimer = [&](TObject*) {
         ticks.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
     };
-    ASSERT_TRUE(RunUntil([&] { return ticks.size() >= 4; }, 20000));
+    ASSERT_TRUE(RunUntil([&] { return ticks.size() >= 4; }));
     timer.SetEnabled(false);
     for (size_t k = 0; k < ticks.size(); ++k) EXPECT_GE(ticks[k], 400 * static_cast<long long>(k + 1) - 1) << "tick " << k;
 }

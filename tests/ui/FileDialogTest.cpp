@@ -59,8 +59,9 @@ TEST(FileDialog, ShowsThePatternAsWrittenAndMatchesItWithoutCase) {
         auto* qd = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
         if (!qd) return;
         listed = ListedNames(*qd);
-        // The folder is read in the background: wait until its files are listed.
-        if (listed.size() < 3 && clock.elapsed() < 30000) return;
+        // The folder is read in the background: wait until its files are listed (the time only
+        // bounds a failing wait, for a fully loaded machine or an emulated processor).
+        if (listed.size() < 3 && clock.elapsed() < 300000) return;
         seen = true;
         if (auto* combo = qd->findChild<QComboBox*>("fileTypeCombo"))
             filterShown = combo->currentText().toStdString();

@@ -315,11 +315,14 @@ void Responder::RunSteps(TForm& form, std::shared_ptr<ModalScript> script, size_
 bool RunUntil(const std::function<bool()>& done, int timeoutMs) {
     QElapsedTimer t;
     t.start();
-    while (!done()) {
-        if (t.elapsed() > timeoutMs) return false;
+    // The events are handled at least once, and once more after the time is up, before done() is
+    // judged: a thread kept from running by a loaded machine still sees what was due by then.
+    for (;;) {
+        if (done()) return true;
+        const bool timeUp = t.elapsed() > timeoutMs;
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 10);
+        if (timeUp) return done();
     }
-    return true;
 }
 
 } // namespace ui::testing

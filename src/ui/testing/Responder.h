@@ -100,7 +100,10 @@ private:
 void InstallFallbackHooks();
 
 // Handles events (timers, paints, posted calls) until done() holds or the time is up; false then.
-// The time only bounds a failing wait: it is generous for a slow or fully loaded machine.
-bool RunUntil(const std::function<bool()>& done, int timeoutMs = 30000);
+// The events are handled at least once, and once after the time is up, so RunUntil(never, ms)
+// handles every event and timer due within ms however busy the machine. The default time only
+// bounds a failing wait: five minutes, for a fully loaded machine or an emulated processor
+// (below the tests' own TIMEOUT).
+bool RunUntil(const std::function<bool()>& done, int timeoutMs = 300000);
 
 } // namespace ui::testing
