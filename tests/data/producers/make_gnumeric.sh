@@ -2,7 +2,7 @@
 # Has Gnumeric save report workbooks of this folder again, as Excel 97-2003 (gnm_*) and as
 # Excel 5.0/95 (gnm95_*), under the C and the German locale (gnmde_*): texts with formatting runs
 # (Gnumeric writes them as shared texts with runs, and in Excel 5.0/95 as RSTRING records),
-# formulas whose results Gnumeric computes when it reads the file, and fractional lots.
+# formulas whose results Gnumeric computes (--recalc: xlwt saves none), and fractional lots.
 #
 # An Excel 5.0/95 save goes through Gnumeric's own file format first: saved straight from an Excel
 # 97-2003 file, it keeps that file's code page (1200, UTF-16) and writes its texts in it, which
@@ -13,7 +13,7 @@
 set -eu
 cd "$(dirname "$0")"
 save() { # locale, format, input, output
-  LC_ALL="$1" ssconvert --export-type="$2" "$3" "$4" 2>/dev/null
+  LC_ALL="$1" ssconvert --recalc --export-type="$2" "$3" "$4" 2>/dev/null
 }
 save C Gnumeric_Excel:excel_biff8 xlwt_layout1_runs.xls gnm_layout1_runs.xls
 tmp=$(mktemp -d)
