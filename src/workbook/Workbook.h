@@ -107,10 +107,14 @@ struct ReaderSettings {
 
 class Workbook {
 public:
-    // Reads the workbook at path. A file that is missing or cannot be read as an .xls workbook
-    // raises EErrort whose message names the file and the reason; every failure of the reader
-    // (a crash, a limit, a time-out, a malformed answer) and every workbook that FreeXL refuses
-    // is ReaderFailure(path), or Excel95Failure(path) when it is an Excel 5.0/95 workbook.
+    // Reads the workbook at path. A file that is missing, not a regular file (a FIFO, a folder;
+    // refused before it is opened) or not an .xls workbook, and a reader that cannot be started,
+    // raise EErrort whose message names the file and the reason ("unable to open the workbook
+    // <path>: ..."). A workbook that the reader refuses is ReaderFailure(path), or
+    // Excel95Failure(path) when it is an Excel 5.0/95 workbook; a reader that fails says how, in
+    // ReaderFailure(path, reason): it did not finish in time, was ended by a signal (a crash, its
+    // CPU-time limit), exited with another status, wrote more than an answer may hold, or wrote a
+    // malformed answer.
     static std::unique_ptr<Workbook> Open(const std::string& path);
     static std::unique_ptr<Workbook> Open(const std::string& path, const ReaderSettings& reader);
 
@@ -120,6 +124,8 @@ public:
 
     // "the workbook <path> could not be read: it is damaged or not an Excel 97-2003 workbook"
     static std::string ReaderFailure(const std::string& path);
+    // "the workbook <path> could not be read: <reason>"
+    static std::string ReaderFailure(const std::string& path, const std::string& reason);
     // An Excel 5.0/95 workbook that the reader could not read (FreeXL reads most, but not one whose
     // texts are in a code page it does not know, as Gnumeric saves a workbook it read from an
     // Excel 97-2003 file): "unable to open the workbook <path>: it is an Excel 5.0/95 workbook that

@@ -172,6 +172,7 @@ bool IsExcel95Workbook(const char* path) {
 bool ReadSheets(const void* handle, const biff::ResultCells& results, Output& out) {
     unsigned int sheetCount = 0;
     if (freexl_get_info(handle, FREEXL_BIFF_SHEET_COUNT, &sheetCount) != FREEXL_OK) return false;
+    answer::TextTable texts; // a long text many cells show goes once
     for (unsigned int s = 0; s < sheetCount && s <= 0xFFFF; ++s) {
         const auto index = static_cast<unsigned short>(s);
         const char* name = nullptr;
@@ -196,7 +197,7 @@ bool ReadSheets(const void* handle, const biff::ResultCells& results, Output& ou
                         // FreeXL gives a formula cell as empty: a value there came from a second
                         // record for the cell.
                         if (result->second->fromFormula && cell.type != FREEXL_CELL_NULL) return false;
-                        answer::AppendResultCell(out.Buffer(), r + 1, c + 1u, *result->second);
+                        answer::AppendResultCell(out.Buffer(), texts, r + 1, c + 1u, *result->second);
                         sheetResults.erase(result);
                         if (!out.FlushIfFull()) return false;
                         continue;
@@ -216,7 +217,7 @@ bool ReadSheets(const void* handle, const biff::ResultCells& results, Output& ou
                 case FREEXL_CELL_TIME:
                     // Dates and times come as ISO text ("2004-02-03"); the reports' dates are
                     // never read as numbers.
-                    answer::AppendText(out.Buffer(), r + 1, c + 1u,
+                    answer::AppendText(out.Buffer(), texts, r + 1, c + 1u,
                                        cell.value.text_value ? cell.value.text_value : "");
                     break;
                 default:
@@ -270,6 +271,7 @@ int main(int argc, char** argv) {
             unsigned int password = 0;
             if (freexl_get_info(book.handle, FREEXL_BIFF_PASSWORD, &password) == FREEXL_OK &&
                 password == FREEXL_BIFF_OBFUSCATED) {
+                answer::AppendHeapPeak(out.Buffer(), platform::heap::PeakBytes());
                 answer::AppendFailure(out.Buffer(), answer::FailureReason::PasswordProtected);
                 return out.Flush() ? 0 : 1;
             }
@@ -277,6 +279,8 @@ int main(int argc, char** argv) {
             read = results && ReadSheets(book.handle, *results, out);
         }
     }
+    // What the read held at its peak, also when it was refused.
+    answer::AppendHeapPeak(out.Buffer(), platform::heap::PeakBytes());
     // A failure frame after cells makes the reader of the answer drop them.
     if (read)
         answer::AppendEnd(out.Buffer());
