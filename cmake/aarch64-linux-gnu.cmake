@@ -1,6 +1,6 @@
 # Cross build for 64-bit Arm Linux (aarch64) on a Debian machine of another processor, with
 # Debian's cross compiler (g++-aarch64-linux-gnu) and the arm64 libraries installed through
-# multiarch (libfreexl-dev:arm64, qt6-base-dev:arm64 and their kin in /usr/lib/aarch64-linux-gnu).
+# multiarch (libgsf-1-dev:arm64, qt6-base-dev:arm64 and their kin in /usr/lib/aarch64-linux-gnu).
 # `scripts/setup aarch64` installs all of it; the "aarch64" preset uses this file.
 #
 # The programs built run under qemu-user: CTest and gtest_discover_tests start each test program

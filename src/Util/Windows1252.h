@@ -16,3 +16,5 @@ int UnicodeToWindows1252(char32_t codePoint);
 std::string Utf8ToWindows1252(std::string_view utf8);
 // Windows-1252 text as UTF-8.
 std::string Windows1252ToUtf8(std::string_view text);
+// Appends a code point (at most U+10FFFF) to UTF-8 text: the program's one UTF-8 encoder.
+void AppendUtf8(std::string& out, char32_t codePoint);

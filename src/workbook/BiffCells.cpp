@@ -1,10 +1,11 @@
-// The formula results, booleans and error values of an .xls workbook stream (the record layouts
-// are the table in BiffCells.h).
+// The walk of an .xls workbook stream's records (the layouts are the table in BiffCells.h).
 #include "BiffCells.h"
+
+#include <iconv.h>
 
 #include <cmath>
 #include <cstring>
-#include <unordered_set>
+#include <memory>
 
 #include "Util/Windows1252.h"
 
@@ -22,13 +23,20 @@ uint32_t U32(std::string_view bytes, size_t at) {
     return U16(bytes, at) | static_cast<uint32_t>(U16(bytes, at + 2)) << 16;
 }
 
+double F64(std::string_view bytes, size_t at) {
+    const uint64_t bits = U32(bytes, at) | static_cast<uint64_t>(U32(bytes, at + 4)) << 32;
+    double value = 0.0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
 struct Record {
     uint16_t id = 0;
     std::string_view body;
 };
 
 // The record at `at`, and `at` moved past it; false when its header or body reaches past the end.
-bool NextRecord(std::string_view stream, size_t& at, Record& record) {
+inline bool NextRecord(std::string_view stream, size_t& at, Record& record) {
     if (at > stream.size() || stream.size() - at < kHeaderBytes) return false;
     const uint16_t length = U16(stream, at + 2);
     if (stream.size() - at - kHeaderBytes < length) return false;
@@ -38,32 +46,17 @@ bool NextRecord(std::string_view stream, size_t& at, Record& record) {
     return true;
 }
 
-bool IsErrorCode(uint8_t code) {
-    return ErrorCodeText(code).has_value();
-}
-
-void AppendUtf8(std::string& out, char32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
+// The bodies of the CONTINUE records that follow `at`, and `at` moved past them.
+std::vector<std::string_view> Continues(std::string_view stream, size_t& at) {
+    std::vector<std::string_view> parts;
+    Record part;
+    for (size_t next = at; NextRecord(stream, next, part) && part.id == kContinue; at = next)
+        parts.push_back(part.body);
+    return parts;
 }
 
 // UTF-16 code units as UTF-8; a surrogate without its partner becomes U+FFFD.
-std::string Utf16ToUtf8(const std::u16string& units) {
-    std::string out;
-    out.reserve(units.size());
+void AppendUtf16(std::string& out, const std::u16string& units) {
     for (size_t i = 0; i < units.size(); ++i) {
         const char32_t u = units[i];
         if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
@@ -76,60 +69,151 @@ std::string Utf16ToUtf8(const std::u16string& units) {
             AppendUtf8(out, u);
         }
     }
+}
+
+// Bytes in a code page as UTF-8: Windows-1252 through the program's table, any other through
+// the C library's converter. 8-bit texts in the UTF-16 code page (1200, which Gnumeric keeps from an
+// Excel 97-2003 file it read) are the low bytes of their characters, as BIFF8's compressed texts
+// are. Nothing when the code page is not known there or the bytes are not text in it.
+std::optional<std::string> CodePageText(std::string_view bytes, uint16_t codePage) {
+    bool ascii = true;
+    for (char c : bytes)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (ascii) return std::string(bytes);
+    if (codePage == 1252 || codePage == 32769) return Windows1252ToUtf8(bytes);
+    std::string out;
+    if (codePage == kUtf16CodePage) {
+        for (char c : bytes)
+            AppendUtf8(out, static_cast<unsigned char>(c));
+        return out;
+    }
+    const std::string name =
+        codePage == 10000 || codePage == 32768 ? "MACINTOSH" : "CP" + std::to_string(codePage);
+    const iconv_t converter = iconv_open("UTF-8", name.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
+    std::unique_ptr<void, int (*)(iconv_t)> closer(converter, iconv_close);
+    std::string in(bytes);
+    out.resize(bytes.size() * 4 + 4);
+    char* from = in.data();
+    size_t fromLeft = in.size();
+    char* to = out.data();
+    size_t toLeft = out.size();
+    if (iconv(converter, &from, &fromLeft, &to, &toLeft) == static_cast<size_t>(-1) || fromLeft != 0)
+        return std::nullopt;
+    out.resize(out.size() - toLeft);
     return out;
 }
 
-// Appends the characters of `part` (Latin-1 bytes, or UTF-16LE units when `options` has
-// kHighBytes) to `units`, which may take `count` in all; false when the part does not end on a
-// character or holds more than are left.
-bool TakeCharacters(std::string_view part, uint8_t options, size_t count, std::u16string& units) {
-    const size_t width = (options & kHighBytes) ? 2 : 1;
-    if (part.size() % width != 0 || part.size() / width > count - units.size()) return false;
-    for (size_t i = 0; i < part.size(); i += width)
-        units.push_back(width == 1 ? static_cast<unsigned char>(part[i]) : U16(part, i));
+// The bytes of a record and the CONTINUE records after it, read one after the other. A text's
+// characters that go on in the next part are preceded there by an options byte of their own.
+class Parts {
+public:
+    explicit Parts(std::vector<std::string_view> parts) : parts_(std::move(parts)) {}
+
+    // Whether every byte was read.
+    bool AtEnd() {
+        while (index_ < parts_.size() && at_ == parts_[index_].size()) {
+            ++index_;
+            at_ = 0;
+        }
+        return index_ == parts_.size();
+    }
+
+    // `n` bytes, which may lie in more than one part; false when fewer are left.
+    bool Take(size_t n, std::string& bytes) {
+        bytes.clear();
+        while (bytes.size() < n) {
+            if (AtEnd()) return false;
+            const size_t some = std::min(n - bytes.size(), parts_[index_].size() - at_);
+            bytes.append(parts_[index_].substr(at_, some));
+            at_ += some;
+        }
+        return true;
+    }
+
+    bool Skip(uint64_t n) {
+        while (n > 0) {
+            if (AtEnd()) return false;
+            const size_t some = static_cast<size_t>(std::min<uint64_t>(n, parts_[index_].size() - at_));
+            at_ += some;
+            n -= some;
+        }
+        return true;
+    }
+
+    // `count` characters in the width that `options` gives, appended to `units`; the width changes
+    // with the options byte that begins each further part they reach into.
+    bool Characters(size_t count, uint8_t options, std::u16string& units) {
+        while (count > 0) {
+            if (at_ == Current().size()) {
+                if (index_ + 1 >= parts_.size() || parts_[index_ + 1].empty()) return false;
+                ++index_;
+                at_ = 1;
+                options = static_cast<uint8_t>(parts_[index_][0]);
+                if (options & ~(kHighBytes | kPhonetic | kRichText)) return false;
+            }
+            const std::string_view part = Current();
+            const size_t width = (options & kHighBytes) ? 2 : 1;
+            const size_t here = std::min(count, (part.size() - at_) / width);
+            if (here == 0) return false; // a character cut by the part's end
+            for (size_t i = 0; i < here; ++i, at_ += width)
+                units.push_back(width == 1 ? static_cast<unsigned char>(part[at_]) : U16(part, at_));
+            count -= here;
+        }
+        return true;
+    }
+
+private:
+    std::string_view Current() const { return index_ < parts_.size() ? parts_[index_] : std::string_view(); }
+
+    std::vector<std::string_view> parts_;
+    size_t index_ = 0, at_ = 0;
+};
+
+// A BIFF8 text whose length field (`lengthBytes` wide) begins the parts' next bytes, read whole:
+// its characters, formatting runs and phonetic data. UTF-8 in `text`; false when it claims more
+// than the parts hold.
+bool Biff8Text(Parts& parts, size_t lengthBytes, std::string& text) {
+    std::string header;
+    if (!parts.Take(lengthBytes + 1, header)) return false;
+    const size_t count = lengthBytes == 1 ? static_cast<unsigned char>(header[0]) : U16(header, 0);
+    const uint8_t options = static_cast<uint8_t>(header[lengthBytes]);
+    if (options & ~(kHighBytes | kPhonetic | kRichText)) return false;
+    uint64_t extra = 0;
+    std::string field;
+    if (options & kRichText) {
+        if (!parts.Take(2, field)) return false;
+        extra += 4 * uint64_t(U16(field, 0));
+    }
+    if (options & kPhonetic) {
+        if (!parts.Take(4, field)) return false;
+        extra += U32(field, 0);
+    }
+    std::u16string units;
+    units.reserve(count);
+    if (!parts.Characters(count, options, units) || !parts.Skip(extra)) return false;
+    text.clear();
+    AppendUtf16(text, units);
     return true;
 }
 
-// A BIFF8 text of `count` characters that begins in the STRING record's `first` part (after its
-// options byte `options`) and goes on in the CONTINUE records' `rest`. The format opens each
-// CONTINUE with an options byte of its own (Excel and LibreOffice write it so); Gnumeric writes
-// the characters alone, in the first part's width. The text is taken in the first form that fills
-// the records exactly.
-std::optional<std::string> Biff8Text(size_t count, uint8_t options, std::string_view first,
-                                     const std::vector<std::string_view>& rest) {
-    if (options & ~kHighBytes) return std::nullopt;
-    std::u16string units;
-    bool filled = TakeCharacters(first, options, count, units);
-    for (size_t i = 0; filled && i < rest.size(); ++i) {
-        const std::string_view part = rest[i];
-        const uint8_t partOptions = part.empty() ? 0xFF : static_cast<uint8_t>(part[0]);
-        filled = !(partOptions & ~kHighBytes) && TakeCharacters(part.substr(1), partOptions, count, units);
-    }
-    if (filled && units.size() == count) return Utf16ToUtf8(units);
-
-    std::string joined(first);
+// The text of a STRING record and its CONTINUE records, in BIFF8. The format opens each CONTINUE
+// with an options byte of its own (Excel and LibreOffice write it so); Gnumeric writes the
+// characters alone, in the first part's width. The text is taken in the first form that fills the
+// records exactly.
+bool Biff8StringResult(std::string_view body, const std::vector<std::string_view>& rest, std::string& text) {
+    std::vector<std::string_view> parts{body};
+    parts.insert(parts.end(), rest.begin(), rest.end());
+    Parts asWritten(parts);
+    if (Biff8Text(asWritten, 2, text) && asWritten.AtEnd()) return true;
+    std::string joined(body);
     for (std::string_view part : rest)
         joined.append(part);
-    units.clear();
-    if (TakeCharacters(joined, options, count, units) && units.size() == count) return Utf16ToUtf8(units);
-    return std::nullopt;
+    Parts whole({joined});
+    return Biff8Text(whole, 2, text) && whole.AtEnd();
 }
 
-// A BIFF5 text of `count` bytes in the workbook's code page, as UTF-8: Windows-1252 through the
-// program's table, another code page only when every byte is ASCII (the same in all of them).
-std::optional<std::string> Biff5Text(size_t count, std::string_view first,
-                                     const std::vector<std::string_view>& rest, uint16_t codePage) {
-    std::string bytes(first);
-    for (std::string_view part : rest)
-        bytes.append(part);
-    if (bytes.size() != count) return std::nullopt;
-    if (codePage == 1252) return Windows1252ToUtf8(bytes);
-    for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80) return std::nullopt;
-    return bytes;
-}
-
-// The cell's row and column; false when the body is shorter than `minBytes` or the column lies
+// One cell's row and column; false when the body is shorter than `minBytes` or the column lies
 // beyond the grid.
 bool CellPlace(std::string_view body, size_t minBytes, ResultCell& cell) {
     if (body.size() < minBytes) return false;
@@ -138,45 +222,306 @@ bool CellPlace(std::string_view body, size_t minBytes, ResultCell& cell) {
     return cell.column < kColumns;
 }
 
-// A FORMULA record's cached result; false when the record is cut short or the result is none the
-// format defines. A text result is left empty for its STRING record (`needsText`).
-bool FormulaCell(std::string_view body, ResultCell& cell, bool& needsText) {
+bool IsErrorCode(uint8_t code) {
+    return ErrorCodeText(code).has_value();
+}
+
+bool IsBof(const Record& record, uint16_t version) {
+    return record.id == kBof && record.body.size() >= kBofMinBytes &&
+           U16(record.body, kBofVersionAt) == version;
+}
+
+// The days from 1970-01-01 of a date in the proleptic Gregorian calendar and back.
+void CivilFromDays(int64_t days, int& year, int& month, int& day) {
+    days += 719468;
+    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
+    const int64_t dayOfEra = days - era * 146097;
+    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
+    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
+    const int64_t mp = (5 * dayOfYear + 2) / 153;
+    day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
+    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
+    year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
+}
+
+// Writes `value` (at most `width` digits) as `width` digits, zeros before it, at `out`; the
+// position after them.
+char* PutDigits(char* out, int value, int width) {
+    for (int i = width - 1; i >= 0; --i, value /= 10)
+        out[i] = static_cast<char>('0' + value % 10);
+    return out + width;
+}
+
+// The reader of one workbook stream.
+class Walk {
+public:
+    Walk(std::string_view stream, CellSink& sink) : stream_(stream), sink_(sink) {}
+
+    std::optional<Refusal> Read();
+
+private:
+    std::optional<Refusal> Globals(size_t& at, std::vector<std::pair<uint32_t, std::string>>& sheets);
+    std::optional<Refusal> SheetCells(size_t at, const std::string& name);
+    // The cell's value is handed on; false when the cell was given before.
+    bool Give(ResultCell& cell);
+    // A number of the cell's format: a date's text where the format shows a date.
+    void GiveNumber(ResultCell& cell, uint16_t xf, double value);
+    // Code-page bytes as UTF-8 in `text`; false when the code page cannot be converted.
+    bool Text5(std::string_view bytes, std::string& text);
+    bool Formula(std::string_view body, ResultCell& cell, bool& needsText);
+    bool BoolErr(std::string_view body, ResultCell& cell);
+    bool Label(std::string_view body, bool rich, ResultCell& cell);
+    bool Sst(std::string_view body, size_t& at);
+
+    Refusal Damaged() const { return Refusal{}; }
+    Refusal CodePageRefusal() const {
+        Refusal refused;
+        refused.reason = Refusal::Reason::CodePage;
+        refused.codePage = codePage_;
+        return refused;
+    }
+
+    std::string_view stream_;
+    CellSink& sink_;
+    uint16_t version_ = 0;
+    uint16_t codePage_ = 1252; // the ANSI code page, when the workbook names none
+    bool codePageFailed_ = false;
+    bool date1904_ = false;
+    std::vector<DateForm> xfForms_;                          // by XF
+    std::vector<std::pair<uint16_t, DateForm>> formatForms_; // FORMAT codes that show a date
+    std::vector<std::string> strings_;                       // the SST, UTF-8
+    bool recalcEngineZero_ = false;
+
+    // The cells given in the sheet being read: for every row, a bit for each column, valid when
+    // the row's mark is the sheet's (so that a sheet starts afresh without clearing every row).
+    std::unique_ptr<uint64_t[]> given_{new uint64_t[65536 * (kColumns / 64)]}; // cleared by row
+    std::vector<uint32_t> rowMarks_ = std::vector<uint32_t>(65536);
+    uint32_t sheetMark_ = 0;
+
+    // Formulas and their results, for the check of results never computed.
+    size_t formulas_ = 0;
+    bool resultsAllZeroOrEmpty_ = true;
+    std::optional<Refusal> firstFormula_, alwaysCalcZero_;
+    std::string sheetName_;
+
+    ResultCell cell_; // reused, its text's storage with it
+};
+
+std::optional<Refusal> Walk::Read() {
+    size_t at = 0;
+    Record record;
+    if (!NextRecord(stream_, at, record)) return Damaged();
+    Refusal other;
+    other.reason = Refusal::Reason::OtherVersion;
+    switch (record.id) {
+    case kBofBiff2:
+        other.version = "Excel 2.1";
+        return other;
+    case kBofBiff3:
+        other.version = "Excel 3.0";
+        return other;
+    case kBofBiff4:
+        other.version = "Excel 4.0";
+        return other;
+    case kBof:
+        break;
+    default:
+        return Damaged();
+    }
+    if (record.body.size() < kBofMinBytes || U16(record.body, kBofTypeAt) != kGlobals) return Damaged();
+    version_ = U16(record.body, kBofVersionAt);
+    if (version_ != kBiff8 && version_ != kBiff5) return other;
+
+    std::vector<std::pair<uint32_t, std::string>> sheets;
+    if (std::optional<Refusal> refused = Globals(at, sheets)) return refused;
+    for (const auto& [position, name] : sheets)
+        if (std::optional<Refusal> refused = SheetCells(position, name)) return refused;
+    if (alwaysCalcZero_) return alwaysCalcZero_;
+    if (formulas_ > 0 && (recalcEngineZero_ || resultsAllZeroOrEmpty_)) return firstFormula_;
+    return std::nullopt;
+}
+
+std::optional<Refusal> Walk::Globals(size_t& at, std::vector<std::pair<uint32_t, std::string>>& sheets) {
+    Record record;
+    for (;;) {
+        if (!NextRecord(stream_, at, record) || record.id == kBof) return Damaged();
+        const std::string_view body = record.body;
+        switch (record.id) {
+        case kEof:
+            return std::nullopt;
+        case kFilePass: {
+            Refusal encrypted;
+            encrypted.reason = Refusal::Reason::PasswordProtected;
+            return encrypted;
+        }
+        case kCodePage:
+            if (body.size() != 2) return Damaged();
+            codePage_ = U16(body, kCodePageAt);
+            continue;
+        case kDateMode:
+            if (body.size() != 2) return Damaged();
+            date1904_ = U16(body, kDateModeAt) == 1;
+            continue;
+        case kRecalcId:
+            if (body.size() != kRecalcIdBytes) return Damaged();
+            recalcEngineZero_ = U32(body, kRecalcEngineAt) == 0;
+            continue;
+        case kFormat: {
+            if (body.size() < kFormatCodeAt) return Damaged();
+            std::string code;
+            if (version_ == kBiff8) {
+                Parts parts({body.substr(kFormatCodeAt)});
+                if (!Biff8Text(parts, 2, code) || !parts.AtEnd()) return Damaged();
+            } else {
+                if (body.size() < kFormatCodeAt + 1 ||
+                    body.size() - kFormatCodeAt - 1 != static_cast<unsigned char>(body[kFormatCodeAt]))
+                    return Damaged();
+                code = body.substr(kFormatCodeAt + 1); // the fields are ASCII letters in any code page
+            }
+            const DateForm form = CodeDateForm(code);
+            if (form != DateForm::None) formatForms_.emplace_back(U16(body, kFormatIndexAt), form);
+            continue;
+        }
+        case kXf: {
+            if (body.size() < kXfMinBytes) return Damaged();
+            const uint16_t index = U16(body, kXfFormatAt);
+            DateForm form = BuiltInDateForm(index);
+            for (const auto& [custom, customForm] : formatForms_)
+                if (custom == index) form = customForm;
+            xfForms_.push_back(form);
+            continue;
+        }
+        case kBoundSheet: {
+            if (body.size() < kBoundSheetNameAt + 1) return Damaged();
+            const size_t count = static_cast<unsigned char>(body[kBoundSheetNameAt]);
+            std::string name;
+            if (version_ == kBiff8) {
+                Parts parts({body.substr(kBoundSheetNameAt)});
+                if (!Biff8Text(parts, 1, name) || !parts.AtEnd()) return Damaged();
+            } else {
+                if (body.size() - kBoundSheetNameAt - 1 != count) return Damaged();
+                if (!Text5(body.substr(kBoundSheetNameAt + 1), name)) return CodePageRefusal();
+            }
+            sheets.emplace_back(U32(body, kBoundSheetPositionAt), std::move(name));
+            continue;
+        }
+        case kSst:
+            if (version_ != kBiff8 || !Sst(body, at)) return Damaged();
+            continue;
+        default:
+            continue;
+        }
+    }
+}
+
+bool Walk::Sst(std::string_view body, size_t& at) {
+    if (body.size() < kSstStringsAt) return false;
+    const uint32_t count = U32(body, kSstCountAt);
+    std::vector<std::string_view> parts{body.substr(kSstStringsAt)};
+    for (std::string_view part : Continues(stream_, at))
+        parts.push_back(part);
+    // Every string takes at least 3 bytes: a count beyond them is a damaged record, not a size.
+    size_t bytes = 0;
+    for (std::string_view part : parts)
+        bytes += part.size();
+    if (count > bytes / 3) return false;
+    Parts reader(std::move(parts));
+    strings_.assign(count, std::string());
+    for (std::string& text : strings_)
+        if (!Biff8Text(reader, 2, text)) return false;
+    return reader.AtEnd();
+}
+
+bool Walk::Text5(std::string_view bytes, std::string& text) {
+    std::optional<std::string> converted = CodePageText(bytes, codePage_);
+    if (!converted) {
+        codePageFailed_ = true;
+        return false;
+    }
+    text = std::move(*converted);
+    return true;
+}
+
+bool Walk::Give(ResultCell& cell) {
+    uint64_t* const row = &given_[cell.row * (kColumns / 64)];
+    if (rowMarks_[cell.row] != sheetMark_) {
+        rowMarks_[cell.row] = sheetMark_;
+        std::fill(row, row + kColumns / 64, 0);
+    }
+    uint64_t& word = row[cell.column / 64];
+    const uint64_t bit = uint64_t(1) << (cell.column % 64);
+    if (word & bit) return false;
+    word |= bit;
+    sink_.Cell(cell);
+    return true;
+}
+
+void Walk::GiveNumber(ResultCell& cell, uint16_t xf, double value) {
+    const DateForm form = xf < xfForms_.size() ? xfForms_[xf] : DateForm::None;
+    if (form != DateForm::None && DateText(value, form, date1904_, cell.text)) {
+        cell.kind = ResultCell::Kind::Text;
+    } else {
+        cell.kind = ResultCell::Kind::Number;
+        cell.number = value;
+    }
+}
+
+bool Walk::Formula(std::string_view body, ResultCell& cell, bool& needsText) {
     if (!CellPlace(body, kFormulaExpressionAt, cell) ||
         body.size() - kFormulaExpressionAt < U16(body, kFormulaSizeAt))
         return false;
     cell.fromFormula = true;
     needsText = false;
     const std::string_view result = body.substr(kFormulaResultAt, 8);
+    bool zero = false;
     if (static_cast<unsigned char>(result[6]) != 0xFF || static_cast<unsigned char>(result[7]) != 0xFF) {
-        uint64_t bits = U32(result, 0) | static_cast<uint64_t>(U32(result, 4)) << 32;
-        std::memcpy(&cell.number, &bits, sizeof cell.number);
         cell.kind = ResultCell::Kind::Number;
-        return std::isfinite(cell.number);
+        cell.number = F64(result, 0);
+        if (!std::isfinite(cell.number)) return false;
+        zero = cell.number == 0.0;
+    } else {
+        const uint8_t value = static_cast<uint8_t>(result[2]);
+        switch (static_cast<uint8_t>(result[0])) {
+        case kResultText:
+            cell.kind = ResultCell::Kind::Text;
+            needsText = true;
+            break;
+        case kResultEmptyText:
+            cell.kind = ResultCell::Kind::Text;
+            cell.text.clear();
+            zero = true;
+            break;
+        case kResultBoolean:
+            cell.kind = ResultCell::Kind::Boolean;
+            cell.boolean = value == 1;
+            if (value > 1) return false;
+            break;
+        case kResultError:
+            cell.kind = ResultCell::Kind::Error;
+            cell.error = value;
+            if (!IsErrorCode(value)) return false;
+            break;
+        default:
+            return false;
+        }
     }
-    const uint8_t value = static_cast<uint8_t>(result[2]);
-    switch (static_cast<uint8_t>(result[0])) {
-    case kResultText:
-        cell.kind = ResultCell::Kind::Text;
-        needsText = true;
-        return true;
-    case kResultEmptyText:
-        cell.kind = ResultCell::Kind::Text;
-        return true;
-    case kResultBoolean:
-        cell.kind = ResultCell::Kind::Boolean;
-        cell.boolean = value == 1;
-        return value <= 1;
-    case kResultError:
-        cell.kind = ResultCell::Kind::Error;
-        cell.error = value;
-        return IsErrorCode(value);
-    default:
-        return false;
-    }
+    Refusal place;
+    place.reason = Refusal::Reason::NoResults;
+    place.sheet = sheetName_;
+    place.row = cell.row;
+    place.column = cell.column;
+    if (formulas_++ == 0) firstFormula_ = place;
+    // A text result waits for its STRING record, which tells whether it is empty.
+    if (!zero && !needsText) resultsAllZeroOrEmpty_ = false;
+    if (zero && cell.kind == ResultCell::Kind::Number && (U16(body, kFormulaFlagsAt) & kAlwaysCalculate) &&
+        !alwaysCalcZero_)
+        alwaysCalcZero_ = place;
+    return true;
 }
 
-bool BoolErrCell(std::string_view body, ResultCell& cell) {
-    if (!CellPlace(body, kBoolErrBytes, cell)) return false;
+bool Walk::BoolErr(std::string_view body, ResultCell& cell) {
+    if (!CellPlace(body, kBoolErrBytes, cell) || body.size() != kBoolErrBytes) return false;
+    cell.fromFormula = false;
     const uint8_t value = static_cast<uint8_t>(body[kBoolErrValueAt]);
     switch (static_cast<uint8_t>(body[kBoolErrIsErrorAt])) {
     case 0:
@@ -192,68 +537,151 @@ bool BoolErrCell(std::string_view body, ResultCell& cell) {
     }
 }
 
-bool IsBof(const Record& record, uint16_t version) {
-    return record.id == kBof && record.body.size() >= kBofMinBytes &&
-           U16(record.body, kBofVersionAt) == version;
+bool Walk::Label(std::string_view body, bool rich, ResultCell& cell) {
+    if (!CellPlace(body, kCellValueAt + 2, cell)) return false;
+    cell.fromFormula = false;
+    cell.kind = ResultCell::Kind::Text;
+    const std::string_view text = body.substr(kCellValueAt);
+    if (version_ == kBiff8) {
+        if (text.size() < 3) return false;
+        const uint8_t options = static_cast<uint8_t>(text[2]);
+        if (options & ~kHighBytes) return false;
+        const size_t width = (options & kHighBytes) ? 2 : 1;
+        const size_t characters = 3 + width * U16(text, 0);
+        if (text.size() < characters) return false;
+        Parts parts({text.substr(0, characters)});
+        if (!Biff8Text(parts, 2, cell.text)) return false;
+        if (!rich) return text.size() == characters;
+        const std::string_view runs = text.substr(characters);
+        return runs.size() >= 2 && runs.size() - 2 == 4 * size_t(U16(runs, 0));
+    }
+    const size_t characters = 2 + size_t(U16(text, 0));
+    if (text.size() < characters) return false;
+    if (rich) {
+        const std::string_view runs = text.substr(characters);
+        if (runs.empty() || runs.size() - 1 != 2 * size_t(static_cast<unsigned char>(runs[0]))) return false;
+    } else if (text.size() != characters) {
+        return false;
+    }
+    return Text5(text.substr(2, characters - 2), cell.text);
 }
 
-// The result cells of the sheet whose substream begins at `at`.
-std::optional<std::vector<ResultCell>> ReadSheet(std::string_view stream, size_t at, uint16_t version,
-                                                 uint16_t codePage) {
+std::optional<Refusal> Walk::SheetCells(size_t at, const std::string& name) {
     Record record;
-    if (!NextRecord(stream, at, record) || !IsBof(record, version)) return std::nullopt;
-    std::vector<ResultCell> cells;
-    std::unordered_set<uint32_t> places;
-    bool needsText = false; // the last cell waits for its STRING record
+    if (!NextRecord(stream_, at, record) || !IsBof(record, version_)) return Damaged();
+    ++sheetMark_; // every row of the sheet before is stale now (marks start at 0, sheets at 1)
+    sheetName_ = name;
+    sink_.Sheet(name);
+    ResultCell& cell = cell_;
+    bool needsText = false; // the last formula waits for its STRING record
     for (int depth = 1; depth > 0;) {
-        if (!NextRecord(stream, at, record)) return std::nullopt;
+        if (!NextRecord(stream_, at, record)) return Damaged();
+        const std::string_view body = record.body;
         if (record.id == kBof || record.id == kEof) {
-            if (needsText) return std::nullopt;
+            if (needsText) return Damaged();
             depth += record.id == kBof ? 1 : -1;
             continue;
         }
         if (depth > 1) continue; // an embedded chart's records
+        if (needsText && record.id != kString && record.id != kSharedFormula &&
+            record.id != kSharedFormulaBiff5 && record.id != kArray && record.id != kTable)
+            return Damaged();
+        bool read = true;
         switch (record.id) {
+        case kNumber:
+            if (!CellPlace(body, kNumberBytes, cell) || body.size() != kNumberBytes) return Damaged();
+            cell.fromFormula = false;
+            if (!std::isfinite(F64(body, kCellValueAt))) return Damaged();
+            GiveNumber(cell, U16(body, kCellFormatAt), F64(body, kCellValueAt));
+            read = Give(cell);
+            break;
+        case kRk:
+            if (!CellPlace(body, kRkBytes, cell) || body.size() != kRkBytes) return Damaged();
+            cell.fromFormula = false;
+            GiveNumber(cell, U16(body, kCellFormatAt), RkValue(U32(body, kCellValueAt)));
+            read = Give(cell);
+            break;
+        case kMulRk:
+        case kMulBlank: {
+            const size_t each = record.id == kMulRk ? kMulRkCellBytes : kMulBlankCellBytes;
+            if (!CellPlace(body, kMulCellsAt + 2, cell) || (body.size() - kMulCellsAt - 2) % each != 0)
+                return Damaged();
+            const size_t count = (body.size() - kMulCellsAt - 2) / each;
+            const uint32_t first = cell.column;
+            if (count == 0 || U16(body, body.size() - 2) != first + count - 1 || first + count > kColumns)
+                return Damaged();
+            cell.fromFormula = false;
+            for (size_t i = 0; record.id == kMulRk && i < count && read; ++i) {
+                const size_t from = kMulCellsAt + i * each;
+                cell.column = static_cast<uint32_t>(first + i);
+                GiveNumber(cell, U16(body, from), RkValue(U32(body, from + 2)));
+                read = Give(cell);
+            }
+            break;
+        }
+        case kLabel:
+        case kRString:
+            if (!Label(body, record.id == kRString, cell)) {
+                if (codePageFailed_) return CodePageRefusal();
+                return Damaged();
+            }
+            read = Give(cell);
+            break;
+        case kLabelSst:
+            if (!CellPlace(body, kLabelSstBytes, cell) || body.size() != kLabelSstBytes ||
+                version_ != kBiff8 || U32(body, kCellValueAt) >= strings_.size())
+                return Damaged();
+            cell.fromFormula = false;
+            cell.kind = ResultCell::Kind::Text;
+            cell.text = strings_[U32(body, kCellValueAt)];
+            read = Give(cell);
+            break;
+        case kBlank:
+            if (!CellPlace(body, kBlankBytes, cell) || body.size() != kBlankBytes) return Damaged();
+            break;
+        case kBoolErr:
+            if (!BoolErr(body, cell)) return Damaged();
+            read = Give(cell);
+            break;
         case kFormula:
-        case kBoolErr: {
-            ResultCell cell;
-            if (needsText) return std::nullopt;
-            const bool read = record.id == kFormula ? FormulaCell(record.body, cell, needsText)
-                                                    : BoolErrCell(record.body, cell);
-            if (!read || !places.insert(cell.row << 8 | cell.column).second) return std::nullopt;
-            cells.push_back(std::move(cell));
+            if (!Formula(body, cell, needsText)) return Damaged();
+            if (!needsText) read = Give(cell);
             break;
-        }
         case kString: {
-            const std::string_view body = record.body;
-            const size_t textAt = version == kBiff8 ? kStringOptionsAt + 1 : kStringOptionsAt;
-            if (!needsText || body.size() < textAt) return std::nullopt;
-            std::vector<std::string_view> rest;
-            Record part;
-            for (size_t next = at; NextRecord(stream, next, part) && part.id == kContinue; at = next)
-                rest.push_back(part.body);
-            const size_t count = U16(body, kStringLengthAt);
-            std::optional<std::string> text =
-                version == kBiff8 ? Biff8Text(count, static_cast<uint8_t>(body[kStringOptionsAt]),
-                                              body.substr(textAt), rest)
-                                  : Biff5Text(count, body.substr(textAt), rest, codePage);
-            if (!text) return std::nullopt;
-            cells.back().text = std::move(*text);
+            if (!needsText) return Damaged();
+            const std::vector<std::string_view> rest = Continues(stream_, at);
+            if (version_ == kBiff8) {
+                if (!Biff8StringResult(body, rest, cell.text)) return Damaged();
+            } else {
+                std::string bytes(body);
+                for (std::string_view part : rest)
+                    bytes.append(part);
+                if (bytes.size() < 2 || bytes.size() - 2 != U16(bytes, 0)) return Damaged();
+                if (!Text5(std::string_view(bytes).substr(2), cell.text)) return CodePageRefusal();
+            }
             needsText = false;
+            if (!cell.text.empty()) resultsAllZeroOrEmpty_ = false;
+            read = Give(cell);
             break;
         }
-        case kSharedFormula:
-        case kSharedFormulaBiff5:
-        case kArray:
-        case kTable:
-            break; // a formula's own records, before its STRING record
+        case kDimensions:
+            if (body.size() != (version_ == kBiff8 ? 14u : 10u)) return Damaged();
+            break;
         default:
-            if (needsText) return std::nullopt;
             break;
         }
+        if (!read) return Damaged();
     }
-    return cells;
+    return std::nullopt;
 }
+
+// A collecting sink for ReadBook.
+class Collect : public CellSink {
+public:
+    Book book;
+    void Sheet(std::string_view utf8Name) override { book.push_back({std::string(utf8Name), {}}); }
+    void Cell(const ResultCell& cell) override { book.back().cells.push_back(cell); }
+};
 
 } // namespace
 
@@ -278,6 +706,111 @@ std::optional<std::string_view> ErrorCodeText(uint8_t code) {
     }
 }
 
+double RkValue(uint32_t rk) {
+    double value = 0.0;
+    if (rk & 0x02) {
+        value = static_cast<double>(static_cast<int32_t>(rk) >> 2);
+    } else {
+        const uint64_t bits = static_cast<uint64_t>(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&value, &bits, sizeof value);
+    }
+    return (rk & 0x01) ? value / 100 : value;
+}
+
+DateForm BuiltInDateForm(uint16_t index) {
+    if (index >= 14 && index <= 17) return DateForm::Date;
+    if ((index >= 18 && index <= 21) || (index >= 45 && index <= 47)) return DateForm::Time;
+    if (index == 22) return DateForm::DateTime;
+    return DateForm::None;
+}
+
+DateForm CodeDateForm(std::string_view code) {
+    // The field letters of the first section, lower-case, one for each run of a letter ("yyyy").
+    std::string fields;
+    for (size_t i = 0; i < code.size(); ++i) {
+        const char c = code[i];
+        if (c == ';') break; // the first section's end
+        if (c == '"') {
+            const size_t end = code.find('"', i + 1);
+            if (end == std::string_view::npos) break;
+            i = end;
+        } else if (c == '\\' || c == '_' || c == '*') {
+            ++i; // an escaped character, a blank of a character's width, a fill character
+        } else if (c == '[') {
+            const size_t end = code.find(']', i + 1);
+            if (end == std::string_view::npos) break;
+            const std::string_view inside = code.substr(i + 1, end - i - 1);
+            // Elapsed hours, minutes or seconds ("[h]"); a colour or condition otherwise.
+            if (!inside.empty() && inside.find_first_not_of("hHmMsS") == std::string_view::npos)
+                fields += static_cast<char>(inside[0] | 0x20);
+            i = end;
+        } else if (code.substr(i, 5) == "AM/PM" || code.substr(i, 5) == "am/pm") {
+            i += 4; // the half of the day beside 12-hour times
+        } else if (code.substr(i, 3) == "A/P" || code.substr(i, 3) == "a/p") {
+            i += 2;
+        } else {
+            const auto lower = [&](size_t at) {
+                const char l = code[at];
+                return static_cast<char>(l >= 'A' && l <= 'Z' ? l + ('a' - 'A') : l);
+            };
+            if (lower(i) != 0 && std::strchr("ymdhs", lower(i)) != nullptr &&
+                (i == 0 || lower(i - 1) != lower(i)))
+                fields += lower(i);
+        }
+    }
+    bool date = false, time = false;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const char f = fields[i];
+        if (f == 'm') {
+            // Minutes after hours or before seconds, else the month.
+            const bool minutes =
+                (i > 0 && fields[i - 1] == 'h') || (i + 1 < fields.size() && fields[i + 1] == 's');
+            (minutes ? time : date) = true;
+        } else {
+            (f == 'h' || f == 's' ? time : date) = true;
+        }
+    }
+    if (date && time) return DateForm::DateTime;
+    if (date) return DateForm::Date;
+    if (time) return DateForm::Time;
+    return DateForm::None;
+}
+
+bool DateText(double value, DateForm form, bool date1904, std::string& text) {
+    // 2958466 is the day after 9999-12-31 in the 1900 system (1462 days fewer in the 1904 one).
+    if (form == DateForm::None || !(value >= 0.0) || value >= (date1904 ? 2958466.0 - 1462.0 : 2958466.0))
+        return false;
+    const double whole = std::floor(value);
+    char buffer[24]; // "YYYY-MM-DD HH:MM:SS": the year below 10000, the hours at most 24
+    char* end = buffer;
+    if (form == DateForm::Date || form == DateForm::DateTime) {
+        const int64_t serial = std::max<int64_t>(static_cast<int64_t>(whole), 1);
+        int year = 1900, month = 2, day = 29;
+        // Days from 1970-01-01: 1900-01-01 is day 1 and 1900-02-29 (day 60), which the calendar
+        // lacks, is counted; the 1904 system's day 1 is 1904-01-02.
+        if (date1904)
+            CivilFromDays(serial - 24107, year, month, day);
+        else if (serial != 60)
+            CivilFromDays(serial - (serial < 60 ? 25568 : 25569), year, month, day);
+        end = PutDigits(end, year, 4);
+        *end++ = '-';
+        end = PutDigits(end, month, 2);
+        *end++ = '-';
+        end = PutDigits(end, day, 2);
+    }
+    if (form == DateForm::Time || form == DateForm::DateTime) {
+        if (end != buffer) *end++ = ' ';
+        const int seconds = static_cast<int>(std::floor((value - whole) * 86400.0 + 0.5));
+        end = PutDigits(end, seconds / 3600, 2);
+        *end++ = ':';
+        end = PutDigits(end, seconds / 60 % 60, 2);
+        *end++ = ':';
+        end = PutDigits(end, seconds % 60, 2);
+    }
+    text.assign(buffer, end);
+    return true;
+}
+
 uint16_t StreamVersion(std::string_view stream) {
     size_t at = 0;
     Record record;
@@ -287,33 +820,14 @@ uint16_t StreamVersion(std::string_view stream) {
     return U16(record.body, kBofVersionAt);
 }
 
-std::optional<ResultCells> ReadResultCells(std::string_view stream) {
-    ResultCells result;
-    result.version = StreamVersion(stream);
-    if (result.version != kBiff8 && result.version != kBiff5) return std::nullopt;
-    size_t at = 0;
-    Record record;
-    NextRecord(stream, at, record); // the globals' BOF
+std::optional<Refusal> ReadCells(std::string_view stream, CellSink& sink) {
+    return Walk(stream, sink).Read();
+}
 
-    uint16_t codePage = 1252; // the ANSI code page, when the workbook names none
-    std::vector<uint32_t> positions;
-    for (;;) {
-        if (!NextRecord(stream, at, record) || record.id == kBof) return std::nullopt;
-        if (record.id == kEof) break;
-        if (record.id == kBoundSheet) {
-            if (record.body.size() < kBoundSheetMinBytes) return std::nullopt;
-            positions.push_back(U32(record.body, kBoundSheetPositionAt));
-        } else if (record.id == kCodePage) {
-            if (record.body.size() < 2) return std::nullopt;
-            codePage = U16(record.body, 0);
-        }
-    }
-    for (uint32_t position : positions) {
-        std::optional<std::vector<ResultCell>> sheet = ReadSheet(stream, position, result.version, codePage);
-        if (!sheet) return std::nullopt;
-        result.sheets.push_back(std::move(*sheet));
-    }
-    return result;
+std::variant<Book, Refusal> ReadBook(std::string_view stream) {
+    Collect collect;
+    if (std::optional<Refusal> refused = ReadCells(stream, collect)) return *refused;
+    return std::move(collect.book);
 }
 
 } // namespace workbook::biff

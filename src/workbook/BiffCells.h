@@ -1,63 +1,119 @@
 #pragma once
-// The cells of an .xls workbook stream that FreeXL does not read: the results of formulas and the
-// booleans and error values of BOOLERR records. FreeXL gives every formula cell as empty and a
-// BOOLERR cell as the number 1 or 0 (an error value too), while spreadsheet automation gives a
-// formula's last computed result, which the file keeps in the FORMULA record (a text in the STRING
-// record after it). The reader program answers these cells from here and every other from FreeXL.
+// Every cell of an .xls workbook stream, read by one walk of its records: the compound document's
+// "Workbook" stream (Excel 97-2003, BIFF8) or "Book" stream (Excel 5.0/95, BIFF5/BIFF7). Records
+// stand one after the other, each a header and a body; every integer is little-endian and read
+// byte by byte at its offset, bounds-checked against its record (no read-ahead past a record). A
+// workbook-globals substream (BOF ... EOF) holds the shared tables (code page, date system, number
+// formats, cell formats, the shared strings) and lists the sheets (BOUNDSHEET, each with the stream
+// offset of its own BOF); each sheet's substream runs from that BOF to its EOF and may hold the
+// substreams of embedded charts (BOF ... EOF again), whose records are skipped.
 //
-// The stream is the compound document's "Workbook" (Excel 97-2003, BIFF8) or "Book" (Excel 5.0/95,
-// BIFF5/BIFF7) stream: records one after the other, each a header and a body, integers
-// little-endian. A workbook-globals substream (BOF ... EOF) lists the sheets (BOUNDSHEET, each with
-// the stream offset of its own BOF); each sheet's substream runs from that BOF to its EOF and may
-// hold the substreams of embedded charts (BOF ... EOF again), whose records are skipped.
+// | record     | id     | field       | offset | width | form                                      |
+// |------------|--------|-------------|--------|-------|-------------------------------------------|
+// | (header)   |        | id          | 0      | 2     | uint16                                    |
+// |            |        | length      | 2      | 2     | uint16: bytes of the body after the header|
+// | BOF        | 0x0809 | version     | 0      | 2     | 0x0600 BIFF8, 0x0500 BIFF5/7              |
+// |            |        | type        | 2      | 2     | 0x0005 workbook globals, others a sheet   |
+// | BOF BIFF2  | 0x0009 |             |        |       | an Excel 2.1 file (BIFF3 0x0209, BIFF4    |
+// |            |        |             |        |       | 0x0409): refused, named by its version    |
+// | EOF        | 0x000A |             |        |       | empty                                     |
+// | FILEPASS   | 0x002F |             |        |       | the records after it are encrypted        |
+// | CODEPAGE   | 0x0042 | code page   | 0      | 2     | uint16: the code page of BIFF5 texts      |
+// | DATEMODE   | 0x0022 | 1904        | 0      | 2     | uint16: 1 for the 1904 date system        |
+// | FORMAT     | 0x041E | index       | 0      | 2     | uint16: the number format's index         |
+// |            |        | code        | 2      | ...   | BIFF8: a text of a uint16 length (below); |
+// |            |        |             |        |       | BIFF5: uint8 length, code-page bytes      |
+// | XF         | 0x00E0 | format      | 2      | 2     | uint16: the number format's index; the    |
+// |            |        |             |        |       | n-th XF record is cell format n           |
+// | BOUNDSHEET | 0x0085 | position    | 0      | 4     | uint32: stream offset of the sheet's BOF  |
+// |            |        | name        | 6      | ...   | uint8 length, then BIFF8 an options byte  |
+// |            |        |             |        |       | and the characters, BIFF5 code-page bytes |
+// | RECALCID   | 0x01C1 | engine      | 4      | 4     | uint32: the engine that last calculated   |
+// | SST        | 0x00FC | count       | 4      | 4     | uint32: the unique strings that follow at |
+// |            |        |             |        |       | 8, each a rich text (below), split over   |
+// |            |        |             |        |       | CONTINUE records as the text rules say    |
+// | CONTINUE   | 0x003C |             |        |       | the rest of the record before it          |
+// | DIMENSIONS | 0x0200 |             |        |       | BIFF8 14 bytes, BIFF5 10: not relied on   |
+// | (cell)     |        | row         | 0      | 2     | uint16, 0-based                           |
+// |            |        | column      | 2      | 2     | uint16, 0-based, below 256                |
+// |            |        | format      | 4      | 2     | uint16: the cell's XF                     |
+// | NUMBER     | 0x0203 | value       | 6      | 8     | IEEE double; length 14                    |
+// | RK         | 0x027E | value       | 6      | 4     | RK number (below); length 10              |
+// | MULRK      | 0x00BD | cells       | 4      | 6 n   | XF uint16 and RK uint32 for each column   |
+// |            |        | last column | 4+6n   | 2     | uint16; length 6 + 6n                     |
+// | LABEL      | 0x0204 | text        | 6      | ...   | BIFF8 a text of a uint16 length; BIFF5    |
+// |            |        |             |        |       | uint16 length and code-page bytes         |
+// | LABELSST   | 0x00FD | string      | 6      | 4     | uint32: index into the SST; length 10     |
+// | RSTRING    | 0x00D6 | text        | 6      | ...   | as LABEL, then its formatting runs: BIFF8 |
+// |            |        |             |        |       | uint16 count, 4 bytes each; BIFF5 uint8   |
+// |            |        |             |        |       | count, 2 bytes each                       |
+// | BLANK      | 0x0201 |             |        |       | length 6; no value                        |
+// | MULBLANK   | 0x00BE | formats     | 4      | 2 n   | one XF for each column, then the last     |
+// |            |        |             |        |       | column uint16; length 6 + 2n; no value    |
+// | BOOLERR    | 0x0205 | value       | 6      | 1     | the boolean (0, 1) or the error code      |
+// |            |        | is error    | 7      | 1     | 0 a boolean, 1 an error value; length 8   |
+// | FORMULA    | 0x0006 | result      | 6      | 8     | IEEE double; or, when its bytes 6 and 7   |
+// |            |        |             |        |       | are FF FF, byte 0 the kind (0 a text in   |
+// |            |        |             |        |       | the STRING record that follows, 1 a       |
+// |            |        |             |        |       | boolean, 2 an error, 3 an empty text),    |
+// |            |        |             |        |       | byte 2 the value                          |
+// |            |        | flags       | 14     | 2     | uint16: 0x0001 always calculate           |
+// |            |        | size        | 20     | 2     | uint16: bytes of the parsed formula at 22 |
+// | STRING     | 0x0207 | text        | 0      | ...   | the formula's text result, as LABEL's     |
 //
-// | record     | id     | field     | offset | width | form                                         |
-// |------------|--------|-----------|--------|-------|----------------------------------------------|
-// | (header)   |        | id        | 0      | 2     | uint16                                       |
-// |            |        | length    | 2      | 2     | uint16: bytes of the body after the header   |
-// | BOF        | 0x0809 | version   | 0      | 2     | 0x0600 BIFF8, 0x0500 BIFF5/7                 |
-// |            |        | type      | 2      | 2     | 0x0005 workbook globals, others a sheet      |
-// | EOF        | 0x000A |           |        |       | empty                                        |
-// | BOUNDSHEET | 0x0085 | position  | 0      | 4     | uint32: stream offset of the sheet's BOF     |
-// | CODEPAGE   | 0x0042 | code page | 0      | 2     | uint16: the code page of BIFF5 texts         |
-// | FORMULA    | 0x0006 | row       | 0      | 2     | uint16, 0-based                              |
-// |            |        | column    | 2      | 2     | uint16, 0-based, below 256                   |
-// |            |        | result    | 6      | 8     | IEEE double; or, when its bytes 6 and 7 are  |
-// |            |        |           |        |       | FF FF, byte 0 the kind (0 a text in the      |
-// |            |        |           |        |       | STRING record that follows, 1 a boolean, 2   |
-// |            |        |           |        |       | an error, 3 an empty text), byte 2 the value |
-// |            |        | size      | 20     | 2     | uint16: bytes of the parsed formula from 22  |
-// | STRING     | 0x0207 | length    | 0      | 2     | uint16: characters                           |
-// |            |        | options   | 2      | 1     | BIFF8 only: bit 0 set for 16-bit characters  |
-// |            |        | text      | 3 (2)  | ...   | BIFF8: Latin-1 bytes or UTF-16LE; BIFF5:     |
-// |            |        |           |        |       | bytes in the workbook's code page            |
-// | CONTINUE   | 0x003C |           |        |       | the rest of a text too long for its STRING   |
-// |            |        |           |        |       | record; in BIFF8 an options byte first       |
-// | BOOLERR    | 0x0205 | row       | 0      | 2     | uint16, 0-based                              |
-// |            |        | column    | 2      | 2     | uint16, 0-based, below 256                   |
-// |            |        | value     | 6      | 1     | the boolean (0, 1) or the error code         |
-// |            |        | is error  | 7      | 1     | 0 a boolean, 1 an error value; length 8      |
+// A BIFF8 text: its length in characters (uint8 or uint16 as the record says), an options byte
+// (0x01 16-bit characters, 0x04 phonetic data, 0x08 formatting runs), the runs' count (uint16, with
+// 0x08), the phonetic data's size (uint32, with 0x04), the characters (Latin-1 bytes or UTF-16LE
+// units), 4 bytes a run, the phonetic data. A text split over CONTINUE records goes on in the next
+// record with an options byte of its own when the split falls within its characters. BIFF5 texts
+// are bytes in the workbook's code page (CODEPAGE; 1252 when it names none; in 1200, UTF-16, the
+// low bytes of the characters, as BIFF8's 8-bit texts are).
+//
+// An RK number: bit 0 set, the value is divided by 100; bit 1 set, bits 2-31 are a signed integer,
+// else they are the high 30 bits of an IEEE double whose other bits are 0.
 //
 // Between a FORMULA record and its STRING record may stand the formula's SHRFMLA (0x04BC, in early
 // BIFF5 0x00BC), ARRAY (0x0221) or TABLE (0x0236) record. Error codes: 0x00 #NULL!, 0x07 #DIV/0!,
 // 0x0F #VALUE!, 0x17 #REF!, 0x1D #NAME?, 0x24 #NUM!, 0x2A #N/A.
+//
+// A number whose cell format is a date or time format (the built-in formats 14-22 and 45-47, or a
+// FORMAT code that holds date or time fields) is given as the text of its date and time: "2004-01-14"
+// (a date), "18:00:00" (a time), "2004-01-14 18:00:00" (both); see DateText. A formula's result is
+// always its number.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace workbook::biff {
 
 // Record ids.
 constexpr uint16_t kBof = 0x0809;
+constexpr uint16_t kBofBiff2 = 0x0009, kBofBiff3 = 0x0209, kBofBiff4 = 0x0409;
 constexpr uint16_t kEof = 0x000A;
-constexpr uint16_t kBoundSheet = 0x0085;
+constexpr uint16_t kFilePass = 0x002F;
 constexpr uint16_t kCodePage = 0x0042;
+constexpr uint16_t kDateMode = 0x0022;
+constexpr uint16_t kFormat = 0x041E;
+constexpr uint16_t kXf = 0x00E0;
+constexpr uint16_t kBoundSheet = 0x0085;
+constexpr uint16_t kRecalcId = 0x01C1;
+constexpr uint16_t kSst = 0x00FC;
+constexpr uint16_t kContinue = 0x003C;
+constexpr uint16_t kDimensions = 0x0200;
+constexpr uint16_t kNumber = 0x0203;
+constexpr uint16_t kRk = 0x027E;
+constexpr uint16_t kMulRk = 0x00BD;
+constexpr uint16_t kLabel = 0x0204;
+constexpr uint16_t kLabelSst = 0x00FD;
+constexpr uint16_t kRString = 0x00D6;
+constexpr uint16_t kBlank = 0x0201;
+constexpr uint16_t kMulBlank = 0x00BE;
+constexpr uint16_t kBoolErr = 0x0205;
 constexpr uint16_t kFormula = 0x0006;
 constexpr uint16_t kString = 0x0207;
-constexpr uint16_t kContinue = 0x003C;
-constexpr uint16_t kBoolErr = 0x0205;
 constexpr uint16_t kSharedFormula = 0x04BC;
 constexpr uint16_t kSharedFormulaBiff5 = 0x00BC;
 constexpr uint16_t kArray = 0x0221;
@@ -69,48 +125,109 @@ constexpr uint16_t kBiff8 = 0x0600;
 constexpr uint16_t kBiff5 = 0x0500;
 constexpr uint16_t kGlobals = 0x0005;
 constexpr size_t kBofVersionAt = 0, kBofTypeAt = 2, kBofMinBytes = 4;
-constexpr size_t kBoundSheetPositionAt = 0, kBoundSheetMinBytes = 4;
-constexpr size_t kCellRowAt = 0, kCellColumnAt = 2;
-constexpr size_t kFormulaResultAt = 6, kFormulaSizeAt = 20, kFormulaExpressionAt = 22;
+constexpr size_t kCodePageAt = 0, kDateModeAt = 0;
+constexpr size_t kFormatIndexAt = 0, kFormatCodeAt = 2;
+constexpr size_t kXfFormatAt = 2, kXfMinBytes = 4;
+constexpr size_t kBoundSheetPositionAt = 0, kBoundSheetNameAt = 6;
+constexpr size_t kRecalcEngineAt = 4, kRecalcIdBytes = 8;
+constexpr size_t kSstCountAt = 4, kSstStringsAt = 8;
+constexpr size_t kCellRowAt = 0, kCellColumnAt = 2, kCellFormatAt = 4, kCellValueAt = 6;
+constexpr size_t kNumberBytes = 14, kRkBytes = 10, kLabelSstBytes = 10, kBlankBytes = 6;
+constexpr size_t kMulCellsAt = 4, kMulRkCellBytes = 6, kMulBlankCellBytes = 2;
+constexpr size_t kFormulaResultAt = 6, kFormulaFlagsAt = 14, kFormulaSizeAt = 20, kFormulaExpressionAt = 22;
+constexpr uint16_t kAlwaysCalculate = 0x0001;
 constexpr uint8_t kResultText = 0, kResultBoolean = 1, kResultError = 2, kResultEmptyText = 3;
-constexpr size_t kStringLengthAt = 0, kStringOptionsAt = 2;
-constexpr uint8_t kHighBytes = 0x01; // the options byte's bit for 16-bit characters
 constexpr size_t kBoolErrValueAt = 6, kBoolErrIsErrorAt = 7, kBoolErrBytes = 8;
+constexpr uint8_t kHighBytes = 0x01, kPhonetic = 0x04, kRichText = 0x08; // a text's options byte
 constexpr uint32_t kColumns = 256;
+constexpr uint16_t kUtf16CodePage = 1200;
 
 // The text of an error code ("#DIV/0!"); nothing for a code the format does not define.
 std::optional<std::string_view> ErrorCodeText(uint8_t code);
 
-// One cell's value from a FORMULA or BOOLERR record.
+// The value of an RK number.
+double RkValue(uint32_t rk);
+
+// What a number format shows of a number: a date, a time, both, or no date at all.
+enum class DateForm : uint8_t { None, Date, Time, DateTime };
+
+// The form of a built-in number format (14-17 a date, 18-21 and 45-47 a time, 22 both).
+DateForm BuiltInDateForm(uint16_t index);
+// The form of a FORMAT code, from the date and time fields of its first section outside quoted
+// and escaped text and brackets: y, d and m beside them are dates' fields, h, s and m beside them
+// (or [h], [m], [s]) times'.
+DateForm CodeDateForm(std::string_view code);
+// `text` becomes the text of the date and time of serial day number `value` in the 1900 date system (day 1 is
+// 1900-01-01, day 60 the 1900-02-29 spreadsheets count) or the 1904 one (day 1 is 1904-01-02), in
+// `form`: the date "YYYY-MM-DD" of the whole day (days 0 and 1 both the first day), the time
+// "HH:MM:SS" of the fraction rounded to the nearest second (a fraction that rounds to a whole day
+// is "24:00:00"), or both with a blank between. False, and `text` as it was, for DateForm::None and
+// a number before day 0 or after 9999-12-31, which no date shows.
+bool DateText(double value, DateForm form, bool date1904, std::string& text);
+
+// One cell's value.
 struct ResultCell {
     enum class Kind { Number, Text, Boolean, Error };
     uint32_t row = 0, column = 0; // 0-based
     Kind kind = Kind::Number;
-    bool fromFormula = false; // a FORMULA record (else BOOLERR)
+    bool fromFormula = false; // a FORMULA record's result
     double number = 0.0;      // Number: a finite double
     std::string text;         // Text: UTF-8
     bool boolean = false;     // Boolean
     uint8_t error = 0;        // Error: one of the codes above
 };
 
-// What the stream holds for these cells: its BIFF version and, for every sheet in the order of
-// the BOUNDSHEET records, its FORMULA and BOOLERR cells in stream order.
-struct ResultCells {
-    uint16_t version = 0; // kBiff8 or kBiff5
-    std::vector<std::vector<ResultCell>> sheets;
+// Why a workbook stream is not read.
+struct Refusal {
+    enum class Reason {
+        Damaged,           // a record or a substream is not what the format says, or is cut short
+        PasswordProtected, // FILEPASS: the workbook is encrypted
+        OtherVersion,      // not BIFF5 or BIFF8: `version` names what it is
+        CodePage,          // a BIFF5 workbook in a code page this program cannot convert
+        NoResults,         // formulas saved without their results: `sheet`, `row`, `column` name one
+    };
+    Reason reason = Reason::Damaged;
+    std::string version;          // OtherVersion: "Excel 2.1", "Excel 3.0", "Excel 4.0" or empty for none
+    uint16_t codePage = 0;        // CodePage
+    std::string sheet;            // NoResults: the sheet's name, UTF-8
+    uint32_t row = 0, column = 0; // NoResults: 0-based
 };
 
-// Reads the result cells of a workbook stream. Nothing when the stream is not read whole and
-// right: it does not begin with the globals' BOF of BIFF5 or BIFF8, a substream ends without its
-// EOF, a BOUNDSHEET does not point at a BOF of the same version, a record reaches past the stream
-// or is shorter than its fields, a text result has no STRING record or its text does not fill
-// the STRING and CONTINUE records exactly, a number is not finite, a kind, boolean or error code
-// is not one the format defines, a cell is given twice, or a BIFF5 text has bytes beyond ASCII in
-// a code page other than Windows-1252.
-std::optional<ResultCells> ReadResultCells(std::string_view stream);
+// Receives the cells of the walk as it reads them: each sheet, then its cells in stream order.
+class CellSink {
+public:
+    virtual ~CellSink() = default;
+    virtual void Sheet(std::string_view utf8Name) = 0;
+    virtual void Cell(const ResultCell& cell) = 0;
+};
+
+// Walks a workbook stream and hands every sheet, in the order of its BOUNDSHEET records, and
+// every cell that holds a value to `sink`; blank cells give none. Nothing when the stream was read
+// whole and right, else why it was not (cells already handed out are then to be dropped):
+// - Damaged: the stream does not begin with a globals' BOF, a substream ends without its EOF, a
+//   BOUNDSHEET does not point at a BOF of the same version, a record reaches past the stream or
+//   is shorter or longer than its fields, a text claims more characters or bytes than its records
+//   hold, a number is not finite, a kind, boolean or error code is not one the format defines, a
+//   cell is given twice or lies beyond the grid, a LABELSST names no string of the SST, a text
+//   result has no STRING record (a cell that names no XF record has no date format);
+// - PasswordProtected: the globals hold a FILEPASS;
+// - OtherVersion: the stream begins with a BOF of another version;
+// - CodePage: a BIFF5 text in a code page this program does not convert;
+// - NoResults: the formulas were saved without their results: one has "always calculate" set and
+//   a result of 0, the workbook names calculation engine 0 (RECALCID), or every formula's result
+//   is 0 or an empty text.
+std::optional<Refusal> ReadCells(std::string_view stream, CellSink& sink);
 
 // The BIFF version of a workbook stream, from the globals' BOF that begins it (kBiff8, kBiff5 or
 // another value the record holds); 0 when the stream does not begin with a globals' BOF.
 uint16_t StreamVersion(std::string_view stream);
+
+// A whole workbook as the walk reads it, for tests and fuzzing.
+struct Sheet {
+    std::string name;
+    std::vector<ResultCell> cells;
+};
+using Book = std::vector<Sheet>;
+std::variant<Book, Refusal> ReadBook(std::string_view stream);
 
 } // namespace workbook::biff

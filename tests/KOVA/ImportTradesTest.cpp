@@ -301,9 +301,9 @@ TEST_F(ImportTrades, CancellingTheReportFileDialogClosesTheReportDialog) {
 }
 
 TEST_F(ImportTrades, DamagedReportsGiveAnErrorBoxNotACrash) {
-    // FreeXL crashes on the first and asks for gigabytes on the others; the reader's child process
-    // takes the blow and the user gets one box naming the file.
-    for (const char* file : {"workbook-freexl-segv.xls", "workbook-freexl-oom.xls", "huge_grid.xls"}) {
+    // FreeXL crashed on the first and asked for gigabytes on the other; the reader's child process
+    // refuses them and the user gets one box naming the file.
+    for (const char* file : {"workbook-freexl-segv.xls", "workbook-freexl-oom.xls"}) {
         SCOPED_TRACE(file);
         SetList({1, 2, 3});
         TImportTradeStationForm dialog(nullptr);

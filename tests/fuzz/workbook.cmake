@@ -1,15 +1,18 @@
 # The workbook layer: the reader's framed answer decoded in this process (workbook), whole .xls
-# files opened through the reader program in its child process (workbook_file), and the reader's
-# walk of a workbook stream's records for formula results, booleans and error values, in this
-# process (workbook_records).
+# files opened through the reader program in its child process (workbook_file), and the whole
+# reader in this process, from a file's bytes through libgsf and the walk of its records to the
+# answer (workbook_reader).
+set(kova_workbook_seeds)
+foreach(f ts_layout1.xls ts_single_cell.xls rina_layout5.xls err_unknown_format.xls workbook-freexl-segv.xls
+          workbook-freexl-oom.xls lo_layout1.xls gnm_layout1.xls gnm95_layout5.xls ts2_error_cell.xls
+          boolerr_constants.xls gnm95_resaved_layout2.xls lo_fmt_numbers.xls gnmdsf_layout5.xls
+          rina4_formula_results.xls lo_layout5.xls)
+  list(APPEND kova_workbook_seeds ${CMAKE_SOURCE_DIR}/tests/data/${f})
+endforeach()
 foreach(name workbook workbook_file)
   set(seeds)
   if(name STREQUAL "workbook_file")
-    foreach(f ts_layout1.xls ts_single_cell.xls rina_layout5.xls err_unknown_format.xls workbook-freexl-segv.xls
-              workbook-freexl-oom.xls lo_layout1.xls gnm_layout1.xls gnm95_layout5.xls ts2_error_cell.xls
-              boolerr_constants.xls gnm95_resaved_layout2.xls lo_fmt_numbers.xls)
-      list(APPEND seeds ${CMAKE_SOURCE_DIR}/tests/data/${f})
-    endforeach()
+    set(seeds ${kova_workbook_seeds})
   endif()
   kova_fuzz_target(${name} SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/${name}_fuzz.cpp DEPS kova_workbook
                    SEED_FILES ${seeds})
@@ -17,6 +20,5 @@ foreach(name workbook workbook_file)
                                                    KOVA_XLS_READER="$<TARGET_FILE:kova-xls-reader>")
   add_dependencies(fuzz_${name} kova-xls-reader)
 endforeach()
-kova_fuzz_target(workbook_records SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/workbook_records_fuzz.cpp
-                 DEPS kova_workbook kova_workbook_stream)
-target_compile_definitions(fuzz_workbook_records PRIVATE KOVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
+kova_fuzz_target(workbook_reader SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/workbook_reader_fuzz.cpp
+                 DEPS kova_workbook kova_workbook_stream SEED_FILES ${kova_workbook_seeds})

@@ -49,9 +49,9 @@ inline std::string MarkedResult(uint8_t kind, uint8_t value = 0) {
 
 // A FORMULA record with `expressionBytes` bytes of parsed formula (their content is not read).
 inline std::string Formula(uint32_t row, uint32_t column, const std::string& result,
-                           uint32_t expressionBytes = 3, int cutBy = 0) {
-    std::string body = U16(row) + U16(column) + U16(15) + result + U16(0) + U32(0) + U16(expressionBytes) +
-                       std::string(expressionBytes, '\x1E');
+                           uint32_t expressionBytes = 3, int cutBy = 0, uint16_t flags = 0) {
+    std::string body = U16(row) + U16(column) + U16(15) + result + U16(flags) + U32(0) +
+                       U16(expressionBytes) + std::string(expressionBytes, '\x1E');
     body.resize(body.size() - cutBy);
     return Record(biff::kFormula, body);
 }
@@ -81,9 +81,68 @@ inline std::string Dimensions(uint32_t rows, uint32_t columns, uint16_t version 
     return Record(0x0200, body);
 }
 
-// A NUMBER record.
-inline std::string Number(uint32_t row, uint32_t column, double value) {
-    return Record(0x0203, U16(row) + U16(column) + U16(15) + NumberResult(value));
+// A NUMBER record of cell format `xf`.
+inline std::string Number(uint32_t row, uint32_t column, double value, uint16_t xf = 15) {
+    return Record(biff::kNumber, U16(row) + U16(column) + U16(xf) + NumberResult(value));
+}
+
+inline std::string Rk(uint32_t row, uint32_t column, uint32_t rk, uint16_t xf = 15) {
+    return Record(biff::kRk, U16(row) + U16(column) + U16(xf) + U32(rk));
+}
+
+// A MULRK record: the RK numbers of the columns from `column` on, each of cell format 15.
+inline std::string MulRk(uint32_t row, uint32_t column, const std::vector<uint32_t>& rks) {
+    std::string body = U16(row) + U16(column);
+    for (uint32_t rk : rks)
+        body += U16(15) + U32(rk);
+    return Record(biff::kMulRk, body + U16(static_cast<uint32_t>(column + rks.size() - 1)));
+}
+
+inline std::string Blank(uint32_t row, uint32_t column) {
+    return Record(biff::kBlank, U16(row) + U16(column) + U16(15));
+}
+
+inline std::string MulBlank(uint32_t row, uint32_t column, uint32_t count) {
+    std::string body = U16(row) + U16(column);
+    for (uint32_t i = 0; i < count; ++i)
+        body += U16(15);
+    return Record(biff::kMulBlank, body + U16(column + count - 1));
+}
+
+// A BIFF8 text of a uint16 length: the length in characters, the options byte and `bytes`.
+inline std::string Text8(uint32_t characters, uint8_t options, const std::string& bytes) {
+    return U16(characters) + std::string(1, static_cast<char>(options)) + bytes;
+}
+
+// A LABEL record: BIFF8 (a Text8 given whole in `text`) or BIFF5 (a uint16 length and the bytes).
+inline std::string Label(uint32_t row, uint32_t column, const std::string& text) {
+    return Record(biff::kLabel, U16(row) + U16(column) + U16(15) + text);
+}
+
+inline std::string LabelSst(uint32_t row, uint32_t column, uint32_t index) {
+    return Record(biff::kLabelSst, U16(row) + U16(column) + U16(15) + U32(index));
+}
+
+// An SST record of `count` strings whose bytes are `parts`: the first in the SST record, each
+// further one in a CONTINUE record of its own.
+inline std::string Sst(uint32_t count, const std::vector<std::string>& parts) {
+    std::string records = Record(biff::kSst, U32(count) + U32(count) + parts.at(0));
+    for (size_t i = 1; i < parts.size(); ++i)
+        records += Record(biff::kContinue, parts[i]);
+    return records;
+}
+
+// A FORMAT record of a number format's code (8-bit characters).
+inline std::string Format(uint16_t index, const std::string& code, uint16_t version = biff::kBiff8) {
+    if (version == biff::kBiff8) return Record(biff::kFormat, U16(index) + Text8(code.size(), 0, code));
+    return Record(biff::kFormat, U16(index) + std::string(1, static_cast<char>(code.size())) + code);
+}
+
+// An XF record of number format `format`.
+inline std::string Xf(uint16_t format, uint16_t version = biff::kBiff8) {
+    std::string body = U16(0) + U16(format) + U16(0x0001);
+    body.resize(version == biff::kBiff8 ? 20 : 16, '\0');
+    return Record(biff::kXf, body);
 }
 
 // A workbook stream: the globals (their BOF, `globals`, a BOUNDSHEET for each sheet, named Sheet1,

@@ -257,13 +257,13 @@ constexpr uint64_t kRefusalPeakBytes = uint64_t(8) << 20;
 } // namespace
 
 TEST(WorkbookReader, DamagedWorkbooksAreRefusedAtOnce) {
-    // Each of these made the program allocate gigabytes when FreeXL ran inside it.
+    // Each of these crashed the program, or made it allocate gigabytes, when FreeXL read it.
     struct Case {
         const char* file;
         const char* shows;
     } cases[] = {
+        {"workbook-freexl-segv.xls", "a segmentation fault inside FreeXL"},
         {"workbook-freexl-oom.xls", "1 KB whose header lists 655,360 sector-table sectors"},
-        {"huge_grid.xls", "15 sheets of 65536 x 256 cells: about 4 GB of grids"},
     };
     for (const auto& c : cases) {
         const std::string path = Fixture(c.file);
@@ -276,12 +276,6 @@ TEST(WorkbookReader, DamagedWorkbooksAreRefusedAtOnce) {
         EXPECT_GT(read.peak, 0u) << c.shows;
         EXPECT_LT(read.peak, kRefusalPeakBytes) << c.shows;
     }
-    // It crashed the program when FreeXL ran inside it; the reader's child is refused, naming it.
-    const std::string segv = Fixture("workbook-freexl-segv.xls");
-    EXPECT_EQ(RaisedMessage([&] {
-                  Workbook::Open(segv);
-              }).rfind("the workbook " + segv + " could not be read: ", 0),
-              0u);
 }
 
 TEST(WorkbookReader, TheReaderReportsItsHeapPeak) {
@@ -295,20 +289,31 @@ TEST(WorkbookReader, TheReaderReportsItsHeapPeak) {
     EXPECT_GT(large.peak, small.peak);
 }
 
-TEST(WorkbookReader, AnExcel95WorkbookThatCannotBeReadIsNamedSoNotDamaged) {
+TEST(WorkbookReader, Excel95WorkbooksAreReadInTheirCodePage) {
     // ts_layout2.xls saved by Gnumeric 1.12.55 as Excel 5.0/95 (ssconvert -T
     // Gnumeric_Excel:excel_biff7): Gnumeric keeps the code page of the Excel 97-2003 file it read
-    // (1200, UTF-16) and writes the texts so, which FreeXL does not read. Gnumeric reads it back
-    // whole: it is no damaged file.
-    const std::string path = Fixture("gnm95_resaved_layout2.xls");
-    EXPECT_EQ(RaisedMessage([&] { Workbook::Open(path); }),
-              "unable to open the workbook " + path +
-                  ": it is an Excel 5.0/95 workbook that KOVA cannot read; save it as an Excel 97-2003 "
-                  "workbook (.xls)");
-    EXPECT_EQ(Workbook::Excel95Failure(path), RaisedMessage([&] { Workbook::Open(path); }));
-    // An Excel 5.0/95 workbook in the ANSI code page reads (gnm95_layout2.xls, saved by Gnumeric
-    // from an OpenDocument sheet).
+    // (1200, UTF-16) and writes its texts in 8 bits, which FreeXL did not read.
+    const auto resaved = Workbook::Open(Fixture("gnm95_resaved_layout2.xls"));
+    EXPECT_EQ(resaved->Count(), 2);
+    EXPECT_EQ(resaved->FindByName("Settings")->Cell("A1").AsText(), "System Report Settings");
+    // An Excel 5.0/95 workbook in the ANSI code page (gnm95_layout2.xls, saved by Gnumeric from an
+    // OpenDocument sheet).
     EXPECT_EQ(Workbook::Open(Fixture("gnm95_layout2.xls"))->Count(), 2);
+}
+
+TEST(WorkbookReader, AWorkbookOfLargeSparseSheetsIsRead) {
+    // Fifteen sheets of a cell at A1 and one at IV65536 (tests/data/make_reports.py): about 4 GB of
+    // FreeXL's grids, which its reader refused; the walk keeps the cells alone.
+    const auto book = Workbook::Open(Fixture("huge_grid.xls"));
+    ASSERT_EQ(book->Count(), 15);
+    for (int i = 1; i <= 15; ++i) {
+        EXPECT_EQ(book->Item(i).Cell("A1").AsText(), "corner");
+        EXPECT_EQ(book->Item(i).Cell("IV65536").AsDouble(), 1.0);
+    }
+    // In the reader's heap, no more than a refusal takes.
+    const PeakRead read = ReadMeasured(Fixture("huge_grid.xls"));
+    EXPECT_TRUE(read.answered && !read.refused);
+    EXPECT_LT(read.peak, kRefusalPeakBytes);
 }
 
 TEST(WorkbookReader, ALargeReportIsReadWhole) {
@@ -366,7 +371,7 @@ TEST(WorkbookReader, FormulasBooleansAndErrorValuesComeFromTheRecords) {
     }
 }
 
-TEST(WorkbookReader, RecordsThatDisagreeWithFreeXLMakeTheWorkbookUnreadable) {
+TEST(WorkbookReader, RecordsThatContradictEachOtherMakeTheWorkbookUnreadable) {
     using namespace biffstreams;
     struct Case {
         const char* what;
@@ -374,7 +379,6 @@ TEST(WorkbookReader, RecordsThatDisagreeWithFreeXLMakeTheWorkbookUnreadable) {
     } cases[] = {
         {"a number and a formula in one cell",
          Dimensions(2, 2) + Number(1, 1, 1) + Formula(1, 1, NumberResult(2))},
-        {"a formula outside the sheet's dimensions", Dimensions(2, 2) + Formula(5, 1, NumberResult(2))},
         {"a text result without its STRING record", Dimensions(2, 2) + Formula(1, 1, MarkedResult(0))},
     };
     for (const auto& c : cases) {

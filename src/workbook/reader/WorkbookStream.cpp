@@ -19,7 +19,7 @@ template <typename T> using Ref = std::unique_ptr<T, Unref>;
 
 } // namespace
 
-std::optional<std::string> WorkbookStream(std::string_view file, StreamName first) {
+std::optional<std::string> WorkbookStream(std::string_view file) {
     static const bool initialised = (gsf_init(), true);
     (void)initialised;
     // The memory input reads `file` in place: it lives as long as this call.
@@ -30,10 +30,8 @@ std::optional<std::string> WorkbookStream(std::string_view file, StreamName firs
     Ref<GsfInfile> document(gsf_infile_msole_new(input.get(), &error));
     if (error) g_error_free(error);
     if (!document) return std::nullopt;
-    const char* const names[] = {"Workbook", "Book"};
-    const int asked = first == StreamName::Workbook ? 0 : 1;
-    Ref<GsfInput> stream(gsf_infile_child_by_name(document.get(), names[asked]));
-    if (!stream) stream.reset(gsf_infile_child_by_name(document.get(), names[1 - asked]));
+    Ref<GsfInput> stream(gsf_infile_child_by_name(document.get(), "Workbook"));
+    if (!stream) stream.reset(gsf_infile_child_by_name(document.get(), "Book"));
     if (!stream) return std::nullopt;
     // A stream's sectors are sectors of the file: a larger size is a damaged directory entry.
     const gsf_off_t size = gsf_input_size(stream.get());
@@ -43,6 +41,16 @@ std::optional<std::string> WorkbookStream(std::string_view file, StreamName firs
         !gsf_input_read(stream.get(), static_cast<size_t>(size), reinterpret_cast<guint8*>(bytes.data())))
         return std::nullopt;
     return bytes;
+}
+
+std::optional<biff::Refusal> ReadWorkbookFile(std::string_view file, biff::CellSink& sink) {
+    if (const std::optional<std::string> stream = WorkbookStream(file)) return biff::ReadCells(*stream, sink);
+    // The first record of an Excel 2.1, 3.0 or 4.0 file: its BOF's id (0x0009, 0x0209, 0x0409).
+    if (file.size() >= 2 && file[0] == 0x09 && (file[1] == 0x00 || file[1] == 0x02 || file[1] == 0x04)) {
+        std::optional<biff::Refusal> refusal = biff::ReadCells(file.substr(0, 64), sink);
+        if (refusal && refusal->reason == biff::Refusal::Reason::OtherVersion) return refusal;
+    }
+    return biff::Refusal{};
 }
 
 } // namespace workbook

@@ -1,21 +1,26 @@
 #pragma once
 // The workbook stream of an .xls file: the stream of its compound document that holds the BIFF
-// records, read through libgsf for the record walk of workbook/BiffCells.h (FreeXL reads the same
-// stream itself but hands out no records).
+// records, read through libgsf (the mini stream of small streams included) for the record walk of
+// workbook/BiffCells.h.
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "workbook/BiffCells.h"
+
 namespace workbook {
 
-// The names of the workbook stream: "Workbook" in Excel 97-2003 (BIFF8), "Book" in Excel 5.0/95
-// (BIFF5). A dual-stream save holds both, and FreeXL reads the one whose directory entry comes
-// first (Gnumeric writes "Book" first); the caller asks for the one of the version FreeXL read.
-enum class StreamName { Workbook, Book };
+// The "Workbook" stream (Excel 97-2003, BIFF8) of the compound document in `file`, else its "Book"
+// stream (Excel 5.0/95, BIFF5): a dual-stream save holds both, and the newer format is read.
+// Nothing when the bytes are no compound document that libgsf reads, hold neither stream, or the
+// stream cannot be read whole.
+std::optional<std::string> WorkbookStream(std::string_view file);
 
-// The stream `first` of the compound document in `file`, else its other workbook stream. Nothing
-// when the bytes are no compound document that libgsf reads, hold neither stream, or the stream
-// cannot be read whole.
-std::optional<std::string> WorkbookStream(std::string_view file, StreamName first);
+// Reads the workbook in the bytes of an .xls file through the walk of workbook/BiffCells.h into
+// `sink`: nothing when it
+// was read whole, else the refusal. A file that holds no workbook stream is Damaged, or
+// OtherVersion when it is the bare BIFF records of an Excel 2.1 to 4.0 workbook, which no compound
+// document holds.
+std::optional<biff::Refusal> ReadWorkbookFile(std::string_view file, biff::CellSink& sink);
 
 } // namespace workbook

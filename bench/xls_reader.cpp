@@ -1,0 +1,126 @@
+// The workbook reader on a 65,000-row report of 12 columns with date and time cells (a sheet as
+// TradeStation writes its trade list: numbers, shared strings, a date and a time in each row),
+// beside its floor in this program: libgsf opening the compound document and reading the workbook
+// stream, and a walk of the stream's record headers alone. The reader's own work is the walk of
+// every record into the frames of its answer, which the child writes to its pipe.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+#include "WorkbookStream.h"
+#include "support/TempSuite.h"
+#include "workbook/BiffStreams.h"
+#include "workbook/ReaderAnswer.h"
+#include "workbook/ReaderProcess.h"
+#include "workbook/Workbook.h"
+
+namespace {
+
+using namespace biffstreams;
+
+constexpr int kRows = 65000;
+
+// The report as an .xls file: cell formats 1 a date (built-in format 14) and 2 a time (20, h:mm).
+const std::string& Report() {
+    static const std::string file = [] {
+        const std::string globals = Sst(4, {Text8(5, 0, "LExit") + Text8(6, 0, "LEntry") +
+                                            Text8(3, 0, "Buy") + Text8(4, 0, "Sell")}) +
+                                    Xf(0) + Xf(14) + Xf(20);
+        std::string sheet = Dimensions(kRows, 12);
+        for (int r = 0; r < kRows; ++r) {
+            const uint32_t row = static_cast<uint32_t>(r);
+            sheet += Rk(row, 0, static_cast<uint32_t>(r / 2 + 1) << 2 | 2, 0) + LabelSst(row, 1, r % 2) +
+                     Number(row, 2, 36526 + r / 3, 1) + Number(row, 3, (r % 96) / 96.0, 2) +
+                     Number(row, 4, 1100.25 + r % 400, 0) + LabelSst(row, 5, 2 + r % 2) +
+                     Rk(row, 6, (1u << 2) | 2, 0) + Number(row, 7, (r * 37 % 201 - 100) * 12.5, 0) +
+                     Number(row, 8, r * 0.5, 0) + Number(row, 9, -r * 0.25, 0) + Number(row, 10, r * 1.5, 0) +
+                     Number(row, 11, r * 12.5, 0);
+        }
+        return CompoundDocument({{"Workbook", Stream({sheet}, biff::kBiff8, globals)}});
+    }();
+    return file;
+}
+
+// The reader's sink: each cell's frame, the frames handed on in pieces of 64 KiB as the child
+// writes them to its pipe.
+class Frames : public workbook::biff::CellSink {
+public:
+    size_t written = 0;
+    std::string buffer;
+    void Sheet(std::string_view name) override { workbook::answer::AppendSheet(buffer, name); }
+    void Cell(const workbook::biff::ResultCell& cell) override {
+        workbook::answer::AppendResultCell(buffer, cell.row + 1, cell.column + 1, cell);
+        if (buffer.size() >= (64u << 10)) {
+            written += buffer.size();
+            benchmark::DoNotOptimize(buffer.data());
+            buffer.clear();
+        }
+    }
+};
+
+void BM_XlsReaderFloor(benchmark::State& state) {
+    const std::string& file = Report();
+    for (auto _ : state) {
+        const std::optional<std::string> stream = workbook::WorkbookStream(file);
+        // Every record's header: id and length, little-endian, the body skipped.
+        size_t at = 0, records = 0;
+        while (stream->size() - at >= 4) {
+            at += 4 + (static_cast<unsigned char>((*stream)[at + 2]) |
+                       static_cast<unsigned char>((*stream)[at + 3]) << 8);
+            ++records;
+        }
+        benchmark::DoNotOptimize(records);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_XlsReaderFloor)->Unit(benchmark::kMillisecond);
+
+void BM_XlsReader(benchmark::State& state) {
+    const std::string& file = Report();
+    for (auto _ : state) {
+        Frames frames;
+        workbook::answer::AppendStart(frames.buffer);
+        if (workbook::ReadWorkbookFile(file, frames)) state.SkipWithError("the report was refused");
+        workbook::answer::AppendEnd(frames.buffer);
+        benchmark::DoNotOptimize(frames.written + frames.buffer.size());
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_XlsReader)->Unit(benchmark::kMillisecond);
+
+// The walk alone, its cells handed to a sink that keeps nothing: the reader's part beside the
+// answer's frames.
+void BM_XlsReaderWalk(benchmark::State& state) {
+    struct Count : workbook::biff::CellSink {
+        size_t cells = 0;
+        void Sheet(std::string_view) override {}
+        void Cell(const workbook::biff::ResultCell&) override { ++cells; }
+    };
+    const std::string& file = Report();
+    for (auto _ : state) {
+        Count count;
+        if (workbook::ReadWorkbookFile(file, count)) state.SkipWithError("the report was refused");
+        benchmark::DoNotOptimize(count.cells);
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_XlsReaderWalk)->Unit(benchmark::kMillisecond);
+
+// The whole read as KOVA makes it: the reader program started, reading the file, its answer over
+// the pipe (the program's start and the answer's decoding beside the two above).
+void BM_XlsReaderChild(benchmark::State& state) {
+    TempSuite temp;
+    const std::string path = temp.WriteFile("report.xls", Report());
+    workbook::ReaderSettings reader;
+    reader.program = std::string(KOVA_BINARY_DIR) + "/kova-xls-reader";
+    for (auto _ : state) {
+        const std::optional<std::string> answer = workbook::RunReader(reader, path);
+        if (!answer) state.SkipWithError("the reader gave no answer");
+        benchmark::DoNotOptimize(answer->size());
+    }
+    state.SetItemsProcessed(state.iterations() * kRows);
+}
+BENCHMARK(BM_XlsReaderChild)->Unit(benchmark::kMillisecond);
+
+} // namespace
