@@ -245,6 +245,14 @@ const KnownDifference kKnownDifferences[] = {
      "a LABEL record whose character count runs past its end: xlrd takes the characters that are there"},
     {"producers/damaged_label_biff5.xls", Outcome::OnlyWeRefuse,
      "a LABEL record whose character count runs past its end: xlrd takes the characters that are there"},
+    // Workbooks that KOVA reads and xlrd refuses.
+    {"gnm95_resaved_layout2.xls", Outcome::OnlyXlrdRefuses,
+     "Gnumeric's Excel 5.0/95 save of an Excel 97-2003 file keeps its code page, 1200 (UTF-16), and "
+     "writes its texts in 8 bits: xlrd decodes them as UTF-16 and fails, KOVA reads them as written"},
+    {"gnm_layout1.xls", Outcome::OnlyXlrdRefuses,
+     "Gnumeric continues a formula's text result of 8,306 characters (its STRING record) in a "
+     "CONTINUE record without the options byte that the format puts first: xlrd takes the first "
+     "character for it, wants one character more and refuses; KOVA reads the 8,306 characters"},
 };
 
 // Mutated copies that KOVA refuses and xlrd reads are not listed one by one: xlrd reads a record
