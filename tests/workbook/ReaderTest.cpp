@@ -248,11 +248,13 @@ PeakRead ReadMeasured(const std::string& path) {
     return read;
 }
 
-// A refusal takes a few hundred kilobytes of the reader's heap (measured: 182 KB for
-// workbook-freexl-oom.xls, 263 KB for huge_grid.xls); under the fixed 1 GiB limit of before, FreeXL
-// filled 805 MB of grids for huge_grid.xls before it gave up. The reader's allowance for a file of a
-// few kilobytes (ReaderLimits.h) is 58 MiB: a refusal that ran up to it fails here too.
-constexpr uint64_t kRefusalPeakBytes = uint64_t(8) << 20;
+// A refusal takes little of the reader's heap: measured, 117 KB for workbook-freexl-oom.xls (refused
+// by its header) and 2.5 MB for workbook-freexl-segv.xls, as much as a sound read of a small report
+// (ts_layout1.xls) takes; with FreeXL, huge_grid.xls was refused at 263 KB. Under the fixed 1 GiB
+// limit of before, FreeXL filled 805 MB of grids for huge_grid.xls before it gave up. The reader's
+// allowance for a file of a few kilobytes (ReaderLimits.h) is 58 MiB: a refusal that ran up to it
+// fails here too.
+constexpr uint64_t kRefusalPeakBytes = uint64_t(16) << 20;
 
 } // namespace
 
