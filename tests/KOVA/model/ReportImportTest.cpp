@@ -56,15 +56,18 @@ void ExpectRead(const std::string& file, bool isRina, const std::string& symbol,
     EXPECT_EQ(out.trades, trades);
 }
 
+// A report and what it reads as.
+struct ReportCase {
+    const char* file;
+    bool isRina;
+    const char* symbol;
+    std::vector<double> trades;
+};
+
 } // namespace
 
 TEST(ReportImport, EachLayoutGivesItsTradesAndSymbol) {
-    struct Case {
-        const char* file;
-        bool isRina;
-        const char* symbol;
-        std::vector<double> trades;
-    } cases[] = {
+    const ReportCase cases[] = {
         // "Cnts": the result per contract (300 / 3), the last trade in the last two rows kept.
         {"ts_layout1.xls", false, "ESM", {100, -125.5, 25}},
         // "--" ends the list; the symbol from B3 when E10 is empty.
@@ -218,12 +221,7 @@ TEST(ReportImport, ReportsFromOtherProducers) {
     // xlwt, and saved again by Gnumeric (under the German locale too): small files in the compound
     // document's mini stream, Excel 5.0/95, texts with formatting runs, dates, formulas with their
     // computed results.
-    struct Case {
-        const char* file;
-        bool isRina;
-        const char* symbol;
-        std::vector<double> trades;
-    } cases[] = {
+    const ReportCase cases[] = {
         {"sheetjs_layout1.xls", false, "ESM", {100, -125.5, 25}},
         {"sheetjs95_layout2.xls", false, "9", {125, -62.5, 250.25, -10}},
         {"xlwt_layout1_runs.xls", false, "ES", {100, -50}},
