@@ -71,9 +71,9 @@ constexpr uint32_t kMaxColumn = 256;
 
 // Why the reader could not read a workbook that it opened without harm.
 enum class FailureReason : uint8_t {
-    Unreadable = 1,        // FreeXL refused the file: damaged or no Excel 97-2003 workbook
+    Unreadable = 1,        // the file is damaged or no Excel 97-2003 workbook
     PasswordProtected = 2, // the workbook is encrypted with a password
-    UnreadableExcel95 = 3, // FreeXL refused an Excel 5.0/95 workbook (its stream BIFF5's)
+    UnreadableExcel95 = 3, // an Excel 5.0/95 workbook in a code page the reader does not know
 };
 
 // Frames for the reader's writer.

@@ -247,7 +247,7 @@ std::unique_ptr<Workbook> Workbook::Open(const std::string& path, const ReaderSe
     const std::string failure = "unable to open the workbook " + path + ": ";
     const std::string resolved = platform::ResolvePath(path);
 
-    // Look at the file's signature first: FreeXL reads only the compound-document (.xls) form,
+    // Look at the file's signature first: the reader reads only the compound-document (.xls) form,
     // and a user who picked a newer workbook or another file is better told so.
     ReaderSettings settings = reader;
     {

@@ -4,7 +4,7 @@
 // comes in general form, a text read as a number is parsed).
 //
 // The whole workbook is read when it is opened, by the reader program kova-xls-reader in a child
-// process of its own: FreeXL can crash or exhaust memory on a damaged file, so the child runs
+// process of its own: a damaged file must not crash KOVA or exhaust its memory, so the child runs
 // under limits on memory and CPU time and sends the sheets back over a pipe (ReaderAnswer.h). A
 // Workbook object never holds the file open. Texts are handed out as Windows-1252 bytes. A
 // formula cell holds its last computed result (a number, a text, a boolean as the text "TRUE" or
@@ -126,9 +126,8 @@ public:
     static std::string ReaderFailure(const std::string& path);
     // "the workbook <path> could not be read: <reason>"
     static std::string ReaderFailure(const std::string& path, const std::string& reason);
-    // An Excel 5.0/95 workbook that the reader could not read (FreeXL reads most, but not one whose
-    // texts are in a code page it does not know, as Gnumeric saves a workbook it read from an
-    // Excel 97-2003 file): "unable to open the workbook <path>: it is an Excel 5.0/95 workbook that
+    // An Excel 5.0/95 workbook that the reader could not read (one whose texts are in a code page
+    // it does not know): "unable to open the workbook <path>: it is an Excel 5.0/95 workbook that
     // KOVA cannot read; save it as an Excel 97-2003 workbook (.xls)". A sound workbook of the
     // older format is so not called damaged.
     static std::string Excel95Failure(const std::string& path);
