@@ -240,7 +240,7 @@ const KnownDifference kKnownDifferences[] = {
      "formulas saved without their results (WriteExcel's write_formula without a value): xlrd reads the "
      "0 saved in their place"},
     {"producers/xlwt_layout2_formulas.xls", Outcome::OnlyWeRefuse,
-     "formulas saved without their results (xlwt): xlrd reads the 0 saved in their place"},
+     "formulas saved without their results (xlwt): xlrd reads the empty text saved in their place"},
     {"producers/damaged_label_biff8.xls", Outcome::OnlyWeRefuse,
      "a LABEL record whose character count runs past its end: xlrd takes the characters that are there"},
     {"producers/damaged_label_biff5.xls", Outcome::OnlyWeRefuse,
