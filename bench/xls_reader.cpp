@@ -115,9 +115,9 @@ void BM_XlsReaderChild(benchmark::State& state) {
     workbook::ReaderSettings reader;
     reader.program = std::string(KOVA_BINARY_DIR) + "/kova-xls-reader";
     for (auto _ : state) {
-        const std::optional<std::string> answer = workbook::RunReader(reader, path);
-        if (!answer) state.SkipWithError("the reader gave no answer");
-        benchmark::DoNotOptimize(answer->size());
+        const workbook::ReaderRun run = workbook::RunReader(reader, path);
+        if (run.end != workbook::ReaderRun::End::Answered) state.SkipWithError("the reader gave no answer");
+        benchmark::DoNotOptimize(run.answer.size());
     }
     state.SetItemsProcessed(state.iterations() * kRows);
 }

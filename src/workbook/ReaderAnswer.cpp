@@ -23,15 +23,23 @@ uint32_t GetUint32(std::string_view bytes, size_t at) {
     return value;
 }
 
+void PutUint64(std::string& out, uint64_t value) {
+    PutUint32(out, static_cast<uint32_t>(value));
+    PutUint32(out, static_cast<uint32_t>(value >> 32));
+}
+
+uint64_t GetUint64(std::string_view bytes, size_t at) {
+    return GetUint32(bytes, at) | (static_cast<uint64_t>(GetUint32(bytes, at + 4)) << 32);
+}
+
 void PutDouble(std::string& out, double value) {
     uint64_t bits = 0;
     std::memcpy(&bits, &value, sizeof bits);
-    PutUint32(out, static_cast<uint32_t>(bits));
-    PutUint32(out, static_cast<uint32_t>(bits >> 32));
+    PutUint64(out, bits);
 }
 
 double GetDouble(std::string_view bytes, size_t at) {
-    const uint64_t bits = GetUint32(bytes, at) | (static_cast<uint64_t>(GetUint32(bytes, at + 4)) << 32);
+    const uint64_t bits = GetUint64(bytes, at);
     double value = 0.0;
     std::memcpy(&value, &bits, sizeof value);
     return value;
@@ -92,6 +100,37 @@ void AppendResultCell(std::string& out, uint32_t row, uint32_t column, const bif
     }
 }
 
+std::pair<uint32_t, bool> TextTable::Number(std::string_view utf8Text) {
+    const auto [it, added] = numbers_.emplace(std::string(utf8Text), static_cast<uint32_t>(numbers_.size()));
+    return {it->second, !added};
+}
+
+void AppendText(std::string& out, TextTable& texts, uint32_t row, uint32_t column,
+                std::string_view utf8Text) {
+    if (utf8Text.size() <= TextTable::kInlineBytes) {
+        AppendText(out, row, column, utf8Text);
+        return;
+    }
+    const auto [number, sent] = texts.Number(utf8Text);
+    if (!sent) AppendFrame(out, kSharedText, utf8Text);
+    AppendCellHeader(out, kTextReference, row, column, 4);
+    PutUint32(out, number);
+}
+
+void AppendResultCell(std::string& out, TextTable& texts, uint32_t row, uint32_t column,
+                      const biff::ResultCell& cell) {
+    if (cell.kind == biff::ResultCell::Kind::Text)
+        AppendText(out, texts, row, column, cell.text);
+    else
+        AppendResultCell(out, row, column, cell);
+}
+
+void AppendHeapPeak(std::string& out, uint64_t bytes) {
+    out += kHeapPeak;
+    PutUint32(out, 8);
+    PutUint64(out, bytes);
+}
+
 void AppendFailure(std::string& out, FailureReason reason) {
     const char byte = static_cast<char>(reason);
     AppendFrame(out, kFailure, std::string_view(&byte, 1));
@@ -103,6 +142,7 @@ void AppendEnd(std::string& out) {
 
 std::optional<Decoded> DecodeAnswer(std::string_view bytes) {
     Decoded result;
+    std::vector<std::string> sharedTexts; // Windows-1252
     size_t at = 0;
     bool started = false;
     while (at < bytes.size()) {
@@ -125,8 +165,16 @@ std::optional<Decoded> DecodeAnswer(std::string_view bytes) {
         case kSheet:
             result.sheets.push_back(DecodedSheet{Utf8ToWindows1252(payload), {}});
             break;
+        case kSharedText:
+            sharedTexts.push_back(Utf8ToWindows1252(payload));
+            break;
+        case kHeapPeak:
+            if (payload.size() != 8 || result.heapPeakBytes) return std::nullopt;
+            result.heapPeakBytes = GetUint64(payload, 0);
+            break;
         case kNumber:
         case kText:
+        case kTextReference:
         case kError: {
             if (result.sheets.empty() || payload.size() < kCellBytes) return std::nullopt;
             const uint32_t row = GetUint32(payload, 0);
@@ -146,6 +194,11 @@ std::optional<Decoded> DecodeAnswer(std::string_view bytes) {
                     biff::ErrorCodeText(static_cast<uint8_t>(rest[0]));
                 if (!text) return std::nullopt;
                 value = CellValue::Error(std::string(*text));
+            } else if (kind == kTextReference) {
+                if (rest.size() != 4) return std::nullopt;
+                const uint32_t number = GetUint32(rest, 0);
+                if (number >= sharedTexts.size()) return std::nullopt;
+                value = CellValue::Text(sharedTexts[number]);
             } else {
                 value = CellValue::Text(Utf8ToWindows1252(rest));
             }

@@ -22,20 +22,29 @@
 // | 'T' text      | row uint32 at 0, column uint32 at 4 (1-based), UTF-8 text from 8 on   |
 // | 'X' error     | row uint32 at 0, column uint32 at 4 (1-based), the error code at 8    |
 // |               | (1 byte, one of workbook/BiffCells.h's codes); length 9               |
+// | 'D' shared    | UTF-8 text: the next shared text (the first is number 0, the next 1)  |
+// | 'R' reference | row uint32 at 0, column uint32 at 4 (1-based), the number of a shared |
+// |               | text given before at 8 (uint32); length 12: a text cell of that text  |
+// | 'P' heap peak | the most bytes the reader's heap held at once (uint64); length 8      |
 // | 'F' failure   | one byte, a FailureReason; nothing may follow                         |
 // | 'E' end       | empty; the workbook was read whole; nothing may follow                |
 //
 // An answer is complete only when it ends with 'E' or 'F' right after the last frame. Rows are
 // 1..65536 and columns 1..256 (the grid of an Excel 97-2003 worksheet); a cell is given once.
 // Anything else (a short frame, an unknown kind, a length beyond the bytes left, a cell outside
-// the grid or before the first worksheet, an error code the format does not define) makes the
-// whole answer malformed. A formula cell is given as its last computed result; a boolean as the
-// text "TRUE" or "FALSE".
+// the grid or before the first worksheet, an error code the format does not define, a reference
+// to a shared text not given before, a second heap peak) makes the whole answer malformed. A
+// formula cell is given as its last computed result; a boolean as the text "TRUE" or "FALSE".
+//
+// A long text that many cells hold (a workbook's shared strings) is sent once and referred to
+// after that (TextTable), so that the answer stays within a few times the file's size: a sound
+// workbook of 20,000 cells that show one 8 KB text would otherwise take 160 MB.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "BiffCells.h"
@@ -48,6 +57,9 @@ constexpr char kSheet = 'S';
 constexpr char kNumber = 'N';
 constexpr char kText = 'T';
 constexpr char kError = 'X';
+constexpr char kSharedText = 'D';
+constexpr char kTextReference = 'R';
+constexpr char kHeapPeak = 'P';
 constexpr char kFailure = 'F';
 constexpr char kEnd = 'E';
 
@@ -59,9 +71,9 @@ constexpr uint32_t kMaxColumn = 256;
 
 // Why the reader could not read a workbook that it opened without harm.
 enum class FailureReason : uint8_t {
-    Unreadable = 1,        // FreeXL refused the file: damaged or no Excel 97-2003 workbook
+    Unreadable = 1,        // the file is damaged or no Excel 97-2003 workbook
     PasswordProtected = 2, // the workbook is encrypted with a password
-    UnreadableExcel95 = 3, // FreeXL refused an Excel 5.0/95 workbook (its stream BIFF5's)
+    UnreadableExcel95 = 3, // an Excel 5.0/95 workbook in a code page the reader does not know
 };
 
 // Frames for the reader's writer.
@@ -75,6 +87,25 @@ void AppendError(std::string& out, uint32_t row, uint32_t column, uint8_t code);
 // boolean as the text "TRUE" or "FALSE", as the sheet shows it, so that no boolean is taken as a
 // number.
 void AppendResultCell(std::string& out, uint32_t row, uint32_t column, const biff::ResultCell& cell);
+// The shared texts the writer of an answer has sent so far, by their UTF-8 bytes.
+class TextTable {
+public:
+    // A text of at most this many bytes goes inline: a reference would not be shorter.
+    static constexpr size_t kInlineBytes = 16;
+
+    // The number of the text when it was sent before; else it is given the next number.
+    std::pair<uint32_t, bool> Number(std::string_view utf8Text);
+
+private:
+    std::unordered_map<std::string, uint32_t> numbers_;
+};
+// A text cell sent through the table: a long text as a reference, after its shared frame the
+// first time.
+void AppendText(std::string& out, TextTable& texts, uint32_t row, uint32_t column, std::string_view utf8Text);
+void AppendResultCell(std::string& out, TextTable& texts, uint32_t row, uint32_t column,
+                      const biff::ResultCell& cell);
+// The reader's heap peak (platform/heap/CountedHeap.h), just before the end or failure frame.
+void AppendHeapPeak(std::string& out, uint64_t bytes);
 void AppendFailure(std::string& out, FailureReason reason);
 void AppendEnd(std::string& out);
 
@@ -90,6 +121,7 @@ struct DecodedSheet {
 struct Decoded {
     std::optional<FailureReason> failure;
     std::vector<DecodedSheet> sheets;
+    std::optional<uint64_t> heapPeakBytes; // when the reader reported it
 };
 std::optional<Decoded> DecodeAnswer(std::string_view bytes);
 

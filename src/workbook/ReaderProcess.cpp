@@ -5,12 +5,12 @@
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
+#include <optional>
 #include <poll.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
 
-#include "Util/Errors.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
 
@@ -46,7 +46,8 @@ public:
         return status;
     }
 
-    // The child's status once it ended by the deadline; nothing when it still runs then.
+    // The child's status once it ended by the deadline (-1 when it cannot be had); nothing when it
+    // still runs then.
     std::optional<int> WaitUntil(Clock::time_point deadline) {
         auto pause = std::chrono::microseconds(100);
         for (;;) {
@@ -58,7 +59,7 @@ public:
             }
             if (r < 0 && errno != EINTR) {
                 pid_ = 0;
-                return std::nullopt;
+                return -1; // neither an exit nor a signal: a failed run
             }
             if (Clock::now() >= deadline) return std::nullopt;
             std::this_thread::sleep_for(pause);
@@ -74,41 +75,56 @@ int RemainingMs(Clock::time_point deadline) {
 
 } // namespace
 
-std::optional<std::string> RunReader(const ReaderSettings& reader, const std::string& path) {
-    if (reader.program.empty())
-        RaiseError(CString("unable to start the workbook reader: the running program's folder is unknown"));
+ReaderRun RunReader(const ReaderSettings& reader, const std::string& path) {
+    ReaderRun run;
+    auto ended = [&run](ReaderRun::End end, int code = 0) {
+        run.end = end;
+        run.code = code;
+        run.answer.clear();
+        return run;
+    };
+    if (reader.program.empty()) {
+        run.error = "unable to start the workbook reader: the running program's folder is unknown";
+        return ended(ReaderRun::End::NotStarted);
+    }
     const Clock::time_point deadline = Clock::now() + reader.timeout;
     Child child;
     int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0)
-        RaiseError(CString("unable to start the workbook reader: " + platform::ErrorText(errno)));
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        run.error = "unable to start the workbook reader: " + platform::ErrorText(errno);
+        return ended(ReaderRun::End::NotStarted);
+    }
     child.readFd_ = fds[0];
     const int spawned = platform::SpawnWithOutput({reader.program, path}, fds[1], &child.pid_);
     ::close(fds[1]);
     if (spawned != 0) {
         child.pid_ = 0;
-        RaiseError(CString("unable to start the workbook reader " + reader.program + ": " +
-                           platform::ErrorText(spawned)));
+        run.error =
+            "unable to start the workbook reader " + reader.program + ": " + platform::ErrorText(spawned);
+        return ended(ReaderRun::End::NotStarted);
     }
 
-    std::string answer;
     char buffer[65536];
     for (;;) {
         pollfd p{child.readFd_, POLLIN, 0};
         const int ready = ::poll(&p, 1, RemainingMs(deadline));
         if (ready < 0 && errno == EINTR) continue;
-        if (ready <= 0) return std::nullopt; // time is up (or poll failed): the child is killed
+        if (ready == 0) return ended(ReaderRun::End::TimedOut); // the child is killed
+        if (ready < 0) break;                                   // as if the output ended
         const ssize_t got = ::read(child.readFd_, buffer, sizeof buffer);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        if (got < 0) return std::nullopt;
-        if (got == 0) break;
-        if (static_cast<size_t>(got) > reader.maxAnswerBytes - answer.size()) return std::nullopt;
-        answer.append(buffer, static_cast<size_t>(got));
+        if (got <= 0) break;
+        if (static_cast<size_t>(got) > reader.maxAnswerBytes - run.answer.size())
+            return ended(ReaderRun::End::AnswerTooLarge);
+        run.answer.append(buffer, static_cast<size_t>(got));
     }
 
     const std::optional<int> status = child.WaitUntil(deadline);
-    if (!status || !WIFEXITED(*status) || WEXITSTATUS(*status) != 0) return std::nullopt;
-    return answer;
+    if (!status) return ended(ReaderRun::End::TimedOut);
+    if (WIFSIGNALED(*status)) return ended(ReaderRun::End::Signalled, WTERMSIG(*status));
+    if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0)
+        return ended(ReaderRun::End::Failed, WIFEXITED(*status) ? WEXITSTATUS(*status) : -1);
+    return run;
 }
 
 } // namespace workbook

@@ -1,16 +1,30 @@
 #pragma once
 // Runs the workbook reader program on one file in a child process and collects its answer.
-#include <optional>
 #include <string>
 
 #include "Workbook.h"
 
 namespace workbook {
 
-// Runs reader.program with the path as its only argument and returns what it wrote to its standard
-// output, when it exited with status 0 within reader.timeout and wrote at most
-// reader.maxAnswerBytes. Nothing when it died, exited otherwise, took too long (it is killed) or
-// wrote too much. A reader that cannot be started raises EErrort naming the program.
-std::optional<std::string> RunReader(const ReaderSettings& reader, const std::string& path);
+// How a run of the reader ended.
+struct ReaderRun {
+    enum class End {
+        Answered,       // exited with status 0: `answer` is all it wrote
+        NotStarted,     // could not be started: `error` says why
+        TimedOut,       // still ran at the time-out, and was killed
+        Signalled,      // ended by the signal `code` (a crash, the CPU-time limit, a kill)
+        Failed,         // exited with the status `code`, not 0
+        AnswerTooLarge, // wrote more than the answer may hold, and was killed
+    };
+    End end = End::Answered;
+    std::string answer;
+    int code = 0;
+    std::string error;
+};
+
+// Runs reader.program with the path as its only argument and collects what it writes to its
+// standard output, at most reader.maxAnswerBytes of it, within reader.timeout. The child is gone
+// (killed if need be, and reaped) whichever way the run ends.
+ReaderRun RunReader(const ReaderSettings& reader, const std::string& path);
 
 } // namespace workbook

@@ -188,8 +188,50 @@ ReaderSettings ReaderSettings::Default() {
 }
 
 std::string Workbook::ReaderFailure(const std::string& path) {
-    return "the workbook " + path + " could not be read: it is damaged or not an Excel 97-2003 workbook";
+    return ReaderFailure(path, "it is damaged or not an Excel 97-2003 workbook");
 }
+
+std::string Workbook::ReaderFailure(const std::string& path, const std::string& reason) {
+    return "the workbook " + path + " could not be read: " + reason;
+}
+
+namespace {
+
+// "30 seconds", "1 second": a time-out, whole seconds rounded up.
+std::string Seconds(std::chrono::milliseconds time) {
+    const long long seconds = (time.count() + 999) / 1000;
+    return std::to_string(seconds) + (seconds == 1 ? " second" : " seconds");
+}
+
+// "128 MiB", or "4096 bytes" where the size is no whole number of MiB.
+std::string Size(size_t bytes) {
+    constexpr size_t kMiB = size_t(1) << 20;
+    return bytes != 0 && bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MiB"
+                                           : std::to_string(bytes) + " bytes";
+}
+
+// Why a run of the reader that gave no answer failed, for ReaderFailure.
+std::string RunFailure(const ReaderRun& run, const ReaderSettings& settings) {
+    switch (run.end) {
+    case ReaderRun::End::TimedOut:
+        return "the workbook reader did not finish within " + Seconds(settings.timeout);
+    case ReaderRun::End::Signalled: {
+        const char* name = strsignal(run.code);
+        return "the workbook reader was ended by signal " + std::to_string(run.code) + " (" +
+               (name ? name : "unknown") + ")";
+    }
+    case ReaderRun::End::AnswerTooLarge:
+        return "the workbook reader's answer is larger than " + Size(settings.maxAnswerBytes);
+    case ReaderRun::End::Failed:
+        return "the workbook reader failed with exit status " + std::to_string(run.code);
+    case ReaderRun::End::Answered:
+    case ReaderRun::End::NotStarted:
+        break;
+    }
+    return "the workbook reader failed";
+}
+
+} // namespace
 
 std::string Workbook::Excel95Failure(const std::string& path) {
     return "unable to open the workbook " + path +
@@ -205,10 +247,14 @@ std::unique_ptr<Workbook> Workbook::Open(const std::string& path, const ReaderSe
     const std::string failure = "unable to open the workbook " + path + ": ";
     const std::string resolved = platform::ResolvePath(path);
 
-    // Look at the file's signature first: FreeXL reads only the compound-document (.xls) form,
+    // Look at the file's signature first: the reader reads only the compound-document (.xls) form,
     // and a user who picked a newer workbook or another file is better told so.
     ReaderSettings settings = reader;
     {
+        // Opening a FIFO or a device could wait for ever or read without end: only a regular file
+        // is opened (a missing one is told below).
+        if (platform::Exists(resolved) && !platform::IsRegularFile(resolved))
+            Fail(failure + "it is not a regular file");
         platform::File file;
         if (!file.Open(resolved, platform::Access::Read, platform::Disposition::OpenExisting))
             Fail(failure + "the file does not exist or cannot be read (" +
@@ -226,14 +272,16 @@ std::unique_ptr<Workbook> Workbook::Open(const std::string& path, const ReaderSe
         if (size > 0) settings.timeout += TimeAllowanceForFileSize(static_cast<uint64_t>(size));
     }
 
-    const std::optional<std::string> bytes = RunReader(settings, resolved);
-    if (!bytes) Fail(ReaderFailure(path));
-    return FromAnswer(path, *bytes);
+    const ReaderRun run = RunReader(settings, resolved);
+    if (run.end == ReaderRun::End::NotStarted) Fail(failure + run.error);
+    if (run.end != ReaderRun::End::Answered) Fail(ReaderFailure(path, RunFailure(run, settings)));
+    return FromAnswer(path, run.answer);
 }
 
 std::unique_ptr<Workbook> Workbook::FromAnswer(const std::string& path, std::string_view bytes) {
     std::optional<answer::Decoded> decoded = answer::DecodeAnswer(bytes);
-    if (!decoded || decoded->failure == answer::FailureReason::Unreadable) Fail(ReaderFailure(path));
+    if (!decoded) Fail(ReaderFailure(path, "the workbook reader's answer is malformed"));
+    if (decoded->failure == answer::FailureReason::Unreadable) Fail(ReaderFailure(path));
     if (decoded->failure == answer::FailureReason::PasswordProtected)
         Fail("unable to open the workbook " + path + ": the workbook is protected by a password");
     if (decoded->failure == answer::FailureReason::UnreadableExcel95) Fail(Excel95Failure(path));

@@ -4,7 +4,7 @@
 // comes in general form, a text read as a number is parsed).
 //
 // The whole workbook is read when it is opened, by the reader program kova-xls-reader in a child
-// process of its own: FreeXL can crash or exhaust memory on a damaged file, so the child runs
+// process of its own: a damaged file must not crash KOVA or exhaust its memory, so the child runs
 // under limits on memory and CPU time and sends the sheets back over a pipe (ReaderAnswer.h). A
 // Workbook object never holds the file open. Texts are handed out as Windows-1252 bytes. A
 // formula cell holds its last computed result (a number, a text, a boolean as the text "TRUE" or
@@ -107,10 +107,14 @@ struct ReaderSettings {
 
 class Workbook {
 public:
-    // Reads the workbook at path. A file that is missing or cannot be read as an .xls workbook
-    // raises EErrort whose message names the file and the reason; every failure of the reader
-    // (a crash, a limit, a time-out, a malformed answer) and every workbook that FreeXL refuses
-    // is ReaderFailure(path), or Excel95Failure(path) when it is an Excel 5.0/95 workbook.
+    // Reads the workbook at path. A file that is missing, not a regular file (a FIFO, a folder;
+    // refused before it is opened) or not an .xls workbook, and a reader that cannot be started,
+    // raise EErrort whose message names the file and the reason ("unable to open the workbook
+    // <path>: ..."). A workbook that the reader refuses is ReaderFailure(path), or
+    // Excel95Failure(path) when it is an Excel 5.0/95 workbook; a reader that fails says how, in
+    // ReaderFailure(path, reason): it did not finish in time, was ended by a signal (a crash, its
+    // CPU-time limit), exited with another status, wrote more than an answer may hold, or wrote a
+    // malformed answer.
     static std::unique_ptr<Workbook> Open(const std::string& path);
     static std::unique_ptr<Workbook> Open(const std::string& path, const ReaderSettings& reader);
 
@@ -120,9 +124,10 @@ public:
 
     // "the workbook <path> could not be read: it is damaged or not an Excel 97-2003 workbook"
     static std::string ReaderFailure(const std::string& path);
-    // An Excel 5.0/95 workbook that the reader could not read (FreeXL reads most, but not one whose
-    // texts are in a code page it does not know, as Gnumeric saves a workbook it read from an
-    // Excel 97-2003 file): "unable to open the workbook <path>: it is an Excel 5.0/95 workbook that
+    // "the workbook <path> could not be read: <reason>"
+    static std::string ReaderFailure(const std::string& path, const std::string& reason);
+    // An Excel 5.0/95 workbook that the reader could not read (one whose texts are in a code page
+    // it does not know): "unable to open the workbook <path>: it is an Excel 5.0/95 workbook that
     // KOVA cannot read; save it as an Excel 97-2003 workbook (.xls)". A sound workbook of the
     // older format is so not called damaged.
     static std::string Excel95Failure(const std::string& path);

@@ -12,7 +12,6 @@
 #include <cmath>
 #include <csignal>
 #include <cstring>
-#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include "platform/Files.h"
@@ -137,6 +136,44 @@ TEST(ReaderAnswer, FailureFramesCarryTheirReasonAndDropCells) {
     }
 }
 
+TEST(ReaderAnswer, ALongTextIsSentOnceAndTheHeapPeakComesWithTheAnswer) {
+    const std::string note(1000, 'n');
+    const std::string shortText(answer::TextTable::kInlineBytes, 's');
+    workbook::biff::ResultCell formula; // a formula whose result is the note
+    formula.kind = workbook::biff::ResultCell::Kind::Text;
+    formula.text = note;
+    std::string out;
+    answer::TextTable texts;
+    answer::AppendStart(out);
+    answer::AppendSheet(out, "Trades");
+    for (uint32_t r = 1; r <= 500; ++r) {
+        answer::AppendText(out, texts, r, 1, note);
+        answer::AppendText(out, texts, r, 2, shortText);
+        answer::AppendResultCell(out, texts, r, 3, formula);
+    }
+    answer::AppendSheet(out, "Notes");
+    answer::AppendText(out, texts, 7, 7, note);
+    answer::AppendText(out, texts, 8, 8, note + "!");
+    answer::AppendHeapPeak(out, uint64_t(5) << 32 | 263);
+    answer::AppendEnd(out);
+    // The note once, then a reference of 17 bytes a cell; short texts are sent as they are.
+    EXPECT_LT(out.size(), 2 * note.size() + 500 * (17 + 13 + shortText.size() + 17) + 200);
+
+    const auto decoded = answer::DecodeAnswer(out);
+    ASSERT_TRUE(decoded);
+    EXPECT_EQ(decoded->heapPeakBytes, uint64_t(5) << 32 | 263);
+    ASSERT_EQ(decoded->sheets.size(), 2u);
+    for (int r = 1; r <= 500; ++r) {
+        ASSERT_EQ(decoded->sheets[0].cells.at(CellKey(r, 1)).TextValue(), note) << r;
+        ASSERT_EQ(decoded->sheets[0].cells.at(CellKey(r, 2)).TextValue(), shortText) << r;
+        ASSERT_EQ(decoded->sheets[0].cells.at(CellKey(r, 3)).TextValue(), note) << r;
+    }
+    EXPECT_EQ(decoded->sheets[1].cells.at(CellKey(7, 7)).TextValue(), note);
+    EXPECT_EQ(decoded->sheets[1].cells.at(CellKey(8, 8)).TextValue(), note + "!");
+    // A reader that does not report its peak.
+    EXPECT_FALSE(answer::DecodeAnswer(GoodAnswer())->heapPeakBytes);
+}
+
 TEST(ReaderAnswer, EveryCutOfAGoodAnswerIsMalformed) {
     const std::string good = GoodAnswer();
     for (size_t n = 0; n < good.size(); ++n)
@@ -175,6 +212,14 @@ TEST(ReaderAnswer, MalformedAnswersAreRefused) {
         {"failure before the end", Start() + Frame('F', "\x01") + kEnd},
         {"unknown failure reason", Start() + Frame('F', "\x07")},
         {"failure without a reason", Start() + Frame('F', "")},
+        {"a reference to a shared text not given",
+         Start() + kSheet + Frame('D', "a") + Cell('R', 1, 1, std::string("\x01\0\0\0", 4)) + kEnd},
+        {"a reference of the wrong width",
+         Start() + kSheet + Frame('D', "a") + Cell('R', 1, 1, "\0\0") + kEnd},
+        {"a reference before any sheet",
+         Start() + Frame('D', "a") + Cell('R', 1, 1, std::string(4, '\0')) + kEnd},
+        {"a heap peak of the wrong width", Start() + Frame('P', "1234") + kEnd},
+        {"a heap peak twice", Start() + Frame('P', "12345678") + Frame('P', "12345678") + kEnd},
     };
     for (const auto& c : cases)
         EXPECT_FALSE(answer::DecodeAnswer(c.bytes)) << c.what;
@@ -185,38 +230,31 @@ TEST(ReaderAnswer, MalformedAnswersAreRefused) {
 
 namespace {
 
-// CPU time (user and system) of this test program's ended and reaped child processes so far.
-std::chrono::microseconds ChildrenCpuTime() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    auto us = [](const timeval& t) {
-        return std::chrono::seconds(t.tv_sec) + std::chrono::microseconds(t.tv_usec);
-    };
-    return us(usage.ru_utime) + us(usage.ru_stime);
+// A read by the real reader program on its own: how it ended and what its heap held at its peak.
+struct PeakRead {
+    bool answered = false; // the reader answered (a workbook or a failure frame)
+    bool refused = false;  // its answer is a failure frame
+    uint64_t peak = 0;     // bytes; 0 when it reported none
+};
+
+PeakRead ReadMeasured(const std::string& path) {
+    PeakRead read;
+    const workbook::ReaderRun run = workbook::RunReader(ReaderSettings::Default(), path);
+    const auto decoded = answer::DecodeAnswer(run.answer);
+    if (run.end != workbook::ReaderRun::End::Answered || !decoded) return read;
+    read.answered = true;
+    read.refused = decoded->failure.has_value();
+    read.peak = decoded->heapPeakBytes.value_or(0);
+    return read;
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-// A sanitised reader has its allocator's fixed limits instead of the address-space limit that
-// follows the file's size, and the sanitiser makes each allocation slow: it gets longer.
-constexpr std::chrono::milliseconds kRefusalCpuBudget{3000};
-#else
-// Refusing takes a few milliseconds of CPU beside the reader's start; a fixed 1 GiB limit took 0.5
-// to 18 s. CPU time does not grow with the machine's load.
-constexpr std::chrono::milliseconds kRefusalCpuBudget{250};
-#endif
-
-// The budget of a refusal: the fixed one, or ten times what the reader takes, just before, to
-// start and read a small sound workbook where that is more (a machine many times slower, one
-// loaded by other work, or the reader run under an emulator). Both are CPU time of the same
-// reader program on the same machine at the same moment, so the budget follows the reader's own
-// cost, not the machine's speed; a refusal that fills a fixed 1 GiB takes over a hundred times a
-// sound read.
-std::chrono::microseconds RefusalCpuBudget() {
-    const auto before = ChildrenCpuTime();
-    Workbook::Open(Fixture("ts_layout1.xls"));
-    const std::chrono::microseconds sound = ChildrenCpuTime() - before;
-    return std::max<std::chrono::microseconds>(kRefusalCpuBudget, 10 * sound);
-}
+// A refusal takes little of the reader's heap: measured, 117 KB for workbook-freexl-oom.xls (refused
+// by its header) and 2.5 MB for workbook-freexl-segv.xls, as much as a sound read of a small report
+// (ts_layout1.xls) takes; with FreeXL, huge_grid.xls was refused at 263 KB. Under the fixed 1 GiB
+// limit of before, FreeXL filled 805 MB of grids for huge_grid.xls before it gave up. The reader's
+// allowance for a file of a few kilobytes (ReaderLimits.h) is 58 MiB: a refusal that ran up to it
+// fails here too.
+constexpr uint64_t kRefusalPeakBytes = uint64_t(16) << 20;
 
 } // namespace
 
@@ -231,14 +269,26 @@ TEST(WorkbookReader, DamagedWorkbooksAreRefusedAtOnce) {
     };
     for (const auto& c : cases) {
         const std::string path = Fixture(c.file);
-        const std::chrono::microseconds budget = RefusalCpuBudget();
-        const auto before = ChildrenCpuTime();
         EXPECT_EQ(RaisedMessage([&] { Workbook::Open(path); }),
                   "the workbook " + path +
                       " could not be read: it is damaged or not an Excel 97-2003 workbook")
             << c.shows;
-        EXPECT_LT(ChildrenCpuTime() - before, budget) << c.shows;
+        const PeakRead read = ReadMeasured(path);
+        EXPECT_TRUE(read.answered && read.refused) << c.shows;
+        EXPECT_GT(read.peak, 0u) << c.shows;
+        EXPECT_LT(read.peak, kRefusalPeakBytes) << c.shows;
     }
+}
+
+TEST(WorkbookReader, TheReaderReportsItsHeapPeak) {
+    // A sound read reports what it held too, more for the 3.5 MB report of 15,000 trades than for a
+    // report of three.
+    const PeakRead small = ReadMeasured(Fixture("ts_layout1.xls"));
+    const PeakRead large = ReadMeasured(std::string(KOVA_BINARY_DIR) + "/tests/data/large_report.xls");
+    ASSERT_TRUE(small.answered && !small.refused);
+    ASSERT_TRUE(large.answered && !large.refused);
+    EXPECT_GT(small.peak, 0u);
+    EXPECT_GT(large.peak, small.peak);
 }
 
 TEST(WorkbookReader, Excel95WorkbooksAreReadInTheirCodePage) {
@@ -262,6 +312,10 @@ TEST(WorkbookReader, AWorkbookOfLargeSparseSheetsIsRead) {
         EXPECT_EQ(book->Item(i).Cell("A1").AsText(), "corner");
         EXPECT_EQ(book->Item(i).Cell("IV65536").AsDouble(), 1.0);
     }
+    // In the reader's heap, no more than a refusal takes.
+    const PeakRead read = ReadMeasured(Fixture("huge_grid.xls"));
+    EXPECT_TRUE(read.answered && !read.refused);
+    EXPECT_LT(read.peak, kRefusalPeakBytes);
 }
 
 TEST(WorkbookReader, ALargeReportIsReadWhole) {
@@ -452,31 +506,51 @@ TEST(WorkbookReader, AGoodAnswerFromTheReaderIsTheWorkbook) {
     EXPECT_TRUE(reader.Gone());
 }
 
-TEST(WorkbookReader, MisbehavingReadersGiveTheError) {
+TEST(WorkbookReader, MisbehavingReadersSayWhatHappened) {
     const std::string good = GoodAnswer();
     std::string passwordAnswer = Start();
     answer::AppendFailure(passwordAnswer, answer::FailureReason::PasswordProtected);
+    const std::string malformed = "the workbook reader's answer is malformed";
     struct Case {
         const char* what;
         std::string bytes;
         std::string then;
+        std::string reason; // after "the workbook <path> could not be read: "
     } cases[] = {
-        {"killed halfway", good.substr(0, good.size() / 2), "kill -9 $$"},
-        {"killed after a whole answer", good, "kill -9 $$"},
-        {"a whole answer, then a failing exit", good, "exit 3"},
-        {"a truncated answer", good.substr(0, good.size() - 1), "exit 0"},
-        {"garbage", "not a framed answer at all", "exit 0"},
-        {"nothing", "", "exit 0"},
-        {"more than the answer may hold", std::string(5000, 'K'), "exit 0"},
-        {"a password frame from a reader that then fails", passwordAnswer, "exit 1"},
+        {"killed halfway", good.substr(0, good.size() / 2), "kill -9 $$",
+         "the workbook reader was ended by signal 9 (Killed)"},
+        {"killed after a whole answer", good, "kill -9 $$",
+         "the workbook reader was ended by signal 9 (Killed)"},
+        {"a crash", good.substr(0, 20), "kill -SEGV $$",
+         "the workbook reader was ended by signal 11 (Segmentation fault)"},
+        {"its CPU-time limit", good.substr(0, 20), "kill -XCPU $$",
+         "the workbook reader was ended by signal 24 (CPU time limit exceeded)"},
+        {"a whole answer, then a failing exit", good, "exit 3",
+         "the workbook reader failed with exit status 3"},
+        {"a password frame from a reader that then fails", passwordAnswer, "exit 1",
+         "the workbook reader failed with exit status 1"},
+        {"a truncated answer", good.substr(0, good.size() - 1), "exit 0", malformed},
+        {"garbage", "not a framed answer at all", "exit 0", malformed},
+        {"nothing", "", "exit 0", malformed},
+        {"more than the answer may hold", std::string(5000, 'K'), "exit 0",
+         "the workbook reader's answer is larger than 4096 bytes"},
+        {"more than the answer may hold, then hangs", std::string(5000, 'K'), "exec sleep 60",
+         "the workbook reader's answer is larger than 4096 bytes"},
     };
     for (const auto& c : cases) {
         FakeReader reader(c.bytes, c.then);
         EXPECT_EQ(RaisedMessage([&] { Workbook::Open(reader.Report(), reader.Settings()); }),
-                  Workbook::ReaderFailure(reader.Report()))
+                  "the workbook " + reader.Report() + " could not be read: " + c.reason)
             << c.what;
         EXPECT_TRUE(reader.Gone()) << c.what;
     }
+    // A failure frame from a reader that exits well is the workbook's fault.
+    std::string damaged = Start();
+    answer::AppendFailure(damaged, answer::FailureReason::Unreadable);
+    FakeReader reader(damaged, "exit 0");
+    EXPECT_EQ(RaisedMessage([&] { Workbook::Open(reader.Report(), reader.Settings()); }),
+              "the workbook " + reader.Report() +
+                  " could not be read: it is damaged or not an Excel 97-2003 workbook");
 }
 
 TEST(WorkbookReader, HangingReadersAreKilledAtTheTimeOut) {
@@ -494,7 +568,8 @@ TEST(WorkbookReader, HangingReadersAreKilledAtTheTimeOut) {
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(
             RaisedMessage([&] { Workbook::Open(reader.Report(), reader.Settings(std::chrono::seconds(1))); }),
-            Workbook::ReaderFailure(reader.Report()))
+            "the workbook " + reader.Report() +
+                " could not be read: the workbook reader did not finish within 1 second")
             << c.what;
         // Killed at the 1 s time-out, not after the reader's 60 s: the bound lies far from both.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << c.what;
@@ -510,17 +585,62 @@ TEST(WorkbookReader, PasswordProtectedWorkbooksSaySo) {
               "unable to open the workbook " + reader.Report() + ": the workbook is protected by a password");
 }
 
-TEST(WorkbookReader, AReaderThatCannotBeStartedIsNamed) {
+TEST(WorkbookReader, AReaderThatCannotBeStartedIsNamedWithTheWorkbook) {
     TempSuite temp;
     const std::string report =
         temp.WriteFile("report.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
+    const std::string failure = "unable to open the workbook " + report + ": ";
     ReaderSettings settings;
     settings.program = temp.Path("no-such-reader");
     EXPECT_EQ(RaisedMessage([&] { Workbook::Open(report, settings); }),
-              "unable to start the workbook reader " + settings.program + ": " + std::strerror(ENOENT));
+              failure + "unable to start the workbook reader " + settings.program + ": " +
+                  std::strerror(ENOENT));
+    // A reader that is there but cannot be run.
+    settings.program = temp.WriteFile("not-a-program", "#!/bin/sh\nexit 0\n");
+    ::chmod(settings.program.c_str(), 0644);
+    EXPECT_EQ(RaisedMessage([&] { Workbook::Open(report, settings); }),
+              failure + "unable to start the workbook reader " + settings.program + ": " +
+                  std::strerror(EACCES));
     // Without the running program's folder there is no reader to start (and none is looked for
     // in the current folder).
     settings.program.clear();
     EXPECT_EQ(RaisedMessage([&] { Workbook::Open(report, settings); }),
-              "unable to start the workbook reader: the running program's folder is unknown");
+              failure + "unable to start the workbook reader: the running program's folder is unknown");
+}
+
+TEST(WorkbookReader, APathThatIsNoRegularFileIsRefusedBeforeItIsOpened) {
+    // Opening a FIFO waits for a writer: the read would hang before the reader even started.
+    TempSuite temp;
+    const std::string fifo = temp.Path("sysrep.xls");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string folder = temp.Path("folder.xls");
+    ASSERT_EQ(::mkdir(folder.c_str(), 0700), 0);
+    for (const std::string& path : {fifo, folder, std::string("/dev/zero")})
+        EXPECT_EQ(RaisedMessage([&] { Workbook::Open(path); }),
+                  "unable to open the workbook " + path + ": it is not a regular file");
+}
+
+TEST(WorkbookReader, ASoundWorkbookOfALongTextInManyCellsIsRead) {
+    // 2,000 cells that show one shared text of 8,000 characters, as a platform writes a column of
+    // one long note: 16 MB of answer if each cell carried the text, where this read lets the
+    // answer hold 1 MiB (the file takes 36 KB; the answer holds the text once).
+    using namespace biffstreams;
+    const std::string note(8000, 'n');
+    constexpr int kRows = 2000;
+    std::string cells;
+    for (int r = 0; r < kRows; ++r)
+        cells += Record(0x00FD, U16(static_cast<uint32_t>(r)) + U16(0) + U16(15) + U32(0)); // LABELSST
+    const std::string sst = Record(0x00FC, U32(kRows) + U32(1) + U16(8000) + std::string(1, '\0') + note);
+    TempSuite temp;
+    const std::string path = temp.WriteFile(
+        "notes.xls",
+        CompoundDocument({{"Workbook", Stream({Dimensions(kRows, 1) + cells}, biff::kBiff8, sst)}}));
+    ReaderSettings settings = ReaderSettings::Default();
+    settings.maxAnswerBytes = size_t(1) << 20;
+    const auto book = Workbook::Open(path, settings);
+    const workbook::UsedRangeValue range = book->Item(1).UsedRange();
+    ASSERT_TRUE(range.IsArray);
+    ASSERT_EQ(range.Array.Rows(), kRows);
+    for (int r = 1; r <= kRows; ++r)
+        ASSERT_EQ(range.Array.Text(r, 1), note) << r;
 }

@@ -2,10 +2,10 @@
 #include "ReportImport.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <strings.h>
 
 #include "TradeRange.h"
+#include "Util/Decimal.h"
 #include "Util/Errors.h"
 #include "workbook/Workbook.h"
 
@@ -46,6 +46,15 @@ CString ReadSymbol(const workbook::Workbook& book) {
     const CString symbol = ReportSymbolFromText(text);
     if (symbol.IsEmpty()) Fail("unable to find symbol in report", book.Path());
     return symbol;
+}
+
+// Whether a cell holds a number other than 0: a number, or a text that converts to one.
+bool HoldsNonZeroNumber(const workbook::CellValue& cell) {
+    if (cell.IsNumber()) return cell.NumberValue() != 0.0;
+    double value = 0.0;
+    return cell.IsText() &&
+           ParseDecimal(cell.TextValue(), value, DecimalForm::Automation) == DecimalStatus::Ok &&
+           value != 0.0;
 }
 
 // The layouts, told apart by the header cells (1, 5) and (3, 6) of the used range.
@@ -113,10 +122,11 @@ void ReadTrades(const workbook::CellArray& cells, const std::string& path, Scali
     }
     case Layout::SharesContracts:
     case Layout::SharesCosts: {
-        // Trades start in row 4, or in row 5 when row 4 holds no number of shares there; the first
-        // row of a trade holds its shares in column 6, the second its result.
+        // Trades start in row 4, or in row 5 when row 4 holds no number of shares there (a
+        // sub-header's text, an empty cell or 0); the first row of a trade holds its shares in
+        // column 6, the second its result. A fractional number of lots is a number of shares.
         const bool deductCosts = layout == Layout::SharesCosts;
-        const int start = std::strtol(cells.Text(4, 6).c_str(), nullptr, 10) == 0 ? 5 : 4;
+        const int start = HoldsNonZeroNumber(cells.At(4, 6)) ? 4 : 5;
         for (int r = start + 1; r <= high; r += 2) {
             if (IsMarker(cells.At(r, 6), "n/a")) break;
             RequireValue(cells, r, 6, r - 1, "result");

@@ -118,13 +118,14 @@ public:
     void Sheet(std::string_view utf8Name) override { answer::AppendSheet(out_.Buffer(), utf8Name); }
 
     void Cell(const biff::ResultCell& cell) override {
-        answer::AppendResultCell(out_.Buffer(), cell.row + 1, cell.column + 1, cell);
+        answer::AppendResultCell(out_.Buffer(), texts_, cell.row + 1, cell.column + 1, cell);
         if (!failed_ && !out_.FlushIfFull()) failed_ = true;
         if (failed_) out_.Buffer().clear();
     }
 
 private:
     Output& out_;
+    answer::TextTable texts_; // a long text many cells show goes once
     bool failed_ = false;
 };
 
@@ -175,6 +176,8 @@ int main(int argc, char** argv) {
     if (headRead && workbook::CompoundHeaderFitsFile(head, size) &&
         platform::ReadWholeFile(argv[1], file) == 0)
         refusal = workbook::ReadWorkbookFile(file, sink);
+    // What the read held at its peak, also when it was refused.
+    answer::AppendHeapPeak(out.Buffer(), platform::heap::PeakBytes());
     // A failure frame after cells makes the reader of the answer drop them.
     if (refusal)
         answer::AppendFailure(out.Buffer(), ReasonOf(*refusal));

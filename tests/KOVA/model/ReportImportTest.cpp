@@ -5,6 +5,7 @@
 
 #include "KOVA/model/ReportImport.h"
 #include "Util/Errors.h"
+#include "workbook/ReaderAnswer.h"
 #include "workbook/Workbook.h"
 
 namespace {
@@ -55,15 +56,18 @@ void ExpectRead(const std::string& file, bool isRina, const std::string& symbol,
     EXPECT_EQ(out.trades, trades);
 }
 
+// A report and what it reads as.
+struct ReportCase {
+    const char* file;
+    bool isRina;
+    const char* symbol;
+    std::vector<double> trades;
+};
+
 } // namespace
 
 TEST(ReportImport, EachLayoutGivesItsTradesAndSymbol) {
-    struct Case {
-        const char* file;
-        bool isRina;
-        const char* symbol;
-        std::vector<double> trades;
-    } cases[] = {
+    const ReportCase cases[] = {
         // "Cnts": the result per contract (300 / 3), the last trade in the last two rows kept.
         {"ts_layout1.xls", false, "ESM", {100, -125.5, 25}},
         // "--" ends the list; the symbol from B3 when E10 is empty.
@@ -210,6 +214,90 @@ TEST(ReportImport, NumberFormatsAndTextNumbersAsEnginesSaveThem) {
     EXPECT_EQ(Import("gnm_text_bad00.xls", false).error, "cell G8 of the worksheet \"Trades\" in " +
                                                              Fixture("gnm_text_bad00.xls") +
                                                              " holds \"250,00\", which is not a number");
+}
+
+TEST(ReportImport, ReportsFromOtherProducers) {
+    // tests/data/producers: reports written by Apache POI, SheetJS, Spreadsheet::WriteExcel and
+    // xlwt, and saved again by Gnumeric (under the German locale too): small files in the compound
+    // document's mini stream, Excel 5.0/95, texts with formatting runs, dates, formulas with their
+    // computed results.
+    const ReportCase cases[] = {
+        {"sheetjs_layout1.xls", false, "ESM", {100, -125.5, 25}},
+        {"sheetjs95_layout2.xls", false, "9", {125, -62.5, 250.25, -10}},
+        {"xlwt_layout1_runs.xls", false, "ES", {100, -50}},
+        {"gnm_layout1_runs.xls", false, "ES", {100, -50}},
+        {"gnm95_layout1_runs.xls", false, "ES", {100, -50}},
+        // (1105.5 - 1100.25) * 100 * 3 for 3 contracts; a "--" made by a formula ends the list.
+        {"poi_layout1_evaluated.xls", false, "ESM", {525, -500}},
+        {"wxl_layout3_formula_values.xls", false, "JY", {-40, 80, 15.5}},
+        // xlwt's formulas, computed by Gnumeric when it read them.
+        {"gnmde_layout2_formulas.xls", false, "NQH", {125, -62.5, 865}},
+        {"wxl_rina5.xls", true, "", {970, -205}},
+        {"gnm_rina5.xls", true, "", {970, -205}},
+        {"poi_rina4_formulas_evaluated.xls", true, "", {37.5, -37.5}},
+    };
+    for (const auto& c : cases)
+        ExpectRead(std::string("producers/") + c.file, c.isRina, c.symbol, c.trades);
+}
+
+TEST(ReportImport, RinaTradesOfFractionalLotsStartInRowFour) {
+    // The first trade's number of shares or lots, in (4, 6), below 1: still a number, so the
+    // trades are read from rows 5, 7 and so on (not from rows 6, 8, which hold the lot sizes).
+    struct Case {
+        const char* file;
+        std::vector<double> trades;
+    } cases[] = {
+        {"poi_rina4_half_lot.xls", {37.5, -75}},
+        {"sheetjs_rina4_half_lot.xls", {500, -250}},
+        {"gnmde95_rina4_half_lot.xls", {37.5, -75}},
+        {"sheetjs95_rina5_quarter_lot.xls", {970, -205}},
+    };
+    for (const auto& c : cases)
+        ExpectRead(std::string("producers/") + c.file, true, "", c.trades);
+}
+
+TEST(ReportImport, RinaTradesStartInRowFiveOnlyBelowAHeaderOfNoNumberOrZero) {
+    // Layout 4 with (4, 6) holding each value: trades from row 5 give 100 and -50; from row 6,
+    // the entry rows' 2 (and row 8 is beyond the list).
+    using workbook::CellValue;
+    struct Case {
+        const char* what;
+        CellValue cell;
+        std::vector<double> trades;
+    } cases[] = {
+        {"0.5", CellValue::Number(0.5), {100, -50}},
+        {"-0.25", CellValue::Number(-0.25), {100, -50}},
+        {"3", CellValue::Number(3), {100, -50}},
+        {"the text 0.5", CellValue::Text("0.5"), {100, -50}},
+        {"the text 1,250.00", CellValue::Text("1,250.00"), {100, -50}},
+        {"0", CellValue::Number(0), {2}},
+        {"the text 0", CellValue::Text("0"), {2}},
+        {"a sub-header", CellValue::Text("(per trade)"), {2}},
+        {"the text 1 lot", CellValue::Text("1 lot"), {2}},
+        {"nothing", CellValue(), {2}},
+        {"an error value", CellValue::Error("#N/A"), {2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string bytes;
+        namespace answer = workbook::answer;
+        answer::AppendStart(bytes);
+        answer::AppendSheet(bytes, "Trades List");
+        answer::AppendText(bytes, 1, 1, "Trades List");
+        answer::AppendText(bytes, 3, 6, "Shares/Cntrcts - Profit/Loss");
+        if (c.cell.IsNumber()) answer::AppendNumber(bytes, 4, 6, c.cell.NumberValue());
+        if (c.cell.IsText()) answer::AppendText(bytes, 4, 6, c.cell.TextValue());
+        if (c.cell.IsError()) answer::AppendError(bytes, 4, 6, 0x2A);
+        answer::AppendNumber(bytes, 5, 6, 100);
+        answer::AppendNumber(bytes, 6, 6, 2);
+        answer::AppendNumber(bytes, 7, 6, -50);
+        answer::AppendEnd(bytes);
+        const auto book = workbook::Workbook::FromAnswer("/home/x/sysrep.xls", bytes);
+        CString symbol;
+        ScalingList<double> trades;
+        ReadSystemReport(*book, true, symbol, trades);
+        EXPECT_EQ(std::vector<double>(trades.begin(), trades.end()), c.trades);
+    }
 }
 
 TEST(ReportImport, SymbolRules) {

@@ -1,0 +1,342 @@
+// The workbook reader against an independent one: xlrd (Debian's python3-xlrd), which reads the
+// cached results of formulas as well. Every workbook in tests/data and tests/data/producers, and a
+// fixed set of mutated copies of each (tests/workbook/xlrd_cells.py), must read alike in every
+// cell (its kind and value; a date as xlrd's number or as the reader's date text), or be refused
+// by both. The cases where the two differ for a reason are listed below with the reason.
+#include <gtest/gtest.h>
+
+#include "support/TempSuite.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <thread>
+#include <unistd.h>
+
+#include "Util/Windows1252.h"
+#include "platform/Files.h"
+#include "platform/Process.h"
+#include "workbook/ReaderAnswer.h"
+#include "workbook/ReaderProcess.h"
+#include "workbook/Workbook.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace answer = workbook::answer;
+
+constexpr const char* kPython = "/usr/bin/python3";
+
+std::string DataFolder() {
+    return std::string(KOVA_SOURCE_DIR) + "/tests/data/";
+}
+
+// Runs the xlrd script with the arguments; its standard output.
+std::string RunXlrd(const TempSuite& temp, const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {kPython, std::string(KOVA_SOURCE_DIR) + "/tests/workbook/xlrd_cells.py"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    const std::string output = temp.WriteFile("xlrd.out", "");
+    const int fd = ::open(output.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    pid_t pid = 0;
+    int status = -1;
+    if (platform::SpawnWithOutput(argv, fd, &pid) == 0) status = platform::WaitForProcess(pid);
+    ::close(fd);
+    EXPECT_EQ(status, 0) << "xlrd_cells.py failed";
+    return temp.ReadFile("xlrd.out");
+}
+
+std::string Unhex(const std::string& hex) {
+    if (hex == "-") return std::string();
+    std::string bytes;
+    for (size_t i = 0; i + 1 < hex.size(); i += 2)
+        bytes += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    return bytes;
+}
+
+// One cell as xlrd reads it.
+struct XlrdCell {
+    char kind = 0; // N, D, T, B, X as xlrd_cells.py writes them
+    double number = 0;
+    std::string text; // a text in Windows-1252, an error's text, or a date's text
+};
+
+// A workbook as one reader reads it: refused, or its sheets (a name in Windows-1252 and its cells).
+struct Reading {
+    bool refused = false;
+    std::string why; // the refusal
+    std::vector<std::pair<std::string, std::map<uint64_t, XlrdCell>>> xlrdSheets;
+    std::vector<answer::DecodedSheet> ourSheets;
+};
+
+std::map<std::string, Reading> ParseXlrd(const std::string& output) {
+    std::map<std::string, Reading> books;
+    std::istringstream lines(output);
+    std::string line;
+    Reading* book = nullptr;
+    while (std::getline(lines, line)) {
+        std::istringstream fields(line);
+        std::string tag;
+        fields >> tag;
+        if (tag == "FILE") {
+            book = &books[line.substr(5)];
+        } else if (!book || tag == "END") {
+            book = nullptr;
+        } else if (tag == "REFUSED") {
+            book->refused = true;
+            book->why = line.substr(8);
+        } else if (tag == "SHEET") {
+            std::string name;
+            fields >> name;
+            book->xlrdSheets.emplace_back(Utf8ToWindows1252(Unhex(name)), std::map<uint64_t, XlrdCell>());
+        } else if (!book->xlrdSheets.empty()) {
+            int row = 0, column = 0;
+            std::string value, rest;
+            fields >> row >> column >> value;
+            XlrdCell cell;
+            cell.kind = tag[0];
+            if (cell.kind == 'N' || cell.kind == 'D') {
+                cell.number = std::strtod(value.c_str(), nullptr);
+                std::getline(fields, rest);
+                cell.text = rest.empty() ? rest : rest.substr(1);
+            } else if (cell.kind == 'T') {
+                cell.text = Utf8ToWindows1252(Unhex(value));
+            } else if (cell.kind == 'B') {
+                cell.text = value == "1" ? "TRUE" : "FALSE";
+            } else {
+                cell.text = value;
+            }
+            book->xlrdSheets.back().second[workbook::CellKey(row, column)] = cell;
+        }
+    }
+    return books;
+}
+
+// The workbook as KOVA's reader reads it: refused (the reader failed, or answered with a failure
+// frame), or its cells. (Workbook::Open reads the same answer; it refuses before the reader starts
+// only a file that is no compound document, which the reader refuses too.)
+Reading ReadOurs(const std::string& path) {
+    Reading ours;
+    const workbook::ReaderRun run = workbook::RunReader(workbook::ReaderSettings::Default(), path);
+    auto decoded = answer::DecodeAnswer(run.answer);
+    if (run.end != workbook::ReaderRun::End::Answered || !decoded || decoded->failure) {
+        ours.refused = true;
+        ours.why = run.end != workbook::ReaderRun::End::Answered ? "the reader failed"
+                   : !decoded                                    ? "a malformed answer"
+                                                                 : "a failure frame";
+        return ours;
+    }
+    ours.ourSheets = std::move(decoded->sheets);
+    return ours;
+}
+
+// ReadOurs of each file, by a few readers at a time (each a child process of its own).
+std::vector<Reading> ReadAllOurs(const std::vector<std::string>& files) {
+    std::vector<Reading> readings(files.size());
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&] {
+            for (size_t i; (i = next++) < files.size();)
+                readings[i] = ReadOurs(files[i]);
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    return readings;
+}
+
+std::string Describe(const XlrdCell& cell) {
+    if (cell.kind == 'N') return "number " + std::to_string(cell.number);
+    if (cell.kind == 'D') return "date " + std::to_string(cell.number) + " (" + cell.text + ")";
+    return std::string(1, cell.kind) + " \"" + cell.text + "\"";
+}
+
+std::string Describe(const workbook::CellValue& cell) {
+    if (cell.IsNumber()) return "number " + std::to_string(cell.NumberValue());
+    return std::string(cell.IsError() ? "error" : "text") + " \"" + cell.TextValue() + "\"";
+}
+
+bool Alike(const XlrdCell& theirs, const workbook::CellValue& ours) {
+    switch (theirs.kind) {
+    case 'N':
+        return ours.IsNumber() && ours.NumberValue() == theirs.number;
+    case 'D':
+        return (ours.IsNumber() && ours.NumberValue() == theirs.number) ||
+               (ours.IsText() && ours.TextValue() == theirs.text);
+    case 'T':
+    case 'B':
+        return ours.IsText() && ours.TextValue() == theirs.text;
+    case 'X':
+        return ours.IsError() && ours.TextValue() == theirs.text;
+    }
+    return false;
+}
+
+// The first difference between the two readings of a workbook both read; empty when alike.
+std::string FirstDifference(const Reading& xlrd, const Reading& ours) {
+    if (xlrd.xlrdSheets.size() != ours.ourSheets.size())
+        return std::to_string(xlrd.xlrdSheets.size()) + " sheets in xlrd, " +
+               std::to_string(ours.ourSheets.size()) + " in ours";
+    for (size_t s = 0; s < ours.ourSheets.size(); ++s) {
+        const auto& [name, cells] = xlrd.xlrdSheets[s];
+        const answer::DecodedSheet& sheet = ours.ourSheets[s];
+        if (name != sheet.name)
+            return "sheet " + std::to_string(s + 1) + ": \"" + name + "\" / \"" + sheet.name + "\"";
+        for (const auto& [key, cell] : cells) {
+            const int row = static_cast<int>(key >> 32), column = static_cast<int>(key & 0xFFFFFFFF);
+            const auto it = sheet.cells.find(key);
+            const std::string where = "sheet \"" + name + "\" " + workbook::CellName(row, column) + ": ";
+            if (it == sheet.cells.end()) return where + Describe(cell) + " in xlrd, empty in ours";
+            if (!Alike(cell, it->second))
+                return where + Describe(cell) + " in xlrd, " + Describe(it->second) + " in ours";
+        }
+        for (const auto& [key, value] : sheet.cells)
+            if (!cells.count(key))
+                return "sheet \"" + name + "\" " +
+                       workbook::CellName(static_cast<int>(key >> 32), static_cast<int>(key & 0xFFFFFFFF)) +
+                       ": empty in xlrd, " + Describe(value) + " in ours";
+    }
+    return std::string();
+}
+
+enum class Outcome { Alike, BothRefuse, OnlyWeRefuse, OnlyXlrdRefuses, Differ };
+
+const char* OutcomeName(Outcome outcome) {
+    switch (outcome) {
+    case Outcome::Alike:
+        return "read alike";
+    case Outcome::BothRefuse:
+        return "refused by both";
+    case Outcome::OnlyWeRefuse:
+        return "refused by KOVA, read by xlrd";
+    case Outcome::OnlyXlrdRefuses:
+        return "read by KOVA, refused by xlrd";
+    case Outcome::Differ:
+        return "read differently";
+    }
+    return "";
+}
+
+// A workbook (its name under tests/data; a mutated copy as "<name>.<mutation>") on which the two
+// readers differ for a reason.
+struct KnownDifference {
+    const char* file;
+    Outcome outcome;
+    const char* reason;
+};
+
+const KnownDifference kKnownDifferences[] = {
+    // Workbooks of formats or with contents that KOVA rightly refuses and xlrd reads.
+    {"producers/sheetjs2_layout3.xls", Outcome::OnlyWeRefuse,
+     "an Excel 2.1 worksheet, no compound document: KOVA reads Excel 97-2003 and 5.0/95 workbooks only"},
+    {"producers/poi_layout1_not_evaluated.xls", Outcome::OnlyWeRefuse,
+     "formulas saved without their results (Apache POI without evaluateAll): xlrd reads the 0 saved in "
+     "their place"},
+    {"producers/wxl_layout3_formulas_no_values.xls", Outcome::OnlyWeRefuse,
+     "formulas saved without their results (WriteExcel's write_formula without a value): xlrd reads the "
+     "0 saved in their place"},
+    {"producers/xlwt_layout2_formulas.xls", Outcome::OnlyWeRefuse,
+     "formulas saved without their results (xlwt): xlrd reads the empty text saved in their place"},
+    {"producers/damaged_label_biff8.xls", Outcome::OnlyWeRefuse,
+     "a LABEL record whose character count runs past its end: xlrd takes the characters that are there"},
+    {"producers/damaged_label_biff5.xls", Outcome::OnlyWeRefuse,
+     "a LABEL record whose character count runs past its end: xlrd takes the characters that are there"},
+    // Workbooks that KOVA reads and xlrd refuses.
+    {"gnm95_resaved_layout2.xls", Outcome::OnlyXlrdRefuses,
+     "Gnumeric's Excel 5.0/95 save of an Excel 97-2003 file keeps its code page, 1200 (UTF-16), and "
+     "writes its texts in 8 bits: xlrd decodes them as UTF-16 and fails, KOVA reads them as written"},
+    {"gnm_layout1.xls", Outcome::OnlyXlrdRefuses,
+     "Gnumeric continues a formula's text result of 8,306 characters (its STRING record) in a "
+     "CONTINUE record without the options byte that the format puts first: xlrd takes the first "
+     "character for it, wants one character more and refuses; KOVA reads the 8,306 characters"},
+};
+
+// Mutated copies that KOVA refuses and xlrd reads are not listed one by one: xlrd reads a record
+// whose length was made wrong as far as its bytes go (a text cut short, the next record's bytes
+// taken as characters) and goes on, where KOVA refuses the damaged file. They are counted and
+// shown. A mutated copy that KOVA reads must read as xlrd reads it.
+
+} // namespace
+
+TEST(XlrdDifferential, EveryWorkbookAndMutatedCopyReadsAsXlrdReadsItOrBothRefuse) {
+    ASSERT_TRUE(platform::Exists(kPython)) << "scripts/setup installs python3 and python3-xlrd";
+    TempSuite temp;
+    std::vector<std::string> originals;
+    for (const std::string folder : {"", "producers/"})
+        for (const auto& entry : fs::directory_iterator(DataFolder() + folder))
+            if (entry.is_regular_file() && entry.path().extension() == ".xls")
+                originals.push_back(entry.path().string());
+    std::sort(originals.begin(), originals.end());
+    ASSERT_GE(originals.size(), 70u);
+
+    const std::string mutants = temp.Path("mutants") + "/";
+    fs::create_directories(mutants);
+    std::vector<std::string> arguments = {"--mutate", mutants};
+    arguments.insert(arguments.end(), originals.begin(), originals.end());
+    std::vector<std::string> files = originals;
+    std::istringstream written(RunXlrd(temp, arguments));
+    for (std::string line; std::getline(written, line);)
+        if (!line.empty()) files.push_back(line);
+    ASSERT_GT(files.size(), 6 * originals.size());
+
+    const std::map<std::string, Reading> xlrd = ParseXlrd(RunXlrd(temp, files));
+    std::map<std::string, const KnownDifference*> known;
+    for (const KnownDifference& k : kKnownDifferences)
+        known[k.file] = &k;
+
+    const std::vector<Reading> readings = ReadAllOurs(files);
+    int counts[5] = {};
+    std::vector<std::string> mutantsOnlyWeRefuse;
+    for (size_t f = 0; f < files.size(); ++f) {
+        const std::string& path = files[f];
+        const bool mutant = path.compare(0, mutants.size(), mutants) == 0;
+        const std::string name = mutant ? path.substr(mutants.size(), path.size() - mutants.size() - 4)
+                                        : path.substr(DataFolder().size());
+        SCOPED_TRACE(name);
+        const auto theirs = xlrd.find(path);
+        ASSERT_NE(theirs, xlrd.end()) << "xlrd_cells.py gave nothing for " << path;
+        const Reading& ours = readings[f];
+        std::string difference;
+        Outcome outcome;
+        if (ours.refused && theirs->second.refused)
+            outcome = Outcome::BothRefuse;
+        else if (ours.refused)
+            outcome = Outcome::OnlyWeRefuse;
+        else if (theirs->second.refused)
+            outcome = Outcome::OnlyXlrdRefuses;
+        else
+            outcome = (difference = FirstDifference(theirs->second, ours)).empty() ? Outcome::Alike
+                                                                                   : Outcome::Differ;
+        ++counts[static_cast<int>(outcome)];
+
+        const auto listed = known.find(name);
+        if (listed != known.end()) {
+            EXPECT_EQ(OutcomeName(outcome), std::string(OutcomeName(listed->second->outcome)))
+                << "a listed difference (" << listed->second->reason << ") is now otherwise: " << ours.why
+                << theirs->second.why << difference;
+            known.erase(listed);
+            continue;
+        }
+        if (outcome == Outcome::Alike || outcome == Outcome::BothRefuse) continue;
+        if (mutant && outcome == Outcome::OnlyWeRefuse) {
+            mutantsOnlyWeRefuse.push_back(name);
+            continue;
+        }
+        ADD_FAILURE() << OutcomeName(outcome) << ": " << (ours.refused ? ours.why : theirs->second.why)
+                      << difference;
+    }
+    for (const auto& [name, k] : known)
+        ADD_FAILURE() << "a listed workbook was not read: " << name;
+
+    std::string shown;
+    for (const std::string& name : mutantsOnlyWeRefuse)
+        shown += " " + name;
+    std::cout << files.size() << " workbooks: " << counts[0] << " read alike, " << counts[1]
+              << " refused by both, " << counts[2] << " refused by KOVA only (" << mutantsOnlyWeRefuse.size()
+              << " of them mutated copies:" << shown << "), " << counts[3] << " refused by xlrd only, "
+              << counts[4] << " read differently\n";
+}
