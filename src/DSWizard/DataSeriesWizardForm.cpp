@@ -2,7 +2,10 @@
 // the driver's step table, is the driver's: DataSeriesWizardMain.cpp).
 #include "DataSeriesWizardForm.h"
 
-TDataSeriesWizardForm::TDataSeriesWizardForm(TComponent* owner) : TWizardForm(owner) {
+#include "Util/Errors.h"
+
+TDataSeriesWizardForm::TDataSeriesWizardForm(TComponent* owner, WizardChoices* choices)
+    : TWizardForm(owner), choices_(choices) {
     SetColor(clWhite);
     SetPosition(poMainFormCenter);
     // The pages keep their designed size: the base's smaller page size would cut off the Help
@@ -23,6 +26,12 @@ TDataSeriesWizardForm::TDataSeriesWizardForm(TComponent* owner) : TWizardForm(ow
     Image1->SetName("Image1");
     Image1->SetAlign(alLeft);
     HelpButton->OnClick = Bind(this, &TDataSeriesWizardForm::HelpButtonClick);
+}
+
+WizardChoices& TDataSeriesWizardForm::Choices() const {
+    WizardChoices* choices = choices_ ? choices_ : RunningWizardChoices;
+    if (!choices) RaiseAssertion(__FILE__, __LINE__, "no data-series wizard running");
+    return *choices;
 }
 
 void TDataSeriesWizardForm::EnterPage(bool, bool&, bool&) {}

@@ -2,7 +2,6 @@
 #include "DataSeriesWizardMain.h"
 
 #include "Factsheet/Factsheet2F.h"
-#include "MarketFilter.h"
 #include "MarketKindPages.h"
 #include "MarketTypePage.h"
 #include "SymbolPages.h"
@@ -24,15 +23,15 @@ TDataSeriesWizardForm* DataSeriesWizardForm35 = nullptr;
 TDataSeriesWizardForm* DataSeriesWizardForm36 = nullptr;
 
 namespace {
-template <class Page> TDataSeriesWizardForm* MakePage(TComponent* owner) {
-    return new Page(owner);
+template <class Page> TDataSeriesWizardForm* MakePage(TComponent* owner, WizardChoices& choices) {
+    return new Page(owner, &choices);
 }
 
 // The steps that have a page: the page's global pointer and its maker.
 struct StepPage {
     int step;
     TDataSeriesWizardForm** page;
-    TDataSeriesWizardForm* (*make)(TComponent* owner);
+    TDataSeriesWizardForm* (*make)(TComponent* owner, WizardChoices& choices);
 };
 const StepPage kStepPages[] = {
     {1, &DataSeriesWizardForm1, MakePage<TDataSeriesWizardForm1>},
@@ -57,11 +56,6 @@ TDataSeriesWizardForm::~TDataSeriesWizardForm() {
         if (*p.page == this) *p.page = nullptr;
 }
 
-TDataSeriesWizardMainForm& WizardDriver() {
-    if (!DataSeriesWizardMainForm) RaiseAssertion(__FILE__, __LINE__, "no data-series wizard running");
-    return *DataSeriesWizardMainForm;
-}
-
 TDataSeriesWizardMainForm::TDataSeriesWizardMainForm(TComponent* owner) : TForm(owner) {
     SetName("DataSeriesWizardMainForm");
     SetCaption("DataSeriesWizardMainForm");
@@ -70,7 +64,10 @@ TDataSeriesWizardMainForm::TDataSeriesWizardMainForm(TComponent* owner) : TForm(
     // The same check pictures as the factsheet dialog's (scaled to the list's size).
     AddCheckImages(*CheckedUnCheckedIL);
     OpenDialog1 = new TOpenDialog(this);
+    CheckImages = CheckedUnCheckedIL;
+    OpenDialog = OpenDialog1;
     DataSeriesWizardMainForm = this;
+    RunningWizardChoices = this;
     MarketType = CDbFact::GetMarketTypeGroup(CDbFact::TMarketType(GlobalSettings->GetDefaultMarketType()));
 }
 
@@ -78,15 +75,20 @@ TDataSeriesWizardMainForm::~TDataSeriesWizardMainForm() {
     // The market-selection page outlives the driver: the image list and open dialog lent to its
     // panel tell the panel when they go with the driver.
     if (DataSeriesWizardMainForm == this) DataSeriesWizardMainForm = nullptr;
+    if (RunningWizardChoices == this) RunningWizardChoices = nullptr;
+    // The pages outlive the driver: they let go of its choices.
+    for (const StepPage& p : kStepPages)
+        if (*p.page && (*p.page)->HandedChoices() == this) (*p.page)->UseChoices(nullptr);
 }
 
 namespace {
-// The page of a step, made on first use (owned by the application's main form); null for a step
-// without a page.
-TDataSeriesWizardForm* PageOfStep(int step) {
+// The page of a step, made on first use (owned by the application's main form) and handed the
+// choices of this run; null for a step without a page.
+TDataSeriesWizardForm* PageOfStep(int step, WizardChoices& choices) {
     for (const StepPage& p : kStepPages) {
         if (p.step != step) continue;
-        if (!*p.page) *p.page = p.make(Application ? Application->MainForm() : nullptr);
+        if (!*p.page) *p.page = p.make(Application ? Application->MainForm() : nullptr, choices);
+        (*p.page)->UseChoices(&choices);
         return *p.page;
     }
     return nullptr;
@@ -97,7 +99,7 @@ bool TDataSeriesWizardMainForm::Run() {
     MarketType = GlobalSettings->GetDefaultMarketType();
     Pages.Clear();
     for (int s = 0; s < kPageSteps; ++s)
-        Pages.Add(PageOfStep(s));
+        Pages.Add(PageOfStep(s, *this));
     int n = 0;
     while (n < 50 && NextStep[n] != -11)
         ++n;
@@ -155,29 +157,5 @@ bool TDataSeriesWizardMainForm::Run() {
 }
 
 void TDataSeriesWizardMainForm::FindMatchingSeries() {
-    ResultList.Clear();
-    CDbFact& db = *DbFact;
-    const int group = CDbFact::GetMarketTypeGroup(CDbFact::TMarketType(MarketType));
-    if (group == 0) {
-        const int count = db.NumberOfStocks();
-        for (int number = 1000; number <= 999 + count; ++number)
-            if (!db.IsEmpty(MarketIdType(number, 1, 0), db.ExcludeInactiveStocks != 0))
-                ResultList.Add(number);
-    } else {
-        const int lines = db.CommodityLineCount();
-        for (int number = 1; number < lines; ++number)
-            if (!db.IsEmpty(MarketIdType(number, 0, 0), db.ExcludeInactiveFutures != 0))
-                ResultList.Add(number);
-    }
-    FilterList filter;
-    filter.SectorText = SectorFilter;
-    filter.IndustryText = IndustryFilter;
-    filter.ExchangeText = ExchangeFilter;
-    filter.MarketTypeText = MarketTypeFilter;
-    filter.FuturesGroupText = FuturesGroupFilter;
-    filter.MarketGroup = group;
-    filter.Apply(ResultList, IsStock, IsOption);
-    if (ResultList.GetCount() == 0)
-        RaiseError(
-            "Unfortunately there are no series matching your selection.\nPlease review your selections.");
+    ::FindMatchingSeries(*this);
 }

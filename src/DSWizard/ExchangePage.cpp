@@ -5,9 +5,9 @@
 #include <string>
 #include <unordered_set>
 
-#include "DataSeriesWizardMain.h"
 #include "Util/Errors.h"
 #include "Util/Text.h"
+#include "WizardChoices.h"
 #include "WizardPages.h"
 #include "factsheetdb/DbFact.h"
 #include "factsheetdb/ExchangeList.h"
@@ -16,7 +16,8 @@ namespace {
 enum Column { SymbolColumn = 0, NameColumn = 1, CurrencyColumn = 2 };
 } // namespace
 
-TDataSeriesWizardForm34::TDataSeriesWizardForm34(TComponent* owner) : TDataSeriesWizardForm(owner) {
+TDataSeriesWizardForm34::TDataSeriesWizardForm34(TComponent* owner, WizardChoices* choices)
+    : TDataSeriesWizardForm(owner, choices) {
     SetName("DataSeriesWizardForm34");
     SetCaption("Market Preferences: Choose Exchange");
     ExchangeGridPopupMenu = new TPopupMenu(this);
@@ -62,7 +63,7 @@ TDataSeriesWizardForm34::~TDataSeriesWizardForm34() {
 }
 
 void TDataSeriesWizardForm34::ResetFilter() {
-    TDataSeriesWizardMainForm& d = *DataSeriesWizardMainForm;
+    WizardChoices& d = Choices();
     if (!d.BySymbol) d.ResultList.Clear();
     d.ExchangeFilter = "";
 }
@@ -94,7 +95,7 @@ bool TDataSeriesWizardForm34::Lists(const ExchangeListElement& e, int isStock, i
 }
 
 void TDataSeriesWizardForm34::EnterPage(bool movingForward, bool& skip, bool& goBack) {
-    TDataSeriesWizardMainForm& d = *DataSeriesWizardMainForm;
+    WizardChoices& d = Choices();
     d.ExchangeFilter = "";
     if (d.BySymbol || d.MarketType == 14) {
         skip = true;
@@ -125,7 +126,7 @@ void TDataSeriesWizardForm34::EnterPage(bool movingForward, bool& skip, bool& go
         const ExchangeListElement& e = exchanges[i];
         if (e.LongName[0] == 0 || !Lists(e, d.IsStock, d.IsOption, d.MarketType)) continue;
         if (!gathered) {
-            if (d.ResultList.GetCount() == 0) d.FindMatchingSeries();
+            if (d.ResultList.GetCount() == 0) FindMatchingSeries(d);
             CDbFact& db = *DbFact;
             for (int k = 0; k < d.ResultList.GetCount(); ++k)
                 candidateExchanges.insert(
@@ -172,7 +173,7 @@ bool TDataSeriesWizardForm34::RowPicked(int row) const {
 }
 
 void TDataSeriesWizardForm34::NextButtonClick(TObject* sender) {
-    TDataSeriesWizardMainForm& d = *DataSeriesWizardMainForm;
+    WizardChoices& d = Choices();
     std::string text;
     for (int r = ExchangeGrid->RowCount() - 1; r >= 1; --r)
         if (RowPicked(r)) {
@@ -180,7 +181,7 @@ void TDataSeriesWizardForm34::NextButtonClick(TObject* sender) {
             text += ExchangeGrid->GetText(r, SymbolColumn);
         }
     d.ExchangeFilter = text.c_str();
-    d.FindMatchingSeries();
+    FindMatchingSeries(d);
     TWizardForm::NextButtonClick(sender);
 }
 
@@ -189,6 +190,6 @@ void TDataSeriesWizardForm34::BackButtonClick(TObject* sender) {
     TWizardForm::BackButtonClick(sender);
 }
 
-TDataSeriesWizardForm* MakeDataSeriesWizardForm34(TComponent* owner) {
-    return new TDataSeriesWizardForm34(owner);
+TDataSeriesWizardForm* MakeDataSeriesWizardForm34(TComponent* owner, WizardChoices& choices) {
+    return new TDataSeriesWizardForm34(owner, &choices);
 }

@@ -9,7 +9,7 @@ struct ExchangeListElement;
 
 class TDataSeriesWizardForm34 : public TDataSeriesWizardForm {
 public:
-    explicit TDataSeriesWizardForm34(TComponent* owner);
+    explicit TDataSeriesWizardForm34(TComponent* owner, WizardChoices* choices = nullptr);
     ~TDataSeriesWizardForm34() override;
     TLumoAndVesk2Grid* ExchangeGrid;
     TPopupMenu* ExchangeGridPopupMenu;

@@ -9,9 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "DataSeriesWizardMain.h"
 #include "Util/Text.h"
 #include "Util/TextFields.h"
+#include "WizardChoices.h"
 #include "WizardPages.h"
 #include "factsheetdb/DbFact.h"
 
@@ -26,9 +26,10 @@ bool IsSectorCode(const CString& code) {
 
 // --- the tree pages' common part -------------------------------------------------------------------
 
-TDataSeriesWizardTreeForm::TDataSeriesWizardTreeForm(TComponent* owner, const char* name, const char* caption,
-                                                     const char* label, const char* treeName)
-    : TDataSeriesWizardForm(owner) {
+TDataSeriesWizardTreeForm::TDataSeriesWizardTreeForm(TComponent* owner, WizardChoices* choices,
+                                                     const char* name, const char* caption, const char* label,
+                                                     const char* treeName)
+    : TDataSeriesWizardForm(owner, choices) {
     SetName(name);
     SetCaption(caption);
     Label1 = new TLabel(this);
@@ -81,21 +82,22 @@ void TDataSeriesWizardTreeForm::ShowFromRoot(TTreeNode* root) {
 
 // --- page 33: stock sectors and industry groups ---------------------------------------------------
 
-TDataSeriesWizardForm33::TDataSeriesWizardForm33(TComponent* owner)
-    : TDataSeriesWizardTreeForm(owner, "DataSeriesWizardForm33", "Market Preferences: Stock Sector/Industry",
+TDataSeriesWizardForm33::TDataSeriesWizardForm33(TComponent* owner, WizardChoices* choices)
+    : TDataSeriesWizardTreeForm(owner, choices, "DataSeriesWizardForm33",
+                                "Market Preferences: Stock Sector/Industry",
                                 "Please select Stock Sector and/or Industry, if known.", "StockSectorTree") {
     StockSectorTree = &Tree();
 }
 
 void TDataSeriesWizardForm33::ResetFilter() {
-    TDataSeriesWizardMainForm& d = *DataSeriesWizardMainForm;
+    WizardChoices& d = Choices();
     if (!d.BySymbol) d.ResultList.Clear();
     d.SectorFilter = "";
     d.IndustryFilter = "";
 }
 
 void TDataSeriesWizardForm33::EnterPage(bool movingForward, bool& skip, bool&) {
-    TDataSeriesWizardMainForm& d = *DataSeriesWizardMainForm;
+    WizardChoices& d = Choices();
     const int t = d.MarketType;
     if (d.IsStock == 0 || d.IsOption != 0 || d.BySymbol || t == 4 || t == 6 || (t >= 11 && t <= 14)) {
         ResetFilter();
@@ -128,7 +130,7 @@ void TDataSeriesWizardForm33::EnterPage(bool movingForward, bool& skip, bool&) {
 }
 
 void TDataSeriesWizardForm33::NextButtonClick(TObject* sender) {
-    TDataSeriesWizardMainForm& d = *DataSeriesWizardMainForm;
+    WizardChoices& d = Choices();
     d.SectorFilter = "";
     d.IndustryFilter = "";
     std::string sectors, industries;
@@ -146,28 +148,29 @@ void TDataSeriesWizardForm33::NextButtonClick(TObject* sender) {
     }
     d.SectorFilter = sectors.c_str();
     d.IndustryFilter = industries.c_str();
-    d.FindMatchingSeries();
+    FindMatchingSeries(d);
     TWizardForm::NextButtonClick(sender);
 }
 
 // --- page 36: futures groups -----------------------------------------------------------------------
 
-TDataSeriesWizardForm36::TDataSeriesWizardForm36(TComponent* owner)
-    : TDataSeriesWizardTreeForm(owner, "DataSeriesWizardForm36", "Market Preferences: Select Futures Group",
-                                "Select Futures Group", "CommoditySectorTree") {
+TDataSeriesWizardForm36::TDataSeriesWizardForm36(TComponent* owner, WizardChoices* choices)
+    : TDataSeriesWizardTreeForm(owner, choices, "DataSeriesWizardForm36",
+                                "Market Preferences: Select Futures Group", "Select Futures Group",
+                                "CommoditySectorTree") {
     CommoditySectorTree = &Tree();
     CommoditySectorTree->SetReadOnly(true);
     SetActiveControl(CommoditySectorTree);
 }
 
 void TDataSeriesWizardForm36::ResetFilter() {
-    TDataSeriesWizardMainForm& d = *DataSeriesWizardMainForm;
+    WizardChoices& d = Choices();
     if (!d.BySymbol) d.ResultList.Clear();
     d.FuturesGroupFilter = "";
 }
 
 void TDataSeriesWizardForm36::EnterPage(bool movingForward, bool& skip, bool&) {
-    TDataSeriesWizardMainForm& d = *DataSeriesWizardMainForm;
+    WizardChoices& d = Choices();
     d.FuturesGroupFilter = "";
     const int t = d.MarketType;
     if (d.BySymbol || (t >= 3 && t <= 6) || (t >= 11 && t <= 14) || t == 21) {
@@ -179,7 +182,7 @@ void TDataSeriesWizardForm36::EnterPage(bool movingForward, bool& skip, bool&) {
         if (Keys.GetCount() == 1) skip = true;
         return;
     }
-    if (d.ResultList.GetCount() == 0) d.FindMatchingSeries();
+    if (d.ResultList.GetCount() == 0) FindMatchingSeries(d);
     CDbFact& db = *DbFact;
     ScalingList<CString> groupKeys;
     groupKeys.Reserve(d.ResultList.GetCount());
@@ -215,7 +218,7 @@ void TDataSeriesWizardForm36::EnterPage(bool movingForward, bool& skip, bool&) {
 }
 
 void TDataSeriesWizardForm36::NextButtonClick(TObject* sender) {
-    TDataSeriesWizardMainForm& d = *DataSeriesWizardMainForm;
+    WizardChoices& d = Choices();
     std::string text;
     for (int i = CommoditySectorTree->SelectionCount() - 1; i >= 0; --i) {
         const CString& key = KeyOf(CommoditySectorTree->Selections(i));
@@ -228,14 +231,14 @@ void TDataSeriesWizardForm36::NextButtonClick(TObject* sender) {
         text += key.str();
     }
     d.FuturesGroupFilter = text.c_str();
-    d.FindMatchingSeries();
+    FindMatchingSeries(d);
     TWizardForm::NextButtonClick(sender);
 }
 
-TDataSeriesWizardForm* MakeDataSeriesWizardForm33(TComponent* owner) {
-    return new TDataSeriesWizardForm33(owner);
+TDataSeriesWizardForm* MakeDataSeriesWizardForm33(TComponent* owner, WizardChoices& choices) {
+    return new TDataSeriesWizardForm33(owner, &choices);
 }
 
-TDataSeriesWizardForm* MakeDataSeriesWizardForm36(TComponent* owner) {
-    return new TDataSeriesWizardForm36(owner);
+TDataSeriesWizardForm* MakeDataSeriesWizardForm36(TComponent* owner, WizardChoices& choices) {
+    return new TDataSeriesWizardForm36(owner, &choices);
 }

@@ -22,8 +22,8 @@ public:
     virtual void ResetFilter() = 0;
 
 protected:
-    TDataSeriesWizardTreeForm(TComponent* owner, const char* name, const char* caption, const char* label,
-                              const char* treeName);
+    TDataSeriesWizardTreeForm(TComponent* owner, WizardChoices* choices, const char* name,
+                              const char* caption, const char* label, const char* treeName);
     // The page's tree.
     TTreeView& Tree() { return *tree_; }
     void ClearTree();
@@ -39,7 +39,7 @@ private:
 
 class TDataSeriesWizardForm33 : public TDataSeriesWizardTreeForm {
 public:
-    explicit TDataSeriesWizardForm33(TComponent* owner);
+    explicit TDataSeriesWizardForm33(TComponent* owner, WizardChoices* choices = nullptr);
     TTreeView* StockSectorTree;
     void EnterPage(bool movingForward, bool& skip, bool& goBack) override;
     void NextButtonClick(TObject* sender) override;
@@ -48,7 +48,7 @@ public:
 
 class TDataSeriesWizardForm36 : public TDataSeriesWizardTreeForm {
 public:
-    explicit TDataSeriesWizardForm36(TComponent* owner);
+    explicit TDataSeriesWizardForm36(TComponent* owner, WizardChoices* choices = nullptr);
     TTreeView* CommoditySectorTree;
     void EnterPage(bool movingForward, bool& skip, bool& goBack) override;
     void NextButtonClick(TObject* sender) override;

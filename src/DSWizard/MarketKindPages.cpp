@@ -1,9 +1,9 @@
 // The wizard's market-kind pages.
 #include "MarketKindPages.h"
 
-#include "DataSeriesWizardMain.h"
 #include "Util/Errors.h"
 #include "Util/Settings.h"
+#include "WizardChoices.h"
 #include "factsheetdb/DbFact.h"
 
 namespace {
@@ -27,7 +27,8 @@ TRadioButton* MakeRadio(TDataSeriesWizardForm* page, const char* name, const cha
 
 } // namespace
 
-TDataSeriesWizardForm1::TDataSeriesWizardForm1(TComponent* owner) : TDataSeriesWizardForm(owner) {
+TDataSeriesWizardForm1::TDataSeriesWizardForm1(TComponent* owner, WizardChoices* choices)
+    : TDataSeriesWizardForm(owner, choices) {
     SetName("DataSeriesWizardForm1");
     SetCaption("Market Preferences: Market Type");
     Label1 = MakeLabel(this, "Please choose the market type required.");
@@ -42,7 +43,7 @@ TDataSeriesWizardForm1::TDataSeriesWizardForm1(TComponent* owner) : TDataSeriesW
 
 void TDataSeriesWizardForm1::EnterPage(bool movingForward, bool&, bool&) {
     if (!movingForward) return;
-    switch (CDbFact::GetMarketTypeGroup(CDbFact::TMarketType(WizardDriver().MarketType))) {
+    switch (CDbFact::GetMarketTypeGroup(CDbFact::TMarketType(Choices().MarketType))) {
     case 0:
         StockRB->SetChecked(true);
         break;
@@ -60,7 +61,7 @@ void TDataSeriesWizardForm1::StockRBClick(TObject*) {
 }
 
 void TDataSeriesWizardForm1::NextButtonClick(TObject* sender) {
-    TDataSeriesWizardMainForm& d = WizardDriver();
+    WizardChoices& d = Choices();
     if (StockRB->Checked()) {
         d.MarketType = 0;
         d.IsStock = 1;
@@ -77,7 +78,8 @@ void TDataSeriesWizardForm1::NextButtonClick(TObject* sender) {
     TWizardForm::NextButtonClick(sender);
 }
 
-TDataSeriesWizardForm29::TDataSeriesWizardForm29(TComponent* owner) : TDataSeriesWizardForm(owner) {
+TDataSeriesWizardForm29::TDataSeriesWizardForm29(TComponent* owner, WizardChoices* choices)
+    : TDataSeriesWizardForm(owner, choices) {
     SetName("DataSeriesWizardForm29");
     SetCaption("Market Preferences: Stock Type");
     Label1 = MakeLabel(this, "What stock type is required?");
@@ -90,11 +92,11 @@ TDataSeriesWizardForm29::TDataSeriesWizardForm29(TComponent* owner) : TDataSerie
 }
 
 void TDataSeriesWizardForm29::EnterPage(bool, bool& skip, bool&) {
-    if (WizardDriver().IsStock == 0) skip = true;
+    if (Choices().IsStock == 0) skip = true;
 }
 
 void TDataSeriesWizardForm29::NextButtonClick(TObject* sender) {
-    TDataSeriesWizardMainForm& d = WizardDriver();
+    WizardChoices& d = Choices();
     if (StockRB->Checked())
         d.MarketType = 5;
     else if (MutualsRB->Checked())
@@ -106,7 +108,8 @@ void TDataSeriesWizardForm29::NextButtonClick(TObject* sender) {
     TWizardForm::NextButtonClick(sender);
 }
 
-TDataSeriesWizardForm15::TDataSeriesWizardForm15(TComponent* owner) : TDataSeriesWizardForm(owner) {
+TDataSeriesWizardForm15::TDataSeriesWizardForm15(TComponent* owner, WizardChoices* choices)
+    : TDataSeriesWizardForm(owner, choices) {
     SetName("DataSeriesWizardForm15");
     SetCaption("Market Preferences: Stock Index Type");
     Label1 = MakeLabel(this, "Please choose the type of series required:");
@@ -118,7 +121,7 @@ TDataSeriesWizardForm15::TDataSeriesWizardForm15(TComponent* owner) : TDataSerie
 }
 
 void TDataSeriesWizardForm15::EnterPage(bool movingForward, bool& skip, bool&) {
-    TDataSeriesWizardMainForm& d = WizardDriver();
+    WizardChoices& d = Choices();
     if (d.IsStock == 0) {
         skip = true;
         return;
@@ -143,7 +146,7 @@ void TDataSeriesWizardForm15::EnterPage(bool movingForward, bool& skip, bool&) {
 }
 
 void TDataSeriesWizardForm15::NextButtonClick(TObject* sender) {
-    TDataSeriesWizardMainForm& d = WizardDriver();
+    WizardChoices& d = Choices();
     int method = -3, isOption = 0;
     if (StockRB->Checked()) {
     } else if (OptionsRB->Checked()) {

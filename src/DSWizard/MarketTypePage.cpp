@@ -1,12 +1,13 @@
 // The wizard's market-type page.
 #include "MarketTypePage.h"
 
-#include "DataSeriesWizardMain.h"
 #include "Util/Errors.h"
+#include "WizardChoices.h"
 
 #include <bitset>
 
-TDataSeriesWizardForm35::TDataSeriesWizardForm35(TComponent* owner) : TDataSeriesWizardForm(owner) {
+TDataSeriesWizardForm35::TDataSeriesWizardForm35(TComponent* owner, WizardChoices* choices)
+    : TDataSeriesWizardForm(owner, choices) {
     SetName("DataSeriesWizardForm35");
     SetCaption("Market Preferences: Market Type");
     Label1 = new TLabel(this);
@@ -23,13 +24,13 @@ TDataSeriesWizardForm35::TDataSeriesWizardForm35(TComponent* owner) : TDataSerie
 }
 
 void TDataSeriesWizardForm35::ResetFilter() {
-    TDataSeriesWizardMainForm& d = *DataSeriesWizardMainForm;
+    WizardChoices& d = Choices();
     if (!d.BySymbol) d.ResultList.Clear();
     d.MarketTypeFilter = "";
 }
 
 void TDataSeriesWizardForm35::EnterPage(bool movingForward, bool& skip, bool&) {
-    TDataSeriesWizardMainForm& d = *DataSeriesWizardMainForm;
+    WizardChoices& d = Choices();
     d.MarketTypeFilter = "";
     const int t = d.MarketType;
     if ((t >= 3 && t <= 6) || (t >= 11 && t <= 14) || t == 21 || t == 22 || t == 30 || t == 31 || t == 32 ||
@@ -41,7 +42,7 @@ void TDataSeriesWizardForm35::EnterPage(bool movingForward, bool& skip, bool&) {
         ResetFilter();
         return;
     }
-    if (d.ResultList.GetCount() == 0) d.FindMatchingSeries();
+    if (d.ResultList.GetCount() == 0) FindMatchingSeries(d);
     MarketTypeListBox->Items().Clear();
     Types.Clear();
     CDbFact& db = *DbFact;
@@ -72,7 +73,7 @@ void TDataSeriesWizardForm35::EnterPage(bool movingForward, bool& skip, bool&) {
 }
 
 void TDataSeriesWizardForm35::NextButtonClick(TObject* sender) {
-    TDataSeriesWizardMainForm& d = *DataSeriesWizardMainForm;
+    WizardChoices& d = Choices();
     std::string text;
     for (int i = Types.GetCount() - 1; i >= 0; --i)
         if (MarketTypeListBox->Selected(i)) {
@@ -80,7 +81,7 @@ void TDataSeriesWizardForm35::NextButtonClick(TObject* sender) {
             text += CDbFact::MarketTypeShortCode(Types[i]);
         }
     d.MarketTypeFilter = text.c_str();
-    d.FindMatchingSeries();
+    FindMatchingSeries(d);
     TWizardForm::NextButtonClick(sender);
 }
 

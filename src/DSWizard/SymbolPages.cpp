@@ -3,26 +3,27 @@
 
 #include <memory>
 
-#include "DataSeriesWizardMain.h"
 #include "Factsheet/FactsheetP.h"
 #include "Factsheet/MarketTypeSwitch.h"
 #include "NonMatchingSymbolsF.h"
 #include "SymbolResolution.h"
 #include "Util/Errors.h"
+#include "WizardChoices.h"
 #include "WizardPages.h"
 #include "factsheetdb/DbFact.h"
 
-TDataSeriesWizardForm* MakeDataSeriesWizardForm2(TComponent* owner) {
-    return new TDataSeriesWizardForm2(owner);
+TDataSeriesWizardForm* MakeDataSeriesWizardForm2(TComponent* owner, WizardChoices& choices) {
+    return new TDataSeriesWizardForm2(owner, &choices);
 }
 
-TDataSeriesWizardForm* MakeDataSeriesWizardForm30(TComponent* owner) {
-    return new TDataSeriesWizardForm30(owner);
+TDataSeriesWizardForm* MakeDataSeriesWizardForm30(TComponent* owner, WizardChoices& choices) {
+    return new TDataSeriesWizardForm30(owner, &choices);
 }
 
 // --- page 2: Choosing Markets ----------------------------------------------------------------
 
-TDataSeriesWizardForm2::TDataSeriesWizardForm2(TComponent* owner) : TDataSeriesWizardForm(owner) {
+TDataSeriesWizardForm2::TDataSeriesWizardForm2(TComponent* owner, WizardChoices* choices)
+    : TDataSeriesWizardForm(owner, choices) {
     SetName("DataSeriesWizardForm2");
     SetCaption("Choosing Markets");
     BySymbolRB = new TRadioButton(this);
@@ -48,7 +49,7 @@ TDataSeriesWizardForm2::TDataSeriesWizardForm2(TComponent* owner) : TDataSeriesW
 }
 
 void TDataSeriesWizardForm2::EnterPage(bool movingForward, bool& skip, bool&) {
-    const TDataSeriesWizardMainForm& d = WizardDriver();
+    WizardChoices& d = Choices();
     if (d.MarketType == 14 || d.FromFactsheet) {
         skip = true;
         return;
@@ -72,7 +73,7 @@ void TDataSeriesWizardForm2::Timer1Timer(TObject*) {
 }
 
 void TDataSeriesWizardForm2::NextButtonClick(TObject* sender) {
-    TDataSeriesWizardMainForm& d = WizardDriver();
+    WizardChoices& d = Choices();
     d.ResultList.Clear();
     ScalingList<CString> symbols = symbol_resolution::SplitTyped(CString(MarketDD->Text()));
     bool any = false;
@@ -102,7 +103,8 @@ void TDataSeriesWizardForm2::NextButtonClick(TObject* sender) {
 
 // --- page 30: Market Selection ---------------------------------------------------------------
 
-TDataSeriesWizardForm30::TDataSeriesWizardForm30(TComponent* owner) : TDataSeriesWizardForm(owner) {
+TDataSeriesWizardForm30::TDataSeriesWizardForm30(TComponent* owner, WizardChoices* choices)
+    : TDataSeriesWizardForm(owner, choices) {
     SetName("DataSeriesWizardForm30");
     SetCaption("Market Preferences: Market Selection");
     SetClientSize(485, 330);
@@ -136,13 +138,13 @@ TDataSeriesWizardForm30::TDataSeriesWizardForm30(TComponent* owner) : TDataSerie
 }
 
 void TDataSeriesWizardForm30::EnterPage(bool movingForward, bool& skip, bool&) {
-    TDataSeriesWizardMainForm& d = WizardDriver();
+    WizardChoices& d = Choices();
     if (d.BySymbol) {
         skip = true;
         return;
     }
     if (!movingForward) return;
-    if (d.ResultList.GetCount() == 0) d.FindMatchingSeries();
+    if (d.ResultList.GetCount() == 0) FindMatchingSeries(d);
     const bool restrict = d.ResultList.GetCount() > 0;
     const CDbFact::TMarketType type = CDbFact::TMarketType(d.MarketType);
     // The rows of the new type are built now, so the set-up restricts and checks them, not the
@@ -156,8 +158,8 @@ void TDataSeriesWizardForm30::EnterPage(bool movingForward, bool& skip, bool&) {
     FactsheetPanel->SetupOneTime({.selectMode = true,
                                   .marketType = type,
                                   .preselected = restrict ? &d.ResultList : nullptr,
-                                  .checkImages = d.CheckedUnCheckedIL,
-                                  .openDialog = d.OpenDialog1,
+                                  .checkImages = d.CheckImages,
+                                  .openDialog = d.OpenDialog,
                                   .skipExchangeChoice = true,
                                   .restrictToPreselected = restrict});
     FactsheetPanel->TabTimer->SetEnabled(false);
@@ -167,7 +169,7 @@ void TDataSeriesWizardForm30::EnterPage(bool movingForward, bool& skip, bool&) {
 }
 
 void TDataSeriesWizardForm30::NextButtonClick(TObject* sender) {
-    TDataSeriesWizardMainForm& d = WizardDriver();
+    WizardChoices& d = Choices();
     if (!d.BySymbol) d.ResultList.Clear();
     const FactSheetListClass& list = FactsheetPanel->List;
     for (int i = 0; i < list.ShownCount(); ++i)
@@ -180,7 +182,7 @@ void TDataSeriesWizardForm30::NextButtonClick(TObject* sender) {
 }
 
 void TDataSeriesWizardForm30::BackButtonClick(TObject* sender) {
-    TDataSeriesWizardMainForm& d = WizardDriver();
+    WizardChoices& d = Choices();
     if (!d.BySymbol) d.ResultList.Clear();
     TWizardForm::BackButtonClick(sender);
 }

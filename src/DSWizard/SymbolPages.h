@@ -9,7 +9,7 @@ class TFactsheetPanel;
 
 class TDataSeriesWizardForm2 : public TDataSeriesWizardForm {
 public:
-    explicit TDataSeriesWizardForm2(TComponent* owner);
+    explicit TDataSeriesWizardForm2(TComponent* owner, WizardChoices* choices = nullptr);
     TRadioButton* BySymbolRB = nullptr;
     TEdit* MarketDD = nullptr;
     TRadioButton* FromListRB = nullptr;
@@ -25,7 +25,7 @@ public:
 
 class TDataSeriesWizardForm30 : public TDataSeriesWizardForm, public TFactsheetPanelHost {
 public:
-    explicit TDataSeriesWizardForm30(TComponent* owner);
+    explicit TDataSeriesWizardForm30(TComponent* owner, WizardChoices* choices = nullptr);
     TPanel* Panel2 = nullptr;
     TLabel* Label1 = nullptr;
     TButton* AdvancedSearchButton = nullptr;

@@ -22,6 +22,18 @@ using namespace factsheet_browser;
 
 namespace {
 
+// The search leaves out a side's inactive markets unless the settings include them.
+bool ExcludesInactive(int side) {
+    return side == 1 ? !GlobalSettings->GetIncludeInactiveStocks()
+                     : !GlobalSettings->GetIncludeInactiveFutures();
+}
+
+bool HidesMarket(CDbFact& db, const MarketIdType& id, bool excludeInactive) {
+    // One read of a stock's record for both tests.
+    if (id.IsStock == 1) return db.IsEmpty(id, excludeInactive);
+    return db.IsEmpty(id) || (excludeInactive && db.IsInactive(id));
+}
+
 CString Lower(const CString& s) {
     return FoldCase(s.str());
 }
@@ -362,8 +374,7 @@ bool FactSheetListClass::Search(CDbFact::TMarketType marketType, const CString& 
         } else if (group == 2) {
             first = 2000;
         }
-        const bool excludeInactive = side == 1 ? !GlobalSettings->GetIncludeInactiveStocks()
-                                               : !GlobalSettings->GetIncludeInactiveFutures();
+        const bool excludeInactive = ExcludesInactive(side);
         const Terms terms = MakeTerms(keyword);
         const bool anyKeyword = !(keyword.IsEmpty() || keyword == "0");
 
@@ -387,13 +398,7 @@ bool FactSheetListClass::Search(CDbFact::TMarketType marketType, const CString& 
 
         auto visit = [&](int k) {
             const MarketIdType id(k, side, 0);
-            if (side == 1) {
-                // One read of the record for both tests.
-                if (db.IsEmpty(id, excludeInactive)) return;
-            } else {
-                if (db.IsEmpty(id)) return;
-                if (excludeInactive && db.IsInactive(id)) return;
-            }
+            if (HidesMarket(db, id, excludeInactive)) return;
             if (categoryFilter) {
                 if (side == 0) {
                     if (!EqualNoCase(db.GetFact(id, fact::FuturesCategory), cat.c_str())) return;
@@ -607,4 +612,8 @@ int CountTicked(const FactSheetListClass& list, const ScalingList<BaseMarketIdTy
     for (const BaseMarketIdType& m : checkedMarkets)
         if (!checked.count(KeyOf(m))) ++n;
     return n;
+}
+
+bool SearchHidesMarket(CDbFact& db, const MarketIdType& id) {
+    return HidesMarket(db, id, ExcludesInactive(id.IsStock));
 }

@@ -146,3 +146,6 @@ CString SortCountText(int shownRows, int allRows, int keptTicks);
 CString SelectedCountText(int shownRows, int selected);
 // The number of ticked markets: the checked shown rows plus the kept ticks that are not among them.
 int CountTicked(const FactSheetListClass& list, const ScalingList<BaseMarketIdType>& checkedMarkets);
+// Whether the market search leaves a market out whatever its category and keyword: a market without
+// an entry, or an inactive one while the settings leave out the inactive markets of its side.
+bool SearchHidesMarket(CDbFact& db, const MarketIdType& id);

@@ -20,6 +20,9 @@ public:
     // its walk.
     void Check(const CDbFact& db);
     // The folded name of stock number (1000 and up), read from db at its first use since Check.
+    // The view points into the names held: it is valid only until the next call of Of (reading a
+    // name not yet held may move them all), Check or Drop, or the end of this object. Copy it to
+    // keep it longer.
     std::string_view Of(CDbFact& db, int number);
     // Forgets every name: the next search reads them again.
     void Drop();

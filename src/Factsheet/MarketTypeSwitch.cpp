@@ -19,7 +19,8 @@ void AddMissingRows(TFactsheetPanel& panel, const ScalingList<long>& numbers, in
     std::vector<std::unique_ptr<FactSheetEntry>> added;
     for (const long n : numbers) {
         const MarketIdType id(int32_t(n), isStock, 0);
-        if (present.count(n) || DbFact->IsEmpty(id) || !DbFact->IsMarketIn(id, list.MarketType)) continue;
+        if (present.count(n) || SearchHidesMarket(*DbFact, id) || !DbFact->IsMarketIn(id, list.MarketType))
+            continue;
         auto e = std::make_unique<FactSheetEntry>();
         e->Id = {int32_t(n), isStock};
         added.push_back(std::move(e));

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <tuple>
 #include <vector>
 
 #include "DSWizard/DataSeriesWizardMain.h"
@@ -129,6 +130,50 @@ TEST_F(MarketKind, FirstPageChecksTheGroupOfTheDefaultTypeAndEnablesNext) {
     EXPECT_FALSE(d.Run());
     EXPECT_TRUE(futuresChecked) << "DefaultMarketType is 1 when the settings do not say";
     EXPECT_TRUE(nextEnabled);
+}
+
+// A page works on the choices it is given, with no driver: the kind page's buttons set the side
+// and the type, and end the option choice.
+TEST_F(MarketKind, APageWorksOnTheChoicesItIsGivenWithoutTheDriver) {
+    for (const auto& [button, marketType, isStock] : std::vector<std::tuple<const char*, int, int>>{
+             {"StockRB", 0, 1}, {"FuturesRB", 1, 0}, {"CashRB", 2, 0}}) {
+        SCOPED_TRACE(button);
+        WizardChoices choices;
+        choices.MarketType = 5;
+        choices.IsOption = 1;
+        TDataSeriesWizardForm1 page(nullptr, &choices);
+        ASSERT_EQ(DataSeriesWizardMainForm, nullptr);
+        bool skip = false, goBack = false;
+        page.EnterPage(true, skip, goBack);
+        EXPECT_TRUE(page.StockRB->Checked()) << "the group of the choices' type";
+        r.NextModal().Expect("DataSeriesWizardForm1").SetChecked(button, true).Press("NextButton");
+        page.ShowModal();
+        EXPECT_TRUE(page.Next);
+        EXPECT_EQ(choices.MarketType, marketType);
+        EXPECT_EQ(choices.IsStock, isStock);
+        EXPECT_EQ(choices.IsOption, 0);
+    }
+}
+
+// The driver hands its choices to the pages it runs; the pages, which outlive it, let go of them
+// when it goes, and the next driver hands them its own.
+TEST_F(MarketKind, ThePagesLetGoOfAGoneDriversChoices) {
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        WizardChoices* handed = nullptr;
+        r.NextModal()
+            .Expect("DataSeriesWizardForm1")
+            .Do([&](TForm& f) { handed = static_cast<TDataSeriesWizardForm1&>(f).HandedChoices(); })
+            .Press("CancelButton");
+        {
+            TDataSeriesWizardMainForm d(nullptr);
+            EXPECT_FALSE(d.Run());
+            EXPECT_EQ(handed, static_cast<WizardChoices*>(&d));
+        }
+        ASSERT_NE(DataSeriesWizardForm1, nullptr);
+        EXPECT_EQ(DataSeriesWizardForm1->HandedChoices(), nullptr);
+        EXPECT_EQ(RunningWizardChoices, nullptr);
+    }
 }
 
 } // namespace

@@ -605,8 +605,8 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{
             "MysteryIndexSeries", "StockRB", "IndexRB", "MysteryIndexRB", {P1, P29, P15, P30}, 21, 1, -1, 0},
         KindCase{"StatisticsOnStockTrading", "StockRB", "StatisticsRB", "", {P1, P29, P30}, 14, 1, 2, 0},
-        // The factsheet leaves out the inactive Eurodollar futures (28), which the wizard counts.
-        KindCase{"Futures", "FuturesRB", "", "", {P1, P34, P35, P36, P30}, 1, 0, -1, 1},
+        // The wizard counts the inactive Eurodollar futures (28), which the factsheet leaves out.
+        KindCase{"Futures", "FuturesRB", "", "", {P1, P34, P35, P36, P30}, 1, 0, -1, 0},
         KindCase{"ForwardMarkets", "CashRB", "", "", {P1, P35, P36, P30}, 2, 0, -1, 3}),
     [](const testing::TestParamInfo<KindCase>& i) { return std::string(i.param.name); });
 
@@ -644,6 +644,31 @@ TEST(SelectionPageOnTheDemoSuite, AUnitTooWideForItsColumnShowsItsBeginning) {
     while (panel.DrawGrid->Canvas().TextWidth(unit) <= width)
         unit += " and more";
     EXPECT_EQ(cellStart(unit.c_str()), cellStart((unit + "s").c_str()));
+}
+
+// The wizard's candidates keep the futures flagged inactive (the Eurodollar, 28); the page lists,
+// ticks and gives them only when the factsheet's setting shows inactive futures.
+TEST(SelectionPageOnTheDemoSuite, InactiveFuturesFollowTheFactsheetsSetting) {
+    for (const bool include : {false, true}) {
+        SCOPED_TRACE(include);
+        DemoWizardSuite demo;
+        demo.suite.SetIni("Settings", "IncludeInactiveFutures", include ? "1" : "0");
+        ui::testing::Responder r;
+        TDataSeriesWizardMainForm d(nullptr);
+        d.MarketType = 1;
+        TDataSeriesWizardForm30 page(nullptr);
+        bool skip = false, goBack = false;
+        page.EnterPage(true, skip, goBack);
+        LetTimersRun();
+        ASSERT_THAT(Items(d.ResultList), testing::Contains(28)) << "the candidates";
+        const std::vector<long> shown = Shown(*page.FactsheetPanel);
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), 28), include ? 1 : 0);
+        EXPECT_TRUE(AllChecked(*page.FactsheetPanel));
+        r.NextModal().Expect("DataSeriesWizardForm30").Press("NextButton");
+        page.ShowModal();
+        ASSERT_TRUE(page.Next);
+        EXPECT_EQ(Items(d.ResultList), Sorted(shown));
+    }
 }
 
 // --- pictures on the demo suite --------------------------------------------------------------------
