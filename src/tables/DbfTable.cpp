@@ -162,17 +162,22 @@ Tag::Tag(const DbfTable& table, const TagDef& def) : name_(def.name) {
                 spans_.push_back(span);
         }
     }
-    // The rows not deleted, in row order; whether they already stand in key order.
-    std::vector<uint32_t> order;
-    order.reserve(static_cast<size_t>(rows));
+    // Whether the rows not deleted already stand in key order, and how many there are: rows 0, 1,
+    // ... in order need no table of their rows.
     bool inOrder = true;
+    int last = -1;
     for (int row = 0; row < rows; ++row) {
         if (table.Deleted(row)) continue;
-        const uint32_t r = static_cast<uint32_t>(row);
-        if (inOrder && !order.empty() && Less(r, order.back())) inOrder = false;
-        order.push_back(r);
+        if (inOrder && last >= 0 && Less(static_cast<uint32_t>(row), static_cast<uint32_t>(last)))
+            inOrder = false;
+        last = row;
+        ++size_;
     }
-    size_ = static_cast<int>(order.size());
+    if (inOrder && size_ == rows) return;
+    std::vector<uint32_t> order;
+    order.reserve(static_cast<size_t>(size_));
+    for (int row = 0; row < rows; ++row)
+        if (!table.Deleted(row)) order.push_back(static_cast<uint32_t>(row));
     if (!inOrder) {
         // The ascending runs, merged two by two (a merge takes equal keys from the earlier run first,
         // so rows of equal keys stay in row order).
@@ -198,11 +203,7 @@ Tag::Tag(const DbfTable& table, const TagDef& def) : name_(def.name) {
         }
         sorted_ = true;
     }
-    // Rows 0, 1, ... in order need no table of their rows.
-    if (!inOrder || static_cast<int>(order.size()) != rows) {
-        order.shrink_to_fit();
-        order_ = std::move(order);
-    }
+    order_ = std::move(order);
 }
 
 int Tag::CompareKeyStart(uint32_t row, std::string_view key) const {

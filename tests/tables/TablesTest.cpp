@@ -115,68 +115,59 @@ TEST(Tables, TagsGiveTheOrderOfAStableSortOfTheirKeys) {
                    {std::to_string(k / 100 % 10), std::to_string(k / 10 % 10),
                     std::to_string(pick(3) * 50 - 20), std::to_string(k % 10), "1"}};
     };
+    // Each case: its row count, and row i's number and whether it is deleted.
     struct Case {
         const char* what;
-        std::function<std::vector<Row>()> rows;
+        int rows;
+        std::function<std::pair<int, bool>(int)> at;
         bool inOrder; // by the tag SERIES, which the rows' numbers order
     };
     const Case cases[] = {
-        {"no rows", [] { return std::vector<Row>{}; }, true},
-        {"in key order",
-         [&] {
-             std::vector<Row> rows;
-             for (int k = 0; k < 600; k += 1 + pick(3))
-                 rows.push_back(row(k, false));
-             return rows;
+        {"no rows", 0,
+         [](int i) {
+             return std::pair{i, false};
          },
          true},
-        {"in key order, equal keys, deleted rows",
-         [&] {
-             std::vector<Row> rows;
-             for (int k = 0; k < 600; k += pick(2))
-                 rows.push_back(row(k, pick(5) == 0));
-             return rows;
+        {"in key order", 600,
+         [](int i) {
+             return std::pair{i, false};
          },
          true},
-        {"reversed",
-         [&] {
-             std::vector<Row> rows;
-             for (int k = 599; k >= 0; --k)
-                 rows.push_back(row(k, false));
-             return rows;
+        {"in key order, equal keys, deleted rows", 600,
+         [](int i) {
+             return std::pair{i / 2, i % 5 == 0};
+         },
+         true},
+        {"reversed", 600,
+         [](int i) {
+             return std::pair{599 - i, false};
          },
          false},
-        {"two runs",
-         [&] {
-             std::vector<Row> rows;
-             for (int k = 0; k < 600; k += 2)
-                 rows.push_back(row(k, false));
-             for (int k = 1; k < 600; k += 2)
-                 rows.push_back(row(k, pick(7) == 0));
-             return rows;
+        {"two runs", 600,
+         [](int i) {
+             return i < 300 ? std::pair{2 * i, false} : std::pair{2 * (i - 300) + 1, i % 7 == 0};
          },
          false},
-        {"appended a few out of place",
-         [&] {
-             std::vector<Row> rows;
-             for (int k = 0; k < 600; ++k)
-                 rows.push_back(row(k % 97 == 5 ? pick(600) : k, false));
-             return rows;
+        {"appended a few out of place", 600,
+         [&](int i) {
+             return std::pair{i % 97 == 5 ? pick(600) : i, false};
          },
          false},
-        {"any order",
-         [&] {
-             std::vector<Row> rows;
-             for (int k = 0; k < 600; ++k)
-                 rows.push_back(row(pick(1000), pick(6) == 0));
-             return rows;
+        {"any order", 600,
+         [&](int) {
+             return std::pair{pick(1000), pick(6) == 0};
          },
          false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        std::vector<Row> rows;
+        for (int i = 0; i < c.rows; ++i) {
+            const auto [k, deleted] = c.at(i);
+            rows.push_back(row(k, deleted));
+        }
         std::string error;
-        auto table = tables::DbfTable::Parse(tables::EncodeTable(schema, c.rows(), 20241202), error);
+        auto table = tables::DbfTable::Parse(tables::EncodeTable(schema, rows, 20241202), error);
         ASSERT_TRUE(table) << error;
         for (const tables::TagDef& def : schema.tags) {
             SCOPED_TRACE(def.name);
