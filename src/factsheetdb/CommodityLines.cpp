@@ -9,7 +9,6 @@
 
 #include "Util/EightBytes.h"
 #include "platform/Files.h"
-#include "platform/Memory.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -209,10 +208,7 @@ std::string_view CommodityLineList::FarLine(size_t number) const {
 
 void CommodityLineList::ResizeDenseTable(size_t size) {
     if (size <= dense_.size()) return;
-    const size_t before = dense_.size();
     dense_.reserve(size); // exactly: the table's memory is what the bound allows, no more
-    // The new entries' pages made present in one request before they are cleared (a large table's).
-    platform::PrefaultForWriting(dense_.data() + before, (size - before) * sizeof(std::string_view));
     dense_.resize(size);
 }
 
@@ -271,7 +267,6 @@ public:
         if (denseSize_ > initialSize_ && list_.dense_.capacity() > needed) {
             std::vector<std::string_view> exact;
             exact.reserve(needed);
-            platform::PrefaultForWriting(exact.data(), needed * sizeof(std::string_view));
             exact.assign(list_.dense_.begin(),
                          list_.dense_.begin() + static_cast<std::ptrdiff_t>(std::min(needed, denseSize_)));
             list_.dense_.swap(exact);
@@ -362,11 +357,7 @@ private:
 };
 
 std::unique_ptr<char[]> CommodityLineList::NewText(size_t size) {
-    auto text = std::make_unique_for_overwrite<char[]>(size + kTextPadding);
-    // The text is written whole at once (the file's read, a copy): a large one's pages are made
-    // present in one request instead of a fault at each.
-    platform::PrefaultForWriting(text.get(), size + kTextPadding);
-    return text;
+    return std::make_unique_for_overwrite<char[]>(size + kTextPadding);
 }
 
 bool CommodityLineList::Cut(size_t minCount, int64_t maxNumber, std::string& badNumber, size_t pieceSize) {
