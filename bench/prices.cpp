@@ -197,12 +197,12 @@ BENCHMARK(BM_ScanOf10000MarketsPartitioned)->Unit(benchmark::kMillisecond)->UseM
 
 // The first pass in a fresh process: this program started again with kFreshPass and what to run
 // ("scan" or "floor") and the suite folder; it sets up as the warm benchmark does (outside the
-// time), runs the pass once and writes its seconds and the page faults it took to its output.
+// time), runs the pass twice and writes the seconds and the page faults of each to its output.
 constexpr const char* kFreshPass = "--fresh-pass";
 
 struct FreshRun {
-    double seconds = 0;
-    double faults = 0;
+    double seconds = 0, faults = 0;             // the first pass
+    double secondSeconds = 0, secondFaults = 0; // the second pass in the same process
 };
 
 int RunFreshPass(const std::string& what, const std::string& suiteDir) {
@@ -215,18 +215,22 @@ int RunFreshPass(const std::string& what, const std::string& suiteDir) {
     UncompressedDB = &partition;
     const ScanFiles files(suiteDir);
     StoredDay last, prev;
-    struct rusage before {
-    }, after{};
-    getrusage(RUSAGE_SELF, &before);
-    const Clock::time_point t0 = Clock::now();
-    if (what == "scan")
-        PartitionedPass(last, prev);
-    else
-        PlainReadPass(files);
-    const Clock::time_point t1 = Clock::now();
-    getrusage(RUSAGE_SELF, &after);
+    // The first pass, then a second one in the same process (what the first costs beyond it).
+    for (int pass = 0; pass < 2; ++pass) {
+        rusage before{};
+        rusage after{};
+        getrusage(RUSAGE_SELF, &before);
+        const Clock::time_point t0 = Clock::now();
+        if (what == "scan")
+            PartitionedPass(last, prev);
+        else
+            PlainReadPass(files);
+        const Clock::time_point t1 = Clock::now();
+        getrusage(RUSAGE_SELF, &after);
+        std::printf("%.9f %ld ", Seconds(t0, t1), after.ru_minflt - before.ru_minflt);
+    }
     UncompressedDB = nullptr;
-    std::printf("%.9f %ld\n", Seconds(t0, t1), after.ru_minflt - before.ru_minflt);
+    std::printf("\n");
     std::fflush(stdout);
     return 0;
 }
@@ -245,16 +249,18 @@ bool FreshPass(const std::string& what, const std::string& suiteDir, FreshRun& r
         out.append(chunk, static_cast<size_t>(n));
     ::close(fds[0]);
     if (e != 0 || platform::WaitForProcess(pid) != 0) return false;
-    return std::sscanf(out.c_str(), "%lf %lf", &run.seconds, &run.faults) == 2;
+    return std::sscanf(out.c_str(), "%lf %lf %lf %lf", &run.seconds, &run.faults, &run.secondSeconds,
+                       &run.secondFaults) == 4;
 }
 
 // The first partitioned pass after start, a fresh process each time, beside the floor's pass in a
 // fresh process (in turns first); the time reported is the program's, kova_ms and floor_ms the
-// medians, ratio the median of the rounds' ratios, faults and floor_faults the median page faults.
+// medians, ratio the median of the rounds' ratios, faults and floor_faults the median page faults;
+// second_pass_ms and second_faults are those of a second pass in the scan's process.
 void BM_FirstScanOf10000MarketsPartitionedInFreshProcesses(benchmark::State& state) {
     ScanSuite& s = Scans();
     Partitioned partition(s.fs.suite, kPartitionDate); // the server's settings file
-    std::vector<double> own, floor, ratios, faults, floorFaults;
+    std::vector<double> own, floor, ratios, faults, floorFaults, second, secondFaults;
     bool floorFirst = true;
     for (auto _ : state) {
         FreshRun scan, plain;
@@ -272,6 +278,8 @@ void BM_FirstScanOf10000MarketsPartitionedInFreshProcesses(benchmark::State& sta
         ratios.push_back(scan.seconds / plain.seconds);
         faults.push_back(scan.faults);
         floorFaults.push_back(plain.faults);
+        second.push_back(scan.secondSeconds);
+        secondFaults.push_back(scan.secondFaults);
         floorFirst = !floorFirst;
     }
     state.counters["kova_ms"] = bench::Median(own) * 1e3;
@@ -279,6 +287,8 @@ void BM_FirstScanOf10000MarketsPartitionedInFreshProcesses(benchmark::State& sta
     state.counters["ratio"] = bench::Median(ratios);
     state.counters["faults"] = bench::Median(faults);
     state.counters["floor_faults"] = bench::Median(floorFaults);
+    state.counters["second_pass_ms"] = bench::Median(second) * 1e3;
+    state.counters["second_faults"] = bench::Median(secondFaults);
     state.SetItemsProcessed(state.iterations() * kMarkets);
 }
 BENCHMARK(BM_FirstScanOf10000MarketsPartitionedInFreshProcesses)
