@@ -16,8 +16,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "Measure.h"
 #include "FactsheetFixture.h"
+#include "Measure.h"
 #include "factsheetdb/CommodityLines.h"
 #include "factsheetdb/CurrencyTable.h"
 #include "factsheetdb/DbFact.h"
@@ -28,24 +28,31 @@ constexpr int kCommodities = 20000;
 constexpr int kStocks = 100000;
 constexpr int kEtfs = 5000;
 
+// The commodity lines of markets 1 to count - 1, in number order.
+std::vector<std::string> CommodityLines(int count) {
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<size_t>(count));
+    for (int n = 1; n < count; ++n)
+        lines.push_back(MakeCommodityLine({{1, std::to_string(n)},
+                                           {2, "S" + std::to_string(n)},
+                                           {3, "CME"},
+                                           {4, "Market number " + std::to_string(n)},
+                                           {5, "2"},
+                                           {8, "$12.50"},
+                                           {9, "FGHJKMNQUVXZ"},
+                                           {11, "25"},
+                                           {17, "USD"},
+                                           {18, "19900102"},
+                                           {31, "FUT"},
+                                           {75, "19900102"}}));
+    return lines;
+}
+
 // One large suite for every benchmark of this program.
 FactsheetSuite& LargeSuite() {
     static std::unique_ptr<FactsheetSuite> fs = [] {
         auto s = std::make_unique<FactsheetSuite>();
-        s->commodityLines.clear();
-        for (int n = 1; n < kCommodities; ++n)
-            s->commodityLines.push_back(MakeCommodityLine({{1, std::to_string(n)},
-                                                           {2, "S" + std::to_string(n)},
-                                                           {3, "CME"},
-                                                           {4, "Market number " + std::to_string(n)},
-                                                           {5, "2"},
-                                                           {8, "$12.50"},
-                                                           {9, "FGHJKMNQUVXZ"},
-                                                           {11, "25"},
-                                                           {17, "USD"},
-                                                           {18, "19900102"},
-                                                           {31, "FUT"},
-                                                           {75, "19900102"}}));
+        s->commodityLines = CommodityLines(kCommodities);
         s->WriteCommodities();
         s->stocks.clear();
         for (int n = 1000; n < 1000 + kStocks; ++n) {
@@ -155,9 +162,9 @@ PlainReads LoadFloor(const FactsheetSuite& fs) {
     return floor;
 }
 
-// The load: cdbfacts.adm (20,000 lines), the six tables beside it, the exchange details, the
-// security types and the stock file's header. The stock file's 100,000 records are not read by
-// the load (they are read on demand); the benchmark below reads each of them once after it.
+// The load: cdbfacts.adm, the six tables beside it, the exchange details, the security types and
+// the stock file's header. The stock file's 100,000 records are not read by the load (they are
+// read on demand); the benchmark below reads each of them once after it.
 void LoadAgainstFloor(benchmark::State& state, const FactsheetSuite& fs) {
     const PlainReads floor = LoadFloor(fs);
     AgainstFloor(
@@ -171,10 +178,25 @@ void LoadAgainstFloor(benchmark::State& state, const FactsheetSuite& fs) {
     state.counters["held_MB"] = HeldByLoadMB();
 }
 
+// The load with cdbfacts.adm holding the lines of markets 1 to the argument - 1 in number order
+// (20,000: the least count's table; 160,000: eight times as many lines as that table has entries).
 void BM_LoadFactsheet(benchmark::State& state) {
-    LoadAgainstFloor(state, LargeSuite());
+    FactsheetSuite& fs = LargeSuite();
+    const int lines = static_cast<int>(state.range(0));
+    if (lines != kCommodities) {
+        fs.commodityLines = CommodityLines(lines);
+        fs.WriteCommodities();
+    }
+    LoadAgainstFloor(state, fs);
+    if (lines != kCommodities) {
+        fs.commodityLines = CommodityLines(kCommodities);
+        fs.WriteCommodities();
+    }
 }
-BENCHMARK(BM_LoadFactsheet)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+BENCHMARK(BM_LoadFactsheet)->Arg(kCommodities)->Unit(benchmark::kMillisecond)->UseManualTime()->MinTime(2.0);
+// A load of this size may take longer than the minimum time: a count of iterations keeps any one
+// round from being all there is.
+BENCHMARK(BM_LoadFactsheet)->Arg(160000)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
 
 // The same load when cdbfacts.adm also holds one line of the highest number a market may have (a
 // damaged number, say): the count of entries becomes 4,560,008, but the load's cost must stay

@@ -267,9 +267,12 @@ void UncompressedDBObject::FirstRecordSetIn(std::shared_ptr<tables::DbfTable> ta
     // The first date on or after date with rows, as the day-by-day walk up to today finds it.
     const tables::Tag& tag = open_->GetTag(*openTag_);
     const std::string prefix = pricetables::NumberText(n);
+    // Every key the record-set queries walk has the date after the number (or the group), as the
+    // DATE field holds it.
+    const int dateField = open_->FieldIndex("DATE");
     int32_t found = -1;
     for (int p = tag.LowerBound(pricetables::NumberDateKey(n, date)); tag.Begins(p, prefix); ++p) {
-        const int32_t d = KeyDate(tag.Key(p).substr(6, 8));
+        const int32_t d = KeyDate(open_->FieldBytes(tag.Row(p), dateField));
         if (d < 0) continue;
         if (d == date || (date < Today && d <= Today)) found = d;
         break;
@@ -282,11 +285,12 @@ void UncompressedDBObject::getPrevRecordSet(int& count, int& fieldCount, int32_t
     try {
         const tables::Tag& tag = open_->GetTag(*openTag_);
         const std::string prefix = pricetables::NumberText(keptNumber_);
+        const int dateField = open_->FieldIndex("DATE");
         // The latest date before date with rows; the walk back ends at 19200101.
         int32_t found = -1;
         for (int p = tag.LowerBound(pricetables::NumberDateKey(keptNumber_, date)) - 1; tag.Begins(p, prefix);
              --p) {
-            const int32_t d = KeyDate(tag.Key(p).substr(6, 8));
+            const int32_t d = KeyDate(open_->FieldBytes(tag.Row(p), dateField));
             if (d < 0) continue;
             if (d >= 19200101 && d < date) found = d;
             break;

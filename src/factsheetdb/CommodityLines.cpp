@@ -185,7 +185,7 @@ using namespace commodity_lines;
 void CommodityLineList::Clear() {
     text_.reset();
     textSize_ = 0;
-    count_ = minCount_ = lines_ = 0;
+    count_ = minCount_ = lines_ = setAside_ = 0;
     dense_ = std::vector<std::string_view>();
     far_ = std::vector<FarEntry>();
     changed_.clear();
@@ -206,12 +206,17 @@ std::string_view CommodityLineList::FarLine(size_t number) const {
     return it != far_.end() && it->number == number ? it->line : std::string_view();
 }
 
+void CommodityLineList::ResizeDenseTable(size_t size) {
+    if (size <= dense_.size()) return;
+    dense_.reserve(size); // exactly: the table's memory is what the bound allows, no more
+    dense_.resize(size);
+}
+
 void CommodityLineList::WidenDenseTableTo(size_t number) {
     // As far as the count a load grows to for this number (so the next numbers above it stay
     // cheap), within the bound and the count.
     const size_t size = std::min({DenseBound(), count_, GrownCount(static_cast<int64_t>(number))});
-    dense_.reserve(size); // exactly: the table's memory is what the bound allows, no more
-    dense_.resize(size);
+    ResizeDenseTable(size);
     auto covered = far_.begin();
     for (; covered != far_.end() && covered->number < size; ++covered)
         dense_[covered->number] = covered->line;
@@ -234,10 +239,13 @@ void CommodityLineList::SettleFarLines() {
 
 // Takes the lines of the text piece by piece: each piece is cleaned, its line feeds found in the
 // same pass, and the lines that end in it are cut while its bytes are still in the cache. The
-// dense table keeps the size it starts with meanwhile: the least count, or for a short text as
-// many entries as it could need at one line in 128 bytes (a short text, such as a test's, then
-// costs no least count's table); a higher number's line goes to the far lines, which are settled
-// after the last line, when the line count is known.
+// dense table starts at the least count, or for a short text at as many entries as it could need
+// at one line in 128 bytes (a short text, such as a test's, then costs no least count's table).
+// It grows with the numbers the text holds: a number past its end but below eight entries for
+// each line read so far widens it (to the count the number would reach if the rest of the text
+// went on as it went so far), so a file numbered in order is read into the table as it comes. A
+// higher number's line goes to the far lines, which are settled after the last line, when the
+// line count is known; a damaged number thus costs one far line, never a table of its size.
 class CommodityLineList::Cutter {
     static constexpr size_t kTextBytesPerDenseEntry = 128 / kDenseEntriesPerLine;
 
@@ -246,11 +254,24 @@ public:
         : list_(list), maxNumber_(maxNumber), badNumber_(badNumber), lineFeeds_(kCleanPieceSize + 64),
           denseSize_(std::min(minCount, list.textSize_ / kTextBytesPerDenseEntry + 64)) {
         list_.count_ = list_.minCount_ = minCount;
-        list_.dense_.reserve(denseSize_);
-        list_.dense_.resize(denseSize_);
+        list_.ResizeDenseTable(denseSize_);
         dense_ = list_.dense_.data();
     }
-    ~Cutter() { list_.lines_ = lines_; }
+    ~Cutter() {
+        list_.lines_ = lines_;
+        list_.setAside_ = list_.far_.size();
+        // A table that grew ahead of the numbers (on an estimate) keeps what the numbers read need:
+        // the count a load grows to past the highest of them, within the count.
+        const size_t needed =
+            std::min(list_.count_, std::max(initialSize_, GrownCount(static_cast<int64_t>(highest_))));
+        if (denseSize_ > initialSize_ && list_.dense_.capacity() > needed) {
+            std::vector<std::string_view> exact;
+            exact.reserve(needed);
+            exact.assign(list_.dense_.begin(),
+                         list_.dense_.begin() + static_cast<std::ptrdiff_t>(std::min(needed, denseSize_)));
+            list_.dense_.swap(exact);
+        }
+    }
     // The piece text_[from, from + size), at most kCleanPieceSize bytes.
     bool Piece(size_t from, size_t size) {
         const size_t count = CleanPiece(list_.text_.get() + from, size, lineFeeds_.data());
@@ -288,10 +309,39 @@ private:
         if (n >= list_.count_) list_.count_ = GrownCount(static_cast<int64_t>(n));
         ++lines_;
         // A later line of the same number replaces an earlier one.
-        if (n < denseSize_) [[likely]]
+        if (n < denseSize_ || Widen(n, end)) [[likely]] {
             dense_[n] = content;
-        else
+            highest_ = std::max(highest_, n);
+        } else
             list_.far_.push_back({n, content});
+        return true;
+    }
+
+    // Widens the dense table past n when n lies below eight entries for each line read so far;
+    // false when it does not. end is where the text read so far ends.
+    bool Widen(size_t n, size_t end) {
+        const size_t bound = kDenseEntriesPerLine * lines_;
+        if (n >= bound) return false;
+        // The number the text's last line would have if the numbers went on growing with the text
+        // as they grew up to here; at least n itself.
+        const double atEnd =
+            static_cast<double>(n) * static_cast<double>(list_.textSize_) / static_cast<double>(end + 1);
+        const size_t reach = std::max(n, static_cast<size_t>(std::min(atEnd, static_cast<double>(bound))));
+        // Numbers expected to stay below the count leave it as it is: the table reaches the count.
+        denseSize_ =
+            std::min(bound, reach >= list_.count_ ? GrownCount(static_cast<int64_t>(reach)) : list_.count_);
+        list_.ResizeDenseTable(denseSize_);
+        dense_ = list_.dense_.data();
+        // The far lines the table now covers come into it in file order, so that a later line of a
+        // number still replaces an earlier one; every line after them goes to the table directly.
+        std::vector<FarEntry>& far = list_.far_;
+        const auto beyond = std::remove_if(far.begin(), far.end(), [&](const FarEntry& e) {
+            if (e.number >= denseSize_) return false;
+            dense_[e.number] = e.line;
+            highest_ = std::max(highest_, e.number);
+            return true;
+        });
+        far.erase(beyond, far.end());
         return true;
     }
 
@@ -300,7 +350,9 @@ private:
     std::string& badNumber_;
     std::vector<uint32_t> lineFeeds_;
     std::string_view* dense_;
-    const size_t denseSize_;
+    size_t denseSize_;
+    const size_t initialSize_ = denseSize_;
+    size_t highest_ = 0; // the highest number of a line in the dense table
     size_t start_ = 0, lines_ = 0;
 };
 

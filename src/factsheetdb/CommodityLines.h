@@ -114,6 +114,9 @@ public:
     // The entries the tables of lines by number have room for: what the list costs beside its
     // text, which follows its lines, not its highest number.
     size_t TableCapacity() const { return dense_.capacity() + far_.capacity(); }
+    // The lines the last load held aside while it read (numbers beyond the table of lines by
+    // number as it had grown then) and sorted by number after the last line.
+    size_t LinesSetAsideByLoad() const { return setAside_; }
 
 private:
     struct Changed {
@@ -133,6 +136,8 @@ private:
     // Makes the dense table reach past number (below DenseBound()), taking the far lines it then
     // covers into it.
     void WidenDenseTableTo(size_t number);
+    // Makes the dense table size entries long when it is shorter (the new ones empty).
+    void ResizeDenseTable(size_t size);
     std::string_view FarLine(size_t number) const;
     // After the cutting: the far lines, in file order, sorted by number (the last line of a
     // number kept), and those below the bound taken into the dense table.
@@ -147,6 +152,7 @@ private:
     size_t count_ = 0;                    // the entry count (size())
     size_t minCount_ = 0;                 // the least count of the last load
     size_t lines_ = 0;                    // the lines the last load read and this program stored since
+    size_t setAside_ = 0;                 // LinesSetAsideByLoad()
     std::vector<std::string_view> dense_; // the lines of the numbers below its size (up to count_)
     std::vector<FarEntry> far_;           // the lines of higher numbers, by ascending number
     std::unordered_map<size_t, Changed> changed_;

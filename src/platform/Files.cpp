@@ -1,6 +1,7 @@
 #include "Files.h"
 
 #include "Clock.h"
+#include "Memory.h"
 #include "Paths.h"
 
 #include <algorithm>
@@ -299,6 +300,9 @@ FileBytes::FileBytes(std::string_view bytes)
     if (size_) std::memcpy(data_.get(), bytes.data(), size_);
 }
 
+// The least file size whose fresh memory a whole-file read makes present in one request.
+constexpr size_t kReadPrefaultMinimum = size_t(16) << 10;
+
 int ReadWholeFile(std::string_view path, FileBytes& content, FileIdentity* opened) {
     content = FileBytes();
     if (opened) *opened = FileIdentity{};
@@ -308,6 +312,9 @@ int ReadWholeFile(std::string_view path, FileBytes& content, FileIdentity* opene
     // Raw bytes, no byte order of their own; no read-ahead padding is kept behind them.
     size_t capacity = size_t(f.SizeAtOpen()) + 1;
     std::unique_ptr<char[]> data = std::make_unique_for_overwrite<char[]>(capacity);
+    // The read fills the fresh memory whole: its pages made present in one request from a few on
+    // (a table of the price database's server is a few dozen), not a fault at each.
+    PrefaultForWriting(data.get(), capacity, kReadPrefaultMinimum);
     size_t size = 0;
     for (;;) {
         const int64_t n = f.Read(data.get() + size, capacity - size);

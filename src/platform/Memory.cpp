@@ -25,9 +25,9 @@ uintptr_t PageSize() {
 
 } // namespace
 
-void PrefaultForWriting(void* data, size_t size) {
+void PrefaultForWriting(void* data, size_t size, size_t minimum) {
     const uintptr_t begin = reinterpret_cast<uintptr_t>(data);
-    if (!data || size < kPrefaultMinimum || begin + size < begin) return;
+    if (!data || size < minimum || begin + size < begin) return;
     const uintptr_t end = begin + size;
     // Large pages only over the whole 2 MB pages inside the range, so that memory around the buffer
     // keeps the pages it has; a fresh buffer then costs one fault per 2 MB instead of one per page.

@@ -8,7 +8,7 @@ namespace platform {
 // Buffers smaller than this are left as they are: their few faults cost less than the requests.
 constexpr size_t kPrefaultMinimum = size_t(1) << 20;
 
-// For a buffer of at least kPrefaultMinimum bytes that is about to be filled: asks the system to
+// For a buffer of at least minimum bytes that is about to be filled: asks the system to
 // back the whole pages inside [data, data + size) with present, writable memory now (on large
 // pages where it offers them), keeping their contents. Nothing happens for a smaller range or
 // where the system refuses (before Linux 5.14); the memory is usable as before either way.
@@ -19,6 +19,8 @@ constexpr size_t kPrefaultMinimum = size_t(1) << 20;
 // they are "always" (or the memory around is advised for them), the system may back the large
 // pages that the range's ends fall in whole, so the rest of those large pages becomes present too
 // (still with the contents it had); no page beyond them does.
-void PrefaultForWriting(void* data, size_t size);
+// A caller that fills the whole buffer at once (a file's read) may give a smaller minimum: where a
+// fault costs tens of microseconds (a virtual machine), a request pays from a few pages on.
+void PrefaultForWriting(void* data, size_t size, size_t minimum = kPrefaultMinimum);
 
 } // namespace platform

@@ -120,48 +120,130 @@ double ValueOfText(std::string_view text) {
 Tag::Tag(const DbfTable& table, const TagDef& def) : name_(def.name) {
     // A part naming a field the table does not have keys nothing (Matches tells callers first).
     std::vector<KeyPart> parts;
+    bool number = false;
     for (const KeyPart& part : def.parts)
-        if (part.field >= 0 && part.field < table.FieldCount()) parts.push_back(part);
-    for (const KeyPart& part : parts)
-        keyLength_ += part.sortableNumber ? 8 : table.Field(part.field).width;
+        if (part.field >= 0 && part.field < table.FieldCount()) {
+            parts.push_back(part);
+            number = number || part.sortableNumber;
+            keyLength_ += part.sortableNumber ? 8 : table.Field(part.field).width;
+        }
     const int rows = table.RecordCount();
     tableRows_ = static_cast<uint32_t>(rows);
-    keys_.resize(static_cast<size_t>(rows) * static_cast<size_t>(keyLength_));
-    order_.reserve(static_cast<size_t>(rows));
-    for (int row = 0; row < rows; ++row) {
-        if (table.Deleted(row)) continue;
-        char* key = keys_.data() + static_cast<size_t>(row) * static_cast<size_t>(keyLength_);
-        for (const KeyPart& part : parts) {
-            std::string_view bytes = table.FieldBytes(row, part.field);
-            if (part.sortableNumber) {
-                const std::string number = SortableNumberKey(ValueOfText(bytes));
-                std::memcpy(key, number.data(), 8);
-                key += 8;
-            } else {
-                std::memcpy(key, bytes.data(), bytes.size());
-                key += bytes.size();
+    if (number) {
+        keys_.resize(static_cast<size_t>(rows) * static_cast<size_t>(keyLength_));
+        for (int row = 0; row < rows; ++row) {
+            if (table.Deleted(row)) continue;
+            char* key = keys_.data() + static_cast<size_t>(row) * static_cast<size_t>(keyLength_);
+            for (const KeyPart& part : parts) {
+                std::string_view bytes = table.FieldBytes(row, part.field);
+                if (part.sortableNumber) {
+                    const std::string value = SortableNumberKey(ValueOfText(bytes));
+                    std::memcpy(key, value.data(), 8);
+                    key += 8;
+                } else {
+                    std::memcpy(key, bytes.data(), bytes.size());
+                    key += bytes.size();
+                }
             }
         }
-        order_.push_back(static_cast<uint32_t>(row));
+        base_ = keys_.data();
+        stride_ = static_cast<size_t>(keyLength_);
+        if (keyLength_ > 0) spans_.push_back({0, static_cast<uint32_t>(keyLength_)});
+    } else {
+        // The fields' bytes in the records, neighbouring fields in record order as one span.
+        base_ = table.bytes_.data() + table.headerLength_;
+        stride_ = static_cast<size_t>(table.recordLength_);
+        for (const KeyPart& part : parts) {
+            const Span span{static_cast<uint32_t>(table.offsets_[static_cast<size_t>(part.field)]),
+                            static_cast<uint32_t>(table.Field(part.field).width)};
+            if (!spans_.empty() && spans_.back().offset + spans_.back().width == span.offset)
+                spans_.back().width += span.width;
+            else
+                spans_.push_back(span);
+        }
     }
-    const size_t length = static_cast<size_t>(keyLength_);
-    const char* base = keys_.data();
-    std::stable_sort(order_.begin(), order_.end(), [base, length](uint32_t a, uint32_t b) {
-        return std::memcmp(base + a * length, base + b * length, length) < 0;
-    });
+    // Whether the rows not deleted already stand in key order, and how many there are: rows 0, 1,
+    // ... in order need no table of their rows.
+    bool inOrder = true;
+    int last = -1;
+    for (int row = 0; row < rows; ++row) {
+        if (table.Deleted(row)) continue;
+        if (inOrder && last >= 0 && Less(static_cast<uint32_t>(row), static_cast<uint32_t>(last)))
+            inOrder = false;
+        last = row;
+        ++size_;
+    }
+    if (inOrder && size_ == rows) return;
+    std::vector<uint32_t> order;
+    order.reserve(static_cast<size_t>(size_));
+    for (int row = 0; row < rows; ++row)
+        if (!table.Deleted(row)) order.push_back(static_cast<uint32_t>(row));
+    if (!inOrder) {
+        // The ascending runs, merged two by two (a merge takes equal keys from the earlier run first,
+        // so rows of equal keys stay in row order).
+        std::vector<size_t> runs = {0};
+        for (size_t i = 1; i < order.size(); ++i)
+            if (Less(order[i], order[i - 1])) runs.push_back(i);
+        runs.push_back(order.size());
+        std::vector<uint32_t> merged(order.size());
+        const auto less = [this](uint32_t a, uint32_t b) { return Less(a, b); };
+        while (runs.size() > 2) {
+            std::vector<size_t> next = {0};
+            for (size_t k = 0; k + 1 < runs.size(); k += 2) {
+                const size_t end = k + 2 < runs.size() ? runs[k + 2] : runs[k + 1];
+                std::merge(order.begin() + static_cast<std::ptrdiff_t>(runs[k]),
+                           order.begin() + static_cast<std::ptrdiff_t>(runs[k + 1]),
+                           order.begin() + static_cast<std::ptrdiff_t>(runs[k + 1]),
+                           order.begin() + static_cast<std::ptrdiff_t>(end),
+                           merged.begin() + static_cast<std::ptrdiff_t>(runs[k]), less);
+                next.push_back(end);
+            }
+            order.swap(merged);
+            runs.swap(next);
+        }
+        sorted_ = true;
+    }
+    order_ = std::move(order);
 }
 
-std::string_view Tag::Key(int position) const {
-    const size_t row = RowAt(position);
-    return std::string_view(keys_.data() + row * static_cast<size_t>(keyLength_),
-                            static_cast<size_t>(keyLength_));
+int Tag::CompareKeyStart(uint32_t row, std::string_view key) const {
+    const char* bytes = RowBytes(row);
+    size_t done = 0;
+    for (const Span& span : spans_) {
+        if (done == key.size()) break;
+        const size_t n = std::min<size_t>(span.width, key.size() - done);
+        if (const int c = std::memcmp(bytes + span.offset, key.data() + done, n)) return c;
+        done += n;
+    }
+    return 0;
+}
+
+bool Tag::Less(uint32_t a, uint32_t b) const {
+    const char* x = RowBytes(a);
+    const char* y = RowBytes(b);
+    for (const Span& span : spans_)
+        if (const int c = std::memcmp(x + span.offset, y + span.offset, span.width)) return c < 0;
+    return false;
+}
+
+std::string Tag::Key(int position) const {
+    const char* bytes = RowBytes(RowAt(position));
+    std::string key;
+    key.reserve(static_cast<size_t>(keyLength_));
+    for (const Span& span : spans_)
+        key.append(bytes + span.offset, span.width);
+    return key;
 }
 
 int Tag::LowerBound(std::string_view key) const {
+    const size_t length = static_cast<size_t>(keyLength_);
     int lo = 0, hi = Size();
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
-        if (Key(mid) < key)
+        // Key(mid) < key: its first bytes sort before key's, or they are key's beginning and the
+        // key at mid is the shorter.
+        const int c = CompareKeyStart(RowAt(mid), key);
+        if (c < 0 || (c == 0 && length < key.size()))
             lo = mid + 1;
         else
             hi = mid;
@@ -170,12 +252,13 @@ int Tag::LowerBound(std::string_view key) const {
 }
 
 size_t Tag::MemoryBytes() const {
-    return sizeof(Tag) + name_.capacity() + keys_.capacity() + order_.capacity() * sizeof(uint32_t);
+    return sizeof(Tag) + name_.capacity() + keys_.capacity() + spans_.capacity() * sizeof(Span) +
+           order_.capacity() * sizeof(uint32_t);
 }
 
 bool Tag::Begins(int position, std::string_view prefix) const {
-    if (position < 0 || position >= Size()) return false;
-    return Key(position).substr(0, prefix.size()) == prefix;
+    if (position < 0 || position >= Size() || prefix.size() > static_cast<size_t>(keyLength_)) return false;
+    return CompareKeyStart(RowAt(position), prefix) == 0;
 }
 
 // ScanScope
@@ -454,6 +537,11 @@ int32_t DbfTable::FieldInt(int row, int field) const {
         if (value > INT32_MAX) value = INT32_MAX;
     }
     return static_cast<int32_t>(negative ? -value : value);
+}
+
+int DbfTable::TagsBuilt() const {
+    std::lock_guard<std::mutex> lock(tagsMutex_);
+    return static_cast<int>(tags_.size());
 }
 
 const Tag& DbfTable::GetTag(const TagDef& def) const {

@@ -106,14 +106,19 @@ private:
 };
 
 // The keys of one tag: the table's rows that are not deleted, sorted by key, equal keys by row.
+// A key of fields alone is read from the table's records where they stand (no copy of it is
+// made); a key with a number part (ASCEND(VAL(field))) is made once for each row. Rows that already
+// stand in key order (as the server appends them, mostly) are found so in one pass and not sorted;
+// otherwise the rows' ascending runs are merged, which gives the order a stable sort gives.
 class Tag {
 public:
     Tag(const DbfTable& table, const TagDef& def);
 
     const std::string& Name() const { return name_; }
     int KeyLength() const { return keyLength_; }
-    int Size() const { return static_cast<int>(order_.size()); }
-    std::string_view Key(int position) const;
+    int Size() const { return size_; }
+    // The key at a position.
+    std::string Key(int position) const;
     // The row (from 0) of a position.
     int Row(int position) const { return static_cast<int>(RowAt(position)); }
     // The first position whose key is at or after key (keys compare byte by byte; a shorter key
@@ -123,21 +128,39 @@ public:
     bool Begins(int position, std::string_view prefix) const;
     // The memory the tag holds.
     size_t MemoryBytes() const;
+    // Whether the rows had to be put in order (false when they stood in key order already).
+    bool Sorted() const { return sorted_; }
 
 private:
+    // A run of a key's bytes: where it lies in a row's bytes.
+    struct Span {
+        uint32_t offset = 0;
+        uint32_t width = 0;
+    };
     // The row of a position: the position is one of the tag's, its row one of the table's.
     uint32_t RowAt(int position) const {
         KOVA_ASSERT(position >= 0 && position < Size());
-        const uint32_t row = order_[static_cast<size_t>(position)];
+        const uint32_t row =
+            order_.empty() ? static_cast<uint32_t>(position) : order_[static_cast<size_t>(position)];
         KOVA_ASSERT(row < tableRows_);
         return row;
     }
+    const char* RowBytes(uint32_t row) const { return base_ + static_cast<size_t>(row) * stride_; }
+    // The key of a row against key's first bytes, as memcmp answers (over the shorter of the two).
+    int CompareKeyStart(uint32_t row, std::string_view key) const;
+    // Whether row a's key sorts before row b's.
+    bool Less(uint32_t a, uint32_t b) const;
 
     std::string name_;
     uint32_t tableRows_ = 0; // the rows of the table the tag was built from
     int keyLength_ = 0;
-    std::string keys_; // keyLength_ bytes per row, by row
-    std::vector<uint32_t> order_;
+    int size_ = 0;
+    bool sorted_ = false;
+    const char* base_ = nullptr;  // row 0's bytes: its record, or its made key
+    size_t stride_ = 0;           // from one row's bytes to the next one's
+    std::vector<Span> spans_;     // the key's bytes in order
+    std::string keys_;            // keyLength_ bytes per row, by row, for a key with a number part
+    std::vector<uint32_t> order_; // the rows by position; empty when they are rows 0, 1, ... in order
 };
 
 class DbfTable {
@@ -188,8 +211,11 @@ public:
 
     // The memory the table holds: its bytes and the tags built so far.
     size_t MemoryBytes() const { return memory_.load(std::memory_order_relaxed); }
+    // How many tags the table has built.
+    int TagsBuilt() const;
 
 private:
+    friend class Tag;
     // A table file's resolved path and its status (Open reads them once).
     struct Located {
         std::string path;

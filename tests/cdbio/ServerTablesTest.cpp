@@ -625,6 +625,49 @@ TEST_F(ServerTables, StreamOfPutCallBlockAndOptions) {
     EXPECT_EQ(prevDay.count, 0);
 }
 
+// The last-date scan of every market of a table whose rows stand in key order (by market, then
+// day, then delivery; markets 10 to 49, whose texts sort as their numbers): its tags are read from
+// the rows as they stand, so the table in the cache is its bytes and hardly more, and no tag is
+// sorted unless the rows are out of its order (two deliveries a day are out of the series tag's).
+TEST_F(ServerTables, AScanOfRowsInKeyOrderSortsNothingAndCopiesNoKey) {
+    const struct {
+        const char* what;
+        std::vector<int32_t> deliveries;
+        bool seriesSorted;
+    } cases[] = {{"one delivery", {202503}, false}, {"two deliveries", {202503, 202506}, true}};
+    const std::vector<int32_t> days = Weekdays(20241118, 20241231);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tables::DbfTable::ClearCache();
+        std::vector<tables::Row> rows;
+        for (int n = 10; n < 50; ++n)
+            for (int32_t day : days)
+                for (int32_t delivery : c.deliveries)
+                    rows.push_back(FuturesRow(n, delivery, day, 100, 110, 90, 105, 5, 50));
+        const std::string path = WriteTables(suite_.suite, 0, 10, rows);
+        TUncompressedDBFile stream;
+        for (int n = 10; n < 50; ++n) {
+            stream.SetMarket({n, 0, 0});
+            int32_t first = 0, last = 0;
+            StoredDay lastDay, prevDay;
+            ASSERT_TRUE(stream.ScanFirstAndLastDay(first, last, lastDay, prevDay));
+            EXPECT_EQ(last, 20241231);
+            EXPECT_EQ(lastDay.count, static_cast<int>(c.deliveries.size()));
+            EXPECT_EQ(prevDay.date, 20241230);
+        }
+        std::string error;
+        const auto table = tables::DbfTable::Open(path, error);
+        ASSERT_TRUE(table) << error;
+        EXPECT_EQ(table->TagsBuilt(), 2) << "the series and the all tag";
+        EXPECT_EQ(table->GetTag(*pricetables::FindTag(0, "IDX_SERIES")).Sorted(), c.seriesSorted);
+        EXPECT_FALSE(table->GetTag(*pricetables::FindTag(0, "IDX_ALL")).Sorted());
+        EXPECT_EQ(table->TagsBuilt(), 2);
+        const size_t file = suite_.suite.ReadFile("archives/C/N/(000100).dbx").size();
+        const size_t rowTable = c.seriesSorted ? rows.size() * sizeof(uint32_t) : 0;
+        EXPECT_LE(tables::DbfTable::CacheBytes(), file + rowTable + 4096);
+    }
+}
+
 TEST_F(ServerTables, PartitioningOffMeansNoData) {
     TUncompressedDBFile stream;
     stream.SetMarket({17, 0, 0});

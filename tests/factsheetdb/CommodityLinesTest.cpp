@@ -295,6 +295,18 @@ TEST(CommodityLineCleaning, GivesTheLinesOfTheLineByLineCleaning) {
         }
         texts.push_back(t);
     }
+    // Numbers in order past the least count (the table grows with them while the text is read),
+    // the same backwards, and in order with a damaged number and a repeat among them.
+    std::string inOrder, backwards, interrupted;
+    for (int n = 1; n <= 30000; ++n) {
+        inOrder += std::to_string(n) + ",I" + std::to_string(n) + "\r\n";
+        backwards += std::to_string(30001 - n) + ",B\r\n";
+        interrupted += std::to_string(n) + ",M\r\n" + (n == 21000 ? "3999999,FAR\r\n" : "") +
+                       (n == 25000 ? "100,AGAIN\r\n22000,AGAIN\r\n" : "");
+    }
+    texts.push_back(inOrder);
+    texts.push_back(backwards);
+    texts.push_back(interrupted);
     TempSuite suite;
     const std::string file = suite.Path("archives/cdbfacts.adm");
     for (const std::string& text : texts) {
@@ -389,6 +401,50 @@ TEST(CommodityLineTable, AHighNumberCostsWhatItsLineCosts) {
     list.Store(3999999, "");
     EXPECT_EQ(list[3999999], "");
     EXPECT_EQ(list.size(), 4560008u); // a count never shrinks before the next load
+}
+
+// Lines numbered in order go into the table of lines by number as they are read, however many
+// more there are than the least count: none is held aside to be sorted after the last line. A
+// damaged number is the one line held aside; lines in the reverse order are held aside only until
+// the table has grown to reach them.
+TEST(CommodityLineTable, LinesInNumberOrderAreNotHeldAside) {
+    constexpr size_t kMin = CDbFact::kMinCommodityLines;
+    const auto lines = [](int from, int to, int step, const std::string& insert = "") {
+        std::string text;
+        for (int n = from; step > 0 ? n <= to : n >= to; n += step)
+            text += std::to_string(n) + ",L" + std::to_string(n) + "\r\n" + (n == 30000 ? insert : "");
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string text;
+        size_t lines, highest, setAsideAtMost;
+    } cases[] = {
+        {"160,000 in order", lines(1, 160000, 1), 160000, 160000, 0},
+        {"every eighth number", lines(1, 160000, 8), 20000, 159993, 0},
+        {"a damaged number among them", lines(1, 40000, 1, "3999999,FAR\r\n"), 40001, 3999999, 1},
+        {"in the reverse order", lines(160000, 1, -1), 160000, 160000, 160000 / 8},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommodityLineList list;
+        std::string badNumber;
+        ASSERT_TRUE(list.Load(c.text, kMin, CDbFact::kMaxCommodityNumber, badNumber));
+        size_t count = kMin; // as the lines make it, one after another
+        for (size_t at = 0; at < c.text.size(); at = c.text.find('\n', at) + 1) {
+            const size_t n = std::stoul(c.text.substr(at, c.text.find(',', at) - at));
+            if (n >= count) count = CommodityLineList::GrownCount(static_cast<int64_t>(n));
+        }
+        EXPECT_EQ(list.size(), count);
+        EXPECT_LE(list.LinesSetAsideByLoad(), c.setAsideAtMost);
+        if (c.setAsideAtMost == 1) EXPECT_EQ(list.LinesSetAsideByLoad(), 1u);
+        EXPECT_LE(list.TableCapacity(), std::max(kMin, 8 * c.lines) + 1);
+        size_t held = 0;
+        list.ForEachLine([&](size_t, std::string_view) { ++held; });
+        EXPECT_EQ(held, c.lines);
+        EXPECT_EQ(list[c.highest], std::to_string(c.highest) +
+                                       (c.highest == 3999999 ? ",FAR" : ",L" + std::to_string(c.highest)));
+    }
 }
 
 // Lines stored by this program, of any number, read back as stored and go into the file as

@@ -80,19 +80,22 @@ void PrefaultRanges(LargePages large, const std::function<void(const PageAfterRe
     const struct {
         size_t offset, size;
         bool populated;
+        size_t minimum = platform::kPrefaultMinimum;
     } ranges[] = {
         {0, mapping, true},                            // the whole mapping
         {123, (5u << 20) + 77, true},                  // unaligned at both ends
         {page - 1, platform::kPrefaultMinimum, true},  // the smallest range that counts
         {page, platform::kPrefaultMinimum - 1, false}, // one byte too small
         {3 * page + 5, 4 * page, false},               // a few pages
+        {3 * page + 5, 4 * page, true, 2 * page},      // a few pages, with a smaller minimum
+        {page, 2 * page - 1, false, 2 * page},         // one byte below that minimum
         {mapping / 2, 0, false},                       // empty
     };
     for (const auto& r : ranges) {
         SCOPED_TRACE(testing::Message() << "offset " << r.offset << ", size " << r.size);
         FreshMemory m(mapping, large);
         ASSERT_NE(m.data, nullptr);
-        platform::PrefaultForWriting(m.data + r.offset, r.size);
+        platform::PrefaultForWriting(m.data + r.offset, r.size, r.minimum);
         const uintptr_t begin = reinterpret_cast<uintptr_t>(m.data) + r.offset;
         const std::vector<bool> present = m.Present();
         for (size_t k = 0; k < present.size(); ++k)
@@ -103,7 +106,7 @@ void PrefaultRanges(LargePages large, const std::function<void(const PageAfterRe
         for (size_t i = 0; i < mapping; ++i)
             m.data[i] = static_cast<unsigned char>(i * 7 + 3);
         // Memory in use keeps its bytes through a second request.
-        platform::PrefaultForWriting(m.data + r.offset, r.size);
+        platform::PrefaultForWriting(m.data + r.offset, r.size, r.minimum);
         for (size_t i = 0; i < mapping; ++i)
             ASSERT_EQ(m.data[i], static_cast<unsigned char>(i * 7 + 3)) << i;
     }

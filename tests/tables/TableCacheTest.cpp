@@ -84,7 +84,9 @@ TEST_F(TableCache, KeepsTheTablesUsedLastWithinItsBytes) {
         tables::DbfTable::ClearCache();
     }
     ASSERT_GT(bare, size_t{500 * 19});
-    ASSERT_GT(one - bare, size_t{400 * 14});
+    // A tag of rows out of order holds the table of its rows (4 bytes for each of the 430 rows
+    // not deleted); its keys are read from the rows.
+    ASSERT_GT(one - bare, size_t{400 * 4});
     const size_t limit = 2 * one + bare / 2;
     tables::DbfTable::SetCacheLimit(limit);
 

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <random>
 
 #include "TempSuite.h"
 #include "Util/DebugStream.h"
@@ -91,6 +92,126 @@ TEST(Tables, ATagMapsOnlyItsOwnPositionsToRows) {
         EXPECT_DEATH(tag.Row(tag.Size()), broken);
         EXPECT_DEATH(tag.Row(-1), broken);
         EXPECT_DEATH(tag.Key(tag.Size()), broken);
+    }
+}
+
+// A tag's positions are the rows a stable sort of the keys gives, whatever order the rows stand
+// in: rows already in key order are taken as they are (no sort, and no table of rows when none is
+// deleted); others are put in order. Keys of fields alone (neighbouring or not) and keys with a
+// number part; look-ups by every length of key agree with the sorted keys.
+TEST(Tables, TagsGiveTheOrderOfAStableSortOfTheirKeys) {
+    tables::TableSchema schema;
+    schema.fields = {
+        {"QRX", 'C', 2}, {"DMDY", 'C', 2}, {"STRIKE", 'C', 4}, {"DATE", 'C', 3}, {"CLOSE", 'I', 4}};
+    schema.tags = {{"SERIES", "QRX + DMDY + DATE", {{0}, {1}, {3}}},
+                   {"ALL", "QRX + DATE + DMDY", {{0}, {3}, {1}}},
+                   {"NUM", "QRX + ASCEND(VAL(STRIKE))", {{0}, {2, true}}},
+                   {"CONTIGUOUS", "QRX + DMDY", {{0}, {1}}}};
+    std::mt19937 random(41);
+    const auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+    // A row's cells from a number that orders the rows by every tag's first parts.
+    const auto row = [&](int k, bool deleted) {
+        return Row{deleted,
+                   {std::to_string(k / 100 % 10), std::to_string(k / 10 % 10),
+                    std::to_string(pick(3) * 50 - 20), std::to_string(k % 10), "1"}};
+    };
+    // Each case: its row count, and row i's number and whether it is deleted.
+    struct Case {
+        const char* what;
+        int rows;
+        std::function<std::pair<int, bool>(int)> at;
+        bool inOrder; // by the tag SERIES, which the rows' numbers order
+    };
+    const Case cases[] = {
+        {"no rows", 0,
+         [](int i) {
+             return std::pair{i, false};
+         },
+         true},
+        {"in key order", 600,
+         [](int i) {
+             return std::pair{i, false};
+         },
+         true},
+        {"in key order, equal keys, deleted rows", 600,
+         [](int i) {
+             return std::pair{i / 2, i % 5 == 0};
+         },
+         true},
+        {"reversed", 600,
+         [](int i) {
+             return std::pair{599 - i, false};
+         },
+         false},
+        {"two runs", 600,
+         [](int i) {
+             return i < 300 ? std::pair{2 * i, false} : std::pair{2 * (i - 300) + 1, i % 7 == 0};
+         },
+         false},
+        {"appended a few out of place", 600,
+         [&](int i) {
+             return std::pair{i % 97 == 5 ? pick(600) : i, false};
+         },
+         false},
+        {"any order", 600,
+         [&](int) {
+             return std::pair{pick(1000), pick(6) == 0};
+         },
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Row> rows;
+        for (int i = 0; i < c.rows; ++i) {
+            const auto [k, deleted] = c.at(i);
+            rows.push_back(row(k, deleted));
+        }
+        std::string error;
+        auto table = tables::DbfTable::Parse(tables::EncodeTable(schema, rows, 20241202), error);
+        ASSERT_TRUE(table) << error;
+        for (const tables::TagDef& def : schema.tags) {
+            SCOPED_TRACE(def.name);
+            // The reference: every row's key made from its fields, stable-sorted.
+            std::vector<std::pair<std::string, int>> expected;
+            for (int r = 0; r < table->RecordCount(); ++r) {
+                if (table->Deleted(r)) continue;
+                std::string key;
+                for (const tables::KeyPart& part : def.parts)
+                    key +=
+                        part.sortableNumber
+                            ? tables::SortableNumberKey(tables::ValueOfText(table->FieldBytes(r, part.field)))
+                            : std::string(table->FieldBytes(r, part.field));
+                expected.push_back({key, r});
+            }
+            std::stable_sort(expected.begin(), expected.end(),
+                             [](const auto& a, const auto& b) { return a.first < b.first; });
+            const tables::Tag& tag = table->GetTag(def);
+            std::vector<std::pair<std::string, int>> got;
+            for (int p = 0; p < tag.Size(); ++p)
+                got.push_back({tag.Key(p), tag.Row(p)});
+            ASSERT_EQ(got, expected);
+            if (def.name == "SERIES" || def.name == "CONTIGUOUS") {
+                EXPECT_EQ(tag.Sorted(), !c.inOrder);
+                // Keys of fields alone are read where they stand: no bytes per row, and none at all
+                // for rows in order with none deleted.
+                const bool rowTable = !c.inOrder || tag.Size() != table->RecordCount();
+                EXPECT_EQ(tag.MemoryBytes() >= static_cast<size_t>(tag.Size()) * sizeof(uint32_t) &&
+                              tag.Size() > 0,
+                          rowTable);
+            }
+            // Look-ups by keys of every length, present or not.
+            for (int trial = 0; trial < 60 && !expected.empty(); ++trial) {
+                std::string key =
+                    expected[static_cast<size_t>(pick(static_cast<int>(expected.size())))].first;
+                key.resize(static_cast<size_t>(pick(tag.KeyLength() + 2)), '5');
+                const auto at =
+                    std::lower_bound(expected.begin(), expected.end(), key,
+                                     [](const auto& e, const std::string& k) { return e.first < k; });
+                EXPECT_EQ(tag.LowerBound(key), at - expected.begin()) << key;
+                const bool begins = at != expected.end() && at->first.compare(0, key.size(), key) == 0;
+                EXPECT_EQ(tag.Begins(static_cast<int>(at - expected.begin()), key), begins) << key;
+            }
+        }
     }
 }
 
