@@ -146,8 +146,8 @@ public:
     // so a walk of a table in another order than the numbers' (a table sorted by name) reads each
     // block from the file once instead of once per row. A block past the bound goes through the
     // one-block cache as before. Writes of this program update a kept block; what forgets the
-    // cached block (opening the file, ResetLookups) forgets the kept ones too, and the last
-    // keeping to end frees them. Scopes may nest.
+    // cached block when the file is opened or the look-ups are reset forgets the kept ones too,
+    // and the last keeping to end frees them. Scopes may nest.
     class StockBlockKeeping {
     public:
         explicit StockBlockKeeping(CDbFact& db);
@@ -161,6 +161,8 @@ public:
     static constexpr size_t kKeptStockBlockBytes = size_t(32) << 20;
     // The bytes of records kept now (0 outside a StockBlockKeeping).
     size_t KeptStockBlockBytes() const { return keptBytes_; }
+    // The blocks of 50 records read from the stock file so far.
+    uint64_t StockBlockReads() const { return stockBlockReads_; }
 
     // --- fact fields by number ---------------------------------------------------------------
     CString GetFact(const MarketIdType& id, FieldNumber field);
@@ -339,6 +341,7 @@ private:
     bool stockReadOnly_ = false;
     uint64_t stockWrites_ = 0;           // stock record writes made through AccessStockRecord
     std::vector<char> stockBlockBuffer_; // the last block read from the stock file, as read
+    uint64_t stockBlockReads_ = 0;
     // The kept blocks by block index (number / 50 - 20), null where none is kept; empty outside
     // a keeping.
     using StockBlock = std::unique_ptr<StockFactRecord[]>;

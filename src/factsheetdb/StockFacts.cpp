@@ -80,8 +80,10 @@ void CDbFact::CloseStockFactFile() {
 }
 
 void CDbFact::OpenStockFactFile() {
-    ForgetStockBlocks();
+    StockCacheFirstNumber = -1;
+    // An open file keeps its kept blocks: a count or a look-up within a table walk comes here too.
     if (stockFd_ >= 0) return;
+    ForgetStockBlocks();
     const CString path = StockFilePath();
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return; // a missing file is no error
@@ -170,6 +172,7 @@ void CDbFact::FillStockBlock(int block, StockFactRecord* records) {
     }
     size_t got = 0;
     const int64_t offset = static_cast<int64_t>(block - 999) * StockRecordLength;
+    ++stockBlockReads_;
     if (!ReadFully(stockFd_, into, length * kStockCacheRecords, offset, got))
         FileFailure("Can't read file", StockFilePath());
     for (int i = 0; i < kStockCacheRecords; ++i) {
