@@ -2,8 +2,8 @@
 // the per-run bin loop and with the per-slice histogram of first surviving bins; the same slice
 // beside its floor, an exact 16-lane loop written for this benchmark alone, with the ratio of the
 // two, in the form the program takes (SSE2 on x86-64) and in the plain form; slices whose goal the
-// runs reach (the page's usual case); and the redraws of the page's chart: the whole chart, and what
-// follows every slice.
+// runs reach (the page's usual case); the redraws of the page's chart: the whole chart, and what
+// follows every slice; and a resize of the page beside a plain widget's resize.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,7 +11,12 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <numeric>
 #include <vector>
+
+#include <QPainter>
+#include <QWidget>
+#include <sys/resource.h>
 
 #include "BenchDisplay.h"
 #include "KOVA/KOVACoreDoc.h"
@@ -306,6 +311,7 @@ public:
     }
 
     TShowCapitalAnalysisForm& Page() { return page_; }
+    TKOVACoreDoc& Doc() { return doc_; }
     std::string Label() const {
         return std::to_string(page_.PaintBox->Width()) + " x " + std::to_string(page_.PaintBox->Height()) +
                " chart, " + Display();
@@ -341,7 +347,7 @@ void TimeRedraws(benchmark::State& state, ChartPage& chart, Prepare prepare, Red
     state.SetLabel(chart.Label());
 }
 
-// The whole chart drawn and shown, as after a resize or a change of zoom.
+// The whole chart drawn again at the same size and shown, as after a change of zoom.
 void ChartRedraw(benchmark::State& state) {
     ChartPage chart;
     TimeRedraws(
@@ -364,6 +370,102 @@ void ChartRedrawAfterSlice(benchmark::State& state) {
         });
 }
 
+// The page's faults so far (of every thread: Qt may share out the work on a large image).
+double PageFaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_minflt + u.ru_majflt);
+}
+
+// The floor of the page's resize: a plain widget, a window of its own, that draws the same chart
+// in its paint event straight onto the window (no image of its own), on a canvas it keeps, by the
+// chart drawing of a second page that is never shown.
+class PlainChartWidget : public QWidget {
+public:
+    // After the application is made (a ChartPage makes it).
+    explicit PlainChartWidget(TKOVACoreDoc& doc)
+        : doc_(doc), drawer_(std::make_unique<TShowCapitalAnalysisForm>(nullptr)) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        canvas_.BindPainter(&painter, this, 96);
+        canvas_.Brush().Color = clWhite;
+        canvas_.Pen().Color = clBlack;
+        canvas_.Rectangle(0, 0, width(), height());
+        drawer_->DrawChart(canvas_, height(), width(), false, &doc_, false);
+        canvas_.Unbind();
+    }
+
+private:
+    TKOVACoreDoc& doc_;
+    std::unique_ptr<TShowCapitalAnalysisForm> drawer_;
+    TCanvas canvas_;
+};
+
+// The CPU time of the process so far, in milliseconds (of every thread, as PageFaults).
+double ProcessCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+// A resize of the page by a step of the user's drag, between the chart at 917 x 611 and at 900 x 600,
+// drawn and handed to the window system, beside the same resize of the floor (PlainChartWidget), the
+// two alternating; the counters give the median and the mean CPU times of both, the median of the
+// ratios of each pair and the mean page faults of each. The benchmark's time is the page's CPU time.
+void ChartResize(benchmark::State& state) {
+    ChartPage chart;
+    TShowCapitalAnalysisForm& page = chart.Page();
+    // The page's frame and panels around its chart.
+    const int extraWidth = page.Width() - page.PaintBox->Width(),
+              extraHeight = page.Height() - page.PaintBox->Height();
+    PlainChartWidget floor(chart.Doc());
+    floor.resize(917, 611);
+    floor.show();
+    Application->ProcessMessages();
+    Application->SyncWithWindowSystem();
+    const int sizes[2][2] = {{900, 600}, {917, 611}};
+    std::vector<double> kovaMs, floorMs, ratios, kovaFaults, floorFaults;
+    int next = 0;
+    for (auto _ : state) {
+        const int w = sizes[next][0], h = sizes[next][1];
+        next = 1 - next;
+        const double f0 = PageFaults(), t0 = ProcessCpuMs();
+        // Each window painted at once after its resize, rather than at the window system's next
+        // update request, and handed to the window system.
+        page.SetBounds(0, 0, w + extraWidth, h + extraHeight);
+        page.Widget()->repaint();
+        Application->SyncWithWindowSystem();
+        const double f1 = PageFaults(), t1 = ProcessCpuMs();
+        floor.resize(w, h);
+        floor.repaint();
+        Application->SyncWithWindowSystem();
+        const double f2 = PageFaults(), t2 = ProcessCpuMs();
+        const double k = t1 - t0, f = t2 - t1;
+        state.SetIterationTime(k / 1e3);
+        kovaMs.push_back(k);
+        floorMs.push_back(f);
+        ratios.push_back(f > 0 ? k / f : 0);
+        kovaFaults.push_back(f1 - f0);
+        floorFaults.push_back(f2 - f1);
+    }
+    if (page.PaintBox->Width() != sizes[1 - next][0] || page.PaintBox->Height() != sizes[1 - next][1])
+        state.SkipWithError("the page's chart is not of the size asked for");
+    state.counters["kova_ms"] = Median(kovaMs);
+    state.counters["floor_ms"] = Median(floorMs);
+    state.counters["ratio"] = Median(ratios);
+    // Faults come in some rounds only (as the allocator hands memory back or not): the mean shows them.
+    const auto mean = [](const std::vector<double>& v) {
+        return v.empty() ? 0.0 : std::accumulate(v.begin(), v.end(), 0.0) / double(v.size());
+    };
+    state.counters["kova_faults"] = mean(kovaFaults);
+    state.counters["floor_faults"] = mean(floorFaults);
+    state.counters["kova_mean_ms"] = mean(kovaMs);
+    state.counters["floor_mean_ms"] = mean(floorMs);
+    state.SetLabel(chart.Label());
+}
+
 } // namespace
 
 BENCHMARK(PerRunBinLoop)->Apply(Sizes);
@@ -373,3 +475,4 @@ BENCHMARK(PlainLanesBesideFloor)->Apply(Sizes);
 BENCHMARK(ReachableGoal)->Apply(Sizes);
 BENCHMARK(ChartRedraw)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(ChartRedrawAfterSlice)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(ChartResize)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(40);

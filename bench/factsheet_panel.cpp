@@ -2,10 +2,10 @@
 // a two-word Name search beside its floor: the same matches over names folded beforehand),
 // sorts by Name and by QRX#, tick-all with its count text, a repaint of the table a 1280 x 1024
 // dialog shows, and "Copy Table Results" of every row beside its floor (the same text built from
-// cell texts made beforehand into a reused buffer) with the ratio of the two, in number order and
-// sorted by Name; with the latest prices on: a repaint of a screen of 40 futures read from their
-// price files, and one stock block's refresh; the panel's first and reusing set-ups with their rows
-// built.
+// cell texts made beforehand into a reused buffer) with the ratio of the two, sorted by Name and in
+// number order, the first copy beside the ones after it; with the latest prices on: a repaint of a screen of
+// 40 futures read from their price files, and one stock block's refresh; the panel's first and reusing
+// set-ups with their rows built.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -15,12 +15,14 @@
 #include <string>
 #include <vector>
 
-#include "Measure.h"
+#include <sys/resource.h>
+
 #include "Factsheet/Factsheet2F.h"
 #include "Factsheet/FactsheetP.h"
 #include "Factsheet/ListsInOut.h"
 #include "Factsheet/MarketTypeSwitch.h"
 #include "FactsheetFixture.h"
+#include "Measure.h"
 #include "PriceFixtures.h"
 #include "Util/Settings.h"
 #include "Util/Text.h"
@@ -205,6 +207,13 @@ double ThreadCpuSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// The page faults of this thread so far.
+double ThreadPageFaults() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return double(u.ru_minflt + u.ru_majflt);
+}
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
@@ -303,7 +312,10 @@ struct ExportFloor {
 // "Copy Table Results" of every row and shown column (prices off), with the rows sorted by the
 // field given (1 QRX#: number order, 4 Name: as after a click on the Name title), and its floor,
 // the two alternating; the counters give the median CPU times of both and the median of the
-// ratios of each pair.
+// ratios of each pair, and the CPU time, the ratio to the floor's median and the page faults of
+// the benchmark's first copy before them. Name order runs first, so in a run of these benchmarks
+// (or of all of the program's) its first copy is the first of the process, as a user's first copy
+// is; the median page faults of the copies after it are "faults".
 void BM_ClipboardCopy(benchmark::State& state) {
     TFactsheetPanel& p = *Get().panel;
     GlobalSettings->SetIncludeLastPrice(false);
@@ -314,11 +326,17 @@ void BM_ClipboardCopy(benchmark::State& state) {
     p.DrawGrid->Invalidate();
     ExportFloor floor(p);
     floor.Build();
-    std::vector<double> kova, floorTimes, ratios;
+    // The table as the user sees it before the copy: its repaint after the sort is done.
+    Application->ProcessMessages();
+    const double firstFaults0 = ThreadPageFaults(), first0 = ThreadCpuSeconds();
+    p.CopyGrid1Click(nullptr);
+    const double first = ThreadCpuSeconds() - first0, firstFaults = ThreadPageFaults() - firstFaults0;
+    std::vector<double> kova, floorTimes, ratios, faults;
     for (auto _ : state) {
-        const double t0 = ThreadCpuSeconds();
+        const double f0 = ThreadPageFaults(), t0 = ThreadCpuSeconds();
         p.CopyGrid1Click(nullptr);
         kova.push_back(ThreadCpuSeconds() - t0);
+        faults.push_back(ThreadPageFaults() - f0);
         state.PauseTiming();
         const double t1 = ThreadCpuSeconds();
         benchmark::DoNotOptimize(floor.Build().data());
@@ -330,6 +348,10 @@ void BM_ClipboardCopy(benchmark::State& state) {
     state.counters["kova_ms"] = bench::Median(kova) * 1e3;
     state.counters["floor_ms"] = bench::Median(floorTimes) * 1e3;
     state.counters["ratio"] = bench::Median(ratios);
+    state.counters["faults"] = bench::Median(faults);
+    state.counters["first_ms"] = first * 1e3;
+    state.counters["first_ratio"] = first / bench::Median(floorTimes);
+    state.counters["first_faults"] = firstFaults;
     state.counters["rows"] = p.List.ShownCount();
     state.counters["columns"] = p.DrawGrid->ColCount() - 1;
     state.counters["bytes"] = static_cast<double>(Clipboard::GetText().size());
@@ -337,8 +359,8 @@ void BM_ClipboardCopy(benchmark::State& state) {
     p.List.SortByColumn(true, p.CheckedMarkets, nullptr);
 }
 BENCHMARK(BM_ClipboardCopy)
-    ->Arg(1)
     ->Arg(4)
+    ->Arg(1)
     ->ArgNames({"sorted_by"})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(9);

@@ -265,11 +265,26 @@ ExportLineWriter::ExportLineWriter(CDbFact& db, const FactSheetListClass& list,
     }
 }
 
+void ExportLineWriter::Prefetch(int shown) const {
+    // Rows out of number order (a table sorted by name) lie anywhere in memory, and so do their
+    // stocks' kept records: the entries some rows ahead and the records of nearer rows, whose
+    // entries were asked for earlier, are on their way to the processor's caches while this row
+    // is written.
+    constexpr int kEntriesAhead = 8, kRecordsAhead = 4;
+    const int count = list_.ShownCount();
+    if (shown + kEntriesAhead < count) __builtin_prefetch(list_.Shown(shown + kEntriesAhead));
+    if (shown + kRecordsAhead < count) {
+        const FactSheetEntry* ahead = list_.Shown(shown + kRecordsAhead);
+        if (ahead->Id.IsStock == 1) market_.db.PrefetchStockRecord(ahead->Id.number);
+    }
+}
+
 void ExportLineWriter::Append(std::string& out, int row) {
     if (row == 0) {
         for (int c = 1; c < cols_; ++c)
             AppendExportCell(out, CDbFact::FieldTitle(layout_.ColumnFields[c]));
     } else if (row > 0 && row - 1 < list_.ShownCount()) {
+        Prefetch(row - 1);
         const FactSheetEntry* e = list_.Shown(row - 1);
         // The row's market is read once for all its cells, each appended in place; what the cells
         // drop is taken out of the whole line at once.

@@ -62,6 +62,8 @@ public:
     void Append(std::string& out, int row);
 
 private:
+    // Asks for what the rows after shown row `shown` will read.
+    void Prefetch(int shown) const;
     const FactSheetListClass& list_;
     const FactsheetColumnLayout& layout_;
     const int cols_;

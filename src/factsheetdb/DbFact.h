@@ -9,6 +9,7 @@
 #include <bitset>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -146,8 +147,10 @@ public:
     // so a walk of a table in another order than the numbers' (a table sorted by name) reads each
     // block from the file once instead of once per row. A block past the bound goes through the
     // one-block cache as before. Writes of this program update a kept block; what forgets the
-    // cached block (opening the file, ResetLookups) forgets the kept ones too, and the last
-    // keeping to end frees them. Scopes may nest.
+    // cached block when the file is opened or the look-ups are reset forgets the kept ones too,
+    // and the last keeping to end lets them go. Scopes may nest. The memory the blocks are read
+    // into stays for the next keeping (KeptStockMemoryBytes), so only the first walk of a run
+    // takes fresh memory, a large piece at a time.
     class StockBlockKeeping {
     public:
         explicit StockBlockKeeping(CDbFact& db);
@@ -161,6 +164,13 @@ public:
     static constexpr size_t kKeptStockBlockBytes = size_t(32) << 20;
     // The bytes of records kept now (0 outside a StockBlockKeeping).
     size_t KeptStockBlockBytes() const { return keptBytes_; }
+    // The memory held for kept blocks, also between keepings (at most kKeptStockBlockBytes).
+    size_t KeptStockMemoryBytes() const { return keptMemoryBytes_; }
+    // Asks the processor to bring stock number's record into its caches when its block is kept,
+    // for a read of it a little later (a table walked out of number order); else nothing.
+    void PrefetchStockRecord(int number) const;
+    // The blocks of 50 records read from the stock file so far.
+    uint64_t StockBlockReads() const { return stockBlockReads_; }
 
     // --- fact fields by number ---------------------------------------------------------------
     CString GetFact(const MarketIdType& id, FieldNumber field);
@@ -339,10 +349,21 @@ private:
     bool stockReadOnly_ = false;
     uint64_t stockWrites_ = 0;           // stock record writes made through AccessStockRecord
     std::vector<char> stockBlockBuffer_; // the last block read from the stock file, as read
-    // The kept blocks by block index (number / 50 - 20), null where none is kept; empty outside
-    // a keeping.
-    using StockBlock = std::unique_ptr<StockFactRecord[]>;
-    std::vector<StockBlock> keptBlocks_;
+    uint64_t stockBlockReads_ = 0;
+    // The kept blocks' records, block index (number / 50 - 20) after block index, in one piece of
+    // memory (past 2 MiB: aligned to 2 MiB and made present 2 MiB at a time when a block in that
+    // piece is first read); it outlives the keepings.
+    struct KeptMemoryRelease {
+        std::align_val_t alignment;
+        void operator()(StockFactRecord* records) const;
+    };
+    std::unique_ptr<StockFactRecord, KeptMemoryRelease> keptMemory_;
+    size_t keptMemoryBytes_ = 0;
+    std::vector<bool> keptPiecePresent_;
+    // By block index, the keeping in which the block was read into the kept memory; a block is
+    // kept when that is the keeping under way (keptSerial_).
+    std::vector<uint64_t> keptIn_;
+    uint64_t keptSerial_ = 1;
     size_t keptBytes_ = 0;
     int keepingDepth_ = 0;
     size_t keptBlockLimit_ = 0; // block indexes from here on are not kept
@@ -353,6 +374,12 @@ private:
     StockFactRecord* KeptStockBlock(int block);
     // Forgets the cached block and the kept ones.
     void ForgetStockBlocks();
+    // Whether block index holds a block read in the keeping under way.
+    bool BlockKept(size_t index) const {
+        return keepingDepth_ > 0 && index < keptBlockLimit_ && keptIn_[index] == keptSerial_;
+    }
+    // Makes the kept memory hold the blocks below keptBlockLimit_ (false when it cannot).
+    bool HoldKeptMemory();
     const char* ReadStockRow(StockRowRecord& row);
     // The read side of AccessStockRecordField: false when the field leaves value as it was.
     bool AppendStockRecordField(std::string& out, int number, StockFactRecord& record, int field);

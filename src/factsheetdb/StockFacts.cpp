@@ -4,6 +4,7 @@
 // Layout: records of StockRecordLength bytes (at least 260; the header says how long); record 0 is
 // the header, record n - 999 holds stock market n (both laid out in StockRecordLayout.h). Only the
 // first 260 bytes of a record are read or written.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <new>
@@ -16,6 +17,7 @@
 #include "FactsheetEnv.h"
 #include "MetaFileError.h"
 #include "StockRecordLayout.h"
+#include "platform/Memory.h"
 
 namespace {
 
@@ -80,8 +82,10 @@ void CDbFact::CloseStockFactFile() {
 }
 
 void CDbFact::OpenStockFactFile() {
-    ForgetStockBlocks();
+    StockCacheFirstNumber = -1;
+    // An open file keeps its kept blocks: a count or a look-up within a table walk comes here too.
     if (stockFd_ >= 0) return;
+    ForgetStockBlocks();
     const CString path = StockFilePath();
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) return; // a missing file is no error
@@ -156,7 +160,18 @@ namespace {
 size_t KeptBlockIndex(int number) {
     return static_cast<size_t>(number / CDbFact::kStockCacheRecords - 1000 / CDbFact::kStockCacheRecords);
 }
+
+constexpr size_t kKeptBlockBytes = sizeof(StockFactRecord) * CDbFact::kStockCacheRecords;
+// The kept memory is made present in pieces of a large page: one request (and, where the system
+// offers large pages, one page) per piece instead of a fault at each of its 512 small pages.
+constexpr size_t kKeptMemoryPiece = size_t(2) << 20;
+static_assert(CDbFact::kKeptStockBlockBytes % kKeptMemoryPiece == 0,
+              "whole pieces for the most blocks kept stay within the bound");
 } // namespace
+
+void CDbFact::KeptMemoryRelease::operator()(StockFactRecord* records) const {
+    ::operator delete(records, alignment);
+}
 
 void CDbFact::FillStockBlock(int block, StockFactRecord* records) {
     // One read for the whole block. Records of 260 bytes are read in place; longer ones through a
@@ -170,6 +185,7 @@ void CDbFact::FillStockBlock(int block, StockFactRecord* records) {
     }
     size_t got = 0;
     const int64_t offset = static_cast<int64_t>(block - 999) * StockRecordLength;
+    ++stockBlockReads_;
     if (!ReadFully(stockFd_, into, length * kStockCacheRecords, offset, got))
         FileFailure("Can't read file", StockFilePath());
     for (int i = 0; i < kStockCacheRecords; ++i) {
@@ -185,42 +201,80 @@ void CDbFact::FillStockBlock(int block, StockFactRecord* records) {
 
 void CDbFact::ForgetStockBlocks() {
     StockCacheFirstNumber = -1;
-    for (StockBlock& kept : keptBlocks_)
-        kept.reset();
+    // The blocks read so far no longer count as kept; their memory stays for the next reads.
+    ++keptSerial_;
     keptBytes_ = 0;
 }
 
+bool CDbFact::HoldKeptMemory() {
+    const size_t needed = keptBlockLimit_ * kKeptBlockBytes;
+    if (needed <= keptMemoryBytes_) return true;
+    // Past one piece, whole pieces on their boundaries: the last one is made present in one
+    // request like the others. Less is held as it is, its few pages faulted in as they are read.
+    const bool pieces = needed > kKeptMemoryPiece;
+    const size_t bytes =
+        pieces ? (needed + kKeptMemoryPiece - 1) / kKeptMemoryPiece * kKeptMemoryPiece : needed;
+    const auto alignment = std::align_val_t(pieces ? kKeptMemoryPiece : alignof(StockFactRecord));
+    keptMemory_.reset();
+    keptMemoryBytes_ = 0;
+    keptPiecePresent_.clear();
+    void* memory = ::operator new(bytes, alignment, std::nothrow);
+    if (!memory) return false;
+    keptMemory_ = std::unique_ptr<StockFactRecord, KeptMemoryRelease>(static_cast<StockFactRecord*>(memory),
+                                                                      KeptMemoryRelease{alignment});
+    keptMemoryBytes_ = bytes;
+    keptPiecePresent_.assign((bytes + kKeptMemoryPiece - 1) / kKeptMemoryPiece, false);
+    keptIn_.assign(bytes / kKeptBlockBytes, 0);
+    return true;
+}
+
 StockFactRecord* CDbFact::KeptStockBlock(int block) {
-    if (keepingDepth_ == 0) return nullptr;
     const size_t index = KeptBlockIndex(block);
-    if (index >= keptBlockLimit_) return nullptr;
-    if (keptBlocks_.size() < keptBlockLimit_) keptBlocks_.resize(keptBlockLimit_);
-    StockBlock& kept = keptBlocks_[index];
-    if (kept) return kept.get();
-    constexpr size_t kBlockBytes = sizeof(StockFactRecord) * kStockCacheRecords;
-    if (keptBytes_ + kBlockBytes > kKeptStockBlockBytes) return nullptr;
-    // Memory short for one more block leaves the rest to the one-block cache.
-    StockBlock made(new (std::nothrow) StockFactRecord[kStockCacheRecords]);
-    if (!made) return nullptr;
-    FillStockBlock(block, made.get());
-    kept = std::move(made);
-    keptBytes_ += kBlockBytes;
-    return kept.get();
+    if (keepingDepth_ == 0 || index >= keptBlockLimit_) return nullptr;
+    StockFactRecord* records = keptMemory_.get() + index * kStockCacheRecords;
+    if (keptIn_[index] == keptSerial_) return records;
+    // The pieces the block lies in are made present before the block is read into them.
+    char* const base = reinterpret_cast<char*>(keptMemory_.get());
+    const size_t begin = index * kKeptBlockBytes, end = begin + kKeptBlockBytes;
+    for (size_t piece = begin / kKeptMemoryPiece; piece * kKeptMemoryPiece < end; ++piece) {
+        if (keptPiecePresent_[piece]) continue;
+        const size_t at = piece * kKeptMemoryPiece;
+        platform::PrefaultForWriting(base + at, std::min(kKeptMemoryPiece, keptMemoryBytes_ - at));
+        keptPiecePresent_[piece] = true;
+    }
+    FillStockBlock(block, records);
+    keptIn_[index] = keptSerial_;
+    keptBytes_ += kKeptBlockBytes;
+    return records;
+}
+
+void CDbFact::PrefetchStockRecord(int number) const {
+    if (number < 1000 || !BlockKept(KeptBlockIndex(number))) return;
+    // The kept records lie in number order from 1000 on.
+    const char* record = keptMemory_.get()[static_cast<size_t>(number - 1000)].data();
+    for (size_t at = 0; at < kStockRecordSize; at += 64)
+        __builtin_prefetch(record + at);
+    __builtin_prefetch(record + kStockRecordSize - 1);
 }
 
 CDbFact::StockBlockKeeping::StockBlockKeeping(CDbFact& db) : db_(db) {
     if (db_.keepingDepth_ == 0) {
-        // The blocks of the records the file holds now (numbers up to NumberOfStocks() + 999). A
-        // failing count leaves no keeping begun.
+        // The blocks of the records the file holds now (numbers up to NumberOfStocks() + 999),
+        // within the bound. A failing count leaves no keeping begun; without the memory for them
+        // no block is kept and every read goes through the one-block cache.
         const int stocks = db_.NumberOfStocks();
-        db_.keptBlockLimit_ = stocks > 0 ? KeptBlockIndex(stocks + 999) + 1 : 0;
+        const size_t fileBlocks = stocks > 0 ? KeptBlockIndex(stocks + 999) + 1 : 0;
+        db_.keptBlockLimit_ = std::min(fileBlocks, kKeptStockBlockBytes / kKeptBlockBytes);
+        if (!db_.HoldKeptMemory()) db_.keptBlockLimit_ = 0;
+        ++db_.keptSerial_;
+        db_.keptBytes_ = 0;
     }
     ++db_.keepingDepth_;
 }
 
 CDbFact::StockBlockKeeping::~StockBlockKeeping() {
     if (--db_.keepingDepth_ > 0) return;
-    db_.keptBlocks_ = std::vector<StockBlock>();
+    ++db_.keptSerial_;
     db_.keptBytes_ = 0;
     db_.keptBlockLimit_ = 0;
 }
@@ -254,8 +308,9 @@ bool CDbFact::AccessStockRecord(int number, char* record, bool write, bool reset
     if (StockCacheFirstNumber == block)
         std::memcpy(StockRecordCache[static_cast<size_t>(slot)].data(), record, kStockRecordSize);
     const size_t keptIndex = KeptBlockIndex(block);
-    if (keptIndex < keptBlocks_.size() && keptBlocks_[keptIndex])
-        std::memcpy(keptBlocks_[keptIndex][static_cast<size_t>(slot)].data(), record, kStockRecordSize);
+    if (BlockKept(keptIndex))
+        std::memcpy(keptMemory_.get()[keptIndex * kStockCacheRecords + static_cast<size_t>(slot)].data(),
+                    record, kStockRecordSize);
     if (resetLookups) ResetLookups();
     if (offset > KnownStockFileEnd) {
         struct stat st;

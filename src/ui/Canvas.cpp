@@ -756,10 +756,8 @@ void TCanvas::Draw(int x, int y, const TBitmap& bitmap) {
 
 TBitmap::TBitmap() : TBitmap(1, 1) {}
 
-TBitmap::TBitmap(int width, int height)
-    : image_(std::make_unique<QImage>(std::max(1, width), std::max(1, height), QImage::Format_RGB32)) {
-    image_->fill(Qt::white);
-    canvas_.BindImage(image_.get(), 96);
+TBitmap::TBitmap(int width, int height) : image_(std::make_unique<QImage>()) {
+    SetSize(width, height);
 }
 
 TBitmap::~TBitmap() {
@@ -774,7 +772,8 @@ int TBitmap::Height() const {
 }
 
 void TBitmap::SetSize(int width, int height) {
-    *image_ = QImage(std::max(1, width), std::max(1, height), QImage::Format_RGB32);
+    canvas_.Unbind();
+    memory_.Resize(*image_, width, height);
     image_->fill(Qt::white);
     canvas_.BindImage(image_.get(), 96);
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "ui/ImageMemory.h"
 #include "ui/Types.h"
 
 class QPainter;
@@ -155,5 +156,7 @@ public:
 
 private:
     std::unique_ptr<QImage> image_;
+    // The pixels of the sizes set, reused by a size that fits them.
+    ui::detail::ImageMemory memory_;
     TCanvas canvas_;
 };

@@ -814,14 +814,11 @@ void TCustomControl::PaintInvalid(const TRect& exposed) {
     (void)exposed;
     int w = std::max(1, Width()), h = std::max(1, Height());
     if (!backing_ || backing_->width() != w || backing_->height() != h) {
-        auto next = std::make_unique<QImage>(w, h, QImage::Format_RGB32);
-        next->fill(ToQColor(Color()));
-        if (backing_) {
-            QPainter p(next.get());
-            p.drawImage(0, 0, *backing_);
-        }
+        // The image of the new size lies over the memory of the one before while that holds it;
+        // the whole box is drawn afresh below, so nothing of the pixels before is kept.
         canvas_.Unbind();
-        backing_ = std::move(next);
+        if (!backing_) backing_ = std::make_unique<QImage>();
+        backingMemory_.Resize(*backing_, w, h);
         canvas_.BindImage(backing_.get(), 96);
         invalidAll_ = true;
     }

@@ -265,6 +265,7 @@ private:
     static void ReportPaintError(const std::string& text);
     TCanvas canvas_;
     std::unique_ptr<QImage> backing_;
+    ui::detail::ImageMemory backingMemory_;
     TRect paintRect_;
     bool invalidAll_ = true;
     std::vector<TRect> invalid_;

@@ -932,6 +932,34 @@ TEST_F(Panel, ACopySortedByNameIsTheShownTextsAndASecondCopyPeaksNoHigher) {
     EXPECT_EQ(suite.ReadFile("by-name.csv"), expected);
 }
 
+// The memory the stock blocks are read into is made by the first copy and kept for the next: the
+// second copy's heap rises less at its peak by all of that memory, and each copy reads every
+// block of the shown stocks once.
+TEST_F(Panel, ASecondCopyReadsTheStockBlocksIntoTheFirstCopysMemory) {
+    TFactsheetPanel& p = Open(CDbFact::AllStocks);
+    Click(p, ColumnOf(p, 4), 0);
+    ASSERT_EQ(p.List.SortColumn, 4);
+    std::set<int> blocks;
+    for (int i = 0; i < p.List.ShownCount(); ++i)
+        blocks.insert(p.List.Shown(i)->Id.number / 50);
+    const std::string expected = ShownTableText(p);
+    uint64_t rises[2] = {}, reads[2] = {};
+    for (int copy = 0; copy < 2; ++copy) {
+        Clipboard::Clear();
+        const uint64_t start = platform::heap::BytesInUse(), read = db.StockBlockReads();
+        platform::heap::ResetPeak();
+        p.CopyGrid1Click(nullptr);
+        rises[copy] = platform::heap::PeakBytes() - start;
+        reads[copy] = db.StockBlockReads() - read;
+        ASSERT_EQ(Clipboard::GetText(), expected);
+    }
+    const uint64_t memory = db.KeptStockMemoryBytes();
+    EXPECT_GE(memory, blocks.size() * 50 * kStockRecordSize);
+    EXPECT_GE(rises[0], rises[1] + memory) << "first " << rises[0] << ", second " << rises[1];
+    EXPECT_EQ(reads[0], blocks.size());
+    EXPECT_EQ(reads[1], blocks.size());
+}
+
 TEST_F(Panel, TheTableGoesToTheClipboardAndToACsvFileAsShown) {
     TFactsheetPanel& p = Open();
     // One column hidden: the export has the shown columns only and leaves the grid as it was.

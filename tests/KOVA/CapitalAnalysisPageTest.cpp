@@ -4,6 +4,7 @@
 
 #include "KOVA/KOVACoreDoc.h"
 #include "Util/Errors.h"
+#include "ui/ImageMemory.h"
 #include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"
 #include "ui/ui.h"
@@ -19,6 +20,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace capital;
@@ -467,6 +469,35 @@ TEST_F(CapitalAnalysisPage, ChartAfterEachSliceIsTheWholeChartDrawnAfresh) {
             const Picture whole(*page->PaintBox);
             ASSERT_EQ(shown.Differences(whole), 0) << (zoom ? "zoom, " : "") << "after slice " << slice + 1;
         }
+    }
+    page->HideForm();
+}
+
+// Resizes of the page within the size it had take no new images (neither the paint box's nor the
+// kept picture of the chart without curves), and after each, and after a slice at the new size,
+// the user sees the chart drawn whole at that size.
+TEST_F(CapitalAnalysisPage, ResizesWithinTheSizeHadTakeNoNewImages) {
+    page->SetBounds(0, 0, 917, 611);
+    page->InitPage();
+    page->ShowForm();
+    page->Timer1Timer(page->Timer1);
+    (void)Picture(*page->PaintBox); // shown and painted
+    const int width = page->PaintBox->Width(), height = page->PaintBox->Height();
+    for (const auto& [w, h] :
+         std::vector<std::pair<int, int>>{{900, 600}, {917, 611}, {640, 480}, {917, 400}}) {
+        SCOPED_TRACE(std::to_string(w) + " x " + std::to_string(h));
+        const uint64_t before = ui::detail::PixelMemoriesMade();
+        page->SetBounds(0, 0, w, h);
+        page->PaintBox->Repaint();
+        page->Timer1Timer(page->Timer1);
+        EXPECT_EQ(ui::detail::PixelMemoriesMade(), before);
+        ASSERT_LE(page->PaintBox->Width(), width);
+        ASSERT_LE(page->PaintBox->Height(), height);
+        const Picture shown(*page->PaintBox);
+        page->PaintBox->Repaint();
+        const Picture whole(*page->PaintBox);
+        ASSERT_EQ(shown.width, page->PaintBox->Width());
+        EXPECT_EQ(shown.Differences(whole), 0);
     }
     page->HideForm();
 }

@@ -202,6 +202,104 @@ TEST(StockFactFile, AKeepingReadsEachBlockOnceAndGivesTheSameRecords) {
     }
 }
 
+// Every record of markets 1000..last in an order that jumps between blocks, as a table sorted by
+// name reads them.
+std::vector<int> JumpingOrder(int last) {
+    std::vector<int> order;
+    for (int k = 0; k < 49; ++k)
+        for (int n = 1000 + k; n <= last; n += 49)
+            order.push_back(n);
+    return order;
+}
+
+// Within a keeping, what comes to the open file again (a count, a symbol or number look-up, an
+// open of the file already open) leaves the kept blocks kept: the walk after it reads no block.
+// A real open of the file (a reload) drops them, and its blocks are read again.
+TEST(StockFactFile, ACountOrALookUpWithinAKeepingKeepsTheBlocks) {
+    struct Case {
+        const char* what;
+        void (*call)(CDbFact&);
+    } cases[] = {
+        {"count", [](CDbFact& db) { EXPECT_EQ(db.NumberOfStocks(), 321); }},
+        {"symbol", [](CDbFact& db) { EXPECT_EQ(db.FindSymbol("OLD1200", 1, false), 1200); }},
+        {"number", [](CDbFact& db) { EXPECT_EQ(db.FindSymbol("1200", 1, false), 1200); }},
+        {"open", [](CDbFact& db) { db.OpenStockFactFile(); }},
+    };
+    FactsheetSuite fs;
+    fs.stocks.clear();
+    for (int n = 1000; n <= 1320; ++n)
+        fs.stocks[n] = Stock("OLD" + std::to_string(n));
+    fs.WriteStocks(); // seven blocks
+    const std::vector<int> order = JumpingOrder(1320);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CDbFact db;
+        ASSERT_TRUE(db.Load());
+        CDbFact::StockBlockKeeping keep(db);
+        const uint64_t before = db.StockBlockReads();
+        for (int n : order)
+            RecordOf(db, n);
+        ASSERT_EQ(db.StockBlockReads() - before, 7u);
+        c.call(db);
+        for (int n : order)
+            RecordOf(db, n);
+        EXPECT_EQ(db.StockBlockReads() - before, 7u);
+        EXPECT_EQ(db.KeptStockBlockBytes(), size_t(7) * 50 * kStockRecordSize);
+        // A reload opens the file anew: another program's change is read.
+        ChangeSymbolsInPlace(fs.Path("archives/sdbfact2.adm"), kStockRecordSize, {1110}, "NEW");
+        ASSERT_TRUE(db.Load());
+        EXPECT_EQ(db.KeptStockBlockBytes(), 0u);
+        EXPECT_EQ(db.GetFact({1110, 1, 0}, 2), "NEW1110");
+        ChangeSymbolsInPlace(fs.Path("archives/sdbfact2.adm"), kStockRecordSize, {1110}, "OLD");
+    }
+}
+
+// The memory the blocks are read into outlives the keeping: the next keeping reads every block
+// again, once, into the memory the first one made (whole 2 MiB pieces past the first 2 MiB).
+TEST(StockFactFile, TheNextKeepingReadsIntoTheMemoryKeptFromTheLast) {
+    struct Case {
+        int records;
+        size_t memory;
+    } cases[] = {
+        {321, size_t(7) * 50 * kStockRecordSize}, // seven blocks, held as they are
+        {20000, size_t(6) << 20},                 // 400 blocks (5.2 MB) in three pieces
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.records);
+        FactsheetSuite fs;
+        fs.stocks.clear();
+        for (int n = 1000; n < 1000 + c.records; n += 97)
+            fs.stocks[n] = Stock("S" + std::to_string(n));
+        fs.WriteStocks();
+        ASSERT_EQ(
+            ::truncate(fs.Path("archives/sdbfact2.adm").c_str(), off_t(c.records + 1) * kStockRecordSize), 0);
+        CDbFact db;
+        ASSERT_TRUE(db.Load());
+        ASSERT_EQ(db.NumberOfStocks(), c.records);
+        const std::vector<int> order = JumpingOrder(999 + c.records);
+        CDbFact plain;
+        ASSERT_TRUE(plain.Load());
+        std::vector<std::string> expected;
+        for (int n : order)
+            expected.push_back(RecordOf(plain, n));
+        const uint64_t blocks = uint64_t(c.records + 49) / 50;
+        EXPECT_EQ(db.KeptStockMemoryBytes(), 0u);
+        for (int round = 1; round <= 2; ++round) {
+            SCOPED_TRACE(round);
+            const uint64_t before = db.StockBlockReads();
+            {
+                CDbFact::StockBlockKeeping keep(db);
+                for (size_t i = 0; i < order.size(); ++i)
+                    ASSERT_EQ(RecordOf(db, order[i]), expected[i]) << order[i];
+                EXPECT_EQ(db.KeptStockBlockBytes(), blocks * 50 * kStockRecordSize);
+            }
+            EXPECT_EQ(db.StockBlockReads() - before, blocks);
+            EXPECT_EQ(db.KeptStockBlockBytes(), 0u);
+            EXPECT_EQ(db.KeptStockMemoryBytes(), c.memory);
+        }
+    }
+}
+
 TEST(StockFactFile, AKeepingHoldsNoMoreThanItsBound) {
     // A file of 140,000 records (more than the bound's 129,050), sparse: the records past the
     // first are NUL bytes.
@@ -210,7 +308,8 @@ TEST(StockFactFile, AKeepingHoldsNoMoreThanItsBound) {
     fs.stocks[1000] = Stock("FIRST");
     fs.WriteStocks();
     constexpr int kRecords = 140000;
-    ASSERT_EQ(::truncate(fs.Path("archives/sdbfact2.adm").c_str(), off_t(kRecords + 1) * kStockRecordSize), 0);
+    ASSERT_EQ(::truncate(fs.Path("archives/sdbfact2.adm").c_str(), off_t(kRecords + 1) * kStockRecordSize),
+              0);
     CDbFact db;
     ASSERT_TRUE(db.Load());
     ASSERT_EQ(db.NumberOfStocks(), kRecords);
@@ -222,6 +321,7 @@ TEST(StockFactFile, AKeepingHoldsNoMoreThanItsBound) {
     }
     constexpr size_t kBlockBytes = size_t(50) * kStockRecordSize;
     EXPECT_EQ(db.KeptStockBlockBytes(), CDbFact::kKeptStockBlockBytes / kBlockBytes * kBlockBytes);
+    EXPECT_EQ(db.KeptStockMemoryBytes(), CDbFact::kKeptStockBlockBytes);
     // Blocks past the bound are read through the one-block cache.
     EXPECT_EQ(db.GetFact({1000, 1, 0}, 2), "FIRST");
     EXPECT_EQ(RecordOf(db, 1000 + kRecords - 1), zeros);

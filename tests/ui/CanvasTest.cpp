@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "ui/ImageMemory.h"
 #include "ui/Internal.h"
 #include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"
@@ -188,6 +189,79 @@ TEST(PaintBox, DrawingOutsidePaintShowsAndRepaintRedrawsOnlyTheInvalidArea) {
     ASSERT_EQ(painted.size(), 2u);
     EXPECT_EQ(shot->Canvas().Pixel(13, 13), clRed);
     EXPECT_EQ(shot->Canvas().Pixel(16, 16), clBlack);
+}
+
+// A paint box resized within the pixels of its largest image so far draws on that image's memory:
+// no new memory, and at every size the box's frame where the box ends (a wrongly laid image would
+// show it elsewhere). A size of more pixels takes new memory once.
+TEST(PaintBox, AResizeWithinItsImageTakesNoNewMemoryAndDrawsAtTheNewSize) {
+    ui::testing::Responder r;
+    TForm form(nullptr);
+    form.SetClientSize(200, 200);
+    auto* box = new TPaintBox(&form);
+    box->SetBounds(0, 0, 120, 80);
+    box->OnPaint = [&](TObject*) {
+        TCanvas& c = box->Canvas();
+        c.Brush().Color = clRed;
+        c.FillRect({0, 0, box->Width(), box->Height()});
+        c.Brush().Color = clBlue;
+        c.FillRect({1, 1, box->Width() - 1, box->Height() - 1});
+    };
+    form.ShowForm();
+    (void)ui::testing::Snapshot(form); // shown and painted
+    struct Step {
+        int width, height;
+        uint64_t made; // new pixel memories
+    } steps[] = {{100, 70, 0}, {120, 80, 0}, {60, 150, 0}, {130, 80, 1}, {120, 80, 0}, {131, 79, 0}};
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::to_string(s.width) + " x " + std::to_string(s.height));
+        const uint64_t before = ui::detail::PixelMemoriesMade();
+        box->SetBounds(0, 0, s.width, s.height);
+        const TCanvas& c = box->Canvas();
+        // Painted as the window system asks for it after the resize.
+        ASSERT_TRUE(ui::testing::RunUntil(
+            [&] { return c.SurfaceWidth() == s.width && c.SurfaceHeight() == s.height; }));
+        EXPECT_EQ(ui::detail::PixelMemoriesMade() - before, s.made);
+        ASSERT_EQ(c.SurfaceWidth(), s.width);
+        ASSERT_EQ(c.SurfaceHeight(), s.height);
+        for (TPoint edge : {TPoint{0, 0}, TPoint{s.width - 1, 0}, TPoint{0, s.height - 1},
+                            TPoint{s.width - 1, s.height - 1}})
+            EXPECT_EQ(c.Pixel(edge.X, edge.Y), clRed) << edge.X << "," << edge.Y;
+        for (TPoint inside : {TPoint{1, 1}, TPoint{s.width - 2, s.height - 2}})
+            EXPECT_EQ(c.Pixel(inside.X, inside.Y), clBlue) << inside.X << "," << inside.Y;
+    }
+    auto shot = ui::testing::Snapshot(form);
+    EXPECT_EQ(shot->Canvas().Pixel(130, 78), clRed);
+    EXPECT_EQ(shot->Canvas().Pixel(129, 77), clBlue);
+    form.HideForm();
+}
+
+// A bitmap set to a size within its memory keeps that memory and is white all over at the new
+// size; a copy of its image held elsewhere keeps its pixels, and the size set after it is taken
+// on new memory.
+TEST(Bitmap, ASizeWithinItsMemoryTakesNoNewMemoryAndAHeldCopyKeepsItsPixels) {
+    TBitmap b(100, 50);
+    b.Canvas().Brush().Color = clBlack;
+    b.Canvas().FillRect({0, 0, 100, 50});
+    uint64_t before = ui::detail::PixelMemoriesMade();
+    b.SetSize(80, 60);
+    EXPECT_EQ(ui::detail::PixelMemoriesMade(), before);
+    ASSERT_EQ(b.Width(), 80);
+    ASSERT_EQ(b.Height(), 60);
+    for (TPoint p : {TPoint{0, 0}, TPoint{79, 59}, TPoint{40, 30}})
+        EXPECT_EQ(b.Canvas().Pixel(p.X, p.Y), clWhite) << p.X << "," << p.Y;
+    b.Canvas().SetPixel(0, 0, clRed);
+    const QImage held = b.Image();
+    b.SetSize(50, 50);
+    EXPECT_EQ(ui::detail::PixelMemoriesMade(), before + 1);
+    EXPECT_EQ(held.width(), 80);
+    EXPECT_EQ(held.pixel(0, 0), QColor(Qt::red).rgb());
+    EXPECT_EQ(b.Canvas().Pixel(0, 0), clWhite);
+    // The new memory is the bitmap's alone: the next size within it takes none.
+    before = ui::detail::PixelMemoriesMade();
+    b.SetSize(40, 60);
+    EXPECT_EQ(ui::detail::PixelMemoriesMade(), before);
+    EXPECT_EQ(held.pixel(0, 0), QColor(Qt::red).rgb());
 }
 
 TEST(ImageList, DrawsEnabledInColourAndDisabledEmbossed) {
