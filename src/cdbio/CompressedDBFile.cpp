@@ -176,6 +176,16 @@ void TCompressedDBFile::ReadHeader(const char* incompleteMessage) {
         throw DBCorruptOrMissingError(CString(incompleteMessage) + Path, Id);
     }
     if (const int at = pricefile::OversizedWidthAt(*header_); at >= 0) Corrupt("a width above 32 bits", at);
+    // The tail record and the last absolute record are day records: both lie before the manifest,
+    // which ends the day records (a file without a manifest holds 0 there).
+    const uint32_t manifest = static_cast<uint32_t>(header_->ManifestOffset);
+    if (manifest >= static_cast<uint32_t>(kHeaderSize)) {
+        if (static_cast<uint32_t>(header_->TailRecordOffset) >= manifest)
+            Corrupt("a tail record at or behind the manifest", pricefile::HeaderFieldAt("TailRecordOffset"));
+        if (static_cast<uint32_t>(header_->LastAbsoluteOffset) >= manifest)
+            Corrupt("a last absolute record at or behind the manifest",
+                    pricefile::HeaderFieldAt("LastAbsoluteOffset"));
+    }
     const std::array<int, pricefile::kGroups> leaders = pricefile::GroupLeaders(*header_);
     for (int g = 0; g < pricefile::kGroups; ++g)
         groups_[g] = leaders[g];
@@ -429,6 +439,14 @@ void TCompressedDBFile::DecodeDelivered(int k) {
     if (start == static_cast<uint32_t>(header_->TailRecordOffset) &&
         static_cast<uint64_t>(Position()) < manifest)
         DecodeRecord(Days[k], Days[1 - k]);
+    // The day records end where the manifest begins: a record that runs into it is damaged.
+    if (manifest >= static_cast<uint32_t>(kHeaderSize) && static_cast<uint64_t>(Position()) > manifest)
+        Corrupt("a day record that runs into the manifest", start);
+    // One record per day, in the order of the days: a day that is not later than the one before
+    // (a block of zero bytes decodes as such days, each of the date before and without contracts)
+    // is damage, not a day of the history.
+    if (Days[1 - k].date > 0 && Days[k].date <= Days[1 - k].date)
+        Corrupt("a day not later than the day before it", start);
 }
 
 void TCompressedDBFile::ReadAbsoluteStart(int64_t offset, int32_t& date, int32_t& back) {
@@ -604,6 +622,14 @@ bool TCompressedDBFile::ScanFirstAndLastDay(int32_t& first, int32_t& last, Store
         DecodeRecord(y, *yReference);
         if (static_cast<uint64_t>(Position()) < manifest) DecodeRecord(z, y);
     }
+    // The tail repeats the day before the records that follow it: only a file of one record (the
+    // tail at 420) has none behind it.
+    if (!yReference && tail > kHeaderSize) Corrupt("a tail record without a day record behind it", tail);
+    // At most two records follow the tail, and the last of them ends where the manifest begins.
+    // Records left before the manifest, or a last one that runs into it, are damage: the days
+    // taken as the last ones would not be the file's last days.
+    if (manifest >= static_cast<uint64_t>(kHeaderSize) && static_cast<uint64_t>(Position()) != manifest)
+        Corrupt("day records behind the tail that do not end where the manifest begins", Position());
     if (z.count > 0) {
         lastDay.CopyFrom(z, false);
         prevDay.CopyFrom(y, false);

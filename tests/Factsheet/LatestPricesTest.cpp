@@ -558,6 +558,57 @@ TEST_F(Prices, PriceFilesGiveTheCellsAndACorruptFileOneMessage) {
     EXPECT_EQ(p.TakeErrors().size(), 1u) << "the next showing reads the file again and tells again";
 }
 
+// Price files whose own structure shows the damage (the reader once took a wrong or empty last or
+// previous day from them without a word): every cell of the market shows " -" and its message
+// comes once per showing, naming the file; the sound file gives its last day.
+TEST_F(Prices, AFileWhoseStructureShowsDamageGivesDashesAndOneMessagePerShowing) {
+    using namespace pricefixture;
+    pricefixture::Pools pools;
+    const MarketIdType id(7, 0, 0);
+    const std::string good = EncodePriceFile(FuturesHistory(20241101, 20241231), id, PriceFileOptions());
+    pricefile::Header h;
+    pricefile::DecodeHeader(reinterpret_cast<const uint8_t*>(good.data()), h);
+    const std::string path = pricefile::PriceFilePath(CString(f.fs.suite.SuiteDir()), id, false).str();
+    struct Case {
+        const char* what;
+        const char* field; // the header field damaged; null: the sound file
+        int32_t value;
+    };
+    for (const Case& c :
+         {Case{"sound", nullptr, 0},
+          Case{"tail pointer at the last record", "TailRecordOffset", h.LastAbsoluteOffset},
+          Case{"tail pointer at the first record", "TailRecordOffset", 420},
+          Case{"manifest pointer at the tail record", "ManifestOffset", h.TailRecordOffset}}) {
+        SCOPED_TRACE(c.what);
+        std::string bytes = good;
+        if (c.field) {
+            uint8_t word[4];
+            pricefile::PutInt32(word, c.value);
+            bytes.replace(pricefile::HeaderFieldAt(c.field), 4, reinterpret_cast<const char*>(word), 4);
+        }
+        ::WritePriceFile(path, bytes);
+        LatestPrices p(ReadAdjustedPriceHistory);
+        for (int showing = 0; showing < 2; ++showing) {
+            p.NewShowing();
+            const CString date = Cell(p, 7, 0, 23), close = Cell(p, 7, 0, 80), change = Cell(p, 7, 0, 79);
+            const std::vector<CString> errors = p.TakeErrors();
+            if (!c.field) {
+                EXPECT_EQ(date, "20241231");
+                EXPECT_NE(close, " -");
+                EXPECT_NE(change, " -");
+                EXPECT_TRUE(errors.empty());
+                continue;
+            }
+            EXPECT_EQ(date, " -");
+            EXPECT_EQ(close, " -");
+            EXPECT_EQ(change, " -");
+            ASSERT_EQ(errors.size(), 1u) << "showing " << showing;
+            EXPECT_EQ(errors[0],
+                      CString("The latest prices of market 7 could not be read: File corrupt: ") + path);
+        }
+    }
+}
+
 // Comma field k of a cdbfacts.adm line (field 1 is the first).
 std::string CommaField(const std::string& line, int k) {
     size_t start = 0;
