@@ -173,6 +173,10 @@ TEST(BiffCells, StreamsNotReadWholeAndRightAreRefused) {
         {"a column beyond the grid", Stream({Formula(0, 256, NumberResult(1))})},
         {"an infinite number", Stream({Formula(0, 0, NumberResult(HUGE_VAL))})},
         {"not a number", Stream({Formula(0, 0, NumberResult(std::nan("")))})},
+        // An RK's high 30 bits of a double with the exponent of an infinity or a NaN.
+        {"an infinite RK", Stream({Rk(0, 0, 0x7FF00000u, 0)})},
+        {"an RK that is not a number", Stream({Rk(0, 0, 0x7FF80000u, 0)})},
+        {"an infinite RK of a MULRK", Stream({MulRk(0, 0, {4u, 0xFFF00000u})})},
         {"a result kind the format does not define", Stream({Formula(0, 0, MarkedResult(4))})},
         {"a boolean of 2", Stream({Formula(0, 0, MarkedResult(1, 2))})},
         {"an unknown error code", Stream({Formula(0, 0, MarkedResult(2, 0x08))})},
