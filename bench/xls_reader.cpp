@@ -42,15 +42,15 @@ const std::string& Report() {
     return file;
 }
 
-// The reader's sink: each cell's frame, the frames handed on in pieces of 64 KiB as the child
-// writes them to its pipe.
-class Frames : public workbook::biff::CellSink {
+// The reader's sink (answer::FrameSink, as the reader program has it): each cell's frame, the
+// frames handed on in pieces of 64 KiB as the child writes them to its pipe.
+class Frames : public workbook::answer::FrameSink {
 public:
     size_t written = 0;
     std::string buffer;
-    void Sheet(std::string_view name) override { workbook::answer::AppendSheet(buffer, name); }
+    Frames() : FrameSink(buffer) { buffer.reserve(128u << 10); }
     void Cell(const workbook::biff::ResultCell& cell) override {
-        workbook::answer::AppendResultCell(buffer, cell.row + 1, cell.column + 1, cell);
+        FrameSink::Cell(cell);
         if (buffer.size() >= (64u << 10)) {
             written += buffer.size();
             benchmark::DoNotOptimize(buffer.data());
@@ -76,16 +76,23 @@ void BM_XlsReaderFloor(benchmark::State& state) {
 }
 BENCHMARK(BM_XlsReaderFloor)->Unit(benchmark::kMillisecond);
 
+// The reader's own work in this program: libgsf, the walk of every record and the frames of the
+// whole answer (what the child does, without its start and its pipe). Its goal: within 3 times the
+// floor above.
 void BM_XlsReader(benchmark::State& state) {
     const std::string& file = Report();
+    size_t answerBytes = 0;
     for (auto _ : state) {
         Frames frames;
         workbook::answer::AppendStart(frames.buffer);
         if (workbook::ReadWorkbookFile(file, frames)) state.SkipWithError("the report was refused");
         workbook::answer::AppendEnd(frames.buffer);
-        benchmark::DoNotOptimize(frames.written + frames.buffer.size());
+        frames.written += frames.buffer.size();
+        answerBytes = frames.written;
+        benchmark::DoNotOptimize(frames.written);
     }
     state.SetItemsProcessed(state.iterations() * kRows);
+    state.counters["answer_bytes"] = static_cast<double>(answerBytes);
 }
 BENCHMARK(BM_XlsReader)->Unit(benchmark::kMillisecond);
 

@@ -627,6 +627,8 @@ std::optional<Refusal> Walk::SheetCells(size_t at, const std::string& name) {
         case kRk:
             if (!CellPlace(body, kRkBytes, cell) || body.size() != kRkBytes) return Damaged();
             cell.fromFormula = false;
+            // An RK's 30 bits can hold the exponent of an infinity or a NaN: a damaged record.
+            if (!std::isfinite(RkValue(U32(body, kCellValueAt)))) return Damaged();
             GiveNumber(cell, U16(body, kCellFormatAt), RkValue(U32(body, kCellValueAt)));
             read = Give(cell);
             break;
@@ -643,6 +645,7 @@ std::optional<Refusal> Walk::SheetCells(size_t at, const std::string& name) {
             for (size_t i = 0; record.id == kMulRk && i < count && read; ++i) {
                 const size_t from = kMulCellsAt + i * each;
                 cell.column = static_cast<uint32_t>(first + i);
+                if (!std::isfinite(RkValue(U32(body, from + 2)))) return Damaged();
                 GiveNumber(cell, U16(body, from), RkValue(U32(body, from + 2)));
                 read = Give(cell);
             }

@@ -11,11 +11,19 @@ namespace workbook::answer {
 
 namespace {
 
-void PutUint32(std::string& out, uint32_t value) {
+// The answer's integers are little-endian: the bytes of `value` at `to`, the least significant
+// first, whatever the machine's order (the compiler makes one store of it where that is the same).
+void StoreUint32(char* to, uint32_t value) {
     for (int i = 0; i < 4; ++i)
-        out += static_cast<char>((value >> (8 * i)) & 0xFF);
+        to[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
 }
 
+void StoreUint64(char* to, uint64_t value) {
+    StoreUint32(to, static_cast<uint32_t>(value));
+    StoreUint32(to + 4, static_cast<uint32_t>(value >> 32));
+}
+
+// The little-endian integers of the answer's reader, at `at` of bytes the caller has checked.
 uint32_t GetUint32(std::string_view bytes, size_t at) {
     uint32_t value = 0;
     for (int i = 0; i < 4; ++i)
@@ -23,19 +31,8 @@ uint32_t GetUint32(std::string_view bytes, size_t at) {
     return value;
 }
 
-void PutUint64(std::string& out, uint64_t value) {
-    PutUint32(out, static_cast<uint32_t>(value));
-    PutUint32(out, static_cast<uint32_t>(value >> 32));
-}
-
 uint64_t GetUint64(std::string_view bytes, size_t at) {
     return GetUint32(bytes, at) | (static_cast<uint64_t>(GetUint32(bytes, at + 4)) << 32);
-}
-
-void PutDouble(std::string& out, double value) {
-    uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    PutUint64(out, bits);
 }
 
 double GetDouble(std::string_view bytes, size_t at) {
@@ -45,19 +42,33 @@ double GetDouble(std::string_view bytes, size_t at) {
     return value;
 }
 
-void AppendCellHeader(std::string& out, char kind, uint32_t row, uint32_t column, size_t rest) {
-    out += kind;
-    PutUint32(out, static_cast<uint32_t>(kCellBytes + rest));
-    PutUint32(out, row);
-    PutUint32(out, column);
+// A whole frame of `payload` bytes made room for at the end of `out` at once, its kind and length
+// written: where its payload goes.
+char* NewFrame(std::string& out, char kind, size_t payload) {
+    const size_t at = out.size();
+    out.resize(at + kHeaderBytes + payload);
+    char* frame = out.data() + at;
+    frame[kKindAt] = kind;
+    StoreUint32(frame + kLengthAt, static_cast<uint32_t>(payload));
+    return frame + kHeaderBytes;
+}
+
+// A cell's frame with `rest` bytes after its row and column: where they go.
+char* NewCellFrame(std::string& out, char kind, uint32_t row, uint32_t column, size_t rest) {
+    char* payload = NewFrame(out, kind, kCellBytes + rest);
+    StoreUint32(payload + kCellRowAt, row);
+    StoreUint32(payload + kCellColumnAt, column);
+    return payload + kCellBytes;
+}
+
+void Copy(char* to, std::string_view bytes) {
+    if (!bytes.empty()) std::memcpy(to, bytes.data(), bytes.size());
 }
 
 } // namespace
 
 void AppendFrame(std::string& out, char kind, std::string_view payload) {
-    out += kind;
-    PutUint32(out, static_cast<uint32_t>(payload.size()));
-    out.append(payload);
+    Copy(NewFrame(out, kind, payload.size()), payload);
 }
 
 void AppendStart(std::string& out) {
@@ -69,18 +80,17 @@ void AppendSheet(std::string& out, std::string_view utf8Name) {
 }
 
 void AppendNumber(std::string& out, uint32_t row, uint32_t column, double value) {
-    AppendCellHeader(out, kNumber, row, column, 8);
-    PutDouble(out, value);
+    uint64_t bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    StoreUint64(NewCellFrame(out, kNumber, row, column, kNumberBytes), bits);
 }
 
 void AppendText(std::string& out, uint32_t row, uint32_t column, std::string_view utf8Text) {
-    AppendCellHeader(out, kText, row, column, utf8Text.size());
-    out.append(utf8Text);
+    Copy(NewCellFrame(out, kText, row, column, utf8Text.size()), utf8Text);
 }
 
 void AppendError(std::string& out, uint32_t row, uint32_t column, uint8_t code) {
-    AppendCellHeader(out, kError, row, column, 1);
-    out += static_cast<char>(code);
+    *NewCellFrame(out, kError, row, column, kErrorBytes) = static_cast<char>(code);
 }
 
 void AppendResultCell(std::string& out, uint32_t row, uint32_t column, const biff::ResultCell& cell) {
@@ -101,8 +111,10 @@ void AppendResultCell(std::string& out, uint32_t row, uint32_t column, const bif
 }
 
 std::pair<uint32_t, bool> TextTable::Number(std::string_view utf8Text) {
-    const auto [it, added] = numbers_.emplace(std::string(utf8Text), static_cast<uint32_t>(numbers_.size()));
-    return {it->second, !added};
+    if (const auto it = numbers_.find(utf8Text); it != numbers_.end()) return {it->second, true};
+    const uint32_t number = static_cast<uint32_t>(numbers_.size());
+    numbers_.emplace(std::string(utf8Text), number);
+    return {number, false};
 }
 
 void AppendText(std::string& out, TextTable& texts, uint32_t row, uint32_t column,
@@ -113,8 +125,7 @@ void AppendText(std::string& out, TextTable& texts, uint32_t row, uint32_t colum
     }
     const auto [number, sent] = texts.Number(utf8Text);
     if (!sent) AppendFrame(out, kSharedText, utf8Text);
-    AppendCellHeader(out, kTextReference, row, column, 4);
-    PutUint32(out, number);
+    StoreUint32(NewCellFrame(out, kTextReference, row, column, kReferenceBytes), number);
 }
 
 void AppendResultCell(std::string& out, TextTable& texts, uint32_t row, uint32_t column,
@@ -126,18 +137,64 @@ void AppendResultCell(std::string& out, TextTable& texts, uint32_t row, uint32_t
 }
 
 void AppendHeapPeak(std::string& out, uint64_t bytes) {
-    out += kHeapPeak;
-    PutUint32(out, 8);
-    PutUint64(out, bytes);
+    StoreUint64(NewFrame(out, kHeapPeak, kHeapPeakBytes), bytes);
 }
 
-void AppendFailure(std::string& out, FailureReason reason) {
-    const char byte = static_cast<char>(reason);
-    AppendFrame(out, kFailure, std::string_view(&byte, 1));
+void AppendFailure(std::string& out, FailureReason reason, const FailureDetail& detail) {
+    switch (reason) {
+    case FailureReason::OtherVersion: {
+        char* payload = NewFrame(out, kFailure, kFailureVersionAt + detail.version.size());
+        payload[kFailureReasonAt] = static_cast<char>(reason);
+        Copy(payload + kFailureVersionAt, detail.version);
+        return;
+    }
+    case FailureReason::NoResults: {
+        char* payload = NewFrame(out, kFailure, kFailureSheetAt + detail.sheet.size());
+        payload[kFailureReasonAt] = static_cast<char>(reason);
+        StoreUint32(payload + kFailureRowAt, detail.row);
+        StoreUint32(payload + kFailureColumnAt, detail.column);
+        Copy(payload + kFailureSheetAt, detail.sheet);
+        return;
+    }
+    case FailureReason::Unreadable:
+    case FailureReason::PasswordProtected:
+    case FailureReason::UnreadableExcel95:
+        break;
+    }
+    *NewFrame(out, kFailure, kFailureReasonAt + 1) = static_cast<char>(reason);
+}
+
+void AppendRefusal(std::string& out, const biff::Refusal& refusal) {
+    FailureDetail detail;
+    switch (refusal.reason) {
+    case biff::Refusal::Reason::PasswordProtected:
+        return AppendFailure(out, FailureReason::PasswordProtected);
+    case biff::Refusal::Reason::CodePage:
+        return AppendFailure(out, FailureReason::UnreadableExcel95);
+    case biff::Refusal::Reason::OtherVersion:
+        detail.version = refusal.version;
+        return AppendFailure(out, FailureReason::OtherVersion, detail);
+    case biff::Refusal::Reason::NoResults:
+        detail.sheet = refusal.sheet;
+        detail.row = refusal.row + 1;
+        detail.column = refusal.column + 1;
+        return AppendFailure(out, FailureReason::NoResults, detail);
+    case biff::Refusal::Reason::Damaged:
+        break;
+    }
+    AppendFailure(out, FailureReason::Unreadable);
 }
 
 void AppendEnd(std::string& out) {
-    AppendFrame(out, kEnd, std::string_view());
+    NewFrame(out, kEnd, 0);
+}
+
+void FrameSink::Sheet(std::string_view utf8Name) {
+    AppendSheet(frames_, utf8Name);
+}
+
+void FrameSink::Cell(const biff::ResultCell& cell) {
+    AppendResultCell(frames_, texts_, cell.row + 1, cell.column + 1, cell);
 }
 
 std::optional<Decoded> DecodeAnswer(std::string_view bytes) {
@@ -148,8 +205,8 @@ std::optional<Decoded> DecodeAnswer(std::string_view bytes) {
     while (at < bytes.size()) {
         // Every length is checked against the bytes that are left before anything is taken.
         if (bytes.size() - at < kHeaderBytes) return std::nullopt;
-        const char kind = bytes[at];
-        const uint32_t length = GetUint32(bytes, at + 1);
+        const char kind = bytes[at + kKindAt];
+        const uint32_t length = GetUint32(bytes, at + kLengthAt);
         at += kHeaderBytes;
         if (length > bytes.size() - at) return std::nullopt;
         const std::string_view payload = bytes.substr(at, length);
@@ -169,7 +226,7 @@ std::optional<Decoded> DecodeAnswer(std::string_view bytes) {
             sharedTexts.push_back(Utf8ToWindows1252(payload));
             break;
         case kHeapPeak:
-            if (payload.size() != 8 || result.heapPeakBytes) return std::nullopt;
+            if (payload.size() != kHeapPeakBytes || result.heapPeakBytes) return std::nullopt;
             result.heapPeakBytes = GetUint64(payload, 0);
             break;
         case kNumber:
@@ -177,25 +234,25 @@ std::optional<Decoded> DecodeAnswer(std::string_view bytes) {
         case kTextReference:
         case kError: {
             if (result.sheets.empty() || payload.size() < kCellBytes) return std::nullopt;
-            const uint32_t row = GetUint32(payload, 0);
-            const uint32_t column = GetUint32(payload, 4);
+            const uint32_t row = GetUint32(payload, kCellRowAt);
+            const uint32_t column = GetUint32(payload, kCellColumnAt);
             if (row < 1 || row > kMaxRow || column < 1 || column > kMaxColumn) return std::nullopt;
             const std::string_view rest = payload.substr(kCellBytes);
             CellValue value;
             if (kind == kNumber) {
                 // A worksheet holds finite numbers only; anything else is a damaged record.
-                if (rest.size() != 8) return std::nullopt;
+                if (rest.size() != kNumberBytes) return std::nullopt;
                 const double number = GetDouble(rest, 0);
                 if (!std::isfinite(number)) return std::nullopt;
                 value = CellValue::Number(number);
             } else if (kind == kError) {
-                if (rest.size() != 1) return std::nullopt;
+                if (rest.size() != kErrorBytes) return std::nullopt;
                 const std::optional<std::string_view> text =
                     biff::ErrorCodeText(static_cast<uint8_t>(rest[0]));
                 if (!text) return std::nullopt;
                 value = CellValue::Error(std::string(*text));
             } else if (kind == kTextReference) {
-                if (rest.size() != 4) return std::nullopt;
+                if (rest.size() != kReferenceBytes) return std::nullopt;
                 const uint32_t number = GetUint32(rest, 0);
                 if (number >= sharedTexts.size()) return std::nullopt;
                 value = CellValue::Text(sharedTexts[number]);
@@ -208,17 +265,34 @@ std::optional<Decoded> DecodeAnswer(std::string_view bytes) {
                 return std::nullopt;
             break;
         }
-        case kFailure:
-            if (!last || payload.size() != 1) return std::nullopt;
-            switch (static_cast<FailureReason>(payload[0])) {
+        case kFailure: {
+            if (!last || payload.empty()) return std::nullopt;
+            const auto reason = static_cast<FailureReason>(payload[kFailureReasonAt]);
+            FailureDetail& detail = result.failureDetail;
+            switch (reason) {
             case FailureReason::Unreadable:
             case FailureReason::PasswordProtected:
             case FailureReason::UnreadableExcel95:
-                result.failure = static_cast<FailureReason>(payload[0]);
-                result.sheets.clear();
-                return result;
+                if (payload.size() != kFailureReasonAt + 1) return std::nullopt;
+                break;
+            case FailureReason::OtherVersion:
+                detail.version = Utf8ToWindows1252(payload.substr(kFailureVersionAt));
+                break;
+            case FailureReason::NoResults:
+                if (payload.size() < kFailureSheetAt) return std::nullopt;
+                detail.row = GetUint32(payload, kFailureRowAt);
+                detail.column = GetUint32(payload, kFailureColumnAt);
+                if (detail.row < 1 || detail.row > kMaxRow || detail.column < 1 || detail.column > kMaxColumn)
+                    return std::nullopt;
+                detail.sheet = Utf8ToWindows1252(payload.substr(kFailureSheetAt));
+                break;
+            default:
+                return std::nullopt;
             }
-            return std::nullopt;
+            result.failure = reason;
+            result.sheets.clear();
+            return result;
+        }
         case kEnd:
             if (!last || !payload.empty()) return std::nullopt;
             return result;

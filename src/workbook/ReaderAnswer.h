@@ -26,8 +26,20 @@
 // | 'R' reference | row uint32 at 0, column uint32 at 4 (1-based), the number of a shared |
 // |               | text given before at 8 (uint32); length 12: a text cell of that text  |
 // | 'P' heap peak | the most bytes the reader's heap held at once (uint64); length 8      |
-// | 'F' failure   | one byte, a FailureReason; nothing may follow                         |
+// | 'F' failure   | the FailureReason at 0 (1 byte), then its detail (below); nothing may |
+// |               | follow                                                                |
 // | 'E' end       | empty; the workbook was read whole; nothing may follow                |
+//
+// A failure frame's detail, by its reason (offsets within the payload):
+//
+// | reason        | field     | offset | width | form                                        |
+// |---------------|-----------|--------|-------|---------------------------------------------|
+// | OtherVersion  | version   | 1      | ...   | UTF-8: the version's name ("Excel 2.1"),    |
+// |               |           |        |       | empty when the reader cannot name it        |
+// | NoResults     | row       | 1      | 4     | uint32, 1-based, of a formula saved without |
+// |               | column    | 5      | 4     | uint32, 1-based     its result              |
+// |               | sheet     | 9      | ...   | UTF-8: the name of the formula's worksheet  |
+// | (the others)  |           |        |       | none: the payload is the reason alone       |
 //
 // An answer is complete only when it ends with 'E' or 'F' right after the last frame. Rows are
 // 1..65536 and columns 1..256 (the grid of an Excel 97-2003 worksheet); a cell is given once.
@@ -40,6 +52,7 @@
 // after that (TextTable), so that the answer stays within a few times the file's size: a sound
 // workbook of 20,000 cells that show one 8 KB text would otherwise take 160 MB.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -64,8 +77,13 @@ constexpr char kFailure = 'F';
 constexpr char kEnd = 'E';
 
 constexpr std::string_view kMagic = "KOVAXLS1";
-constexpr size_t kHeaderBytes = 5; // kind and length
-constexpr size_t kCellBytes = 8;   // row and column at the start of a cell's payload
+constexpr size_t kKindAt = 0, kLengthAt = 1, kHeaderBytes = 5; // a frame's kind and length
+// A cell's payload: its row and column, then its value.
+constexpr size_t kCellRowAt = 0, kCellColumnAt = 4, kCellBytes = 8;
+constexpr size_t kNumberBytes = 8, kErrorBytes = 1, kReferenceBytes = 4, kHeapPeakBytes = 8;
+// A failure's payload: its reason, then its detail.
+constexpr size_t kFailureReasonAt = 0, kFailureVersionAt = 1;
+constexpr size_t kFailureRowAt = 1, kFailureColumnAt = 5, kFailureSheetAt = 9;
 constexpr uint32_t kMaxRow = 65536;
 constexpr uint32_t kMaxColumn = 256;
 
@@ -74,6 +92,15 @@ enum class FailureReason : uint8_t {
     Unreadable = 1,        // the file is damaged or no Excel 97-2003 workbook
     PasswordProtected = 2, // the workbook is encrypted with a password
     UnreadableExcel95 = 3, // an Excel 5.0/95 workbook in a code page the reader does not know
+    OtherVersion = 4,      // a workbook of another Excel version (Excel 2.1 to 4.0): its name follows
+    NoResults = 5,         // formulas saved without their results: one of them follows
+};
+
+// What a failure frame tells beyond its reason.
+struct FailureDetail {
+    std::string version;          // OtherVersion: "Excel 2.1", or empty
+    std::string sheet;            // NoResults: the worksheet's name (Windows-1252 when decoded)
+    uint32_t row = 0, column = 0; // NoResults: 1-based
 };
 
 // Frames for the reader's writer.
@@ -97,7 +124,12 @@ public:
     std::pair<uint32_t, bool> Number(std::string_view utf8Text);
 
 private:
-    std::unordered_map<std::string, uint32_t> numbers_;
+    // Looked up by the text's bytes, without a copy (the hash and equality take string_view).
+    struct Hash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
+    };
+    std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> numbers_;
 };
 // A text cell sent through the table: a long text as a reference, after its shared frame the
 // first time.
@@ -106,8 +138,25 @@ void AppendResultCell(std::string& out, TextTable& texts, uint32_t row, uint32_t
                       const biff::ResultCell& cell);
 // The reader's heap peak (platform/heap/CountedHeap.h), just before the end or failure frame.
 void AppendHeapPeak(std::string& out, uint64_t bytes);
-void AppendFailure(std::string& out, FailureReason reason);
+void AppendFailure(std::string& out, FailureReason reason, const FailureDetail& detail = {});
+// The failure frame for a refusal of the walk (workbook/BiffCells.h): damaged, encrypted, of
+// another version (named), in a code page the reader does not convert, or formulas without their
+// results (one of them named).
+void AppendRefusal(std::string& out, const biff::Refusal& refusal);
 void AppendEnd(std::string& out);
+
+// The walk's sheets and cells as frames appended to `frames`, a long text through a TextTable:
+// the reader program's sink, as it writes its answer.
+class FrameSink : public biff::CellSink {
+public:
+    explicit FrameSink(std::string& frames) : frames_(frames) {}
+    void Sheet(std::string_view utf8Name) override;
+    void Cell(const biff::ResultCell& cell) override;
+
+private:
+    std::string& frames_;
+    TextTable texts_;
+};
 
 // One worksheet as decoded: its name in Windows-1252 (Util/Windows1252.h; a character without a
 // byte becomes '?') and its cells keyed row << 32 | column.
@@ -120,6 +169,7 @@ struct DecodedSheet {
 // malformed or incomplete.
 struct Decoded {
     std::optional<FailureReason> failure;
+    FailureDetail failureDetail; // with OtherVersion and NoResults
     std::vector<DecodedSheet> sheets;
     std::optional<uint64_t> heapPeakBytes; // when the reader reported it
 };

@@ -239,6 +239,21 @@ std::string Workbook::Excel95Failure(const std::string& path) {
            "(.xls)";
 }
 
+std::string Workbook::OtherVersionFailure(const std::string& path, const std::string& version) {
+    return "unable to open the workbook " + path + ": " +
+           (version.empty()
+                ? std::string("it is a workbook of an Excel version other than 97-2003 and 5.0/95")
+                : "it is an " + version + " workbook") +
+           "; save it as an Excel 97-2003 workbook (.xls)";
+}
+
+std::string Workbook::NoResultsFailure(const std::string& path, const std::string& sheetName, int row,
+                                       int column) {
+    return "unable to open the workbook " + path + ": its formulas were saved without their results (cell " +
+           CellName(row, column) + " of the worksheet " + Quoted(sheetName) +
+           "); open the report in a spreadsheet program and save it again";
+}
+
 std::unique_ptr<Workbook> Workbook::Open(const std::string& path) {
     return Open(path, ReaderSettings::Default());
 }
@@ -262,10 +277,14 @@ std::unique_ptr<Workbook> Workbook::Open(const std::string& path, const ReaderSe
         unsigned char head[8] = {};
         const int64_t got = file.Read(head, sizeof head);
         static const unsigned char compound[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+        // An Excel 2.1, 3.0 or 4.0 worksheet is its bare records, no compound document, and begins
+        // with its BOF record's id (0x0009, 0x0209, 0x0409, little-endian): the reader names it.
+        const bool olderExcel =
+            got >= 2 && head[0] == 0x09 && (head[1] == 0x00 || head[1] == 0x02 || head[1] == 0x04);
         if (got >= 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4)
             Fail(failure +
                  "it is an Excel 2007 or later workbook; save it as an Excel 97-2003 workbook (.xls)");
-        if (got != 8 || std::memcmp(head, compound, 8) != 0)
+        if (!olderExcel && (got != 8 || std::memcmp(head, compound, 8) != 0))
             Fail(failure + "it is not an Excel 97-2003 workbook (.xls)");
         // A large report takes the reader seconds of CPU time (its limit grows with the file).
         const int64_t size = file.Size();
@@ -285,6 +304,12 @@ std::unique_ptr<Workbook> Workbook::FromAnswer(const std::string& path, std::str
     if (decoded->failure == answer::FailureReason::PasswordProtected)
         Fail("unable to open the workbook " + path + ": the workbook is protected by a password");
     if (decoded->failure == answer::FailureReason::UnreadableExcel95) Fail(Excel95Failure(path));
+    const answer::FailureDetail& detail = decoded->failureDetail;
+    if (decoded->failure == answer::FailureReason::OtherVersion)
+        Fail(OtherVersionFailure(path, detail.version));
+    if (decoded->failure == answer::FailureReason::NoResults)
+        Fail(NoResultsFailure(path, detail.sheet, static_cast<int>(detail.row),
+                              static_cast<int>(detail.column)));
 
     std::unique_ptr<Workbook> book(new Workbook(path));
     for (answer::DecodedSheet& sheet : decoded->sheets)

@@ -108,10 +108,13 @@ struct ReaderSettings {
 class Workbook {
 public:
     // Reads the workbook at path. A file that is missing, not a regular file (a FIFO, a folder;
-    // refused before it is opened) or not an .xls workbook, and a reader that cannot be started,
+    // refused before it is opened) or not an .xls workbook (neither a compound document nor an
+    // Excel 2.1 to 4.0 worksheet, which the reader names), and a reader that cannot be started,
     // raise EErrort whose message names the file and the reason ("unable to open the workbook
-    // <path>: ..."). A workbook that the reader refuses is ReaderFailure(path), or
-    // Excel95Failure(path) when it is an Excel 5.0/95 workbook; a reader that fails says how, in
+    // <path>: ..."). A workbook that the reader refuses says why: ReaderFailure(path) when it is
+    // damaged, "... the workbook is protected by a password" when it is encrypted,
+    // Excel95Failure(path), OtherVersionFailure(path, version) or NoResultsFailure(path, sheet, row,
+    // column) as those say; a reader that fails says how, in
     // ReaderFailure(path, reason): it did not finish in time, was ended by a signal (a crash, its
     // CPU-time limit), exited with another status, wrote more than an answer may hold, or wrote a
     // malformed answer.
@@ -126,11 +129,19 @@ public:
     static std::string ReaderFailure(const std::string& path);
     // "the workbook <path> could not be read: <reason>"
     static std::string ReaderFailure(const std::string& path, const std::string& reason);
-    // An Excel 5.0/95 workbook that the reader could not read (one whose texts are in a code page
-    // it does not know): "unable to open the workbook <path>: it is an Excel 5.0/95 workbook that
-    // KOVA cannot read; save it as an Excel 97-2003 workbook (.xls)". A sound workbook of the
-    // older format is so not called damaged.
+    // An Excel 5.0/95 workbook whose texts are in a code page the reader does not convert (it
+    // reads the others): "unable to open the workbook <path>: it is an Excel 5.0/95 workbook that
+    // KOVA cannot read; save it as an Excel 97-2003 workbook (.xls)".
     static std::string Excel95Failure(const std::string& path);
+    // A workbook of another Excel version, by the name the reader gives it: "unable to open the
+    // workbook <path>: it is an Excel 2.1 workbook; save it as an Excel 97-2003 workbook (.xls)";
+    // with no name, "it is a workbook of an Excel version other than 97-2003 and 5.0/95; ...".
+    static std::string OtherVersionFailure(const std::string& path, const std::string& version);
+    // Formulas saved without their results, one of them named (1-based): "unable to open the
+    // workbook <path>: its formulas were saved without their results (cell H3 of the worksheet
+    // "Trades"); open the report in a spreadsheet program and save it again".
+    static std::string NoResultsFailure(const std::string& path, const std::string& sheetName, int row,
+                                        int column);
 
     const std::string& Path() const { return path_; }
     int Count() const { return static_cast<int>(sheets_.size()); }

@@ -1,17 +1,23 @@
 // Fuzzes the whole workbook reader in this process: each input is the bytes of an .xls file, which
 // libgsf opens and whose workbook stream the walk of workbook/BiffCells.h reads into the reader's
-// framed answer, as the reader program does. A file that is read gives cells the answer can carry
-// (finite numbers, UTF-8 texts, known error codes, cells in the grid, each once), and its answer
-// decodes to the same sheets and cells; a refusal ends the answer in a failure frame.
+// framed answer, as the reader program does (answer::FrameSink, long texts sent once). A file that
+// is read gives cells the answer can carry (finite numbers, UTF-8 texts, known error codes, cells
+// in the grid, each once), and its answer decodes to the same sheets and cells, every number to
+// its bits and every text whole; a refusal's failure frame decodes to its reason and its detail
+// (the version named, the formula's sheet, row and column).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "FuzzSupport.h"
+#include "Util/Windows1252.h"
 #include "WorkbookStream.h"
 #include "workbook/BiffCells.h"
 #include "workbook/ReaderAnswer.h"
@@ -43,35 +49,88 @@ bool IsUtf8(const std::string& text) {
     return true;
 }
 
-// The answer's frames, and a check of every cell as it is handed on.
-class CheckedAnswer : public biff::CellSink {
+// A cell as the answer's reader is to give it: a text in Windows-1252, a boolean as its text, an
+// error value as its code's text.
+workbook::CellValue Expected(const biff::ResultCell& cell) {
+    switch (cell.kind) {
+    case biff::ResultCell::Kind::Number:
+        return workbook::CellValue::Number(cell.number);
+    case biff::ResultCell::Kind::Text:
+        return workbook::CellValue::Text(Utf8ToWindows1252(cell.text));
+    case biff::ResultCell::Kind::Boolean:
+        return workbook::CellValue::Text(cell.boolean ? "TRUE" : "FALSE");
+    case biff::ResultCell::Kind::Error:
+        break;
+    }
+    return workbook::CellValue::Error(std::string(biff::ErrorCodeText(cell.error).value_or("")));
+}
+
+bool SameCell(const workbook::CellValue& a, const workbook::CellValue& b) {
+    if (a.IsNumber() != b.IsNumber() || a.IsText() != b.IsText() || a.IsError() != b.IsError()) return false;
+    if (!a.IsNumber()) return a.TextValue() == b.TextValue();
+    const double x = a.NumberValue(), y = b.NumberValue();
+    return std::memcmp(&x, &y, sizeof x) == 0;
+}
+
+// The answer's frames, and a check of every cell as it is handed on; what each sheet is to decode to.
+class CheckedAnswer : public answer::FrameSink {
 public:
     std::string frames;
-    size_t sheets = 0, cells = 0;
+    std::vector<answer::DecodedSheet> expected;
+
+    CheckedAnswer() : FrameSink(frames) {}
 
     void Sheet(std::string_view utf8Name) override {
         if (!IsUtf8(std::string(utf8Name))) Fault("a sheet name not in UTF-8");
-        answer::AppendSheet(frames, utf8Name);
-        places_.clear();
-        ++sheets;
+        FrameSink::Sheet(utf8Name);
+        expected.push_back(answer::DecodedSheet{Utf8ToWindows1252(utf8Name), {}});
     }
 
     void Cell(const biff::ResultCell& cell) override {
-        if (sheets == 0) Fault("a cell before the first sheet");
+        if (expected.empty()) Fault("a cell before the first sheet");
         if (cell.column >= biff::kColumns || cell.row > 0xFFFF) Fault("a cell outside the grid");
-        if (!places_.insert(cell.row << 8 | cell.column).second) Fault("a cell given twice");
         if (cell.kind == biff::ResultCell::Kind::Number && !std::isfinite(cell.number))
             Fault("a number not finite");
         if (cell.kind == biff::ResultCell::Kind::Error && !biff::ErrorCodeText(cell.error))
             Fault("an unknown error code");
         if (cell.kind == biff::ResultCell::Kind::Text && !IsUtf8(cell.text)) Fault("a text not in UTF-8");
-        answer::AppendResultCell(frames, cell.row + 1, cell.column + 1, cell);
-        ++cells;
+        const uint64_t key =
+            workbook::CellKey(static_cast<int>(cell.row + 1), static_cast<int>(cell.column + 1));
+        if (!expected.back().cells.emplace(key, Expected(cell)).second) Fault("a cell given twice");
+        FrameSink::Cell(cell);
     }
-
-private:
-    std::unordered_set<uint32_t> places_;
 };
+
+// The failure a refusal's frame is to decode to.
+answer::FailureReason ExpectedReason(const biff::Refusal& refusal) {
+    switch (refusal.reason) {
+    case biff::Refusal::Reason::PasswordProtected:
+        return answer::FailureReason::PasswordProtected;
+    case biff::Refusal::Reason::CodePage:
+        return answer::FailureReason::UnreadableExcel95;
+    case biff::Refusal::Reason::OtherVersion:
+        return answer::FailureReason::OtherVersion;
+    case biff::Refusal::Reason::NoResults:
+        return answer::FailureReason::NoResults;
+    case biff::Refusal::Reason::Damaged:
+        break;
+    }
+    return answer::FailureReason::Unreadable;
+}
+
+void CheckRefusal(std::string frames, const biff::Refusal& refusal) {
+    answer::AppendRefusal(frames, refusal);
+    const std::optional<answer::Decoded> decoded = answer::DecodeAnswer(frames);
+    if (!decoded || decoded->failure != ExpectedReason(refusal) || !decoded->sheets.empty())
+        Fault("a refusal's answer does not decode to its failure");
+    const answer::FailureDetail& detail = decoded->failureDetail;
+    if (refusal.reason == biff::Refusal::Reason::OtherVersion && detail.version != refusal.version)
+        Fault("the version named is not the walk's");
+    if (refusal.reason == biff::Refusal::Reason::NoResults &&
+        (detail.sheet != Utf8ToWindows1252(refusal.sheet) || detail.row != refusal.row + 1 ||
+         detail.column != refusal.column + 1))
+        Fault("the formula named is not the walk's");
+}
 
 } // namespace
 
@@ -85,18 +144,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     answer::AppendStart(checked.frames);
     const std::optional<biff::Refusal> refusal = workbook::ReadWorkbookFile(fuzz::Bytes(data, size), checked);
     if (refusal) {
-        answer::AppendFailure(checked.frames, answer::FailureReason::Unreadable);
-        const std::optional<answer::Decoded> decoded = answer::DecodeAnswer(checked.frames);
-        if (!decoded || !decoded->failure) Fault("a refusal's answer does not decode to a failure");
+        CheckRefusal(checked.frames, *refusal);
         return 0;
     }
     answer::AppendEnd(checked.frames);
     const std::optional<answer::Decoded> decoded = answer::DecodeAnswer(checked.frames);
-    if (!decoded || decoded->failure || decoded->sheets.size() != checked.sheets)
+    if (!decoded || decoded->failure || decoded->sheets.size() != checked.expected.size())
         Fault("the answer does not decode");
-    size_t cells = 0;
-    for (const answer::DecodedSheet& sheet : decoded->sheets)
-        cells += sheet.cells.size();
-    if (cells != checked.cells) Fault("the answer's cells are not the walk's");
+    for (size_t s = 0; s < decoded->sheets.size(); ++s) {
+        const answer::DecodedSheet& got = decoded->sheets[s];
+        const answer::DecodedSheet& want = checked.expected[s];
+        if (got.name != want.name) Fault("a sheet's name is not the walk's");
+        if (got.cells.size() != want.cells.size()) Fault("the answer's cells are not the walk's");
+        for (const auto& [key, value] : want.cells) {
+            const auto it = got.cells.find(key);
+            if (it == got.cells.end() || !SameCell(it->second, value)) Fault("a cell is not the walk's");
+        }
+    }
     return 0;
 }

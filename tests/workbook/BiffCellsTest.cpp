@@ -173,6 +173,10 @@ TEST(BiffCells, StreamsNotReadWholeAndRightAreRefused) {
         {"a column beyond the grid", Stream({Formula(0, 256, NumberResult(1))})},
         {"an infinite number", Stream({Formula(0, 0, NumberResult(HUGE_VAL))})},
         {"not a number", Stream({Formula(0, 0, NumberResult(std::nan("")))})},
+        // An RK's high 30 bits of a double with the exponent of an infinity or a NaN.
+        {"an infinite RK", Stream({Rk(0, 0, 0x7FF00000u, 0)})},
+        {"an RK that is not a number", Stream({Rk(0, 0, 0x7FF80000u, 0)})},
+        {"an infinite RK of a MULRK", Stream({MulRk(0, 0, {4u, 0xFFF00000u})})},
         {"a result kind the format does not define", Stream({Formula(0, 0, MarkedResult(4))})},
         {"a boolean of 2", Stream({Formula(0, 0, MarkedResult(1, 2))})},
         {"an unknown error code", Stream({Formula(0, 0, MarkedResult(2, 0x08))})},
@@ -630,8 +634,8 @@ TEST(WorkbookReaderCells, RefusalsSayTheirReason) {
     struct Case {
         const char* what;
         std::string stream;
-        const char* streamName;
-        std::string message; // after "unable to open the workbook PATH: ", or empty for ReaderFailure
+        const char* streamName; // null: the file is the stream's records alone
+        std::string message;    // after "unable to open the workbook PATH: ", or empty for ReaderFailure
     } cases[] = {
         // FreeXL took the missing characters from the cell read before: "-2" became -205.
         {"a LABEL of more characters than it holds",
@@ -642,11 +646,28 @@ TEST(WorkbookReaderCells, RefusalsSayTheirReason) {
         {"an Excel 5.0/95 workbook in a code page the program does not know",
          Stream({Label(0, 0, U16(1) + "\x82")}, biff::kBiff5, Record(biff::kCodePage, U16(3))), "Book",
          "it is an Excel 5.0/95 workbook that KOVA cannot read; save it as an Excel 97-2003 workbook (.xls)"},
+        {"a formula saved without its result", Stream({Number(0, 0, 1) + Formula(2, 7, NumberResult(0))}),
+         "Workbook",
+         "its formulas were saved without their results (cell H3 of the worksheet \"Sheet1\"); open the "
+         "report in a spreadsheet program and save it again"},
+        {"a workbook stream of another version", Stream({Number(0, 0, 1)}, 0x0400), "Workbook",
+         "it is a workbook of an Excel version other than 97-2003 and 5.0/95; save it as an Excel 97-2003 "
+         "workbook (.xls)"},
+        // An Excel 2.1, 3.0 or 4.0 worksheet: its records alone, no compound document.
+        {"an Excel 2.1 worksheet", Record(biff::kBofBiff2, U16(2) + U16(0x10)) + kEofRecord, nullptr,
+         "it is an Excel 2.1 workbook; save it as an Excel 97-2003 workbook (.xls)"},
+        {"an Excel 3.0 worksheet", Record(biff::kBofBiff3, U16(0) + U16(0x10)) + kEofRecord, nullptr,
+         "it is an Excel 3.0 workbook; save it as an Excel 97-2003 workbook (.xls)"},
+        {"an Excel 4.0 worksheet", Record(biff::kBofBiff4, U16(0) + U16(0x10)) + kEofRecord, nullptr,
+         "it is an Excel 4.0 workbook; save it as an Excel 97-2003 workbook (.xls)"},
+        {"a file that begins as an Excel 2.1 worksheet and is none", std::string("\x09\x00\xFF\xFF", 4),
+         nullptr, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         TempSuite temp;
-        const std::string path = temp.WriteFile("built.xls", CompoundDocument({{c.streamName, c.stream}}));
+        const std::string path = temp.WriteFile(
+            "built.xls", c.streamName ? CompoundDocument({{c.streamName, c.stream}}) : c.stream);
         EXPECT_EQ(RaisedMessage([&] { workbook::Workbook::Open(path); }),
                   c.message.empty() ? workbook::Workbook::ReaderFailure(path)
                                     : "unable to open the workbook " + path + ": " + c.message);

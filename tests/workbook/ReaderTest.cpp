@@ -123,16 +123,76 @@ TEST(ReaderAnswer, TextsComeInWindows1252) {
 }
 
 TEST(ReaderAnswer, FailureFramesCarryTheirReasonAndDropCells) {
-    for (const answer::FailureReason reason :
-         {answer::FailureReason::Unreadable, answer::FailureReason::PasswordProtected,
-          answer::FailureReason::UnreadableExcel95}) {
+    answer::FailureDetail version;
+    version.version = "Excel 2.1";
+    answer::FailureDetail formula;
+    formula.sheet = "Caf\xC3\xA9";
+    formula.row = 65536;
+    formula.column = 256;
+    struct Case {
+        answer::FailureReason reason;
+        answer::FailureDetail detail;
+        std::string sheet; // the detail's sheet as decoded, in Windows-1252
+    } cases[] = {
+        {answer::FailureReason::Unreadable, {}, ""},
+        {answer::FailureReason::PasswordProtected, {}, ""},
+        {answer::FailureReason::UnreadableExcel95, {}, ""},
+        {answer::FailureReason::OtherVersion, version, ""},
+        {answer::FailureReason::OtherVersion, {}, ""}, // a version the reader does not name
+        {answer::FailureReason::NoResults, formula, "Caf\xE9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.reason));
         std::string out = GoodAnswer();
         out.resize(out.size() - answer::kHeaderBytes); // without the end frame
-        answer::AppendFailure(out, reason);
+        answer::AppendFailure(out, c.reason, c.detail);
         const auto decoded = answer::DecodeAnswer(out);
         ASSERT_TRUE(decoded);
-        EXPECT_EQ(decoded->failure, reason);
+        EXPECT_EQ(decoded->failure, c.reason);
         EXPECT_TRUE(decoded->sheets.empty());
+        EXPECT_EQ(decoded->failureDetail.version, c.detail.version);
+        EXPECT_EQ(decoded->failureDetail.sheet, c.sheet);
+        EXPECT_EQ(decoded->failureDetail.row, c.detail.row);
+        EXPECT_EQ(decoded->failureDetail.column, c.detail.column);
+    }
+    // The frames' bytes: the reason, then the row and column (little-endian) and the sheet's name.
+    std::string frame;
+    answer::AppendFailure(frame, answer::FailureReason::NoResults, formula);
+    EXPECT_EQ(frame, std::string("F\x0E\0\0\0\x05\0\0\x01\0\0\x01\0\0Caf\xC3\xA9", 19));
+    frame.clear();
+    answer::AppendFailure(frame, answer::FailureReason::OtherVersion, version);
+    EXPECT_EQ(frame, std::string("F\x0A\0\0\0\x04", 6) + "Excel 2.1");
+}
+
+TEST(ReaderAnswer, RefusalsOfTheWalkBecomeTheirFailureFrames) {
+    using Reason = workbook::biff::Refusal::Reason;
+    struct Case {
+        Reason reason;
+        answer::FailureReason failure;
+    } cases[] = {
+        {Reason::Damaged, answer::FailureReason::Unreadable},
+        {Reason::PasswordProtected, answer::FailureReason::PasswordProtected},
+        {Reason::CodePage, answer::FailureReason::UnreadableExcel95},
+        {Reason::OtherVersion, answer::FailureReason::OtherVersion},
+        {Reason::NoResults, answer::FailureReason::NoResults},
+    };
+    for (const Case& c : cases) {
+        workbook::biff::Refusal refusal;
+        refusal.reason = c.reason;
+        refusal.version = "Excel 4.0";
+        refusal.sheet = "Trades";
+        refusal.row = 2; // 0-based: H3
+        refusal.column = 7;
+        std::string out = Start();
+        answer::AppendRefusal(out, refusal);
+        const auto decoded = answer::DecodeAnswer(out);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(decoded->failure, c.failure);
+        const bool version = c.reason == Reason::OtherVersion, formula = c.reason == Reason::NoResults;
+        EXPECT_EQ(decoded->failureDetail.version, version ? "Excel 4.0" : "");
+        EXPECT_EQ(decoded->failureDetail.sheet, formula ? "Trades" : "");
+        EXPECT_EQ(decoded->failureDetail.row, formula ? 3u : 0u);
+        EXPECT_EQ(decoded->failureDetail.column, formula ? 8u : 0u);
     }
 }
 
@@ -212,6 +272,12 @@ TEST(ReaderAnswer, MalformedAnswersAreRefused) {
         {"failure before the end", Start() + Frame('F', "\x01") + kEnd},
         {"unknown failure reason", Start() + Frame('F', "\x07")},
         {"failure without a reason", Start() + Frame('F', "")},
+        {"a detail after a reason that has none", Start() + Frame('F', "\x01x")},
+        {"no results without the formula's place",
+         Start() + Frame('F', std::string("\x05\x01\0\0\0\x01\0\0", 8))},
+        {"no results in row 0", Start() + Frame('F', std::string("\x05\0\0\0\0\x01\0\0\0", 9) + "Trades")},
+        {"no results beyond the grid's columns",
+         Start() + Frame('F', std::string("\x05\x01\0\0\0\x01\x01\0\0", 9) + "Trades")},
         {"a reference to a shared text not given",
          Start() + kSheet + Frame('D', "a") + Cell('R', 1, 1, std::string("\x01\0\0\0", 4)) + kEnd},
         {"a reference of the wrong width",

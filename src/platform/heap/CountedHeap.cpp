@@ -1,7 +1,8 @@
 // The counted heap: malloc, calloc, realloc, free and the aligned forms replaced for the program
-// (the C library lets a program replace them, and the libraries it uses, FreeXL, Qt and the C and
-// C++ libraries, then allocate through them), each passing the request on to the C library's own
-// allocator; under AddressSanitizer the sanitizer's allocation hooks keep the count.
+// (the C library lets a program replace them, and the libraries it uses, libgsf and GLib in the
+// workbook reader, Qt in the tests that measure their peak, and the C and C++ libraries, then
+// allocate through them), each passing the request on to the C library's own allocator; under
+// AddressSanitizer the sanitizer's allocation hooks keep the count.
 #include "CountedHeap.h"
 
 #include <atomic>

@@ -42,8 +42,8 @@ namespace biff = workbook::biff;
 #endif
 
 #ifdef KOVA_READER_ASAN
-// AddressSanitizer reserves far more address space than the limit allows, so in a sanitised build
-// its allocator enforces a memory limit instead: allocations beyond 512 MB fail (beyond the
+// AddressSanitizer's allocator keeps the count instead of the counted heap, so in a sanitised build
+// it enforces the memory limit: allocations beyond 512 MB fail (beyond the
 // file's cap once the reader has started itself again, in main), and the
 // reader stops when 512 MB are resident (half the unsanitised cap, as the sanitiser's bookkeeping
 // makes every allocation slow). What a refused read leaves allocated goes with the process.
@@ -88,9 +88,14 @@ bool ReadHead(const char* path, uint64_t& size, std::string& head) {
 // Frames collected and written to standard output in large pieces.
 class Output {
 public:
+    static constexpr size_t kPieceBytes = 64u << 10;
+
+    // Room for a piece and the frame that fills it, so that frames are appended without growing it.
+    Output() { buffer_.reserve(2 * kPieceBytes); }
+
     std::string& Buffer() { return buffer_; }
 
-    bool FlushIfFull() { return buffer_.size() < (64u << 10) || Flush(); }
+    bool FlushIfFull() { return buffer_.size() < kPieceBytes || Flush(); }
 
     bool Flush() {
         size_t done = 0;
@@ -108,41 +113,23 @@ private:
     std::string buffer_;
 };
 
-// The walk's sheets and cells as frames of the answer.
-class AnswerSink : public biff::CellSink {
+// The walk's sheets and cells as frames of the answer, written out a piece at a time.
+class AnswerSink : public answer::FrameSink {
 public:
-    explicit AnswerSink(Output& out) : out_(out) {}
+    explicit AnswerSink(Output& out) : FrameSink(out.Buffer()), out_(out) {}
 
     bool Failed() const { return failed_; }
 
-    void Sheet(std::string_view utf8Name) override { answer::AppendSheet(out_.Buffer(), utf8Name); }
-
     void Cell(const biff::ResultCell& cell) override {
-        answer::AppendResultCell(out_.Buffer(), texts_, cell.row + 1, cell.column + 1, cell);
+        FrameSink::Cell(cell);
         if (!failed_ && !out_.FlushIfFull()) failed_ = true;
         if (failed_) out_.Buffer().clear();
     }
 
 private:
     Output& out_;
-    answer::TextTable texts_; // a long text many cells show goes once
     bool failed_ = false;
 };
-
-// The answer's failure reason for a refusal of the walk.
-answer::FailureReason ReasonOf(const biff::Refusal& refusal) {
-    switch (refusal.reason) {
-    case biff::Refusal::Reason::PasswordProtected:
-        return answer::FailureReason::PasswordProtected;
-    case biff::Refusal::Reason::CodePage:
-        return answer::FailureReason::UnreadableExcel95;
-    case biff::Refusal::Reason::Damaged:
-    case biff::Refusal::Reason::OtherVersion:
-    case biff::Refusal::Reason::NoResults:
-        break;
-    }
-    return answer::FailureReason::Unreadable;
-}
 
 } // namespace
 
@@ -154,10 +141,10 @@ int main(int argc, char** argv) {
     const workbook::ReaderLimits limits = workbook::LimitsForFileSize(size, 0);
 #ifdef KOVA_READER_ASAN
     // The sanitizer takes its largest allocation from its options, read when the program starts:
-    // the reader starts itself once more with a cap that follows the file, as the address-space
-    // limit does in a normal build (a failed start goes on with the fixed cap).
+    // the reader starts itself once more with a cap that follows the file, as the heap's limit
+    // does in a normal build (a failed start goes on with the fixed cap).
     if (!std::getenv("KOVA_READER_ALLOCATION_CAP")) {
-        const uint64_t capMb = std::max<uint64_t>(limits.addressSpaceBytes >> 20, 1);
+        const uint64_t capMb = std::max<uint64_t>(limits.heapBytes >> 20, 1);
         const char* given = std::getenv("ASAN_OPTIONS");
         std::string options = given && *given ? std::string(given) + ":" : std::string();
         options += "max_allocation_size_mb=" + std::to_string(capMb);
@@ -180,7 +167,7 @@ int main(int argc, char** argv) {
     answer::AppendHeapPeak(out.Buffer(), platform::heap::PeakBytes());
     // A failure frame after cells makes the reader of the answer drop them.
     if (refusal)
-        answer::AppendFailure(out.Buffer(), ReasonOf(*refusal));
+        answer::AppendRefusal(out.Buffer(), *refusal);
     else
         answer::AppendEnd(out.Buffer());
     if (sink.Failed()) return 1;

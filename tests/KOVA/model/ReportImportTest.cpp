@@ -240,6 +240,34 @@ TEST(ReportImport, ReportsFromOtherProducers) {
         ExpectRead(std::string("producers/") + c.file, c.isRina, c.symbol, c.trades);
 }
 
+TEST(ReportImport, ReportsOtherProducersSavedUnreadablySayWhy) {
+    // Formulas written without their computed results (Apache POI without evaluateAll,
+    // WriteExcel's write_formula without a value, xlwt), an Excel 2.1 worksheet (SheetJS) and an
+    // encrypted workbook: each refused with what happened, naming the file and the formula's cell.
+    struct Case {
+        const char* file;
+        std::string message; // after "unable to open the workbook PATH: "
+    } cases[] = {
+        {"poi_layout1_not_evaluated.xls", "its formulas were saved without their results (cell H3 of the "
+                                          "worksheet \"Trades\"); open the report in a spreadsheet program "
+                                          "and save it again"},
+        {"wxl_layout3_formulas_no_values.xls", "its formulas were saved without their results (cell E3 of "
+                                               "the worksheet \"Trades\"); open the report in a spreadsheet "
+                                               "program and save it again"},
+        {"xlwt_layout2_formulas.xls", "its formulas were saved without their results (cell F3 of the "
+                                      "worksheet \"Trades\"); open the report in a spreadsheet program and "
+                                      "save it again"},
+        {"sheetjs2_layout3.xls", "it is an Excel 2.1 workbook; save it as an Excel 97-2003 workbook (.xls)"},
+        {"poi_encrypted.xls", "the workbook is protected by a password"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string file = std::string("producers/") + c.file;
+        EXPECT_EQ(Import(file, false).error,
+                  "unable to open the workbook " + Fixture(file) + ": " + c.message);
+    }
+}
+
 TEST(ReportImport, RinaTradesOfFractionalLotsStartInRowFour) {
     // The first trade's number of shares or lots, in (4, 6), below 1: still a number, so the
     // trades are read from rows 5, 7 and so on (not from rows 6, 8, which hold the lot sizes).
