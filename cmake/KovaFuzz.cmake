@@ -59,6 +59,6 @@ function(kova_fuzz_target name)
   math(EXPR limit "${KOVA_FUZZ_SECONDS} * 3 + ${KOVA_FUZZ_TIMEOUT} * 2 + 120")
   set_tests_properties(fuzz.${name} PROPERTIES
     FIXTURES_REQUIRED fuzz_corpus_${name} LABELS fuzz TIMEOUT ${limit}
-    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
+    ENVIRONMENT "ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/fuzz/lsan-suppressions.txt;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   file(MAKE_DIRECTORY ${artifacts})
 endfunction()
