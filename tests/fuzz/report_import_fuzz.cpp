@@ -52,9 +52,10 @@ void KovaFuzzSeeds(fuzz::SeedSink& sink) {
           "ts2_error_cell.xls", "gnm_err_na_symbol.xls", "boolerr_constants.xls", "empty_layout1_row.xls",
           "empty_layout4_row.xls", "rina_layout5_no_costs.xls"}) {
         const std::string path = std::string(KOVA_SOURCE_DIR) + "/tests/data/" + name;
-        const std::optional<std::string> answer = workbook::RunReader(fuzz::FuzzReader(), path);
-        if (!answer) throw std::runtime_error(std::string("the reader gave no answer for ") + name);
-        sink.Add(std::string(name) + ".answer", *answer);
+        const workbook::ReaderRun run = workbook::RunReader(fuzz::FuzzReader(), path);
+        if (run.end != workbook::ReaderRun::End::Answered)
+            throw std::runtime_error(std::string("the reader gave no answer for ") + name);
+        sink.Add(std::string(name) + ".answer", run.answer);
     }
     // A result whose costs take it beyond the range (1.5e308 less -1e308).
     namespace a = workbook::answer;

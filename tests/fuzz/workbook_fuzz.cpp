@@ -14,9 +14,10 @@ void KovaFuzzSeeds(fuzz::SeedSink& sink) {
     for (const char* name : {"ts_layout1.xls", "ts_layout2.xls", "ts_single_cell.xls",
                              "rina_layout4_text.xls", "lo_layout1.xls", "boolerr_constants.xls"}) {
         const std::string path = std::string(KOVA_SOURCE_DIR) + "/tests/data/" + name;
-        const std::optional<std::string> answer = workbook::RunReader(fuzz::FuzzReader(), path);
-        if (!answer) throw std::runtime_error(std::string("the reader gave no answer for ") + name);
-        sink.Add(std::string(name) + ".answer", *answer);
+        const workbook::ReaderRun run = workbook::RunReader(fuzz::FuzzReader(), path);
+        if (run.end != workbook::ReaderRun::End::Answered)
+            throw std::runtime_error(std::string("the reader gave no answer for ") + name);
+        sink.Add(std::string(name) + ".answer", run.answer);
     }
 }
 
