@@ -60,12 +60,10 @@ TDataSeriesWizardMainForm::TDataSeriesWizardMainForm(TComponent* owner) : TForm(
     SetName("DataSeriesWizardMainForm");
     SetCaption("DataSeriesWizardMainForm");
     SetClientSize(443, 203);
-    CheckedUnCheckedIL = new TImageList(this, 13, 13);
+    CheckImages = new TImageList(this, 13, 13);
     // The same check pictures as the factsheet dialog's (scaled to the list's size).
-    AddCheckImages(*CheckedUnCheckedIL);
-    OpenDialog1 = new TOpenDialog(this);
-    CheckImages = CheckedUnCheckedIL;
-    OpenDialog = OpenDialog1;
+    AddCheckImages(*CheckImages);
+    OpenDialog = new TOpenDialog(this);
     DataSeriesWizardMainForm = this;
     RunningWizardChoices = this;
     MarketType = CDbFact::GetMarketTypeGroup(CDbFact::TMarketType(GlobalSettings->GetDefaultMarketType()));

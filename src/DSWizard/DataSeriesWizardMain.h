@@ -20,9 +20,6 @@ public:
     ScalingList<int> BackStack;
     ScalingList<TDataSeriesWizardForm*> Pages;
 
-    TImageList* CheckedUnCheckedIL = nullptr;
-    TOpenDialog* OpenDialog1 = nullptr;
-
     // Runs the wizard: true when the user finished it, false on Cancel or the close box. An error
     // raised while a page is entered ends the run and reaches the caller.
     bool Run();
