@@ -23,15 +23,15 @@ TDataSeriesWizardForm* DataSeriesWizardForm35 = nullptr;
 TDataSeriesWizardForm* DataSeriesWizardForm36 = nullptr;
 
 namespace {
-template <class Page> TDataSeriesWizardForm* MakePage(TComponent* owner, WizardChoices& choices) {
-    return new Page(owner, &choices);
+template <class Page> TDataSeriesWizardForm* MakePage(TComponent* owner) {
+    return new Page(owner);
 }
 
 // The steps that have a page: the page's global pointer and its maker.
 struct StepPage {
     int step;
     TDataSeriesWizardForm** page;
-    TDataSeriesWizardForm* (*make)(TComponent* owner, WizardChoices& choices);
+    TDataSeriesWizardForm* (*make)(TComponent* owner);
 };
 const StepPage kStepPages[] = {
     {1, &DataSeriesWizardForm1, MakePage<TDataSeriesWizardForm1>},
@@ -85,7 +85,7 @@ namespace {
 TDataSeriesWizardForm* PageOfStep(int step, WizardChoices& choices) {
     for (const StepPage& p : kStepPages) {
         if (p.step != step) continue;
-        if (!*p.page) *p.page = p.make(Application ? Application->MainForm() : nullptr, choices);
+        if (!*p.page) *p.page = p.make(Application ? Application->MainForm() : nullptr);
         (*p.page)->UseChoices(&choices);
         return *p.page;
     }

@@ -32,8 +32,8 @@ extern TDataSeriesWizardMainForm* DataSeriesWizardMainForm;
 
 // The pages, by step; null until a page is first needed. Run creates a missing page through the
 // maker the driver's step table gives it (the page's constructor, or for the pages of WizardPages.h
-// the maker their own file defines), handing it the driver's choices; a step the table gives no
-// page ends the wizard. A deleted page clears its pointer.
+// the maker their own file defines) and hands every page the driver's choices; a step the table
+// gives no page ends the wizard. A deleted page clears its pointer.
 extern TDataSeriesWizardForm* DataSeriesWizardForm1;
 extern TDataSeriesWizardForm* DataSeriesWizardForm2;
 extern TDataSeriesWizardForm* DataSeriesWizardForm15;
