@@ -22,18 +22,6 @@ using namespace factsheet_browser;
 
 namespace {
 
-// The search leaves out a side's inactive markets unless the settings include them.
-bool ExcludesInactive(int side) {
-    return side == 1 ? !GlobalSettings->GetIncludeInactiveStocks()
-                     : !GlobalSettings->GetIncludeInactiveFutures();
-}
-
-bool HidesMarket(CDbFact& db, const MarketIdType& id, bool excludeInactive) {
-    // One read of a stock's record for both tests.
-    if (id.IsStock == 1) return db.IsEmpty(id, excludeInactive);
-    return db.IsEmpty(id) || (excludeInactive && db.IsInactive(id));
-}
-
 CString Lower(const CString& s) {
     return FoldCase(s.str());
 }
@@ -374,7 +362,7 @@ bool FactSheetListClass::Search(CDbFact::TMarketType marketType, const CString& 
         } else if (group == 2) {
             first = 2000;
         }
-        const bool excludeInactive = ExcludesInactive(side);
+        const bool excludeInactive = SearchExcludesInactive(side);
         const Terms terms = MakeTerms(keyword);
         const bool anyKeyword = !(keyword.IsEmpty() || keyword == "0");
 
@@ -398,7 +386,7 @@ bool FactSheetListClass::Search(CDbFact::TMarketType marketType, const CString& 
 
         auto visit = [&](int k) {
             const MarketIdType id(k, side, 0);
-            if (HidesMarket(db, id, excludeInactive)) return;
+            if (SearchHidesMarket(db, id, excludeInactive)) return;
             if (categoryFilter) {
                 if (side == 0) {
                     if (!EqualNoCase(db.GetFact(id, fact::FuturesCategory), cat.c_str())) return;
@@ -614,6 +602,13 @@ int CountTicked(const FactSheetListClass& list, const ScalingList<BaseMarketIdTy
     return n;
 }
 
-bool SearchHidesMarket(CDbFact& db, const MarketIdType& id) {
-    return HidesMarket(db, id, ExcludesInactive(id.IsStock));
+bool SearchExcludesInactive(int side) {
+    return side == 1 ? !GlobalSettings->GetIncludeInactiveStocks()
+                     : !GlobalSettings->GetIncludeInactiveFutures();
+}
+
+bool SearchHidesMarket(CDbFact& db, const MarketIdType& id, bool excludeInactive) {
+    // One read of a stock's record for both tests.
+    if (id.IsStock == 1) return db.IsEmpty(id, excludeInactive);
+    return db.IsEmpty(id) || (excludeInactive && db.IsInactive(id));
 }

@@ -146,6 +146,9 @@ CString SortCountText(int shownRows, int allRows, int keptTicks);
 CString SelectedCountText(int shownRows, int selected);
 // The number of ticked markets: the checked shown rows plus the kept ticks that are not among them.
 int CountTicked(const FactSheetListClass& list, const ScalingList<BaseMarketIdType>& checkedMarkets);
+// Whether the market search leaves out the inactive markets of a side (1: stocks, 0: futures): as
+// the settings say, read at each call.
+bool SearchExcludesInactive(int side);
 // Whether the market search leaves a market out whatever its category and keyword: a market without
-// an entry, or an inactive one while the settings leave out the inactive markets of its side.
-bool SearchHidesMarket(CDbFact& db, const MarketIdType& id);
+// an entry, or an inactive one when excludeInactive (SearchExcludesInactive of its side).
+bool SearchHidesMarket(CDbFact& db, const MarketIdType& id, bool excludeInactive);

@@ -17,9 +17,11 @@ void AddMissingRows(TFactsheetPanel& panel, const ScalingList<long>& numbers, in
         if (e->Id.IsStock == isStock) present.insert(e->Id.number);
     // The rows stand in number order, as the search made them (sorting by number shows that order).
     std::vector<std::unique_ptr<FactSheetEntry>> added;
+    const bool excludeInactive = SearchExcludesInactive(isStock);
     for (const long n : numbers) {
         const MarketIdType id(int32_t(n), isStock, 0);
-        if (present.count(n) || SearchHidesMarket(*DbFact, id) || !DbFact->IsMarketIn(id, list.MarketType))
+        if (present.count(n) || SearchHidesMarket(*DbFact, id, excludeInactive) ||
+            !DbFact->IsMarketIn(id, list.MarketType))
             continue;
         auto e = std::make_unique<FactSheetEntry>();
         e->Id = {int32_t(n), isStock};
