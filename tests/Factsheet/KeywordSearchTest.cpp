@@ -382,8 +382,10 @@ TEST_F(KeywordSearch, PanelTakesTheSearchTextAndTicksTheOneHitEnterAccepts) {
     p.List.FindNameSubstring("GOLD");
     ASSERT_EQ(d.RowOf(8), -1);
     p.SearchArea.LocatorEdit->SetText("corn");
-    ui::testing::RunUntil([] { return false; }, 20);
+    // The typed text's own search, 3250 ms later, is never due: however late the pause ends, the
+    // rows stay as the name filter left them.
     p.SearchArea.LocatorTimer->SetEnabled(false);
+    ui::testing::RunUntil([] { return false; }, 20);
     Responder r;
     std::string keywordText;
     bool preselected = false, okEnabled = false;
