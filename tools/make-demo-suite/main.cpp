@@ -50,16 +50,14 @@ int main(int argc, char** argv) {
     }
     if (request.dir.empty()) return Usage();
 
-    DemoSuiteAction action = DemoSuiteAction::Kept;
+    DemoFolderResult result;
     std::string error;
-    if (!MakeDemoFolder(request, &action, &error)) {
+    if (!MakeDemoFolder(request, &result, &error)) {
         std::fprintf(stderr, "make-demo-suite: %s\n", error.c_str());
         return 1;
     }
-    std::error_code ec;
-    const std::filesystem::path dir = std::filesystem::absolute(request.dir, ec);
-    const std::string suite = (dir / "suite").string() + "/", windows = (dir / "windows").string() + "/";
-    switch (action) {
+    const std::string& suite = result.suiteDir;
+    switch (result.action) {
     case DemoSuiteAction::Written:
         std::printf("Demo suite written to %s\n", suite.c_str());
         break;
@@ -72,6 +70,6 @@ int main(int argc, char** argv) {
         break;
     }
     if (request.handover) std::printf("Hand-over file written: %sZuviridi.txt\n", suite.c_str());
-    std::printf("Run: TARNWICK_WINDIR=%s %s\n", windows.c_str(), KovaProgram().c_str());
+    std::printf("Run: TARNWICK_WINDIR=%s %s\n", result.windowsDir.c_str(), KovaProgram().c_str());
     return 0;
 }
