@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "demo/DemoFolder.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -25,9 +26,9 @@ int Usage() {
 
 // The kova program built beside this tool (the build folder's kova), else the bare name.
 std::string KovaProgram() {
+    const std::filesystem::path self = platform::ExecutablePath();
+    if (self.empty()) return "kova";
     std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return "kova";
     for (const std::filesystem::path& candidate :
          {self.parent_path() / "kova", self.parent_path().parent_path() / "kova"})
         if (std::filesystem::is_regular_file(candidate, ec)) return candidate.string();
