@@ -240,8 +240,8 @@ bool FreshPass(const std::string& what, const std::string& suiteDir, FreshRun& r
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
     pid_t pid = 0;
-    const int e = platform::SpawnWithOutput(
-        {std::filesystem::read_symlink("/proc/self/exe").string(), kFreshPass, what, suiteDir}, fds[1], &pid);
+    const int e =
+        platform::SpawnWithOutput({platform::ExecutablePath(), kFreshPass, what, suiteDir}, fds[1], &pid);
     ::close(fds[1]);
     std::string out;
     char chunk[256];

@@ -51,7 +51,7 @@ bool WriteSuiteInPlace(const fs::path& suite, bool replace, std::string* error) 
 
 } // namespace
 
-bool MakeDemoFolder(const DemoFolderRequest& request, DemoSuiteAction* action, std::string* error) {
+bool MakeDemoFolder(const DemoFolderRequest& request, DemoFolderResult* result, std::string* error) {
     std::error_code ec;
     const fs::path dir = fs::absolute(request.dir, ec);
     if (ec) return Fail(error, request.dir + ": " + ec.message());
@@ -75,13 +75,12 @@ bool MakeDemoFolder(const DemoFolderRequest& request, DemoSuiteAction* action, s
         done = present ? DemoSuiteAction::Rebuilt : DemoSuiteAction::Written;
     }
     // rq.ini names the suite where it now lies (the folder may have moved since it was written).
-    const std::string suiteDir = suite.string() + "/";
-    if (platform::CreateDirectories(windows.string() + "/") != 0)
-        return Fail(error, "cannot make " + windows.string());
-    if (!WriteBytes((windows / "rq.ini").string(), "[Program]\r\nDirectory=" + suiteDir + "\r\n", &why))
+    const std::string suiteDir = suite.string() + "/", windowsDir = windows.string() + "/";
+    if (platform::CreateDirectories(windowsDir) != 0) return Fail(error, "cannot make " + windows.string());
+    if (!WriteBytes(windowsDir + "rq.ini", "[Program]\r\nDirectory=" + suiteDir + "\r\n", &why))
         return Fail(error, why);
     if (request.handover && !WriteDemoHandoverFile(suiteDir, &why))
         return Fail(error, "cannot write the hand-over file: " + why);
-    if (action) *action = done;
+    if (result) *result = {done, suiteDir, windowsDir};
     return true;
 }

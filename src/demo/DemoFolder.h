@@ -14,9 +14,16 @@ struct DemoFolderRequest {
 
 enum class DemoSuiteAction { Written, Kept, Rebuilt };
 
+// What became of the suite, and where the folder's two folders lie (absolute, ending in '/').
+struct DemoFolderResult {
+    DemoSuiteAction action = DemoSuiteAction::Kept;
+    std::string suiteDir;   // DIR/suite/
+    std::string windowsDir; // DIR/windows/
+};
+
 // Makes or updates the demo folder. Refuses a DIR that holds anything but its own earlier output.
-// Returns false with the reason in *error; *action tells what became of the suite.
-bool MakeDemoFolder(const DemoFolderRequest& request, DemoSuiteAction* action, std::string* error);
+// Returns false with the reason in *error; *result tells what became of the suite.
+bool MakeDemoFolder(const DemoFolderRequest& request, DemoFolderResult* result, std::string* error);
 
 // The marker file make-demo-suite keeps in DIR.
 constexpr const char* kDemoFolderMarker = ".make-demo-suite";

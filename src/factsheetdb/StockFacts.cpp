@@ -210,7 +210,8 @@ bool CDbFact::HoldKeptMemory() {
     const size_t needed = keptBlockLimit_ * kKeptBlockBytes;
     if (needed <= keptMemoryBytes_) return true;
     // Past one piece, whole pieces on their boundaries: the last one is made present in one
-    // request like the others. Less is held as it is, its few pages faulted in as they are read.
+    // request like the others. Less is held as it is, as one piece: made present in one request
+    // from platform::kPrefaultMinimum on, below that its few pages faulted in as they are read.
     const bool pieces = needed > kKeptMemoryPiece;
     const size_t bytes =
         pieces ? (needed + kKeptMemoryPiece - 1) / kKeptMemoryPiece * kKeptMemoryPiece : needed;

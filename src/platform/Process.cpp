@@ -48,32 +48,6 @@ int ProgramStartError(const std::string& program, bool searchPath) {
 
 } // namespace
 
-std::vector<std::string> SplitCommandLine(std::string_view line) {
-    std::vector<std::string> args;
-    std::string cur;
-    bool inArg = false, quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
-        if (c == '\\' && i + 1 < line.size() && line[i + 1] == '"') {
-            cur += '"';
-            inArg = true;
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-            inArg = true;
-        } else if ((c == ' ' || c == '\t') && !quoted) {
-            if (inArg) args.push_back(cur);
-            cur.clear();
-            inArg = false;
-        } else {
-            cur += c;
-            inArg = true;
-        }
-    }
-    if (inArg) args.push_back(cur);
-    return args;
-}
-
 int SpawnProcess(const std::vector<std::string>& argv, pid_t* pidOut) {
     if (argv.empty() || argv[0].empty()) return EINVAL;
     std::vector<char*> args;

@@ -2,16 +2,10 @@
 // Starting other programs: posix_spawn with an argument array, never through a shell, so no text of
 // a command line is ever interpreted as shell syntax.
 #include <string>
-#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
 namespace platform {
-
-// Splits a Windows-style command line into arguments: blanks separate them, double quotes group
-// blanks into one argument (the quotes themselves are dropped), a backslash before a quote makes it
-// a literal quote.
-std::vector<std::string> SplitCommandLine(std::string_view commandLine);
 
 // Starts argv[0] (looked up on PATH when it holds no '/') with the arguments. On success returns 0
 // and stores the process id; otherwise the error number (ENOENT when the program was not found,

@@ -274,7 +274,7 @@ std::string EncodeCompoundIndex(const TableSchema& schema, const std::vector<Row
         std::vector<Entry> entries;
         entries.reserve(static_cast<size_t>(tag.Size()));
         for (int p = 0; p < tag.Size(); ++p)
-            entries.push_back(Entry{std::string(tag.Key(p)), static_cast<uint32_t>(tag.Row(p) + 1)});
+            entries.push_back(Entry{tag.Key(p), static_cast<uint32_t>(tag.Row(p) + 1)});
         keyLengths.push_back(tag.KeyLength());
         trees.emplace_back(tag.KeyLength(), std::move(entries));
     }

@@ -8,11 +8,14 @@
 #include "support/TempSuite.h"
 
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
 #include "support/Raised.h"
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -293,6 +296,28 @@ TEST_F(FileUtilTest, BoundedStringWrappers) {
               "snprintf_ss called for a non-positive length string\n ");
 }
 
+// RunExternalProgram's answer, given once the program it started and every program that one
+// started have ended: each of them holds the write end of a pipe that this process closes after the
+// start, so that the read end meets the end of the file only when the last of them is gone.
+bool RunToItsEnd(const CString& program, int show, const std::vector<std::string>& arguments = {}) {
+    int ends[2];
+    if (::pipe(ends) != 0) {
+        ADD_FAILURE() << "no pipe: " << std::strerror(errno);
+        return true;
+    }
+    ::fcntl(ends[0], F_SETFD, FD_CLOEXEC); // only the write end goes to the started programs
+    const bool failed = RunExternalProgram(program, show, arguments);
+    ::close(ends[1]);
+    char byte;
+    for (ssize_t n; (n = ::read(ends[0], &byte, 1)) != 0;)
+        if (n < 0 && errno != EINTR) {
+            ADD_FAILURE() << "the pipe's read failed: " << std::strerror(errno);
+            break;
+        }
+    ::close(ends[0]);
+    return failed;
+}
+
 TEST_F(FileUtilTest, RunExternalProgram) {
     RecordingUiHooks ui;
     EXPECT_FALSE(RunExternalProgram("true", 1));
@@ -301,11 +326,11 @@ TEST_F(FileUtilTest, RunExternalProgram) {
     ASSERT_EQ(ui.boxes.size(), 1u);
     EXPECT_EQ(ui.boxes[0].caption, "Error");
     EXPECT_EQ(ui.boxes[0].text, "WinExec(\"/no/such/prog --x\") returned \"File was not found.\"");
-    // The arguments are no shell script: the marker file is never made.
+    // The arguments are no shell script: when the started programs have ended, the marker file was
+    // never made.
     const std::string marker = suite.Path("marker");
-    EXPECT_FALSE(RunExternalProgram("true", 1, {";", "touch", marker}));
-    EXPECT_FALSE(RunExternalProgram("true", 1, {"$(touch " + marker + ")"}));
-    usleep(200000);
+    EXPECT_FALSE(RunToItsEnd("true", 1, {";", "touch", marker}));
+    EXPECT_FALSE(RunToItsEnd("true", 1, {"$(touch " + marker + ")"}));
     EXPECT_FALSE(platform::Exists(marker));
 }
 
@@ -331,12 +356,10 @@ TEST_F(FileUtilTest, RunExternalProgramStartsAPathWithBlanks) {
         RecordingUiHooks ui;
         std::remove(P("started").c_str());
         const std::string program = P(c.program);
-        EXPECT_EQ(RunExternalProgram(program.c_str(), 5), !c.started) << c.what;
+        EXPECT_EQ(RunToItsEnd(program.c_str(), 5), !c.started) << c.what;
         if (c.started) {
             EXPECT_TRUE(ui.boxes.empty()) << c.what;
-            // The started program leaves its marker; wait for it however long the machine takes.
-            for (int i = 0; i < 6000 && !platform::Exists(P("started")); ++i)
-                usleep(10000);
+            // The started program has ended: it left its marker.
             EXPECT_TRUE(platform::Exists(P("started"))) << c.what;
         } else {
             ASSERT_EQ(ui.boxes.size(), 1u) << c.what;

@@ -28,10 +28,10 @@ void Write(const fs::path& p, const std::string& text) {
 class DemoFolder : public testing::Test {
 protected:
     bool Make(bool handover, bool rebuild, DemoSuiteAction* action = nullptr) {
-        DemoSuiteAction a = DemoSuiteAction::Kept;
+        DemoFolderResult result;
         error.clear();
-        const bool ok = MakeDemoFolder({dir.string(), handover, rebuild}, &a, &error);
-        if (action) *action = a;
+        const bool ok = MakeDemoFolder({dir.string(), handover, rebuild}, &result, &error);
+        if (action) *action = result.action;
         return ok;
     }
     TempSuite temp;

@@ -170,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         utf8 = utf8 && IsUtf8(line);
         std::string text = line;
-        const bool minus = PLTextReadUnicodeMinus(text);
+        const bool minus = PLTextReadUnicodeMinus(text) != std::string::npos;
         const CString token = PLTextFirstToken(CString(text));
         if (token.IsEmpty()) continue;
         // The value: from the token to the end of the line without its trailing white space.

@@ -318,15 +318,6 @@ TEST(ExecutableDirectory, IsTheFolderOfThisTestProgram) {
     EXPECT_EQ(platform::ExecutablePath().substr(0, d.size()), d);
 }
 
-TEST(Process, SplitsCommandLinesWithoutAShell) {
-    using V = std::vector<std::string>;
-    EXPECT_EQ(platform::SplitCommandLine("prog a  b"), (V{"prog", "a", "b"}));
-    EXPECT_EQ(platform::SplitCommandLine("\"my prog\" \"a b\" c"), (V{"my prog", "a b", "c"}));
-    EXPECT_EQ(platform::SplitCommandLine("echo $(rm -rf x); ls"), (V{"echo", "$(rm", "-rf", "x);", "ls"}));
-    EXPECT_EQ(platform::SplitCommandLine("say \\\"hi\\\" \"\""), (V{"say", "\"hi\"", ""}));
-    EXPECT_TRUE(platform::SplitCommandLine("   ").empty());
-}
-
 TEST(Process, SpawnsWithAnArgumentArrayAndReportsAMissingProgram) {
     pid_t pid = 0;
     ASSERT_EQ(platform::SpawnProcess({"sh", "-c", "exit 7"}, &pid), 0);

@@ -40,7 +40,7 @@ std::vector<std::string> Answers(const tables::DbfTable& table, const tables::Ta
     std::vector<std::string> out;
     const tables::Tag& tag = table.GetTag(def);
     for (int p = 0; p < tag.Size(); ++p)
-        out.push_back(std::string(tag.Key(p)) + "=" + std::to_string(table.FieldInt(tag.Row(p), 2)));
+        out.push_back(tag.Key(p) + "=" + std::to_string(table.FieldInt(tag.Row(p), 2)));
     return out;
 }
 

@@ -44,7 +44,7 @@ std::vector<Row> Rows() {
 std::vector<std::string> Keys(const tables::Tag& tag) {
     std::vector<std::string> keys;
     for (int p = 0; p < tag.Size(); ++p)
-        keys.push_back(std::string(tag.Key(p).substr(0, 6)) + "#" + std::to_string(tag.Row(p)));
+        keys.push_back(tag.Key(p).substr(0, 6) + "#" + std::to_string(tag.Row(p)));
     return keys;
 }
 
@@ -498,7 +498,7 @@ TEST_F(Interop, IndexDumpListsEveryTagsKeysInOurOrder) {
         }
         std::vector<std::pair<std::string, int>> ours;
         for (int p = 0; p < tag.Size(); ++p)
-            ours.push_back({std::string(tag.Key(p)), tag.Row(p)});
+            ours.push_back({tag.Key(p), tag.Row(p)});
         EXPECT_EQ(dumped.size(), ours.size()) << def.name;
         EXPECT_TRUE(dumped == ours) << def.name;
     }

@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "demo/DemoFolder.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -25,9 +26,9 @@ int Usage() {
 
 // The kova program built beside this tool (the build folder's kova), else the bare name.
 std::string KovaProgram() {
+    const std::filesystem::path self = platform::ExecutablePath();
+    if (self.empty()) return "kova";
     std::error_code ec;
-    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return "kova";
     for (const std::filesystem::path& candidate :
          {self.parent_path() / "kova", self.parent_path().parent_path() / "kova"})
         if (std::filesystem::is_regular_file(candidate, ec)) return candidate.string();
@@ -50,16 +51,14 @@ int main(int argc, char** argv) {
     }
     if (request.dir.empty()) return Usage();
 
-    DemoSuiteAction action = DemoSuiteAction::Kept;
+    DemoFolderResult result;
     std::string error;
-    if (!MakeDemoFolder(request, &action, &error)) {
+    if (!MakeDemoFolder(request, &result, &error)) {
         std::fprintf(stderr, "make-demo-suite: %s\n", error.c_str());
         return 1;
     }
-    std::error_code ec;
-    const std::filesystem::path dir = std::filesystem::absolute(request.dir, ec);
-    const std::string suite = (dir / "suite").string() + "/", windows = (dir / "windows").string() + "/";
-    switch (action) {
+    const std::string& suite = result.suiteDir;
+    switch (result.action) {
     case DemoSuiteAction::Written:
         std::printf("Demo suite written to %s\n", suite.c_str());
         break;
@@ -72,6 +71,6 @@ int main(int argc, char** argv) {
         break;
     }
     if (request.handover) std::printf("Hand-over file written: %sZuviridi.txt\n", suite.c_str());
-    std::printf("Run: TARNWICK_WINDIR=%s %s\n", windows.c_str(), KovaProgram().c_str());
+    std::printf("Run: TARNWICK_WINDIR=%s %s\n", result.windowsDir.c_str(), KovaProgram().c_str());
     return 0;
 }

@@ -262,13 +262,13 @@ CString PLTextSeparatedNumber(const CString& line, bool* ambiguous) {
     return CString(number);
 }
 
-bool PLTextReadUnicodeMinus(std::string& line) {
+size_t PLTextReadUnicodeMinus(std::string& line) {
     const size_t start = line.find_first_not_of(" \t");
-    if (start == std::string::npos) return false;
+    if (start == std::string::npos) return std::string::npos;
     const size_t signAt = start + (line[start] == '"' ? 1 : 0);
-    if (line.compare(signAt, kUnicodeMinus.size(), kUnicodeMinus) != 0) return false;
+    if (line.compare(signAt, kUnicodeMinus.size(), kUnicodeMinus) != 0) return std::string::npos;
     line.replace(signAt, kUnicodeMinus.size(), "-");
-    return true;
+    return signAt;
 }
 
 void ReadPLTextFile(const CString& fileName, ScalingList<double>& list) {
@@ -316,8 +316,8 @@ void ReadPLTextFile(const CString& fileName, ScalingList<double>& list) {
         const size_t start = text.find_first_not_of(" \t");
         if (start == std::string::npos) continue;
         // A value written with U+2212 is read with '-' in its place; errors quote it as written.
-        const size_t signAt = start + (text[start] == '"' ? 1 : 0);
-        const bool unicodeMinus = PLTextReadUnicodeMinus(text);
+        const size_t signAt = PLTextReadUnicodeMinus(text);
+        const bool unicodeMinus = signAt != std::string::npos;
         const auto quoted = [&](std::string_view piece) {
             std::string written(piece);
             const size_t at = static_cast<size_t>(piece.data() - text.data());

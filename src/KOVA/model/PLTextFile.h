@@ -57,6 +57,7 @@
 //
 // An error quotes at most some 40 characters of the text it refuses (control bytes as "\xNN"), a
 // longer text cut where a character begins and followed by "...".
+#include <cstddef>
 #include <string>
 
 #include "Util/CString.h"
@@ -82,8 +83,9 @@ double PLTextTokenValue(const CString& token);
 CString PLTextSeparatedNumber(const CString& line, bool* ambiguous = nullptr);
 
 // Replaces a U+2212 that begins the value of a line (after leading blanks and tabs, and a double
-// quote) with '-'; whether there was one. The reader does so in a file of UTF-8 text.
-bool PLTextReadUnicodeMinus(std::string& line);
+// quote) with '-'; where the '-' now stands, std::string::npos when there was none. The reader does
+// so in a file of UTF-8 text.
+size_t PLTextReadUnicodeMinus(std::string& line);
 
 // Reads a profit-and-loss text file into list. The list is replaced only when the whole file was
 // read: a file that cannot be opened ("unable to open profit/loss file NAME for reading."), a bad
