@@ -232,7 +232,7 @@ bool IsBof(const Record& record, uint16_t version) {
            U16(record.body, kBofVersionAt) == version;
 }
 
-// The days from 1970-01-01 of a date in the proleptic Gregorian calendar and back.
+// The date in the proleptic Gregorian calendar of the day `days` after 1970-01-01.
 void CivilFromDays(int64_t days, int& year, int& month, int& day) {
     days += 719468;
     const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
@@ -302,6 +302,15 @@ private:
     bool Sst(std::string_view body, size_t& at);
 
     Refusal Damaged() const { return Refusal{}; }
+    // The refusal that names a formula without its result: the cell's, in the sheet being read.
+    Refusal NoResultsAt(const ResultCell& cell) const {
+        Refusal refused;
+        refused.reason = Refusal::Reason::NoResults;
+        refused.sheet = sheetName_;
+        refused.row = cell.row;
+        refused.column = cell.column;
+        return refused;
+    }
     Refusal CodePageRefusal() const {
         Refusal refused;
         refused.reason = Refusal::Reason::CodePage;
@@ -534,17 +543,13 @@ bool Walk::Formula(std::string_view body, ResultCell& cell, bool& needsText) {
             return false;
         }
     }
-    Refusal place;
-    place.reason = Refusal::Reason::NoResults;
-    place.sheet = sheetName_;
-    place.row = cell.row;
-    place.column = cell.column;
-    if (formulas_++ == 0) firstFormula_ = place;
+    // The refusals name their formula's place; they are made only for the formulas they name.
+    if (formulas_++ == 0) firstFormula_ = NoResultsAt(cell);
     // A text result waits for its STRING record, which tells whether it is empty.
     if (!zero && !needsText) resultsAllZeroOrEmpty_ = false;
     if (zero && cell.kind == ResultCell::Kind::Number && (U16(body, kFormulaFlagsAt) & kAlwaysCalculate) &&
         !alwaysCalcZero_)
-        alwaysCalcZero_ = place;
+        alwaysCalcZero_ = NoResultsAt(cell);
     return true;
 }
 
@@ -617,21 +622,25 @@ std::optional<Refusal> Walk::SheetCells(size_t at, const std::string& name) {
             return Damaged();
         bool read = true;
         switch (record.id) {
-        case kNumber:
+        case kNumber: {
             if (!CellPlace(body, kNumberBytes, cell) || body.size() != kNumberBytes) return Damaged();
             cell.fromFormula = false;
-            if (!std::isfinite(F64(body, kCellValueAt))) return Damaged();
-            GiveNumber(cell, U16(body, kCellFormatAt), F64(body, kCellValueAt));
+            const double value = F64(body, kCellValueAt);
+            if (!std::isfinite(value)) return Damaged();
+            GiveNumber(cell, U16(body, kCellFormatAt), value);
             read = Give(cell);
             break;
-        case kRk:
+        }
+        case kRk: {
             if (!CellPlace(body, kRkBytes, cell) || body.size() != kRkBytes) return Damaged();
             cell.fromFormula = false;
             // An RK's 30 bits can hold the exponent of an infinity or a NaN: a damaged record.
-            if (!std::isfinite(RkValue(U32(body, kCellValueAt)))) return Damaged();
-            GiveNumber(cell, U16(body, kCellFormatAt), RkValue(U32(body, kCellValueAt)));
+            const double value = RkValue(U32(body, kCellValueAt));
+            if (!std::isfinite(value)) return Damaged();
+            GiveNumber(cell, U16(body, kCellFormatAt), value);
             read = Give(cell);
             break;
+        }
         case kMulRk:
         case kMulBlank: {
             const size_t each = record.id == kMulRk ? kMulRkCellBytes : kMulBlankCellBytes;
@@ -645,8 +654,9 @@ std::optional<Refusal> Walk::SheetCells(size_t at, const std::string& name) {
             for (size_t i = 0; record.id == kMulRk && i < count && read; ++i) {
                 const size_t from = kMulCellsAt + i * each;
                 cell.column = static_cast<uint32_t>(first + i);
-                if (!std::isfinite(RkValue(U32(body, from + 2)))) return Damaged();
-                GiveNumber(cell, U16(body, from), RkValue(U32(body, from + 2)));
+                const double value = RkValue(U32(body, from + 2));
+                if (!std::isfinite(value)) return Damaged();
+                GiveNumber(cell, U16(body, from), value);
                 read = Give(cell);
             }
             break;
@@ -829,6 +839,12 @@ bool DateText(double value, DateForm form, bool date1904, std::string& text) {
     }
     text.assign(buffer, end);
     return true;
+}
+
+bool BeginsWithOlderBof(std::string_view bytes) {
+    if (bytes.size() < 2) return false;
+    const uint16_t id = U16(bytes, 0);
+    return id == kBofBiff2 || id == kBofBiff3 || id == kBofBiff4;
 }
 
 uint16_t StreamVersion(std::string_view stream) {

@@ -218,6 +218,11 @@ public:
 //   is 0 or an empty text.
 std::optional<Refusal> ReadCells(std::string_view stream, CellSink& sink);
 
+// Whether `bytes` begin with the id of an Excel 2.1, 3.0 or 4.0 BOF record (kBofBiff2, kBofBiff3,
+// kBofBiff4): the first record of such a worksheet, whose file is its bare records, no compound
+// document.
+bool BeginsWithOlderBof(std::string_view bytes);
+
 // The BIFF version of a workbook stream, from the globals' BOF that begins it (kBiff8, kBiff5 or
 // another value the record holds); 0 when the stream does not begin with a globals' BOF.
 uint16_t StreamVersion(std::string_view stream);

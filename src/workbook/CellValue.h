@@ -51,5 +51,12 @@ private:
 inline uint64_t CellKey(int row, int column) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32) | static_cast<uint32_t>(column);
 }
+// The row and the column of a cell's key.
+inline int CellKeyRow(uint64_t key) {
+    return static_cast<int>(key >> 32);
+}
+inline int CellKeyColumn(uint64_t key) {
+    return static_cast<int>(key & 0xFFFFFFFFu);
+}
 
 } // namespace workbook

@@ -1,21 +1,17 @@
 // The reader program's limits, following the file's size, and the compound-document header check.
 #include "ReaderLimits.h"
 
-#include <algorithm>
-#include <cstring>
-
 namespace workbook {
 
 namespace {
 
 constexpr uint64_t kMiB = uint64_t(1) << 20;
-constexpr uint64_t kBaseAddressSpace = 58 * kMiB;
-constexpr uint64_t kAddressSpacePerFileByte = 32;
-constexpr uint64_t kMaxAddressSpace = uint64_t(1) << 30;
+constexpr uint64_t kBaseHeap = 58 * kMiB;
+constexpr uint64_t kHeapPerFileByte = 32;
+constexpr uint64_t kMaxHeap = uint64_t(1) << 30;
 constexpr uint64_t kBaseCpuSeconds = 10;
 constexpr uint64_t kCpuSecondsPerMiB = 20;
 
-constexpr unsigned char kSignature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
 constexpr size_t kSectorShiftAt = 30;
 constexpr size_t kTableCountsAt[] = {40, 44, 64, 72}; // directory, FAT, mini FAT, DIFAT
 
@@ -30,25 +26,22 @@ uint32_t Uint32At(std::string_view bytes, size_t at) {
 
 } // namespace
 
-ReaderLimits LimitsForFileSize(uint64_t fileBytes, uint64_t programBytes) {
+ReaderLimits LimitsForFileSize(uint64_t fileBytes) {
     ReaderLimits limits;
     // Past the cap the product would not matter; the division keeps it from overflowing.
-    const uint64_t room = kMaxAddressSpace - kBaseAddressSpace;
-    limits.heapBytes = fileBytes >= room / kAddressSpacePerFileByte
-                           ? kMaxAddressSpace
-                           : kBaseAddressSpace + fileBytes * kAddressSpacePerFileByte;
-    limits.addressSpaceBytes = programBytes + limits.heapBytes;
+    const uint64_t room = kMaxHeap - kBaseHeap;
+    limits.heapBytes =
+        fileBytes >= room / kHeapPerFileByte ? kMaxHeap : kBaseHeap + fileBytes * kHeapPerFileByte;
     limits.cpuSeconds = kBaseCpuSeconds + kCpuSecondsPerMiB * (fileBytes / kMiB);
     return limits;
 }
 
 std::chrono::milliseconds TimeAllowanceForFileSize(uint64_t fileBytes) {
-    return std::chrono::seconds(2 * (LimitsForFileSize(fileBytes, 0).cpuSeconds - kBaseCpuSeconds));
+    return std::chrono::seconds(2 * (LimitsForFileSize(fileBytes).cpuSeconds - kBaseCpuSeconds));
 }
 
 bool CompoundHeaderFitsFile(std::string_view header, uint64_t fileBytes) {
-    if (header.size() < sizeof kSignature || std::memcmp(header.data(), kSignature, sizeof kSignature) != 0)
-        return true;
+    if (header.substr(0, kCompoundSignature.size()) != kCompoundSignature) return true;
     if (header.size() < kCompoundHeaderBytes) return false;
     const uint32_t shift = Uint16At(header, kSectorShiftAt);
     if (shift != 9 && shift != 12) return false;

@@ -18,22 +18,22 @@
 namespace workbook {
 
 struct ReaderLimits {
-    uint64_t addressSpaceBytes = 0; // the program's own mappings and heapBytes together
-    uint64_t heapBytes = 0;         // the counted heap's limit (platform/heap/CountedHeap.h)
-    uint64_t cpuSeconds = 0;        // RLIMIT_CPU (soft; the hard limit is one second more)
+    uint64_t heapBytes = 0;  // the counted heap's limit (platform/heap/CountedHeap.h)
+    uint64_t cpuSeconds = 0; // RLIMIT_CPU (soft; the hard limit is one second more)
 };
 
-// The reader's limits for a file of fileBytes bytes, for a program that has programBytes of
-// address space mapped when it starts reading (its code and libraries, about 45 MiB, most of it
-// the ICU data that libxml2, which libgsf links, maps without reading: no part of the heap):
+// The reader's limits for a file of fileBytes bytes. No address-space limit (RLIMIT_AS) is set: it
+// would count the program's code and libraries (about 45 MiB, most of it the ICU data that
+// libxml2, which libgsf links, maps without reading) and qemu-user accepts it without applying
+// it; the counted heap holds the limit on a machine and under an emulator alike.
 // - heap: 58 MiB plus 32 times the file's size, at most 1 GiB. What a sound read holds (above) is
 //   a few times the file's size, and the base covers libgsf's and the C library's own, so a sound
-//   workbook stays far below it; addressSpaceBytes adds programBytes to it, the most a read maps.
+//   workbook stays far below it.
 // - CPU time: 10 s plus 20 s for every whole MiB of the file. The walk reads each record once (a
 //   65,000-row report of 13 MB in some tens of milliseconds, bench/xls_reader.cpp), so the limit
 //   is a wide margin for slow machines (an emulator, a sanitised build, a busy machine) that still
 //   ends a read that runs away, by a signal.
-ReaderLimits LimitsForFileSize(uint64_t fileBytes, uint64_t programBytes);
+ReaderLimits LimitsForFileSize(uint64_t fileBytes);
 
 // The wall-clock time the workbook layer grants a file of fileBytes bytes beyond
 // ReaderSettings::timeout: twice the CPU time its limit adds to the base (a busy machine gives the
@@ -55,6 +55,7 @@ std::chrono::milliseconds TimeAllowanceForFileSize(uint64_t fileBytes);
 // Every one of these sectors is a sector of the file after the header (which takes one sector),
 // so together they are at most the file's sectors.
 constexpr size_t kCompoundHeaderBytes = 512;
+constexpr std::string_view kCompoundSignature("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 
 // False when header (the file's first bytes, up to kCompoundHeaderBytes of them) is a
 // compound-document header that is cut short, gives a sector size other than 512 or 4096 bytes,

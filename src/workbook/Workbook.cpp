@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
 
+#include "BiffCells.h"
 #include "ReaderAnswer.h"
 #include "ReaderLimits.h"
 #include "ReaderProcess.h"
@@ -113,8 +115,7 @@ Worksheet::Worksheet(std::string name, std::unordered_map<uint64_t, CellValue> c
     : name_(std::move(name)), cells_(std::move(cells)), workbookPath_(std::move(workbookPath)) {
     bool any = false;
     for (const auto& [key, value] : cells_) {
-        const int row = static_cast<int>(key >> 32);
-        const int column = static_cast<int>(key & 0xFFFFFFFFu);
+        const int row = CellKeyRow(key), column = CellKeyColumn(key);
         if (!any) {
             firstRow_ = lastRow_ = row;
             firstColumn_ = lastColumn_ = column;
@@ -169,8 +170,7 @@ UsedRangeValue Worksheet::UsedRange() const {
     result.IsArray = true;
     result.Array = CellArray(workbookPath_, name_, firstRow_, firstColumn_, rows, columns);
     for (const auto& [key, value] : cells_) {
-        const int row = static_cast<int>(key >> 32);
-        const int column = static_cast<int>(key & 0xFFFFFFFFu);
+        const int row = CellKeyRow(key), column = CellKeyColumn(key);
         result.Array.Set(row - firstRow_ + 1, column - firstColumn_ + 1, value);
     }
     return result;
@@ -274,17 +274,15 @@ std::unique_ptr<Workbook> Workbook::Open(const std::string& path, const ReaderSe
         if (!file.Open(resolved, platform::Access::Read, platform::Disposition::OpenExisting))
             Fail(failure + "the file does not exist or cannot be read (" +
                  platform::ErrorText(file.LastError()) + ")");
-        unsigned char head[8] = {};
-        const int64_t got = file.Read(head, sizeof head);
-        static const unsigned char compound[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-        // An Excel 2.1, 3.0 or 4.0 worksheet is its bare records, no compound document, and begins
-        // with its BOF record's id (0x0009, 0x0209, 0x0409, little-endian): the reader names it.
-        const bool olderExcel =
-            got >= 2 && head[0] == 0x09 && (head[1] == 0x00 || head[1] == 0x02 || head[1] == 0x04);
-        if (got >= 4 && head[0] == 'P' && head[1] == 'K' && head[2] == 3 && head[3] == 4)
+        char bytes[kCompoundSignature.size()] = {};
+        const int64_t got = file.Read(bytes, sizeof bytes);
+        const std::string_view head(bytes, got > 0 ? static_cast<size_t>(got) : 0);
+        if (head.substr(0, 4) == std::string_view("PK\x03\x04", 4)) // a zip archive
             Fail(failure +
                  "it is an Excel 2007 or later workbook; save it as an Excel 97-2003 workbook (.xls)");
-        if (!olderExcel && (got != 8 || std::memcmp(head, compound, 8) != 0))
+        // An Excel 2.1, 3.0 or 4.0 worksheet is its bare records, no compound document: the reader
+        // names it.
+        if (head != kCompoundSignature && !biff::BeginsWithOlderBof(head))
             Fail(failure + "it is not an Excel 97-2003 workbook (.xls)");
         // A large report takes the reader seconds of CPU time (its limit grows with the file).
         const int64_t size = file.Size();
@@ -330,7 +328,5 @@ const Worksheet* Workbook::FindByName(const std::string& name) const {
             return sheets_[static_cast<size_t>(i - 1)].get();
     return nullptr;
 }
-
-// ---------------------------------------------------------------------------------------------
 
 } // namespace workbook

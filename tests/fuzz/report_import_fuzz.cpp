@@ -5,8 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <optional>
-#include <stdexcept>
+#include <memory>
 #include <string>
 
 #include "FuzzSupport.h"
@@ -14,7 +13,6 @@
 #include "KOVA/model/TradeRange.h"
 #include "Util/Errors.h"
 #include "workbook/ReaderAnswer.h"
-#include "workbook/ReaderProcess.h"
 #include "workbook_probe.h"
 
 namespace {
@@ -46,17 +44,12 @@ void ReadAs(const workbook::Workbook& book, bool isRina) {
 void KovaFuzzSeeds(fuzz::SeedSink& sink) {
     // The reader's own answers for the committed reports, one of each layout.
     // Reports whose cells are formulas (results, errors, booleans) and lists with empty cells.
-    for (const char* name :
-         {"ts_layout1.xls", "ts_layout2.xls", "ts_layout3.xls", "rina_layout4.xls", "rina_layout4_text.xls",
-          "rina_layout5.xls", "ts_single_cell.xls", "lo_layout1.xls", "gnm_layout3.xls", "gnm95_layout5.xls",
-          "ts2_error_cell.xls", "gnm_err_na_symbol.xls", "boolerr_constants.xls", "empty_layout1_row.xls",
-          "empty_layout4_row.xls", "rina_layout5_no_costs.xls"}) {
-        const std::string path = std::string(KOVA_SOURCE_DIR) + "/tests/data/" + name;
-        const workbook::ReaderRun run = workbook::RunReader(fuzz::FuzzReader(), path);
-        if (run.end != workbook::ReaderRun::End::Answered)
-            throw std::runtime_error(std::string("the reader gave no answer for ") + name);
-        sink.Add(std::string(name) + ".answer", run.answer);
-    }
+    fuzz::AddReaderAnswers(sink,
+                           {"ts_layout1.xls", "ts_layout2.xls", "ts_layout3.xls", "rina_layout4.xls",
+                            "rina_layout4_text.xls", "rina_layout5.xls", "ts_single_cell.xls",
+                            "lo_layout1.xls", "gnm_layout3.xls", "gnm95_layout5.xls", "ts2_error_cell.xls",
+                            "gnm_err_na_symbol.xls", "boolerr_constants.xls", "empty_layout1_row.xls",
+                            "empty_layout4_row.xls", "rina_layout5_no_costs.xls"});
     // A result whose costs take it beyond the range (1.5e308 less -1e308).
     namespace a = workbook::answer;
     std::string answer;

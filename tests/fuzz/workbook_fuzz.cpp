@@ -1,24 +1,15 @@
 // Fuzzes the decoder of the workbook reader's framed answer: an answer that decodes is read as the
 // report import reads a workbook.
 #include <exception>
-#include <optional>
-#include <stdexcept>
-#include <string>
+#include <memory>
 
 #include "FuzzSupport.h"
-#include "workbook/ReaderProcess.h"
 #include "workbook_probe.h"
 
 void KovaFuzzSeeds(fuzz::SeedSink& sink) {
     // The reader's own answers for the committed reports.
-    for (const char* name : {"ts_layout1.xls", "ts_layout2.xls", "ts_single_cell.xls",
-                             "rina_layout4_text.xls", "lo_layout1.xls", "boolerr_constants.xls"}) {
-        const std::string path = std::string(KOVA_SOURCE_DIR) + "/tests/data/" + name;
-        const workbook::ReaderRun run = workbook::RunReader(fuzz::FuzzReader(), path);
-        if (run.end != workbook::ReaderRun::End::Answered)
-            throw std::runtime_error(std::string("the reader gave no answer for ") + name);
-        sink.Add(std::string(name) + ".answer", run.answer);
-    }
+    fuzz::AddReaderAnswers(sink, {"ts_layout1.xls", "ts_layout2.xls", "ts_single_cell.xls",
+                                  "rina_layout4_text.xls", "lo_layout1.xls", "boolerr_constants.xls"});
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

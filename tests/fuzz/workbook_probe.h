@@ -1,12 +1,17 @@
 #pragma once
-// What the workbook fuzz targets share: the reader settings for fuzzing and a read of a workbook
-// as the report import reads it.
+// What the workbook fuzz targets share: the reader settings for fuzzing, the reader's answers to
+// the committed reports as seeds, and a read of a workbook as the report import reads it.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <initializer_list>
+#include <stdexcept>
+#include <string>
 
+#include "FuzzSupport.h"
+#include "workbook/ReaderProcess.h"
 #include "workbook/Workbook.h"
 
 namespace fuzz {
@@ -18,6 +23,23 @@ inline workbook::ReaderSettings FuzzReader() {
     reader.timeout = std::chrono::seconds(3);
     reader.maxAnswerBytes = 16u << 20;
     return reader;
+}
+
+// Adds the reader's answer to each committed report (tests/data/<name>) as the seed
+// "<name>.answer"; raises std::runtime_error naming the report when the reader gives none. The
+// reports must be answered, so the reader has a patient time-out here, far beyond a sanitised read
+// of one on a loaded machine (and beyond the reader's own CPU-time limit of 10 s), not the
+// fuzzing's few seconds.
+inline void AddReaderAnswers(SeedSink& sink, std::initializer_list<const char*> reports) {
+    workbook::ReaderSettings reader = FuzzReader();
+    reader.timeout = std::chrono::minutes(2);
+    for (const char* name : reports) {
+        const std::string path = std::string(KOVA_SOURCE_DIR) + "/tests/data/" + name;
+        const workbook::ReaderRun run = workbook::RunReader(reader, path);
+        if (run.end != workbook::ReaderRun::End::Answered)
+            throw std::runtime_error(std::string("the reader gave no answer for ") + name);
+        sink.Add(std::string(name) + ".answer", run.answer);
+    }
 }
 
 template <typename F> void Quietly(F&& f) {

@@ -1,10 +1,11 @@
 // Fuzzes the whole workbook reader in this process: each input is the bytes of an .xls file, which
 // libgsf opens and whose workbook stream the walk of workbook/BiffCells.h reads into the reader's
 // framed answer, as the reader program does (answer::FrameSink, long texts sent once). A file that
-// is read gives cells the answer can carry (finite numbers, UTF-8 texts, known error codes, cells
-// in the grid, each once), and its answer decodes to the same sheets and cells, every number to
-// its bits and every text whole; a refusal's failure frame decodes to its reason and its detail
-// (the version named, the formula's sheet, row and column).
+// is read gives cells the answer can carry (finite numbers, well-formed UTF-8 texts as
+// Util/Windows1252.h's IsUtf8 takes them, known error codes, cells in the grid, each once), and its
+// answer decodes to the same sheets and cells, every number to its bits and every text whole; a
+// refusal's failure frame decodes to its reason and its detail (the version named, the formula's
+// sheet, row and column).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -30,23 +31,6 @@ namespace {
 [[noreturn]] void Fault(const char* what) {
     std::fprintf(stderr, "%s\n", what);
     std::abort();
-}
-
-// Whether text is made of whole UTF-8 sequences (what the answer's texts must be).
-bool IsUtf8(const std::string& text) {
-    for (size_t i = 0; i < text.size();) {
-        const unsigned char lead = static_cast<unsigned char>(text[i]);
-        const size_t n = lead < 0x80         ? 1
-                         : (lead >> 5) == 6  ? 2
-                         : (lead >> 4) == 14 ? 3
-                         : (lead >> 3) == 30 ? 4
-                                             : 0;
-        if (n == 0 || n > text.size() - i) return false;
-        for (size_t k = 1; k < n; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80) return false;
-        i += n;
-    }
-    return true;
 }
 
 // A cell as the answer's reader is to give it: a text in Windows-1252, a boolean as its text, an
@@ -81,7 +65,7 @@ public:
     CheckedAnswer() : FrameSink(frames) {}
 
     void Sheet(std::string_view utf8Name) override {
-        if (!IsUtf8(std::string(utf8Name))) Fault("a sheet name not in UTF-8");
+        if (!IsUtf8(utf8Name)) Fault("a sheet name not in UTF-8");
         FrameSink::Sheet(utf8Name);
         expected.push_back(answer::DecodedSheet{Utf8ToWindows1252(utf8Name), {}});
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BiffStreams.h"
+#include "PatientReader.h"
 #include "support/Raised.h"
 #include "support/TempSuite.h"
 
@@ -621,7 +622,7 @@ TEST(WorkbookReaderCells, WhatTheRecordsHoldIsWhatTheWorkbookGives) {
     TempSuite temp;
     const std::string path = temp.WriteFile(
         "built.xls", CompoundDocument({{"Workbook", Stream({records}, biff::kBiff8, globals)}}));
-    const auto book = workbook::Workbook::Open(path);
+    const auto book = workbook::Workbook::Open(path, workbooktests::PatientReader());
     const workbook::Worksheet& sheet = book->Item(1);
     EXPECT_EQ(sheet.Cell("F5").AsDouble(), 465);
     EXPECT_EQ(sheet.Cell("B3").AsText(), "Channel");
@@ -668,7 +669,7 @@ TEST(WorkbookReaderCells, RefusalsSayTheirReason) {
         TempSuite temp;
         const std::string path = temp.WriteFile(
             "built.xls", c.streamName ? CompoundDocument({{c.streamName, c.stream}}) : c.stream);
-        EXPECT_EQ(RaisedMessage([&] { workbook::Workbook::Open(path); }),
+        EXPECT_EQ(RaisedMessage([&] { workbook::Workbook::Open(path, workbooktests::PatientReader()); }),
                   c.message.empty() ? workbook::Workbook::ReaderFailure(path)
                                     : "unable to open the workbook " + path + ": " + c.message);
     }
@@ -722,6 +723,7 @@ TEST(WorkbookReaderCells, WorkbooksOfOtherProducers) {
     }
     // Gnumeric's texts with formatting runs (RSTRING), which FreeXL gave as empty cells.
     const auto book =
-        workbook::Workbook::Open(std::string(KOVA_SOURCE_DIR) + "/tests/data/producers/gnm_layout1_runs.xls");
+        workbook::Workbook::Open(std::string(KOVA_SOURCE_DIR) + "/tests/data/producers/gnm_layout1_runs.xls",
+                                 workbooktests::PatientReader());
     EXPECT_EQ(book->FindByName("Trades")->Cell("F2").AsText(), "Long Entry");
 }

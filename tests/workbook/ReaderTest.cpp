@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "BiffStreams.h"
+#include "PatientReader.h"
 #include "support/Raised.h"
 #include "support/TempSuite.h"
 
@@ -11,6 +12,7 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -23,6 +25,7 @@
 using workbook::CellKey;
 using workbook::ReaderSettings;
 using workbook::Workbook;
+using workbooktests::PatientReader;
 namespace answer = workbook::answer;
 
 namespace {
@@ -305,7 +308,7 @@ struct PeakRead {
 
 PeakRead ReadMeasured(const std::string& path) {
     PeakRead read;
-    const workbook::ReaderRun run = workbook::RunReader(ReaderSettings::Default(), path);
+    const workbook::ReaderRun run = workbook::RunReader(PatientReader(), path);
     const auto decoded = answer::DecodeAnswer(run.answer);
     if (run.end != workbook::ReaderRun::End::Answered || !decoded) return read;
     read.answered = true;
@@ -335,7 +338,7 @@ TEST(WorkbookReader, DamagedWorkbooksAreRefusedAtOnce) {
     };
     for (const auto& c : cases) {
         const std::string path = Fixture(c.file);
-        EXPECT_EQ(RaisedMessage([&] { Workbook::Open(path); }),
+        EXPECT_EQ(RaisedMessage([&] { Workbook::Open(path, PatientReader()); }),
                   "the workbook " + path +
                       " could not be read: it is damaged or not an Excel 97-2003 workbook")
             << c.shows;
@@ -361,18 +364,18 @@ TEST(WorkbookReader, Excel95WorkbooksAreReadInTheirCodePage) {
     // ts_layout2.xls saved by Gnumeric 1.12.55 as Excel 5.0/95 (ssconvert -T
     // Gnumeric_Excel:excel_biff7): Gnumeric keeps the code page of the Excel 97-2003 file it read
     // (1200, UTF-16) and writes its texts in 8 bits, which FreeXL did not read.
-    const auto resaved = Workbook::Open(Fixture("gnm95_resaved_layout2.xls"));
+    const auto resaved = Workbook::Open(Fixture("gnm95_resaved_layout2.xls"), PatientReader());
     EXPECT_EQ(resaved->Count(), 2);
     EXPECT_EQ(resaved->FindByName("Settings")->Cell("A1").AsText(), "System Report Settings");
     // An Excel 5.0/95 workbook in the ANSI code page (gnm95_layout2.xls, saved by Gnumeric from an
     // OpenDocument sheet).
-    EXPECT_EQ(Workbook::Open(Fixture("gnm95_layout2.xls"))->Count(), 2);
+    EXPECT_EQ(Workbook::Open(Fixture("gnm95_layout2.xls"), PatientReader())->Count(), 2);
 }
 
 TEST(WorkbookReader, AWorkbookOfLargeSparseSheetsIsRead) {
     // Fifteen sheets of a cell at A1 and one at IV65536 (tests/data/make_reports.py): about 4 GB of
     // FreeXL's grids, which its reader refused; the walk keeps the cells alone.
-    const auto book = Workbook::Open(Fixture("huge_grid.xls"));
+    const auto book = Workbook::Open(Fixture("huge_grid.xls"), PatientReader());
     ASSERT_EQ(book->Count(), 15);
     for (int i = 1; i <= 15; ++i) {
         EXPECT_EQ(book->Item(i).Cell("A1").AsText(), "corner");
@@ -387,7 +390,7 @@ TEST(WorkbookReader, AWorkbookOfLargeSparseSheetsIsRead) {
 TEST(WorkbookReader, ALargeReportIsReadWhole) {
     // 15,000 trades of two rows under a header, 12 columns (tests/data/make_reports.py).
     const std::string path = std::string(KOVA_BINARY_DIR) + "/tests/data/large_report.xls";
-    const auto book = Workbook::Open(path);
+    const auto book = Workbook::Open(path, PatientReader());
     const workbook::Worksheet* trades = book->FindByName("Trades");
     ASSERT_NE(trades, nullptr);
     const workbook::UsedRangeValue range = trades->UsedRange();
@@ -413,8 +416,9 @@ TEST(WorkbookReader, ALargeReportIsReadWhole) {
 
 TEST(WorkbookReader, FormulasBooleansAndErrorValuesComeFromTheRecords) {
     using namespace biffstreams;
-    // Workbooks built here, in both versions: a number FreeXL reads, and a formula's number, a
-    // formula's text, a constant error value and a formula's boolean, which it does not.
+    // Workbooks built here, in both versions: a number FreeXL (the reader before) read, and a
+    // formula's number, a formula's text, a constant error value and a formula's boolean, which it
+    // did not.
     for (const uint16_t version : {biff::kBiff8, biff::kBiff5}) {
         SCOPED_TRACE(version);
         const std::string text =
@@ -422,13 +426,13 @@ TEST(WorkbookReader, FormulasBooleansAndErrorValuesComeFromTheRecords) {
         const std::string records = Dimensions(4, 3, version) + Number(0, 0, 1.5) +
                                     Formula(1, 1, NumberResult(-62.37)) + Formula(2, 1, MarkedResult(0)) +
                                     text + BoolErr(3, 2, 0x2A, 1) + Formula(3, 0, MarkedResult(1, 0));
-        // FreeXL reads no BIFF5 sheet without the workbook's code page.
+        // A BIFF5 workbook names its code page (FreeXL read no BIFF5 sheet without it).
         const std::string codePage = version == biff::kBiff5 ? Record(biff::kCodePage, U16(1252)) : "";
         TempSuite temp;
         const std::string path =
             temp.WriteFile("built.xls", CompoundDocument({{version == biff::kBiff8 ? "Workbook" : "Book",
                                                            Stream({records}, version, codePage)}}));
-        const auto book = Workbook::Open(path);
+        const auto book = Workbook::Open(path, PatientReader());
         const workbook::Worksheet& sheet = book->Item(1);
         EXPECT_EQ(sheet.Cell("A1").AsDouble(), 1.5);
         EXPECT_EQ(sheet.Cell("B2").AsDouble(), -62.37);
@@ -453,24 +457,23 @@ TEST(WorkbookReader, RecordsThatContradictEachOtherMakeTheWorkbookUnreadable) {
         TempSuite temp;
         const std::string path =
             temp.WriteFile("built.xls", CompoundDocument({{"Workbook", Stream({c.records})}}));
-        EXPECT_EQ(RaisedMessage([&] { Workbook::Open(path); }), Workbook::ReaderFailure(path)) << c.what;
+        EXPECT_EQ(RaisedMessage([&] { Workbook::Open(path, PatientReader()); }),
+                  Workbook::ReaderFailure(path))
+            << c.what;
     }
 }
 
-TEST(ReaderLimits, TheAllowanceComesOnTopOfTheProgramsOwnMappings) {
+TEST(ReaderLimits, TheHeapAllowanceFollowsTheFilesSize) {
     constexpr uint64_t MiB = uint64_t(1) << 20;
-    // The reader's libraries take about 45 MiB of address space (ICU's data, mapped for libxml2,
-    // which libgsf links); the allowance for the file comes on top of what the program has mapped.
-    EXPECT_EQ(workbook::LimitsForFileSize(0, 45 * MiB).addressSpaceBytes, 103 * MiB);
-    EXPECT_EQ(workbook::LimitsForFileSize(MiB, 45 * MiB).addressSpaceBytes, 135 * MiB);
-    EXPECT_EQ(workbook::LimitsForFileSize(uint64_t(1) << 40, 45 * MiB).addressSpaceBytes, 1069 * MiB);
-    // The heap's own limit (where the address-space limit is not applied, as under qemu-user, whose
-    // own mappings count as the program's) is the allowance alone.
-    EXPECT_EQ(workbook::LimitsForFileSize(MiB, 45 * MiB).heapBytes, 90 * MiB);
-    EXPECT_EQ(workbook::LimitsForFileSize(MiB, 240 * MiB).heapBytes, 90 * MiB);
-    // A sparse sheet of 2 million cells in a file of 5 KB: 32 MiB of FreeXL's grid.
+    // 58 MiB and 32 bytes for each byte of the file, at most 1 GiB; the libraries' own mappings
+    // (ICU's data, mapped for libxml2, which libgsf links) are no part of it.
+    EXPECT_EQ(workbook::LimitsForFileSize(0).heapBytes, 58 * MiB);
+    EXPECT_EQ(workbook::LimitsForFileSize(MiB).heapBytes, 90 * MiB);
+    EXPECT_EQ(workbook::LimitsForFileSize(uint64_t(1) << 40).heapBytes, 1024 * MiB);
+    // A sparse sheet of 2 million cells in a file of 5 KB (32 MiB as a grid, which the walk does
+    // not keep) is read within a small file's allowance.
     const std::string path = Fixture("sparse_grid.xls");
-    const auto book = Workbook::Open(path);
+    const auto book = Workbook::Open(path, PatientReader());
     EXPECT_EQ(book->Item(1).Cell("IV8000").AsDouble(), 2.5);
 }
 
@@ -519,12 +522,14 @@ TEST(ReaderLimits, CompoundHeadersThatDeclareMoreSectorsThanTheFileHoldsAreRefus
 TEST(WorkbookReader, ACompoundDocumentWithoutAWorkbookIsTheError) {
     TempSuite temp;
     const std::string cut = temp.WriteFile("cut.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
-    EXPECT_EQ(RaisedMessage([&] { Workbook::Open(cut); }), Workbook::ReaderFailure(cut));
+    EXPECT_EQ(RaisedMessage([&] { Workbook::Open(cut, PatientReader()); }), Workbook::ReaderFailure(cut));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Readers that misbehave: a stand-in program writes a prepared answer, then does what the case
-// says. Each ends in the error, within the time-out, and leaves no process behind.
+// says. Each ends in the error and leaves no process behind. Only the hanging readers meet their
+// time-out; the others have a patient one, so that they end as their case says however slow the
+// machine.
 
 namespace {
 
@@ -540,7 +545,7 @@ public:
         report_ = temp_.WriteFile("report.xls", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
     }
 
-    ReaderSettings Settings(std::chrono::milliseconds timeout = std::chrono::seconds(10)) const {
+    ReaderSettings Settings(std::chrono::milliseconds timeout = workbooktests::kPatientTimeOut) const {
         ReaderSettings settings;
         settings.program = program_;
         settings.timeout = timeout;
@@ -549,10 +554,13 @@ public:
     }
     const std::string& Report() const { return report_; }
 
-    // True when the stand-in's process is gone (killed or ended, and reaped).
+    // True when the stand-in's process is gone (killed or ended, and reaped). One killed before its
+    // first command (a time-out shorter than its start) wrote no process id; the reader's run reaps
+    // its child before it returns, so that one is gone as well.
     bool Gone() const {
-        const pid_t pid = static_cast<pid_t>(std::atoi(temp_.ReadFile("pid").c_str()));
-        return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+        const std::string pid = temp_.ReadFile("pid");
+        if (pid.empty()) return true;
+        return ::kill(static_cast<pid_t>(std::atoi(pid.c_str())), 0) != 0 && errno == ESRCH;
     }
 
 private:
@@ -600,7 +608,7 @@ TEST(WorkbookReader, MisbehavingReadersSayWhatHappened) {
         {"nothing", "", "exit 0", malformed},
         {"more than the answer may hold", std::string(5000, 'K'), "exit 0",
          "the workbook reader's answer is larger than 4096 bytes"},
-        {"more than the answer may hold, then hangs", std::string(5000, 'K'), "exec sleep 60",
+        {"more than the answer may hold, then hangs", std::string(5000, 'K'), "exec sleep infinity",
          "the workbook reader's answer is larger than 4096 bytes"},
     };
     for (const auto& c : cases) {
@@ -620,25 +628,24 @@ TEST(WorkbookReader, MisbehavingReadersSayWhatHappened) {
 }
 
 TEST(WorkbookReader, HangingReadersAreKilledAtTheTimeOut) {
+    // Each stand-in hangs for ever: its read ends only because the reader is killed at the time-out,
+    // and the process is gone when the read has ended, however fast the machine.
     struct Case {
         const char* what;
         std::string then;
     } cases[] = {
-        {"hangs with its output open", "exec sleep 60"},
-        {"closes its output, then hangs", "exec >&-\nexec sleep 60"},
+        {"hangs with its output open", "exec sleep infinity"},
+        {"closes its output, then hangs", "exec >&-\nexec sleep infinity"},
         {"spins", "while :; do :; done"},
     };
     const std::string good = GoodAnswer();
     for (const auto& c : cases) {
         FakeReader reader(good.substr(0, 20), c.then);
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(
             RaisedMessage([&] { Workbook::Open(reader.Report(), reader.Settings(std::chrono::seconds(1))); }),
             "the workbook " + reader.Report() +
                 " could not be read: the workbook reader did not finish within 1 second")
             << c.what;
-        // Killed at the 1 s time-out, not after the reader's 60 s: the bound lies far from both.
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << c.what;
         EXPECT_TRUE(reader.Gone()) << c.what;
     }
 }
@@ -701,7 +708,7 @@ TEST(WorkbookReader, ASoundWorkbookOfALongTextInManyCellsIsRead) {
     const std::string path = temp.WriteFile(
         "notes.xls",
         CompoundDocument({{"Workbook", Stream({Dimensions(kRows, 1) + cells}, biff::kBiff8, sst)}}));
-    ReaderSettings settings = ReaderSettings::Default();
+    ReaderSettings settings = PatientReader();
     settings.maxAnswerBytes = size_t(1) << 20;
     const auto book = Workbook::Open(path, settings);
     const workbook::UsedRangeValue range = book->Item(1).UsedRange();

@@ -1,6 +1,7 @@
 // Reading .xls workbooks: sheets by name, cells by A1 name, the used range and value conversion.
 #include <gtest/gtest.h>
 
+#include "PatientReader.h"
 #include "support/Raised.h"
 
 #include <fstream>
@@ -10,6 +11,7 @@
 
 using workbook::CellValue;
 using workbook::Workbook;
+using workbooktests::PatientReader;
 
 namespace {
 
@@ -20,7 +22,7 @@ std::string Fixture(const std::string& name) {
 } // namespace
 
 TEST(Workbook, ListsSheetsAndFindsThemByNameWithoutCase) {
-    auto book = Workbook::Open(Fixture("ts_layout2.xls"));
+    auto book = Workbook::Open(Fixture("ts_layout2.xls"), PatientReader());
     ASSERT_EQ(book->Count(), 2);
     EXPECT_EQ(book->Item(1).Name(), "Settings");
     EXPECT_EQ(book->Item(2).Name(), "trades");
@@ -32,7 +34,7 @@ TEST(Workbook, ListsSheetsAndFindsThemByNameWithoutCase) {
 }
 
 TEST(Workbook, ReadsCellsByName) {
-    auto book = Workbook::Open(Fixture("ts_layout1.xls"));
+    auto book = Workbook::Open(Fixture("ts_layout1.xls"), PatientReader());
     const auto* settings = book->FindByName("Settings");
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->Cell("E10").AsText(), "@ESM04");
@@ -47,7 +49,7 @@ TEST(Workbook, ReadsCellsByName) {
 }
 
 TEST(Workbook, UsedRangeStartsAtTheFirstFilledRowAndColumn) {
-    auto book = Workbook::Open(Fixture("ts_layout2.xls"));
+    auto book = Workbook::Open(Fixture("ts_layout2.xls"), PatientReader());
     const auto range = book->FindByName("trades")->UsedRange();
     ASSERT_TRUE(range.IsArray);
     // The list was written from B3 on: header row, 4 trades of two rows, an open trade of two.
@@ -66,7 +68,7 @@ TEST(Workbook, UsedRangeStartsAtTheFirstFilledRowAndColumn) {
 }
 
 TEST(Workbook, UsedRangeOfOneCellIsASingleValue) {
-    auto book = Workbook::Open(Fixture("ts_single_cell.xls"));
+    auto book = Workbook::Open(Fixture("ts_single_cell.xls"), PatientReader());
     const auto range = book->FindByName("Trades")->UsedRange();
     EXPECT_FALSE(range.IsArray);
     EXPECT_EQ(range.Single.AsDouble(), 42.5);
@@ -80,7 +82,7 @@ TEST(Workbook, FormulaCellsGiveTheirLastResult) {
     // and an empty text, each a formula's result, and a formula copied down a column.
     for (const char* file : {"lo_layout1.xls", "gnm_layout1.xls", "gnm95_layout1.xls"}) {
         SCOPED_TRACE(file);
-        auto book = Workbook::Open(Fixture(file));
+        auto book = Workbook::Open(Fixture(file), PatientReader());
         const std::string symbol = book->FindByName("Settings")->Cell("E10").AsText();
         EXPECT_EQ(symbol, "@ESM04" + std::string(8300, ' '));
         const auto* trades = book->FindByName("Trades");
@@ -96,13 +98,13 @@ TEST(Workbook, FormulaCellsGiveTheirLastResult) {
         EXPECT_EQ(trades->Cell("H15").AsText(), "--");
     }
     // LibreOffice keeps the running total as one formula shared down the column.
-    auto book = Workbook::Open(Fixture("lo_layout1.xls"));
+    auto book = Workbook::Open(Fixture("lo_layout1.xls"), PatientReader());
     EXPECT_EQ(book->FindByName("Trades")->Cell("L13").AsDouble(), 1862.0);
 }
 
 TEST(Workbook, ConstantBooleansAndErrorValues) {
-    // FreeXL reads a BOOLERR record as the number 1 or 0, error values too.
-    auto book = Workbook::Open(Fixture("boolerr_constants.xls"));
+    // FreeXL, the reader before, read a BOOLERR record as the number 1 or 0, error values too.
+    auto book = Workbook::Open(Fixture("boolerr_constants.xls"), PatientReader());
     const auto* values = book->FindByName("Values");
     EXPECT_EQ(values->Cell("A1").AsText(), "TRUE");
     EXPECT_EQ(values->Cell("B1").AsText(), "FALSE");
@@ -121,7 +123,7 @@ TEST(Workbook, ConstantBooleansAndErrorValues) {
 }
 
 TEST(Workbook, DatesComeAsText) {
-    auto book = Workbook::Open(Fixture("ts_layout1.xls"));
+    auto book = Workbook::Open(Fixture("ts_layout1.xls"), PatientReader());
     const auto range = book->FindByName("Trades")->UsedRange();
     EXPECT_EQ(range.Array.Text(2, 3), "2004-01-05");
 }

@@ -5,6 +5,7 @@
 // by both. The cases where the two differ for a reason are listed below with the reason.
 #include <gtest/gtest.h>
 
+#include "PatientReader.h"
 #include "support/TempSuite.h"
 
 #include <algorithm>
@@ -68,7 +69,8 @@ struct XlrdCell {
 // A workbook as one reader reads it: refused, or its sheets (a name in Windows-1252 and its cells).
 struct Reading {
     bool refused = false;
-    std::string why; // the refusal
+    bool timedOut = false; // KOVA's reader ran into its time-out: neither a refusal nor a reading
+    std::string why;       // the refusal
     std::vector<std::pair<std::string, std::map<uint64_t, XlrdCell>>> xlrdSheets;
     std::vector<answer::DecodedSheet> ourSheets;
 };
@@ -118,10 +120,16 @@ std::map<std::string, Reading> ParseXlrd(const std::string& output) {
 
 // The workbook as KOVA's reader reads it: refused (the reader failed, or answered with a failure
 // frame), or its cells. (Workbook::Open reads the same answer; it refuses before the reader starts
-// only a file that is no compound document, which the reader refuses too.)
+// only a file that is no compound document, which the reader refuses too.) The reader has a
+// patient time-out, so that a slow machine does not make a refusal of a read; a read that still
+// runs into it is told apart.
 Reading ReadOurs(const std::string& path) {
     Reading ours;
-    const workbook::ReaderRun run = workbook::RunReader(workbook::ReaderSettings::Default(), path);
+    const workbook::ReaderRun run = workbook::RunReader(workbooktests::PatientReader(), path);
+    if (run.end == workbook::ReaderRun::End::TimedOut) {
+        ours.timedOut = true;
+        return ours;
+    }
     auto decoded = answer::DecodeAnswer(run.answer);
     if (run.end != workbook::ReaderRun::End::Answered || !decoded || decoded->failure) {
         ours.refused = true;
@@ -176,6 +184,12 @@ bool Alike(const XlrdCell& theirs, const workbook::CellValue& ours) {
     return false;
 }
 
+// Where a difference lies: 'sheet "Trades" B3: '.
+std::string Where(const std::string& sheetName, uint64_t key) {
+    return "sheet \"" + sheetName + "\" " +
+           workbook::CellName(workbook::CellKeyRow(key), workbook::CellKeyColumn(key)) + ": ";
+}
+
 // The first difference between the two readings of a workbook both read; empty when alike.
 std::string FirstDifference(const Reading& xlrd, const Reading& ours) {
     if (xlrd.xlrdSheets.size() != ours.ourSheets.size())
@@ -187,18 +201,13 @@ std::string FirstDifference(const Reading& xlrd, const Reading& ours) {
         if (name != sheet.name)
             return "sheet " + std::to_string(s + 1) + ": \"" + name + "\" / \"" + sheet.name + "\"";
         for (const auto& [key, cell] : cells) {
-            const int row = static_cast<int>(key >> 32), column = static_cast<int>(key & 0xFFFFFFFF);
             const auto it = sheet.cells.find(key);
-            const std::string where = "sheet \"" + name + "\" " + workbook::CellName(row, column) + ": ";
-            if (it == sheet.cells.end()) return where + Describe(cell) + " in xlrd, empty in ours";
+            if (it == sheet.cells.end()) return Where(name, key) + Describe(cell) + " in xlrd, empty in ours";
             if (!Alike(cell, it->second))
-                return where + Describe(cell) + " in xlrd, " + Describe(it->second) + " in ours";
+                return Where(name, key) + Describe(cell) + " in xlrd, " + Describe(it->second) + " in ours";
         }
         for (const auto& [key, value] : sheet.cells)
-            if (!cells.count(key))
-                return "sheet \"" + name + "\" " +
-                       workbook::CellName(static_cast<int>(key >> 32), static_cast<int>(key & 0xFFFFFFFF)) +
-                       ": empty in xlrd, " + Describe(value) + " in ours";
+            if (!cells.count(key)) return Where(name, key) + "empty in xlrd, " + Describe(value) + " in ours";
     }
     return std::string();
 }
@@ -229,6 +238,9 @@ struct KnownDifference {
     const char* reason;
 };
 
+constexpr const char* kLabelPastItsEnd =
+    "a LABEL record whose character count runs past its end: xlrd takes the characters that are there";
+
 const KnownDifference kKnownDifferences[] = {
     // Workbooks of formats or with contents that KOVA rightly refuses and xlrd reads.
     {"producers/sheetjs2_layout3.xls", Outcome::OnlyWeRefuse,
@@ -241,10 +253,8 @@ const KnownDifference kKnownDifferences[] = {
      "0 saved in their place"},
     {"producers/xlwt_layout2_formulas.xls", Outcome::OnlyWeRefuse,
      "formulas saved without their results (xlwt): xlrd reads the empty text saved in their place"},
-    {"producers/damaged_label_biff8.xls", Outcome::OnlyWeRefuse,
-     "a LABEL record whose character count runs past its end: xlrd takes the characters that are there"},
-    {"producers/damaged_label_biff5.xls", Outcome::OnlyWeRefuse,
-     "a LABEL record whose character count runs past its end: xlrd takes the characters that are there"},
+    {"producers/damaged_label_biff8.xls", Outcome::OnlyWeRefuse, kLabelPastItsEnd},
+    {"producers/damaged_label_biff5.xls", Outcome::OnlyWeRefuse, kLabelPastItsEnd},
     // Workbooks that KOVA reads and xlrd refuses.
     {"gnm95_resaved_layout2.xls", Outcome::OnlyXlrdRefuses,
      "Gnumeric's Excel 5.0/95 save of an Excel 97-2003 file keeps its code page, 1200 (UTF-16), and "
@@ -300,6 +310,11 @@ TEST(XlrdDifferential, EveryWorkbookAndMutatedCopyReadsAsXlrdReadsItOrBothRefuse
         const auto theirs = xlrd.find(path);
         ASSERT_NE(theirs, xlrd.end()) << "xlrd_cells.py gave nothing for " << path;
         const Reading& ours = readings[f];
+        if (ours.timedOut) {
+            ADD_FAILURE() << "KOVA's reader did not finish within " << workbooktests::kPatientTimeOut.count()
+                          << " minutes";
+            continue;
+        }
         std::string difference;
         Outcome outcome;
         if (ours.refused && theirs->second.refused)

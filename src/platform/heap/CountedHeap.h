@@ -5,11 +5,11 @@
 // allocation that would take the count past a limit, as the address-space limit (RLIMIT_AS)
 // refuses it. The source is linked into those programs alone, never into a library.
 //
-// The workbook reader limits its heap so: the address-space limit is the one that counts where the
-// kernel applies it (it covers every mapping, so it is reached first), and this limit holds where
-// the limit is accepted but not applied: qemu-user answers setrlimit(RLIMIT_AS) with success and
-// keeps the limit away from the program (it would bind the emulator's own memory), and there a
-// damaged file that declares gigabytes of cells would be read into gigabytes of memory.
+// The workbook reader limits its memory so, and with no address-space limit (RLIMIT_AS): that one
+// would count the mappings of its libraries too (ICU's data, which libxml2 maps for libgsf), and
+// qemu-user answers setrlimit(RLIMIT_AS) with success and keeps the limit away from the program
+// (it would bind the emulator's own memory). This limit holds on a machine and under an emulator
+// alike (workbook/ReaderLimits.h).
 //
 // Under AddressSanitizer, which replaces malloc itself, the count is kept by the sanitizer's
 // allocation hooks (of the bytes asked for) and no limit is applied: the sanitizer's allocator

@@ -45,8 +45,7 @@ std::optional<std::string> WorkbookStream(std::string_view file) {
 
 std::optional<biff::Refusal> ReadWorkbookFile(std::string_view file, biff::CellSink& sink) {
     if (const std::optional<std::string> stream = WorkbookStream(file)) return biff::ReadCells(*stream, sink);
-    // The first record of an Excel 2.1, 3.0 or 4.0 file: its BOF's id (0x0009, 0x0209, 0x0409).
-    if (file.size() >= 2 && file[0] == 0x09 && (file[1] == 0x00 || file[1] == 0x02 || file[1] == 0x04)) {
+    if (biff::BeginsWithOlderBof(file)) {
         std::optional<biff::Refusal> refusal = biff::ReadCells(file.substr(0, 64), sink);
         if (refusal && refusal->reason == biff::Refusal::Reason::OtherVersion) return refusal;
     }

@@ -17,10 +17,9 @@ namespace workbook {
 std::optional<std::string> WorkbookStream(std::string_view file);
 
 // Reads the workbook in the bytes of an .xls file through the walk of workbook/BiffCells.h into
-// `sink`: nothing when it
-// was read whole, else the refusal. A file that holds no workbook stream is Damaged, or
-// OtherVersion when it is the bare BIFF records of an Excel 2.1 to 4.0 workbook, which no compound
-// document holds.
+// `sink`: nothing when it was read whole, else the refusal. A file that holds no workbook stream
+// is Damaged, or OtherVersion when it is the bare BIFF records of an Excel 2.1 to 4.0 workbook,
+// which no compound document holds.
 std::optional<biff::Refusal> ReadWorkbookFile(std::string_view file, biff::CellSink& sink);
 
 } // namespace workbook

@@ -138,7 +138,7 @@ int main(int argc, char** argv) {
     uint64_t size = 0;
     std::string head;
     const bool headRead = ReadHead(argv[1], size, head);
-    const workbook::ReaderLimits limits = workbook::LimitsForFileSize(size, 0);
+    const workbook::ReaderLimits limits = workbook::LimitsForFileSize(size);
 #ifdef KOVA_READER_ASAN
     // The sanitizer takes its largest allocation from its options, read when the program starts:
     // the reader starts itself once more with a cap that follows the file, as the heap's limit

@@ -5,6 +5,7 @@
 
 #include "KOVA/model/ReportImport.h"
 #include "Util/Errors.h"
+#include "workbook/PatientReader.h"
 #include "workbook/ReaderAnswer.h"
 #include "workbook/Workbook.h"
 
@@ -33,7 +34,7 @@ Outcome Import(const std::string& file, bool isRina) {
     ScalingList<double> trades;
     trades.Add(-1);
     try {
-        auto book = workbook::Workbook::Open(Fixture(file));
+        auto book = workbook::Workbook::Open(Fixture(file), workbooktests::PatientReader());
         ReadSystemReport(*book, isRina, symbol, trades);
     } catch (const EErrort& e) {
         out.error = ErrorText(e);
@@ -123,7 +124,8 @@ TEST(ReportImport, CellsThatCannotBeReadAreNamed) {
          ""},
         {"err_bad_number.xls", false, "cell F5 of the worksheet \"Trades\"",
          " holds \"twelve\", which is not a number"},
-        // Constant error values and booleans (BOOLERR records), which FreeXL reads as 1.
+        // Constant error values and booleans (BOOLERR records), which FreeXL, the reader before,
+        // read as 1.
         {"boolerr_constants.xls", false, "cell F5 of the worksheet \"Trades\"",
          " holds the error value #N/A, which is not a number"},
         // Formula results: an error value, a boolean, an error value in the symbol's cell.
@@ -193,7 +195,8 @@ TEST(ReportImport, FormulaCellsGiveTheirResults) {
         cases.push_back({e + "layout4.xls", true, "", {500, -250, 1000.25, -75.5}});
         cases.push_back({e + "layout5.xls", true, "", {985, -205, 50.25, -2.5}});
     }
-    // Gnumeric's save of both versions in one file, whose Excel 5.0/95 stream FreeXL reads.
+    // Gnumeric's save of both versions in one file, whose Excel 5.0/95 stream FreeXL (the reader
+    // before) read.
     cases.push_back({"gnmdsf_layout5.xls", true, "", {985, -205, 50.25, -2.5}});
     for (const auto& c : cases)
         ExpectRead(c.file, c.isRina, c.symbol, c.trades);
@@ -202,8 +205,9 @@ TEST(ReportImport, FormulaCellsGiveTheirResults) {
 TEST(ReportImport, NumberFormatsAndTextNumbersAsEnginesSaveThem) {
     // Reports of make_resaved_reports.py saved by LibreOffice (under the en_US and the de_DE
     // locale) and Gnumeric: results in currency, [Red], percent, fraction and unit formats are
-    // their numbers (FreeXL takes no such format for a date), texts automation reads as numbers
-    // give those numbers, and a text with a decimal comma is refused, naming its cell.
+    // their numbers (FreeXL, the reader before, took no such format for a date), texts automation
+    // reads as numbers give those numbers, and a text with a decimal comma is refused, naming its
+    // cell.
     const std::vector<double> formatted = {1250,         -62.5,        250.25, -10,   0.125, 1312.5,
                                            -20.79,       123456789.12, 33.33,  -0.25, 1e-9,  2147483648.0,
                                            -1234567.891, 0.1,          7,      -3.5,  99.99, -45};
