@@ -15,6 +15,7 @@
 #include "Factsheet/MarketTypeSwitch.h"
 #include "PanelTexts.h"
 #include "ProgramRuns.h"
+#include "SearchAreaControls.h"
 #include "SymbolMarkets.h"
 #include "WizardMarkets.h"
 #include "demo/DemoSuite.h"
@@ -70,7 +71,7 @@ TEST(MarketTypeSwitch, BuildsTheRowsOfTheNewTypeAtOnceAndLeavesNothingPending) {
         EXPECT_EQ(panel->CurrentMarketType, type);
         EXPECT_EQ(Sorted(Shown(*panel)), rows);
         EXPECT_FALSE(panel->TabTimer->Enabled());
-        EXPECT_FALSE(panel->SearchArea.LocatorTimer->Enabled());
+        EXPECT_FALSE(SearchAreaControls(panel->SearchArea).LocatorTimer->Enabled());
         // A restriction made now stays: nothing rebuilds the rows later.
         panel->List.list.SetSize(1, nullptr);
         LetTimersRun();
