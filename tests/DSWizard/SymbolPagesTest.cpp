@@ -19,6 +19,7 @@
 #include "SymbolMarkets.h"
 #include "WizardMarkets.h"
 #include "demo/DemoSuite.h"
+#include "factsheetdb/FactField.h"
 #include "ui/testing/Input.h"
 #include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"
@@ -516,7 +517,7 @@ TEST_F(DemoRuns, TheSelectionShowsTheForwardMarketsCounted) {
     for (long n : candidates) {
         const MarketIdType id(int32_t(n), 0, 0);
         EXPECT_EQ(DbFact->GetExchange(id).str(), "CASH") << n;
-        EXPECT_EQ(DbFact->GetFact(id, 81).str(), "FOREX") << n;
+        EXPECT_EQ(DbFact->GetFact(id, fact::FuturesCategory).str(), "FOREX") << n;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "SearchAreaControls.h"
 #include "Util/Settings.h"
 #include "demo/DemoSuite.h"
+#include "factsheetdb/FactField.h"
 #include "ui/testing/Input.h"
 #include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"
@@ -214,7 +215,7 @@ TEST(FactsheetDialog, ASymbolEditIsAnOverrideAndCancelTellsOfEdits) {
             r.Answer(MsgResult::Yes);
             ASSERT_TRUE(p.DrawGridTestEditText(p.DrawGrid, symbol, row, "ESM"));
             p.DrawGridSetEditText(p.DrawGrid, symbol, row, "ESM");
-            EXPECT_EQ(demo.db.GetFact(MarketIdType(17, 0, 0), 2), "ES");
+            EXPECT_EQ(demo.db.GetFact(MarketIdType(17, 0, 0), fact::Symbol), "ES");
         })
         .Press("CancelButton");
     EXPECT_EQ(dialog.ExecuteOneTime(true, CDbFact::AllFutures, false, false, nullptr, false), 2);
