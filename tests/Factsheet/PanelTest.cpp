@@ -1463,4 +1463,61 @@ TEST_F(PanelPrices, TheDemosPriceHistoriesInTheTable) {
     Png("factsheet-prices-stocks");
 }
 
+// The search area on a bare form, without the panel: what the user chose is what it answers, and
+// each change reaches the handler given for it.
+TEST(SearchArea, AnswersWhatTheUserChoseWithoutThePanel) {
+    using factsheet_browser::MarketKind;
+    TempSuite suite;
+    suite.StartSettings();
+    TForm form(nullptr);
+    form.SetClientSize(900, 130);
+    auto* top = new TPanel(&form);
+    top->SetBounds(0, 0, 900, 130);
+    TFactsheetSearchArea area;
+    const TObject* kindSender = nullptr;
+    std::vector<std::string> searches;
+    int tabChanges = 0;
+    area.Make(top, nullptr,
+              {.kindChange = [&](TObject* sender) { kindSender = sender; },
+               .tabsChange = [&](TObject*, int, bool&) { ++tabChanges; },
+               .searchDue = [&] { searches.push_back(area.SearchText().str()); }});
+    area.MakeLocatorTimer(&form);
+    form.ShowForm();
+    area.ShowKind(MarketKind::Others, true, {CString("All Other Types"), CString("Crypto")});
+    area.FillTabRows(MarketKind::Others);
+    area.ChooseTab({0, 0});
+    const SearchAreaControls controls(area);
+    EXPECT_EQ(area.ChosenKind(), MarketKind::Others);
+    EXPECT_TRUE(area.MarketTypesListed());
+    EXPECT_TRUE(area.InactivesShown());
+    EXPECT_TRUE(area.IsInactivesBox(controls.ShowInactives));
+    EXPECT_EQ(area.Category(), "All Other Types");
+    EXPECT_GT(tabChanges, 0) << "choosing a tab reaches the handler";
+
+    ui::testing::MouseClick(*controls.StocksButton, 5, 5);
+    ASSERT_EQ(kindSender, controls.StocksButton);
+    EXPECT_EQ(area.KindOfButton(kindSender), MarketKind::Stocks);
+    EXPECT_TRUE(area.KindChosen(MarketKind::Stocks));
+    EXPECT_FALSE(area.KindChosen(MarketKind::Others));
+    EXPECT_EQ(area.ChosenKind(), MarketKind::Stocks);
+    // A tab of the second row: the first row loses its tab; the type is the stocks' second row's.
+    controls.Tabs2->SetTabIndex(0);
+    EXPECT_EQ(area.TakeTab(controls.Tabs2, 0), factsheet_browser::KindTabTypes(MarketKind::Stocks)[1][0]);
+    EXPECT_EQ(controls.Tabs1->TabIndex(), -1);
+    EXPECT_EQ(area.TakeTab(controls.Tabs2, 99), -1);
+
+    area.FillSortChoices({CString("QRX#"), CString("Symbol"), CString("Name")});
+    area.ChooseSort(2);
+    EXPECT_EQ(area.SortChoiceCount(), 3);
+    EXPECT_EQ(area.SortChoice(), 2);
+
+    ui::testing::TypeText(*controls.LocatorEdit, "corn");
+    ui::testing::PressKey(*controls.LocatorEdit, vk::Return, 0, 13);
+    ASSERT_TRUE(ui::testing::RunUntil([&] { return !searches.empty(); }));
+    EXPECT_EQ(searches, std::vector<std::string>{"corn"});
+    EXPECT_EQ(area.LocatorText(), "corn");
+    EXPECT_FALSE(controls.LocatorTimer->Enabled());
+    form.HideForm();
+}
+
 } // namespace
