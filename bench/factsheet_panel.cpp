@@ -85,7 +85,7 @@ struct Browser {
                               false);
         dialog->ShowForm();
         panel->TabTimer->SetEnabled(false);
-        panel->MarketTypeDDChange(panel->SearchArea.MarketTypeDD);
+        panel->MarketTypeDDChange(nullptr);
     }
     FactsheetSuite fs;
     pricefixture::Pools pools;
@@ -150,7 +150,7 @@ BENCHMARK(BM_Sort)->Arg(4)->Arg(1)->Unit(benchmark::kMillisecond)->ArgNames({"fi
 
 void BM_TickAllWithCountText(benchmark::State& state) {
     TFactsheetPanel& p = *Get().panel;
-    p.MarketTypeDDChange(p.SearchArea.MarketTypeDD);
+    p.MarketTypeDDChange(nullptr);
     for (auto _ : state) {
         p.SelectAll1Click(p.SelectAllItem);
         benchmark::DoNotOptimize(Get().dialog->ResultsPanel->Caption());
@@ -168,14 +168,14 @@ BENCHMARK(BM_TickAllWithCountText)->Unit(benchmark::kMillisecond);
 void BM_MarketTypeChange(benchmark::State& state) {
     TFactsheetPanel& p = *Get().panel;
     for (auto _ : state)
-        p.MarketTypeDDChange(p.SearchArea.MarketTypeDD);
+        p.MarketTypeDDChange(nullptr);
     state.counters["rows"] = p.List.AllRows.GetCount();
 }
 BENCHMARK(BM_MarketTypeChange)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_WidenColumnsToRowTexts(benchmark::State& state) {
     TFactsheetPanel& p = *Get().panel;
-    p.MarketTypeDDChange(p.SearchArea.MarketTypeDD);
+    p.MarketTypeDDChange(nullptr);
     for (auto _ : state)
         p.WidenColumnsToRowTexts();
     state.counters["rows"] = p.List.AllRows.GetCount();
@@ -188,7 +188,7 @@ void BM_RepaintFullTable(benchmark::State& state) {
     TFactsheet2Form& dialog = *Get().dialog;
     dialog.SetBounds(0, 0, 1280, 1024);
     Application->ProcessMessages();
-    p.MarketTypeDDChange(p.SearchArea.MarketTypeDD);
+    p.MarketTypeDDChange(nullptr);
     p.DrawGrid->SetTopMostRow(50000);
     for (auto _ : state)
         p.DrawGrid->PaintBox->Repaint();
@@ -421,7 +421,7 @@ void BM_PanelSetup(benchmark::State& state) {
                              dialog.tCheckedUnCheckedIL, dialog.FootnoteMemo, dialog.OpenDialog1, false,
                              false);
         p.TabTimer->SetEnabled(false);
-        p.MarketTypeDDChange(p.SearchArea.MarketTypeDD);
+        p.MarketTypeDDChange(nullptr);
     }
     state.counters["rows"] = p.List.ShownCount();
 }

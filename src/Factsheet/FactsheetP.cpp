@@ -110,10 +110,7 @@ void TFactsheetPanel::Init(bool showSortControls, bool showLocator, bool showMar
     Layout.FieldAllowed.fill(true);
     IncludeInactive = GlobalSettings->GetIncludeInactiveStocks() != 0;
     EditCount = 0;
-    SearchArea.ShowLastPriceInfo->SetEnabled(true);
-    SearchArea.ShowLastPriceInfo->SetShowHint(false);
-    SearchArea.ShowLastPriceInfo->SetHint("");
-    SearchArea.ShowLastPriceInfo->SetWidth(250);
+    SearchArea.ResetLastPriceInfoBox();
 }
 
 void TFactsheetPanel::MakeSearchArea() {

@@ -68,6 +68,8 @@ public:
     // Widens the measured columns of symbols, units, security types, sectors and industries to the
     // widest text of the rows (a width the user saved stays) and gives the grid the new widths.
     void WidenColumnsToRowTexts();
+    // The rows of the current market type built and shown with its columns and sort; Sender is
+    // not looked at (callers outside the market-type list pass none).
     void MarketTypeDDChange(TObject* Sender);
     void WriteOutColumnSettings();
     void DrawGridColumnMoved(TObject* Sender, int FromIndex, int ToIndex);
@@ -87,6 +89,9 @@ public:
 
     // --- search controls (the locator's own are the search area's) ---
     void SearchByButtonClick(TObject* Sender);
+    // A change of the search-by choice: by one of its buttons (nothing happens without a search
+    // text) or of the category list (the search runs).
+    void SearchByChange(bool byButton, bool byCategory);
     void CommoditiesStocksOtherButtonClick(TObject* Sender);
     void TabsChange(TObject* Sender, int NewTab, bool& AllowChange);
     void TabTimerTimer(TObject* Sender);

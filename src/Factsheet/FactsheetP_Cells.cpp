@@ -139,36 +139,16 @@ void TFactsheetPanel::DrawGridDrawCell(TObject*, int Col, int Row, const TRect& 
     if (textRect.Right > textRect.Left) c.TextRect(textRect, x, LogicalRect.Top, shown);
 
     // The part of the cell that the search text matched.
-    if (!(State & gdSelected) && Row >= 1 && !SearchArea.SearchText.IsEmpty() &&
-        !(SearchArea.SearchText == "0")) {
-        TSpeedButton* button = nullptr;
-        switch (field) {
-        case fact::Name:
-            button = SearchArea.SearchByName;
-            break;
-        case fact::Symbol:
-            button = SearchArea.SearchBySymbol;
-            break;
-        case fact::Exchange:
-            button = SearchArea.SearchByExchange;
-            break;
-        case fact::QrxNumber:
-            button = SearchArea.SearchByQrx;
-            break;
-        case fact::Sector:
-            button = SearchArea.SearchBySector;
-            break;
-        default:
-            break;
-        }
-        if (button && button->Down()) {
-            CString lowerText = shown, lowerSearch = SearchArea.SearchText;
+    const CString& searchText = SearchArea.SearchText();
+    if (!(State & gdSelected) && Row >= 1 && !searchText.IsEmpty() && !(searchText == "0")) {
+        if (SearchArea.SearchesField(field)) {
+            CString lowerText = shown, lowerSearch = searchText;
             lowerText.MakeLower();
             lowerSearch.MakeLower();
             const int p = lowerText.Find(lowerSearch.c_str());
             if (p >= 0) {
                 const std::string prefix = shown.substr(0, size_t(p));
-                const std::string match = shown.substr(size_t(p), size_t(SearchArea.SearchText.GetLength()));
+                const std::string match = shown.substr(size_t(p), size_t(searchText.GetLength()));
                 const int x0 = ClippedRect.Left + c.TextWidth(prefix) + 1;
                 const int w = c.TextWidth(match);
                 const TColor background = c.Brush().Color;

@@ -18,20 +18,20 @@ using namespace factsheet_panel;
 // --- display options -------------------------------------------------------------------------
 
 void TFactsheetPanel::ShowLastPriceInfoClick(TObject*) {
-    GlobalSettings->SetIncludeLastPrice(SearchArea.ShowLastPriceInfo->Checked());
+    GlobalSettings->SetIncludeLastPrice(SearchArea.LastPriceInfoShown());
     Prices.SettingChanged();
-    if (SearchArea.ShowLastPriceInfo->Checked() && SearchArea.StocksButton->Down())
+    if (SearchArea.LastPriceInfoShown() && SearchArea.KindChosen(MarketKind::Stocks))
         DisplayCurrentStockLastPricePercentChange();
     int stockSide = 0;
     SetColumnTypes(stockSide);
     WriteOutColumnSettings();
-    MarketTypeDDChange(SearchArea.MarketTypeDD);
+    MarketTypeDDChange(nullptr);
 }
 
 void TFactsheetPanel::ShowFundamentalDataClick(TObject*) {
-    if (!SearchArea.ShowFundamentalData->Checked())
+    if (!SearchArea.FundamentalDataShown())
         Ini().WriteString("Settings", "RetrieveStockFundamentalData", "0");
-    if (SearchArea.StocksButton->Down()) {
+    if (SearchArea.KindChosen(MarketKind::Stocks)) {
         int stockSide = 0;
         SetColumnTypes(stockSide);
         WriteOutColumnSettings();
@@ -40,18 +40,19 @@ void TFactsheetPanel::ShowFundamentalDataClick(TObject*) {
 }
 
 void TFactsheetPanel::ShowInactivesClick(TObject* Sender) {
-    if (Sender != SearchArea.ShowInactives || ReusingSetup || ResettingMarketList) return;
-    if (SearchArea.StocksButton->Down())
-        GlobalSettings->SetIncludeInactiveStocks(SearchArea.ShowInactives->Checked());
+    if (!SearchArea.IsInactivesBox(Sender) || ReusingSetup || ResettingMarketList) return;
+    if (SearchArea.KindChosen(MarketKind::Stocks))
+        GlobalSettings->SetIncludeInactiveStocks(SearchArea.InactivesShown());
     else
-        GlobalSettings->SetIncludeInactiveFutures(SearchArea.ShowInactives->Checked());
+        GlobalSettings->SetIncludeInactiveFutures(SearchArea.InactivesShown());
     IncludeInactive = GlobalSettings->GetIncludeInactiveStocks() != 0;
     if (DbFact) {
         DbFact->ExcludeInactiveStocks = GlobalSettings->GetIncludeInactiveStocks() ? 0 : 1;
         DbFact->ExcludeInactiveFutures = GlobalSettings->GetIncludeInactiveFutures() ? 0 : 1;
     }
-    if (!SearchArea.LocatorEdit->Text().empty()) ResetMarketList(CurrentMarketType);
-    SearchByButtonClick(SearchArea.CategoryDD);
+    if (!SearchArea.LocatorText().empty()) ResetMarketList(CurrentMarketType);
+    // As a change of the category list.
+    SearchByChange(SearchArea.MarkSearchByChoice(nullptr), true);
 }
 
 void TFactsheetPanel::AddRemoveMenuItemsClick(TObject* Sender) {

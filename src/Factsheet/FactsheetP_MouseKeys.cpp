@@ -162,11 +162,10 @@ void TFactsheetPanel::DrawGridMouseUp(TObject*, TMouseButton Button, TShiftState
                 DrawGrid->Invalidate();
                 ProcessMessages();
             } else {
-                if (col - 1 < SearchArea.SortDD->Items().Count()) SearchArea.SortDD->SetItemIndex(col - 1);
+                if (col - 1 < SearchArea.SortChoiceCount()) SearchArea.ChooseSort(col - 1);
                 // Stored only when the column does sort: a refused one would be refused again at
                 // every later showing.
-                const int16_t order =
-                    int16_t(Layout.ColumnFields[std::max(0, SearchArea.SortDD->ItemIndex() + 1)]);
+                const int16_t order = int16_t(Layout.ColumnFields[std::max(0, SearchArea.SortChoice() + 1)]);
                 if (SortBySortDD()) GlobalSettings->SetDefaultFactsheetSortOrder(order);
             }
         } else if (col == 0) {
@@ -283,13 +282,13 @@ void TFactsheetPanel::DrawGridKeyPress(TObject*, char& Key) {
         }
         DrawGrid->Invalidate();
     } else if (!ShowLocator) {
-        std::string t = SearchArea.LocatorEdit->Text();
+        std::string t = SearchArea.LocatorText();
         if (Key == 8) {
             if (!t.empty()) t.pop_back();
         } else {
             t += Key;
         }
-        SearchArea.LocatorEdit->SetText(t);
+        SearchArea.SetLocatorText(t);
     }
     WriteSelectedCountText();
     // A printable character starts a cell edit; any other key goes back to selecting rows.

@@ -25,19 +25,18 @@ bool IsFundamentalField(int d) {
 // --- searching -------------------------------------------------------------------------------
 
 void TFactsheetPanel::RunSearch(const CString& text) {
-    SearchArea.LocatorEdit->SetColor(0xFFFFFF);
-    SearchArea.LocatorEdit->Font().SetColor(0);
+    SearchArea.ShowLocatorPlain();
     FactsheetSearchOptions options;
-    options.useSubSearch = SearchArea.UseResultSubSearch->Checked();
-    options.beginsWith = SearchArea.BeginsWithCheck->Checked();
+    options.useSubSearch = SearchArea.SubSearchAllowed();
+    options.beginsWith = SearchArea.BeginsWith();
     options.checkedMarkets = &CheckedMarkets;
     if (!text.IsEmpty() && options.useSubSearch && List.AllRows.GetCount() > 0)
-        SearchArea.LocatorEdit->SetColor(kMatchGreen);
+        SearchArea.ShowLocatorSubSearch();
     ProcessMessages();
     const CString category = SearchArea.Category();
     RowsMarketType = -1;
-    if (!List.Search(List.MarketType, text, SearchArea.DefaultSearchByColumn, category, options))
-        SearchArea.LocatorEdit->SetColor(0xFFFFFF);
+    if (!List.Search(List.MarketType, text, SearchArea.SearchByColumn(), category, options))
+        SearchArea.ShowLocatorPlain();
     RowsMarketType = List.MarketType;
 }
 
@@ -45,11 +44,11 @@ void TFactsheetPanel::ShowRowsNow(int marketType) {
     // A change of market type leaves the rebuild of the rows to the tab timer, which would undo
     // ticks made before it; the rows are built now unless they are of that type already.
     TabTimer->SetEnabled(false);
-    if (RowsMarketType != marketType) MarketTypeDDChange(SearchArea.MarketTypeDD);
+    if (RowsMarketType != marketType) MarketTypeDDChange(nullptr);
 }
 
 void TFactsheetPanel::LocatorSearchDue() {
-    RunSearch(SearchArea.LocatorEdit->Text());
+    RunSearch(SearchArea.LocatorText());
     DrawGrid->ClearSelectionB(false);
     DrawGrid->SetFixedRows(1);
     DrawGrid->SetRowCount(List.ShownCount() + 1);
@@ -72,16 +71,20 @@ void TFactsheetPanel::RelayGrid() {
 
 void TFactsheetPanel::SearchByButtonClick(TObject* Sender) {
     const bool senderIsButton = SearchArea.MarkSearchByChoice(Sender);
-    if (SearchArea.SearchText.IsEmpty() && senderIsButton) return;
+    SearchByChange(senderIsButton, SearchArea.IsCategoryList(Sender));
+}
+
+void TFactsheetPanel::SearchByChange(bool byButton, bool byCategory) {
+    if (SearchArea.SearchText().IsEmpty() && byButton) return;
     const CString category = SearchArea.Category();
     SearchArea.WriteSearchByColumn();
-    if (Sender == SearchArea.CategoryDD && category == "Crypto-Crossrates" && CurrentMarketType != 17) {
+    if (byCategory && category == "Crypto-Crossrates" && CurrentMarketType != 17) {
         ResetMarketList(35);
         ProcessMessages();
     }
-    if (!SearchArea.SearchText.IsEmpty() || Sender == SearchArea.CategoryDD) {
+    if (!SearchArea.SearchText().IsEmpty() || byCategory) {
         if (List.PriorNumbers.GetCount() > 0) List.Clear();
-        RunSearch(SearchArea.SearchText);
+        RunSearch(SearchArea.SearchText());
     }
     RelayGrid();
     if (List.SortColumn != 0) {
@@ -90,22 +93,23 @@ void TFactsheetPanel::SearchByButtonClick(TObject* Sender) {
     }
     SetSortDDToSortColumn();
     // The sort column itself comes into view.
-    DrawGrid->MakeColumnVisible(std::max(0, SearchArea.SortDD->ItemIndex() + 1));
+    DrawGrid->MakeColumnVisible(std::max(0, SearchArea.SortChoice() + 1));
     SortDDChangeVoid();
     DrawGrid->Invalidate();
     BringDialogToTop();
 }
 
 void TFactsheetPanel::CommoditiesStocksOtherButtonClick(TObject* Sender) {
-    SearchArea.LocatorEdit->SetText("");
+    SearchArea.SetLocatorText("");
     Layout.FieldAllowed.fill(true);
     int stockSide = 0;
-    if (Sender == SearchArea.StocksButton) {
+    const MarketKind kind = SearchArea.KindOfButton(Sender);
+    if (kind == MarketKind::Stocks) {
         List.MarketType = CDbFact::AllStocks;
         SetColumnTypes(stockSide);
         ResetMarketList(0);
-        if (SearchArea.ShowLastPriceInfo->Checked()) DisplayCurrentStockLastPricePercentChange();
-    } else if (Sender == SearchArea.FuturesButton) {
+        if (SearchArea.LastPriceInfoShown()) DisplayCurrentStockLastPricePercentChange();
+    } else if (kind == MarketKind::Futures) {
         List.MarketType = CDbFact::AllFutures;
         SetColumnTypes(stockSide);
         ResetMarketList(1);
@@ -114,7 +118,7 @@ void TFactsheetPanel::CommoditiesStocksOtherButtonClick(TObject* Sender) {
         SetColumnTypes(stockSide);
         ResetMarketList(2);
     }
-    SearchArea.Tabs1->SetTabIndex(0);
+    SearchArea.ChooseTab({0, 0});
 }
 
 void TFactsheetPanel::TabsChange(TObject* Sender, int NewTab, bool&) {
@@ -129,40 +133,27 @@ void TFactsheetPanel::TabsChange(TObject* Sender, int NewTab, bool&) {
         GlobalSettings->SetIncludeInactiveStocks(SavedIncludeInactiveStocks != 0);
         SavedIncludeInactiveStocks = -1;
     }
-    SearchArea.CategoryDD->SetItemIndex(0);
+    SearchArea.ChooseFirstCategory();
     ProcessMessages();
-    TTabSet* rows[3] = {SearchArea.Tabs1, SearchArea.Tabs2, SearchArea.Tabs3};
-    int row = 0;
-    for (int r = 0; r < 3; ++r) {
-        if (rows[r] == Sender)
-            row = r;
-        else
-            rows[r]->SetTabIndex(-1);
-    }
-    const MarketKind kind =
-        SearchArea.StocksButton->Down()
-            ? MarketKind::Stocks
-            : (SearchArea.OthersButton->Down() ? MarketKind::Others : MarketKind::Futures);
-    const auto& types = KindTabTypes(kind)[row];
-    if (NewTab < static_cast<int>(types.size())) CurrentMarketType = types[NewTab];
+    const int type = SearchArea.TakeTab(Sender, NewTab);
+    if (type >= 0) CurrentMarketType = type;
     if (CurrentMarketType == 29) {
         SavedIncludeInactiveStocks = GlobalSettings->GetIncludeInactiveStocks() != 0 ? 1 : 0;
         IncludeInactive = SavedIncludeInactiveStocks != 0;
         GlobalSettings->SetIncludeInactiveStocks(true);
     }
-    for (TTabSet* t : rows)
-        t->Invalidate();
+    SearchArea.RepaintTabRows();
     ProcessMessages();
     TabTimer->SetEnabled(true);
 }
 
 void TFactsheetPanel::TabTimerTimer(TObject*) {
     TabTimer->SetEnabled(false);
-    MarketTypeDDChange(SearchArea.MarketTypeDD);
+    MarketTypeDDChange(nullptr);
 }
 
 void TFactsheetPanel::RealSortDDChange(TObject*) {
-    const int item = SearchArea.SortDD->ItemIndex();
+    const int item = SearchArea.SortChoice();
     int d = Layout.ColumnFields[std::max(0, item + 1)];
     const int s = List.SortColumn < 0 ? -List.SortColumn : List.SortColumn;
     if (d == s) d = -d;
@@ -175,18 +166,18 @@ void TFactsheetPanel::SortDDChangeVoid() {
 }
 
 bool TFactsheetPanel::SortBySortDD() {
-    SearchArea.LocatorTimer->SetEnabled(false);
+    SearchArea.StopLocatorTimer();
     const int s = List.SortColumn < 0 ? -List.SortColumn : List.SortColumn;
     if (s == fact::Name) {
         List.FindNameSubstring("");
         DrawGrid->Invalidate();
         DrawGrid->SetRowCount(List.ShownCount() + 1);
     }
-    const int item = SearchArea.SortDD->ItemIndex();
+    const int item = SearchArea.SortChoice();
     if (item < 0) return false;
     DrawGrid->Invalidate();
     const int d = Layout.ColumnFields[item + 1];
-    if (d == fact::PercentChange && SearchArea.FuturesButton->Down()) {
+    if (d == fact::PercentChange && SearchArea.KindChosen(MarketKind::Futures)) {
         // The sort list points at the column the rows are sorted by, so the layout saved at the
         // close keeps that order too.
         SetSortDDToSortColumn();

@@ -66,14 +66,11 @@ void TFactsheetPanel::tSetup_OneTime(bool selectMode, bool browseMode, CDbFact::
     Borrow(OpenDialog, openDialog);
     SkipExchangeChoice = skipExchangeChoice;
     IncludeInactive = GlobalSettings->GetIncludeInactiveStocks() != 0;
-    SearchArea.UseResultSubSearch->SetChecked(Ini().ReadBool("FactsheetViewer", "UseSubSearch", true));
+    SearchArea.ReadSubSearchChoice();
     InTabsChange = false;
     DrawGrid->Font().SetName("Verdana");
     ApplyFontRule();
-    SearchArea.ShowLastPriceInfo->SetEnabled(true);
-    SearchArea.ShowLastPriceInfo->SetShowHint(false);
-    SearchArea.ShowLastPriceInfo->SetHint("");
-    SearchArea.ShowLastPriceInfo->SetWidth(250);
+    SearchArea.ResetLastPriceInfoBox();
     List.MarketType = marketType;
     SelectMode = selectMode;
     BrowseMode = browseMode;
@@ -92,7 +89,7 @@ void TFactsheetPanel::tSetup_OneTime(bool selectMode, bool browseMode, CDbFact::
         DrawGrid->SetRowCount(List.AllRows.GetCount() + 1);
         SortDDChangeVoid();
     }
-    SearchArea.LocatorTimer->SetEnabled(false);
+    SearchArea.StopLocatorTimer();
     for (int i = 0; i < List.ShownCount(); ++i)
         List.Shown(i)->Checked = 0;
     CheckedMarkets.Clear();
@@ -100,7 +97,7 @@ void TFactsheetPanel::tSetup_OneTime(bool selectMode, bool browseMode, CDbFact::
         SelectAll1Click(SelectAllItem);
     else if (preselected)
         CheckPreselected(preselected, restrictToPreselected);
-    if (ShowLocator && Host) Host->FocusPanelControl(SearchArea.LocatorEdit);
+    if (ShowLocator && Host) SearchArea.FocusLocator(*Host);
     EditCount = 0;
 }
 
@@ -122,7 +119,7 @@ void TFactsheetPanel::Setup_ReusePrevSettings(const FactsheetPanelSetup& s) {
     BrowseMode = s.browseMode;
     SearchFlag = s.searchFlag;
     SelectModeSwitch(s.selectMode);
-    ReusingSetup = SearchArea.MarketTypeDD->Items().Count() <= 1;
+    ReusingSetup = !SearchArea.MarketTypesListed();
     if (!ReusingSetup && CurrentMarketType != s.marketType) {
         ReusingSetup = true;
         List.MarketType = s.marketType;
@@ -132,18 +129,15 @@ void TFactsheetPanel::Setup_ReusePrevSettings(const FactsheetPanelSetup& s) {
         ~Clear() { flag = false; }
     } clearReusing{ReusingSetup};
     if (ReusingSetup) {
-        int stockSide = SearchArea.StocksButton->Down() ? 1 : 0;
+        int stockSide = SearchArea.KindChosen(MarketKind::Stocks) ? 1 : 0;
         SetColumnTypes(stockSide);
         ResetMarketList(s.marketType);
         ShowRowsNow(s.marketType);
     }
-    SearchArea.ShowLastPriceInfo->SetChecked(GlobalSettings->GetIncludeLastPrice() != 0);
-    SearchArea.ShowLastPriceInfo->SetEnabled(true);
-    SearchArea.ShowLastPriceInfo->SetShowHint(false);
-    SearchArea.ShowLastPriceInfo->SetHint("");
-    SearchArea.ShowLastPriceInfo->SetWidth(250);
-    SearchArea.UseResultSubSearch->SetChecked(Ini().ReadBool("FactsheetViewer", "UseSubSearch", true));
-    SearchArea.LocatorTimer->SetEnabled(false);
+    SearchArea.SetLastPriceInfoShown(GlobalSettings->GetIncludeLastPrice() != 0);
+    SearchArea.ResetLastPriceInfoBox();
+    SearchArea.ReadSubSearchChoice();
+    SearchArea.StopLocatorTimer();
     CheckedMarkets.Clear();
     for (int i = 0; i < List.ShownCount(); ++i)
         List.Shown(i)->Checked = 0;
@@ -152,10 +146,10 @@ void TFactsheetPanel::Setup_ReusePrevSettings(const FactsheetPanelSetup& s) {
         SelectAll1Click(SelectAllItem);
     } else if (s.preselected) {
         TabTimer->SetEnabled(false);
-        MarketTypeDDChange(SearchArea.MarketTypeDD);
+        MarketTypeDDChange(nullptr);
         TickPreselectedRows(*s.preselected);
     }
-    if (ShowLocator && Host) Host->FocusPanelControl(SearchArea.LocatorEdit);
+    if (ShowLocator && Host) SearchArea.FocusLocator(*Host);
 }
 
 void TFactsheetPanel::TickPreselectedRows(const ScalingList<long>& preselected) {
@@ -197,48 +191,19 @@ void TFactsheetPanel::ResetMarketList(int marketType) {
     } clear{ResettingMarketList};
     const int t = marketType == -1 ? CurrentMarketType : marketType;
     CDbFact::GetMarketTypeGroup(CDbFact::TMarketType(t));
-    SearchArea.MarketTypeDD->Items().Clear();
-    for (TSpeedButton* b : {SearchArea.FuturesButton, SearchArea.StocksButton, SearchArea.OthersButton})
-        b->Font().SetBold(false);
-    for (int i = 0; i < CDbFact::MarketTypeCount; ++i)
-        SearchArea.MarketTypeDD->Items().Add(CDbFact::MarketTypeName(CDbFact::TMarketType(i)));
     const MarketKind kind = KindOfMarketType(t);
-    TSpeedButton* button =
-        kind == MarketKind::Stocks
-            ? SearchArea.StocksButton
-            : (kind == MarketKind::Others ? SearchArea.OthersButton : SearchArea.FuturesButton);
-    button->SetDown(true);
-    button->Font().SetBold(true);
-    if (kind == MarketKind::Stocks) SearchArea.ShowFundamentalData->SetVisible(false);
-    SearchArea.ShowInactives->SetChecked(kind == MarketKind::Stocks
-                                             ? GlobalSettings->GetIncludeInactiveStocks() != 0
-                                             : GlobalSettings->GetIncludeInactiveFutures() != 0);
-    SearchArea.CategoryDD->Items().Clear();
-    for (const CString& c : KindCategories(*DbFact, kind))
-        SearchArea.CategoryDD->Items().Add(c.str());
-    SearchArea.CategoryDD->SetItemIndex(0);
-    TTabSet* rows[3] = {SearchArea.Tabs1, SearchArea.Tabs2, SearchArea.Tabs3};
-    const auto& types = KindTabTypes(kind);
+    SearchArea.ShowKind(kind,
+                        kind == MarketKind::Stocks ? GlobalSettings->GetIncludeInactiveStocks() != 0
+                                                   : GlobalSettings->GetIncludeInactiveFutures() != 0,
+                        KindCategories(*DbFact, kind));
     {
         // Refilling the rows selects no tab; the handler must not react to that.
         const bool was = InTabsChange;
         InTabsChange = true;
-        for (int r = 0; r < 3; ++r) {
-            rows[r]->SetTabIndex(-1);
-            rows[r]->Tabs().Clear();
-            for (int type : types[r]) {
-                // The names double "&" for the class library's menus; a tab shows one.
-                CString caption = CDbFact::MarketTypeName(CDbFact::TMarketType(type));
-                ReplaceAll(caption, "&&", "&");
-                rows[r]->Tabs().Add(caption.str());
-            }
-        }
+        SearchArea.FillTabRows(kind);
         InTabsChange = was;
     }
-    SearchArea.ShowFundamentalData->SetVisible(false);
-    const TabPlace tab = TabOfMarketType(t);
-    rows[tab.row]->SetTabIndex(tab.index);
-    SearchArea.MarketTypeDD->SetDropDownCount(37);
+    SearchArea.ChooseTab(TabOfMarketType(t));
     CurrentMarketType = t;
 }
 
@@ -265,13 +230,11 @@ void TFactsheetPanel::WidenColumnsToRowTexts() {
 }
 
 void TFactsheetPanel::RefillSortDD() {
-    SearchArea.SortDD->Items().Clear();
-    for (const CString& title : Layout.SortItems())
-        SearchArea.SortDD->Items().Add(title.str());
+    SearchArea.FillSortChoices(Layout.SortItems());
 }
 
 int TFactsheetPanel::SortItemIndex() const {
-    return SearchArea.SortDD->ItemIndex();
+    return SearchArea.SortChoice();
 }
 
 void TFactsheetPanel::MarketTypeDDChange(TObject*) {
@@ -286,7 +249,7 @@ void TFactsheetPanel::MarketTypeDDChange(TObject*) {
 
     SearchArea.TakeSearchByChoice();
 
-    RunSearch(SearchArea.SearchText);
+    RunSearch(SearchArea.SearchText());
     int side = stockSide ? 1 : 0;
     SetColumnTypes(side);
     TCanvas& canvas = DrawGrid->Canvas();
@@ -302,14 +265,13 @@ void TFactsheetPanel::MarketTypeDDChange(TObject*) {
     DrawGrid->SetFixedRows(1);
     DrawGrid->SetRowCount(List.ShownCount() + 1);
     DrawGrid->ClearSelectionB(true);
-    Layout.ApplyWidthOverrides(SearchArea.OthersButton->Down(), SearchArea.ShowLastPriceInfo->Checked());
+    Layout.ApplyWidthOverrides(SearchArea.KindChosen(MarketKind::Others), SearchArea.LastPriceInfoShown());
     for (int k = 0; k < Layout.ColumnCount; ++k)
         DrawGrid->SetColWidths(k, Layout.ColumnWidths[k]);
 
     // The sort list follows the layout now shown; then the saved sort order applies to it.
     RefillSortDD();
-    if (Layout.ShowsField(a) && Layout.SortItemOf(a) < SearchArea.SortDD->Items().Count())
-        List.SortColumn = d;
+    if (Layout.ShowsField(a) && Layout.SortItemOf(a) < SearchArea.SortChoiceCount()) List.SortColumn = d;
     const int s = List.SortColumn < 0 ? -List.SortColumn : List.SortColumn;
     if (s != 0) List.SortColumn = Layout.ShowsField(s) ? -s : 1;
     SetSortDDToSortColumn();
@@ -326,7 +288,7 @@ void TFactsheetPanel::WriteOutColumnSettings() {
     // The column settings reach tarnwick.ini in one write.
     const TIniWriteBatch batch(*GlobalSettings->IniFile);
     const int kind = CDbFact::GetMarketTypeGroup(List.MarketType);
-    const int item = SearchArea.SortDD->ItemIndex();
+    const int item = SearchArea.SortChoice();
     GlobalSettings->SetDefaultFactsheetSortOrder(int16_t(Layout.ColumnFields[std::max(0, item + 1)]));
     GlobalSettings->SetDefaultMarketType(kind);
     Layout.WriteColumnSettings(kind, [&](int column) {
@@ -351,5 +313,5 @@ void TFactsheetPanel::goLogPrice(CString text) {
 
 void TFactsheetPanel::SetSortDDToSortColumn() {
     const int s = List.SortColumn < 0 ? -List.SortColumn : List.SortColumn;
-    SearchArea.SortDD->SetItemIndex(Layout.SortItemOf(s));
+    SearchArea.ChooseSort(Layout.SortItemOf(s));
 }

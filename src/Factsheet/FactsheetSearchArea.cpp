@@ -1,7 +1,10 @@
 #include "FactsheetSearchArea.h"
 
 #include "FactsheetP_Shared.h"
+#include "Util/TextFields.h"
+#include "factsheetdb/FactField.h"
 
+using namespace factsheet_browser;
 using namespace factsheet_panel;
 
 namespace {
@@ -236,7 +239,7 @@ void TFactsheetSearchArea::SearchAfter(int ms) {
 }
 
 void TFactsheetSearchArea::LocatorEditChange(TObject*) {
-    SearchText.Empty();
+    SearchTextTaken.Empty();
     SearchAfter(3250);
 }
 
@@ -247,7 +250,7 @@ void TFactsheetSearchArea::LocatorEditKeyPress(TObject*, char& Key) {
 void TFactsheetSearchArea::LocatorTimerTimer(TObject*) {
     LocatorTimer->SetEnabled(false);
     LocatorTimer->SetInterval(3250);
-    SearchText = LocatorEdit->Text();
+    SearchTextTaken = LocatorEdit->Text();
     TakeSearchByChoice();
     if (handlers_.searchDue) handlers_.searchDue();
 }
@@ -261,16 +264,16 @@ void TFactsheetSearchArea::ClearButtonClick(TObject*) {
 }
 
 void TFactsheetSearchArea::SearchForStartsWithClick(TObject*) {
-    SearchText = LocatorEdit->Text();
-    if (SearchText.IsEmpty() && BeginsWithCheck->Checked()) return;
+    SearchTextTaken = LocatorEdit->Text();
+    if (SearchTextTaken.IsEmpty() && BeginsWithCheck->Checked()) return;
     SearchAfter(50);
 }
 
 void TFactsheetSearchArea::UseResultSubSearchClick(TObject*) {
     Ini().WriteString("FactsheetViewer", "UseSubSearch", UseResultSubSearch->Checked() ? "1" : "0");
     if (UseResultSubSearch->Checked()) {
-        SearchText = LocatorEdit->Text();
-        if (!SearchText.IsEmpty()) SearchAfter(50);
+        SearchTextTaken = LocatorEdit->Text();
+        if (!SearchTextTaken.IsEmpty()) SearchAfter(50);
     } else if (handlers_.priorResultsKept && handlers_.priorResultsKept()) {
         ClearButtonClick(nullptr);
     }
@@ -317,4 +320,212 @@ void TFactsheetSearchArea::WriteSearchByColumn() const {
 CString TFactsheetSearchArea::Category() const {
     const int item = CategoryDD->ItemIndex();
     return item >= 0 ? CString(CategoryDD->Items()[item]) : CString();
+}
+
+bool TFactsheetSearchArea::IsCategoryList(const TObject* sender) const {
+    return sender == CategoryDD;
+}
+
+void TFactsheetSearchArea::ChooseFirstCategory() {
+    CategoryDD->SetItemIndex(0);
+}
+
+bool TFactsheetSearchArea::SearchesField(int field) const {
+    TSpeedButton* button = nullptr;
+    switch (field) {
+    case fact::Name:
+        button = SearchByName;
+        break;
+    case fact::Symbol:
+        button = SearchBySymbol;
+        break;
+    case fact::Exchange:
+        button = SearchByExchange;
+        break;
+    case fact::QrxNumber:
+        button = SearchByQrx;
+        break;
+    case fact::Sector:
+        button = SearchBySector;
+        break;
+    default:
+        break;
+    }
+    return button && button->Down();
+}
+
+// --- the search text -------------------------------------------------------------------------
+
+std::string TFactsheetSearchArea::LocatorText() const {
+    return LocatorEdit ? LocatorEdit->Text() : std::string();
+}
+
+void TFactsheetSearchArea::SetLocatorText(const std::string& text) {
+    LocatorEdit->SetText(text);
+}
+
+void TFactsheetSearchArea::ShowLocatorPlain() {
+    LocatorEdit->SetColor(0xFFFFFF);
+    LocatorEdit->Font().SetColor(0);
+}
+
+void TFactsheetSearchArea::ShowLocatorSubSearch() {
+    LocatorEdit->SetColor(kMatchGreen);
+}
+
+void TFactsheetSearchArea::StopLocatorTimer() {
+    LocatorTimer->SetEnabled(false);
+}
+
+void TFactsheetSearchArea::FocusLocator(TFactsheetPanelHost& host) {
+    host.FocusPanelControl(LocatorEdit);
+}
+
+// --- what is shown ---------------------------------------------------------------------------
+
+bool TFactsheetSearchArea::LastPriceInfoShown() const {
+    return ShowLastPriceInfo->Checked();
+}
+
+bool TFactsheetSearchArea::FundamentalDataShown() const {
+    return ShowFundamentalData->Checked();
+}
+
+bool TFactsheetSearchArea::InactivesShown() const {
+    return ShowInactives->Checked();
+}
+
+bool TFactsheetSearchArea::SubSearchAllowed() const {
+    return UseResultSubSearch->Checked();
+}
+
+bool TFactsheetSearchArea::BeginsWith() const {
+    return BeginsWithCheck->Checked();
+}
+
+bool TFactsheetSearchArea::IsInactivesBox(const TObject* sender) const {
+    return sender == ShowInactives;
+}
+
+void TFactsheetSearchArea::SetLastPriceInfoShown(bool shown) {
+    ShowLastPriceInfo->SetChecked(shown);
+}
+
+void TFactsheetSearchArea::ResetLastPriceInfoBox() {
+    ShowLastPriceInfo->SetEnabled(true);
+    ShowLastPriceInfo->SetShowHint(false);
+    ShowLastPriceInfo->SetHint("");
+    ShowLastPriceInfo->SetWidth(250);
+}
+
+void TFactsheetSearchArea::ReadSubSearchChoice() {
+    UseResultSubSearch->SetChecked(Ini().ReadBool("FactsheetViewer", "UseSubSearch", true));
+}
+
+// --- the sort choice -------------------------------------------------------------------------
+
+int TFactsheetSearchArea::SortChoice() const {
+    return SortDD->ItemIndex();
+}
+
+void TFactsheetSearchArea::ChooseSort(int item) {
+    SortDD->SetItemIndex(item);
+}
+
+int TFactsheetSearchArea::SortChoiceCount() const {
+    return SortDD->Items().Count();
+}
+
+void TFactsheetSearchArea::FillSortChoices(const std::vector<CString>& titles) {
+    SortDD->Items().Clear();
+    for (const CString& title : titles)
+        SortDD->Items().Add(title.str());
+}
+
+// --- the market kind and type ----------------------------------------------------------------
+
+bool TFactsheetSearchArea::KindChosen(MarketKind kind) const {
+    switch (kind) {
+    case MarketKind::Stocks:
+        return StocksButton->Down();
+    case MarketKind::Others:
+        return OthersButton->Down();
+    case MarketKind::Futures:
+        break;
+    }
+    return FuturesButton->Down();
+}
+
+MarketKind TFactsheetSearchArea::ChosenKind() const {
+    return StocksButton->Down() ? MarketKind::Stocks
+                                : (OthersButton->Down() ? MarketKind::Others : MarketKind::Futures);
+}
+
+MarketKind TFactsheetSearchArea::KindOfButton(const TObject* sender) const {
+    if (sender == StocksButton) return MarketKind::Stocks;
+    if (sender == FuturesButton) return MarketKind::Futures;
+    return MarketKind::Others;
+}
+
+bool TFactsheetSearchArea::MarketTypesListed() const {
+    return MarketTypeDD->Items().Count() > 1;
+}
+
+void TFactsheetSearchArea::ShowKind(MarketKind kind, bool inactivesShown,
+                                    const std::vector<CString>& categories) {
+    MarketTypeDD->Items().Clear();
+    for (TSpeedButton* b : {FuturesButton, StocksButton, OthersButton})
+        b->Font().SetBold(false);
+    for (int i = 0; i < CDbFact::MarketTypeCount; ++i)
+        MarketTypeDD->Items().Add(CDbFact::MarketTypeName(CDbFact::TMarketType(i)));
+    TSpeedButton* button = kind == MarketKind::Stocks
+                               ? StocksButton
+                               : (kind == MarketKind::Others ? OthersButton : FuturesButton);
+    button->SetDown(true);
+    button->Font().SetBold(true);
+    ShowFundamentalData->SetVisible(false);
+    ShowInactives->SetChecked(inactivesShown);
+    CategoryDD->Items().Clear();
+    for (const CString& c : categories)
+        CategoryDD->Items().Add(c.str());
+    CategoryDD->SetItemIndex(0);
+    MarketTypeDD->SetDropDownCount(37);
+}
+
+void TFactsheetSearchArea::FillTabRows(MarketKind kind) {
+    TTabSet* rows[3] = {Tabs1, Tabs2, Tabs3};
+    const auto& types = KindTabTypes(kind);
+    for (int r = 0; r < 3; ++r) {
+        rows[r]->SetTabIndex(-1);
+        rows[r]->Tabs().Clear();
+        for (int type : types[r]) {
+            // The names double "&" for the class library's menus; a tab shows one.
+            CString caption = CDbFact::MarketTypeName(CDbFact::TMarketType(type));
+            ReplaceAll(caption, "&&", "&");
+            rows[r]->Tabs().Add(caption.str());
+        }
+    }
+}
+
+void TFactsheetSearchArea::ChooseTab(TabPlace tab) {
+    TTabSet* rows[3] = {Tabs1, Tabs2, Tabs3};
+    rows[tab.row]->SetTabIndex(tab.index);
+}
+
+int TFactsheetSearchArea::TakeTab(const TObject* sender, int newTab) {
+    TTabSet* rows[3] = {Tabs1, Tabs2, Tabs3};
+    int row = 0;
+    for (int r = 0; r < 3; ++r) {
+        if (rows[r] == sender)
+            row = r;
+        else
+            rows[r]->SetTabIndex(-1);
+    }
+    const auto& types = KindTabTypes(ChosenKind())[row];
+    return newTab >= 0 && newTab < static_cast<int>(types.size()) ? types[newTab] : -1;
+}
+
+void TFactsheetSearchArea::RepaintTabRows() {
+    for (TTabSet* t : {Tabs1, Tabs2, Tabs3})
+        t->Invalidate();
 }

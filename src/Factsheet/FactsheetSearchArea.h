@@ -5,11 +5,15 @@
 // and others buttons; the option boxes; three rows of market-type tabs) and keeps the search text
 // and the search-by column. Typing, Enter, "Clear", "Begins With" and the sub-search box start its
 // locator timer; when the timer runs out the panel that holds the area searches. The panel handles
-// the other controls and does the searching.
+// the other controls' changes and does the searching; it asks the area what is shown and chosen
+// and has it set its controls up for a kind, a tab or a sort list, never reaching a control.
 #include <array>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "FactsheetPanelHost.h"
+#include "MarketKinds.h"
 #include "Util/CString.h"
 #include "ui/ui.h"
 
@@ -62,8 +66,80 @@ public:
     void WriteSearchByColumn() const;
     // The category chosen; empty when none is.
     CString Category() const;
+    // Whether sender is the category list.
+    bool IsCategoryList(const TObject* sender) const;
+    // The category list back at its first item.
+    void ChooseFirstCategory();
+    // The column searched ("Name", "Symbol", "Exchange", "QRXNum" or "Sector").
+    const CString& SearchByColumn() const { return DefaultSearchByColumn; }
+    // Whether the search-by button of field (Name, Symbol, Exchange, QRX number, Sector) is down;
+    // false for any other field.
+    bool SearchesField(int field) const;
 
-    CString SearchText;
+    // --- the search text ---
+    // The text of the last search taken (when the locator timer ran out, or a box asked for a
+    // search); emptied by typing.
+    const CString& SearchText() const { return SearchTextTaken; }
+    // What the search box holds; empty before the box is made.
+    std::string LocatorText() const;
+    void SetLocatorText(const std::string& text);
+    // The search box in white with black text; in green while a search runs over prior results.
+    void ShowLocatorPlain();
+    void ShowLocatorSubSearch();
+    void StopLocatorTimer();
+    // The host's focus to the search box.
+    void FocusLocator(TFactsheetPanelHost& host);
+
+    // --- what is shown ---
+    bool LastPriceInfoShown() const;
+    bool FundamentalDataShown() const;
+    bool InactivesShown() const;
+    bool SubSearchAllowed() const;
+    bool BeginsWith() const;
+    // Whether sender is the inactive-markets box.
+    bool IsInactivesBox(const TObject* sender) const;
+    // The latest-pricing box checked or not (its handler runs as for a click).
+    void SetLastPriceInfoShown(bool shown);
+    // The latest-pricing box enabled at its full width, with no hint.
+    void ResetLastPriceInfoBox();
+    // The sub-search box as the settings have it (its handler runs as for a click).
+    void ReadSubSearchChoice();
+
+    // --- the sort choice ---
+    // The sort list's item chosen; -1 for none.
+    int SortChoice() const;
+    void ChooseSort(int item);
+    int SortChoiceCount() const;
+    void FillSortChoices(const std::vector<CString>& titles);
+
+    // --- the market kind and type ---
+    // Whether the button of kind is down.
+    bool KindChosen(factsheet_browser::MarketKind kind) const;
+    // Stocks when its button is down, else Others when its button is down, else Futures.
+    factsheet_browser::MarketKind ChosenKind() const;
+    // The kind a kind button stands for: Stocks and Futures for theirs, Others for any other sender.
+    factsheet_browser::MarketKind KindOfButton(const TObject* sender) const;
+    // Whether the market-type list has been filled (a showing has set a kind up).
+    bool MarketTypesListed() const;
+    // The controls set up for kind: the market-type list filled, the kind's button down and in
+    // bold (the others plain), the inactive-markets box checked or not (its handler runs), the
+    // categories listed with the first chosen.
+    void ShowKind(factsheet_browser::MarketKind kind, bool inactivesShown,
+                  const std::vector<CString>& categories);
+    // The three tab rows refilled with kind's market types, no tab chosen. Each row's handler
+    // runs; the panel keeps it from reacting.
+    void FillTabRows(factsheet_browser::MarketKind kind);
+    void ChooseTab(factsheet_browser::TabPlace tab);
+    // A tab of row sender chosen (row 1 when sender is none of them): the other rows lose theirs.
+    // Gives the market type of tab newTab on that row for the kind chosen; -1 when there is none.
+    int TakeTab(const TObject* sender, int newTab);
+    void RepaintTabRows();
+
+private:
+    // The tests drive the controls as a user would and look at what they show.
+    friend class SearchAreaControls;
+
+    CString SearchTextTaken;
     CString DefaultSearchByColumn;
     TTimer* LocatorTimer = nullptr;
     TLabel* SearchHintLabel = nullptr;
@@ -88,7 +164,6 @@ public:
     TTabSet* Tabs2 = nullptr;
     TTabSet* Tabs3 = nullptr;
 
-private:
     // The search-by buttons in the order of the columns they search.
     std::array<TSpeedButton*, 5> SearchByButtons() const;
     // The search-by column and hint of the first button that is down; its index, -1 for none.

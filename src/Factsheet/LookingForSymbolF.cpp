@@ -233,9 +233,7 @@ void TFactsheetPanel::AdvancedSearchButtonClick(TObject*) {
         DrawGrid->SetRowCount(std::max(List.ShownCount(), 1) + 1);
     }
     auto dialog = std::make_unique<TLookingForSymbolForm>(this);
-    if (!dialog->Setup(this, SearchArea.LocatorEdit ? SearchArea.LocatorEdit->Text() : std::string(),
-                       !SkipExchangeChoice))
-        return;
+    if (!dialog->Setup(this, SearchArea.LocatorText(), !SkipExchangeChoice)) return;
 
     if (FootnoteMemo) FootnoteMemo->Lines().Clear();
     DrawGrid->ClearSelections(true, false, false);

@@ -7,7 +7,7 @@ void ShowMarketTypeRowsAtOnce(TFactsheetPanel& panel, int marketType) {
     panel.ResetMarketList(marketType);
     // What the tab timer would do later happens now; nothing is left pending.
     panel.TabTimer->SetEnabled(false);
-    panel.MarketTypeDDChange(panel.SearchArea.MarketTypeDD);
+    panel.MarketTypeDDChange(nullptr);
 }
 
 void AddMissingRows(TFactsheetPanel& panel, const ScalingList<long>& numbers, int isStock) {

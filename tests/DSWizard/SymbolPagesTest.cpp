@@ -15,9 +15,11 @@
 #include "Factsheet/MarketTypeSwitch.h"
 #include "PanelTexts.h"
 #include "ProgramRuns.h"
+#include "SearchAreaControls.h"
 #include "SymbolMarkets.h"
 #include "WizardMarkets.h"
 #include "demo/DemoSuite.h"
+#include "factsheetdb/FactField.h"
 #include "ui/testing/Input.h"
 #include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"
@@ -70,7 +72,7 @@ TEST(MarketTypeSwitch, BuildsTheRowsOfTheNewTypeAtOnceAndLeavesNothingPending) {
         EXPECT_EQ(panel->CurrentMarketType, type);
         EXPECT_EQ(Sorted(Shown(*panel)), rows);
         EXPECT_FALSE(panel->TabTimer->Enabled());
-        EXPECT_FALSE(panel->SearchArea.LocatorTimer->Enabled());
+        EXPECT_FALSE(SearchAreaControls(panel->SearchArea).LocatorTimer->Enabled());
         // A restriction made now stays: nothing rebuilds the rows later.
         panel->List.list.SetSize(1, nullptr);
         LetTimersRun();
@@ -515,7 +517,7 @@ TEST_F(DemoRuns, TheSelectionShowsTheForwardMarketsCounted) {
     for (long n : candidates) {
         const MarketIdType id(int32_t(n), 0, 0);
         EXPECT_EQ(DbFact->GetExchange(id).str(), "CASH") << n;
-        EXPECT_EQ(DbFact->GetFact(id, 81).str(), "FOREX") << n;
+        EXPECT_EQ(DbFact->GetFact(id, fact::FuturesCategory).str(), "FOREX") << n;
     }
 }
 

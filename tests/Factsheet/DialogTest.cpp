@@ -6,8 +6,10 @@
 #include "Factsheet/Factsheet2F.h"
 #include "Factsheet/FactsheetP.h"
 #include "Raised.h"
+#include "SearchAreaControls.h"
 #include "Util/Settings.h"
 #include "demo/DemoSuite.h"
+#include "factsheetdb/FactField.h"
 #include "ui/testing/Input.h"
 #include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"
@@ -69,7 +71,7 @@ TEST(FactsheetDialog, PickAFutureByItsTick) {
             TFactsheetPanel& p = *dialog.Panel;
             ASSERT_TRUE(WaitForRows(p));
             shown = p.List.ShownCount();
-            sortItem = p.SearchArea.SortDD->ItemIndex();
+            sortItem = SearchAreaControls(p.SearchArea).SortDD->ItemIndex();
             sortColumn = p.List.SortColumn;
             caption = dialog.Caption();
             ClickCell(p, 0, RowOf(p, 17));
@@ -132,7 +134,8 @@ TEST(FactsheetDialog, EveryOtherWayOutIsACancel) {
         if (way == 0) script.Press("CancelButton");
         if (way == 1)
             script.Do([&](TForm&) {
-                ui::testing::PressKey(*dialog.Panel->SearchArea.LocatorEdit, vk::Escape, 0, 27);
+                ui::testing::PressKey(*SearchAreaControls(dialog.Panel->SearchArea).LocatorEdit, vk::Escape,
+                                      0, 27);
             });
         if (way == 2) script.Close(mrCancel);
         EXPECT_EQ(dialog.ExecuteOneTime(true, CDbFact::AllFutures, false, false, nullptr, false), 2) << way;
@@ -212,7 +215,7 @@ TEST(FactsheetDialog, ASymbolEditIsAnOverrideAndCancelTellsOfEdits) {
             r.Answer(MsgResult::Yes);
             ASSERT_TRUE(p.DrawGridTestEditText(p.DrawGrid, symbol, row, "ESM"));
             p.DrawGridSetEditText(p.DrawGrid, symbol, row, "ESM");
-            EXPECT_EQ(demo.db.GetFact(MarketIdType(17, 0, 0), 2), "ES");
+            EXPECT_EQ(demo.db.GetFact(MarketIdType(17, 0, 0), fact::Symbol), "ES");
         })
         .Press("CancelButton");
     EXPECT_EQ(dialog.ExecuteOneTime(true, CDbFact::AllFutures, false, false, nullptr, false), 2);

@@ -9,6 +9,7 @@
 #include "Factsheet/FactSheetList.h"
 #include "Util/Assert.h"
 #include "Util/Settings.h"
+#include "factsheetdb/FactField.h"
 #include "platform/FileIdentity.h"
 
 namespace {
@@ -233,7 +234,7 @@ TEST(MarketSearch, TheKeptNamesFollowTheStockFile) {
     // This program stores a new name.
     WaitUntilTheStockFileSettles(f);
     EXPECT_EQ(search("orchard"), Numbers{});
-    f.db->SetFact(MarketIdType(1002, 1, 0), 4, "ORCHARD TRUST");
+    f.db->SetFact(MarketIdType(1002, 1, 0), fact::Name, "ORCHARD TRUST");
     EXPECT_EQ(search("orchard"), Numbers{1002});
     // The factsheet is reloaded from a rewritten file.
     WaitUntilTheStockFileSettles(f);

@@ -11,6 +11,7 @@
 #include "Factsheet/KeywordRanking.h"
 #include "Factsheet/LookingForSymbolF.h"
 #include "KeywordRankReference.h"
+#include "SearchAreaControls.h"
 #include "demo/DemoSuite.h"
 #include "factsheetdb/ExchangeList.h"
 #include "ui/testing/Input.h"
@@ -381,10 +382,10 @@ TEST_F(KeywordSearch, PanelTakesTheSearchTextAndTicksTheOneHitEnterAccepts) {
     SortByName(p);
     p.List.FindNameSubstring("GOLD");
     ASSERT_EQ(d.RowOf(8), -1);
-    p.SearchArea.LocatorEdit->SetText("corn");
+    SearchAreaControls(p.SearchArea).LocatorEdit->SetText("corn");
     // The typed text's own search, 3250 ms later, is never due: however late the pause ends, the
     // rows stay as the name filter left them.
-    p.SearchArea.LocatorTimer->SetEnabled(false);
+    SearchAreaControls(p.SearchArea).LocatorTimer->SetEnabled(false);
     ui::testing::RunUntil([] { return false; }, 20);
     Responder r;
     std::string keywordText;

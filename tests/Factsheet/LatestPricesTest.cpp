@@ -15,6 +15,7 @@
 #include "Factsheet/FactsheetP.h"
 #include "Factsheet/LatestPrices.h"
 #include "PriceFixtures.h"
+#include "SearchAreaControls.h"
 #include "Util/Errors.h"
 #include "Util/Settings.h"
 #include "cdbio/PriceFileFormat.h"
@@ -723,7 +724,7 @@ TEST_F(PanelPriceCells, DisplayingTheCellsKeepsTheSuitesOwnDateThroughTheSave) {
             ASSERT_TRUE(
                 ui::testing::RunUntil([&] { return !p.TabTimer->Enabled() && p.List.ShownCount() > 0; }));
             // The user shows the price columns, Last Date wide enough for an options date.
-            p.SearchArea.ShowLastPriceInfo->SetChecked(true);
+            SearchAreaControls(p.SearchArea).ShowLastPriceInfo->SetChecked(true);
             ASSERT_TRUE(ui::testing::RunUntil([&] { return !p.TabTimer->Enabled(); }));
             for (int field : {23, 80, 79})
                 ASSERT_GT(ColumnOf(p, field), 0) << field;
@@ -751,7 +752,7 @@ TEST_F(PanelPriceCells, DisplayingTheCellsKeepsTheSuitesOwnDateThroughTheSave) {
             unsetenv("KOVA_PRINT_TO");
             kept("printed");
             p.Prices.NewShowing();
-            p.SearchArea.SortDD->SetItemIndex(ColumnOf(p, 23) - 1);
+            SearchAreaControls(p.SearchArea).SortDD->SetItemIndex(ColumnOf(p, 23) - 1);
             p.SortDDChangeVoid();
             kept("sorted");
         })

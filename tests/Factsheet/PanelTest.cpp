@@ -23,6 +23,7 @@
 #include "PanelTexts.h"
 #include "PriceFixtures.h"
 #include "Raised.h"
+#include "SearchAreaControls.h"
 #include "Util/Settings.h"
 #include "Util/TextFields.h"
 #include "demo/DemoPrices.h"
@@ -67,8 +68,9 @@ protected:
         return p;
     }
     static void Settle(TFactsheetPanel& p) {
-        EXPECT_TRUE(
-            RunUntil([&] { return !p.TabTimer->Enabled() && !p.SearchArea.LocatorTimer->Enabled(); }));
+        EXPECT_TRUE(RunUntil([&] {
+            return !p.TabTimer->Enabled() && !SearchAreaControls(p.SearchArea).LocatorTimer->Enabled();
+        }));
     }
     static int RowOf(TFactsheetPanel& p, int number) {
         for (int i = 0; i < p.List.ShownCount(); ++i)
@@ -114,9 +116,9 @@ TEST_F(Panel, TypingSearchesOnce3250msAfterTheLastKeyAndEnterAfter20ms) {
     TFactsheetPanel& p = Open();
     ASSERT_EQ(p.List.ShownCount(), 49);
     const auto start = Clock::now();
-    ui::testing::TypeText(*p.SearchArea.LocatorEdit, "gold");
-    EXPECT_TRUE(p.SearchArea.LocatorTimer->Enabled());
-    EXPECT_EQ(p.SearchArea.LocatorTimer->Interval(), 3250);
+    ui::testing::TypeText(*SearchAreaControls(p.SearchArea).LocatorEdit, "gold");
+    EXPECT_TRUE(SearchAreaControls(p.SearchArea).LocatorTimer->Enabled());
+    EXPECT_EQ(SearchAreaControls(p.SearchArea).LocatorTimer->Interval(), 3250);
     // Generous bounds: a loaded machine (sanitizers, parallel tests) delays timers, never advances them.
     ASSERT_TRUE(RunUntil([&] { return p.List.ShownCount() != 49; }));
     const auto waited = std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
@@ -124,14 +126,14 @@ TEST_F(Panel, TypingSearchesOnce3250msAfterTheLastKeyAndEnterAfter20ms) {
     for (int i = 0; i < p.List.ShownCount(); ++i)
         EXPECT_NE(p.GetText(ColumnOf(p, 4), i + 1).find("Gold"), std::string::npos);
     EXPECT_EQ(p.List.Shown(0)->Id.number, 13);
-    EXPECT_EQ(p.SearchArea.SearchText, "gold");
+    EXPECT_EQ(p.SearchArea.SearchText(), "gold");
     EXPECT_EQ(Results(), std::to_string(p.List.ShownCount()) + " Symbols");
     // The match in the Name cell is boxed in green, and the search box is green for a sub-search.
     Png("factsheet-search-match");
 
-    ui::testing::TypeText(*p.SearchArea.LocatorEdit, "x");
-    ui::testing::PressKey(*p.SearchArea.LocatorEdit, vk::Return, 0, 13);
-    EXPECT_EQ(p.SearchArea.LocatorTimer->Interval(), 20);
+    ui::testing::TypeText(*SearchAreaControls(p.SearchArea).LocatorEdit, "x");
+    ui::testing::PressKey(*SearchAreaControls(p.SearchArea).LocatorEdit, vk::Return, 0, 13);
+    EXPECT_EQ(SearchAreaControls(p.SearchArea).LocatorTimer->Interval(), 20);
     // The search comes before a 3000 ms timer started after the key: overdue timers fire in the
     // order of their times, so this holds however late a loaded machine runs them.
     TTimer later(nullptr);
@@ -142,11 +144,12 @@ TEST_F(Panel, TypingSearchesOnce3250msAfterTheLastKeyAndEnterAfter20ms) {
         laterFired = true;
     };
     later.SetEnabled(true);
-    ASSERT_TRUE(RunUntil([&] { return !p.SearchArea.LocatorTimer->Enabled() || laterFired; }));
+    ASSERT_TRUE(
+        RunUntil([&] { return !SearchAreaControls(p.SearchArea).LocatorTimer->Enabled() || laterFired; }));
     EXPECT_FALSE(laterFired);
     EXPECT_EQ(p.List.ShownCount(), 0); // "goldx" within the previous result
     EXPECT_EQ(p.List.PriorNumbers.GetCount(), 0);
-    EXPECT_EQ(p.SearchArea.LocatorTimer->Interval(), 3250);
+    EXPECT_EQ(SearchAreaControls(p.SearchArea).LocatorTimer->Interval(), 3250);
 }
 
 TEST_F(Panel, TitleClicksSortUpThenDownAndPercentChangeIsRefusedForFutures) {
@@ -166,7 +169,7 @@ TEST_F(Panel, TitleClicksSortUpThenDownAndPercentChangeIsRefusedForFutures) {
     Png("factsheet-sorted-last-column");
     // "% Change" cannot sort futures.
     ui::testing::Responder r;
-    p.SearchArea.SortDD->SetItemIndex(ColumnOf(p, 79) - 1);
+    SearchAreaControls(p.SearchArea).SortDD->SetItemIndex(ColumnOf(p, 79) - 1);
     p.SortDDChangeVoid();
     ASSERT_EQ(r.Messages().size(), 1u);
     EXPECT_EQ(r.Messages()[0].text, "This column is currently not sortable for Commodities at this time.");
@@ -215,7 +218,7 @@ TEST_F(Panel, TheSortArrowStandsOnlyInTheShownSortColumn) {
         GlobalSettings->SetIncludeLastPrice(false);
         TFactsheetPanel& p = Open(CDbFact::AllStocks);
         if (c.lastPrice) {
-            ui::testing::MouseClick(*p.SearchArea.ShowLastPriceInfo, 5, 5);
+            ui::testing::MouseClick(*SearchAreaControls(p.SearchArea).ShowLastPriceInfo, 5, 5);
             Settle(p);
         }
         const int lastDate = ColumnOf(p, 23), lastClose = ColumnOf(p, 80);
@@ -321,10 +324,10 @@ TEST_F(Panel, ASearchByChangeShowsTheSortColumn) {
     Click(p, last, 0);
     ASSERT_EQ(p.List.SortColumn, p.Layout.ColumnFields[last]);
     p.DrawGrid->SetLeftMostCol(1);
-    ui::testing::TypeText(*p.SearchArea.LocatorEdit, "e");
-    ui::testing::PressKey(*p.SearchArea.LocatorEdit, vk::Return, 0, 13);
+    ui::testing::TypeText(*SearchAreaControls(p.SearchArea).LocatorEdit, "e");
+    ui::testing::PressKey(*SearchAreaControls(p.SearchArea).LocatorEdit, vk::Return, 0, 13);
     Settle(p);
-    ui::testing::MouseClick(*p.SearchArea.SearchByExchange, 5, 5);
+    ui::testing::MouseClick(*SearchAreaControls(p.SearchArea).SearchByExchange, 5, 5);
     const int left = p.DrawGrid->LeftCol();
     EXPECT_LE(left, last);
     EXPECT_GE(left + p.DrawGrid->VisibleColCount(), last + 1);
@@ -335,7 +338,7 @@ TEST_F(Panel, FundamentalColumnsSortDownFirst) {
     TFactsheetPanel& p = Open(CDbFact::AllStocks);
     const int yield = ColumnOf(p, 44);
     ASSERT_GT(yield, 0);
-    p.SearchArea.SortDD->SetItemIndex(yield - 1);
+    SearchAreaControls(p.SearchArea).SortDD->SetItemIndex(yield - 1);
     p.SortDDChangeVoid();
     EXPECT_EQ(p.List.SortColumn, -44);
     p.SortDDChangeVoid();
@@ -385,9 +388,9 @@ TEST_F(Panel, UntickingMenuItemsDropTheKeptTicksOfUntickedRows) {
         Click(p, 0, RowOf(p, 17)); // ES
         ASSERT_EQ(Results(), "49 Symbols ( 2 Selected )");
         // A rebuild of the rows: the ticks are kept, the rows come back unticked.
-        ui::testing::MouseClick(*p.SearchArea.ShowInactives, 5, 5);
+        ui::testing::MouseClick(*SearchAreaControls(p.SearchArea).ShowInactives, 5, 5);
         Settle(p);
-        ui::testing::MouseClick(*p.SearchArea.ShowInactives, 5, 5);
+        ui::testing::MouseClick(*SearchAreaControls(p.SearchArea).ShowInactives, 5, 5);
         Settle(p);
         ASSERT_EQ(p.List.ShownCount(), 49);
         ASSERT_EQ(Ticked(p), std::vector<int>{});
@@ -406,7 +409,7 @@ TEST_F(Panel, UntickingMenuItemsDropTheKeptTicksOfUntickedRows) {
 TEST_F(Panel, TickingAStockWhileFuturesAreKeptAsks) {
     TFactsheetPanel& p = Open();
     Click(p, 0, RowOf(p, 17));
-    p.SearchArea.StocksButton->Click();
+    SearchAreaControls(p.SearchArea).StocksButton->Click();
     Settle(p);
     ASSERT_GT(p.List.ShownCount(), 50);
     EXPECT_TRUE(p.List.Shown(0)->Id.IsStock == 1);
@@ -426,15 +429,15 @@ TEST_F(Panel, TickingAStockWhileFuturesAreKeptAsks) {
 TEST_F(Panel, IncludeInactiveWritesTheKeyOfTheKindShown) {
     TFactsheetPanel& p = Open();
     EXPECT_EQ(p.List.ShownCount(), 49);
-    p.SearchArea.ShowInactives->SetChecked(true);
+    SearchAreaControls(p.SearchArea).ShowInactives->SetChecked(true);
     Settle(p);
     EXPECT_EQ(suite.ReadFile("tarnwick.ini").find("IncludeInactiveStocks=1"), std::string::npos);
     EXPECT_EQ(GlobalSettings->GetIncludeInactiveFutures(), 1);
     EXPECT_EQ(p.List.ShownCount(), 50);
     EXPECT_EQ(db.ExcludeInactiveFutures, 0);
-    p.SearchArea.StocksButton->Click();
+    SearchAreaControls(p.SearchArea).StocksButton->Click();
     Settle(p);
-    p.SearchArea.ShowInactives->SetChecked(true);
+    SearchAreaControls(p.SearchArea).ShowInactives->SetChecked(true);
     EXPECT_EQ(GlobalSettings->GetIncludeInactiveStocks(), 1);
 }
 
@@ -443,7 +446,7 @@ TEST_F(Panel, LatestPricingWidensThePriceColumnsAndClearOnAnEmptyBoxSearchesNoth
     const int close = ColumnOf(p, 80);
     ASSERT_GT(close, 0);
     EXPECT_EQ(p.DrawGrid->GetColWidths(close), 0);
-    p.SearchArea.ShowLastPriceInfo->SetChecked(true);
+    SearchAreaControls(p.SearchArea).ShowLastPriceInfo->SetChecked(true);
     Settle(p);
     EXPECT_EQ(GlobalSettings->GetIncludeLastPrice(), 1);
     // 60 pixels, or the width the title needs beside the sort arrow when that is more.
@@ -454,29 +457,29 @@ TEST_F(Panel, LatestPricingWidensThePriceColumnsAndClearOnAnEmptyBoxSearchesNoth
                                    CDbFact::FieldTitle(field),
                                    [&](const CString& t) { return canvas.TextWidth(t.str()); })))
             << field;
-    p.SearchArea.ShowLastPriceInfo->SetChecked(false);
+    SearchAreaControls(p.SearchArea).ShowLastPriceInfo->SetChecked(false);
     Settle(p);
     EXPECT_EQ(GlobalSettings->GetIncludeLastPrice(), 0);
     EXPECT_EQ(p.DrawGrid->GetColWidths(ColumnOf(p, 80)), 0);
     // "Clear" on an empty search box: no search is started.
-    p.SearchArea.LocatorEdit->SetColor(0x00FF00);
+    SearchAreaControls(p.SearchArea).LocatorEdit->SetColor(0x00FF00);
     p.SearchArea.ClearButtonClick(nullptr);
-    EXPECT_EQ(p.SearchArea.LocatorEdit->Color(), 0xFFFFFFu);
-    EXPECT_FALSE(p.SearchArea.LocatorTimer->Enabled());
+    EXPECT_EQ(SearchAreaControls(p.SearchArea).LocatorEdit->Color(), 0xFFFFFFu);
+    EXPECT_FALSE(SearchAreaControls(p.SearchArea).LocatorTimer->Enabled());
 }
 
 TEST_F(Panel, DelistedTabSetsIncludeInactiveUntilTheNextTabOrTheClose) {
     TFactsheetPanel& p = Open(CDbFact::AllStocks);
     ASSERT_EQ(GlobalSettings->GetIncludeInactiveStocks(), 0);
-    p.SearchArea.Tabs3->SetTabIndex(2); // "All Delisted Stocks"
+    SearchAreaControls(p.SearchArea).Tabs3->SetTabIndex(2); // "All Delisted Stocks"
     Settle(p);
     EXPECT_EQ(p.CurrentMarketType, 29);
     EXPECT_EQ(GlobalSettings->GetIncludeInactiveStocks(), 1);
     EXPECT_GT(p.List.ShownCount(), 0);
-    p.SearchArea.Tabs1->SetTabIndex(1);
+    SearchAreaControls(p.SearchArea).Tabs1->SetTabIndex(1);
     Settle(p);
     EXPECT_EQ(GlobalSettings->GetIncludeInactiveStocks(), 0);
-    p.SearchArea.Tabs3->SetTabIndex(2);
+    SearchAreaControls(p.SearchArea).Tabs3->SetTabIndex(2);
     Settle(p);
     p.RestoreIncludeInactive(); // what the dialog does when it closes
     EXPECT_EQ(GlobalSettings->GetIncludeInactiveStocks(), 0);
@@ -484,35 +487,36 @@ TEST_F(Panel, DelistedTabSetsIncludeInactiveUntilTheNextTabOrTheClose) {
 
 TEST_F(Panel, KindsTabsAndCategories) {
     TFactsheetPanel& p = Open();
-    EXPECT_EQ(p.SearchArea.Tabs1->Tabs().Count(), 4);
-    EXPECT_EQ(p.SearchArea.Tabs1->TabIndex(), 0);
-    EXPECT_EQ(p.SearchArea.CategoryDD->Items()[0], "All Commodity Types");
-    p.SearchArea.StocksButton->Click();
+    EXPECT_EQ(SearchAreaControls(p.SearchArea).Tabs1->Tabs().Count(), 4);
+    EXPECT_EQ(SearchAreaControls(p.SearchArea).Tabs1->TabIndex(), 0);
+    EXPECT_EQ(SearchAreaControls(p.SearchArea).CategoryDD->Items()[0], "All Commodity Types");
+    SearchAreaControls(p.SearchArea).StocksButton->Click();
     Settle(p);
-    EXPECT_TRUE(p.SearchArea.StocksButton->Down());
-    EXPECT_EQ(p.SearchArea.CategoryDD->Items()[0], "All Security Types");
-    EXPECT_EQ(p.SearchArea.Tabs3->Tabs()[2], "All Delisted Stocks");
+    EXPECT_TRUE(SearchAreaControls(p.SearchArea).StocksButton->Down());
+    EXPECT_EQ(SearchAreaControls(p.SearchArea).CategoryDD->Items()[0], "All Security Types");
+    EXPECT_EQ(SearchAreaControls(p.SearchArea).Tabs3->Tabs()[2], "All Delisted Stocks");
     const int stocks = p.List.ShownCount();
     // A category of the stock kind narrows the rows.
-    ui::testing::ChooseItem(*p.SearchArea.CategoryDD,
-                            p.SearchArea.CategoryDD->Items().IndexOf("Exchange Traded Fund"));
+    ui::testing::ChooseItem(
+        *SearchAreaControls(p.SearchArea).CategoryDD,
+        SearchAreaControls(p.SearchArea).CategoryDD->Items().IndexOf("Exchange Traded Fund"));
     Settle(p);
     EXPECT_GT(p.List.ShownCount(), 0);
     EXPECT_LT(p.List.ShownCount(), stocks);
     for (int i = 0; i < p.List.ShownCount(); ++i)
         EXPECT_EQ(p.GetText(ColumnOf(p, 86), i + 1), "Exchange Traded Fund");
     Png("factsheet-stocks");
-    p.SearchArea.OthersButton->Click();
+    SearchAreaControls(p.SearchArea).OthersButton->Click();
     Settle(p);
-    EXPECT_EQ(p.SearchArea.Tabs1->Tabs()[0], "All Fundamental Series");
-    EXPECT_EQ(p.SearchArea.CategoryDD->Items()[0], "All Other Types");
+    EXPECT_EQ(SearchAreaControls(p.SearchArea).Tabs1->Tabs()[0], "All Fundamental Series");
+    EXPECT_EQ(SearchAreaControls(p.SearchArea).CategoryDD->Items()[0], "All Other Types");
     Png("factsheet-others");
     // Search-by buttons: the hint follows, and with no search text nothing is searched.
     const int others = p.List.ShownCount();
-    ui::testing::MouseClick(*p.SearchArea.SearchBySymbol, 5, 5);
-    EXPECT_EQ(p.SearchArea.SearchHintLabel->Caption(), "Symbol ( Add a Space to Match )");
+    ui::testing::MouseClick(*SearchAreaControls(p.SearchArea).SearchBySymbol, 5, 5);
+    EXPECT_EQ(SearchAreaControls(p.SearchArea).SearchHintLabel->Caption(), "Symbol ( Add a Space to Match )");
     EXPECT_EQ(p.List.ShownCount(), others);
-    EXPECT_TRUE(p.SearchArea.SearchBySymbol->Font().Bold());
+    EXPECT_TRUE(SearchAreaControls(p.SearchArea).SearchBySymbol->Font().Bold());
 }
 
 // Every column title of the futures', stocks' and others' tables, fixed widths among them ("Exch
@@ -523,9 +527,9 @@ TEST_F(Panel, EveryColumnTitleFitsItsColumn) {
         TSpeedButton* button;
         const char* picture;
         int lastField; // scrolled to for the picture
-    } kinds[] = {{p.SearchArea.FuturesButton, "factsheet-titles-futures", 17},
-                 {p.SearchArea.StocksButton, "factsheet-titles-stocks", 17},
-                 {p.SearchArea.OthersButton, "factsheet-titles-others", 17}};
+    } kinds[] = {{SearchAreaControls(p.SearchArea).FuturesButton, "factsheet-titles-futures", 17},
+                 {SearchAreaControls(p.SearchArea).StocksButton, "factsheet-titles-stocks", 17},
+                 {SearchAreaControls(p.SearchArea).OthersButton, "factsheet-titles-others", 17}};
     for (const Kind& k : kinds) {
         k.button->Click();
         Settle(p);
@@ -552,9 +556,9 @@ TEST_F(Panel, ColumnMenuHidesAndShowsAColumn) {
     EXPECT_EQ(p.Layout.ColumnCount, count - 1);
     EXPECT_EQ(ColumnOf(p, 3), -1);
     EXPECT_EQ(p.DrawGrid->ColCount(), count - 1);
-    for (int i = 0; i < p.SearchArea.SortDD->Items().Count(); ++i)
-        EXPECT_NE(p.SearchArea.SortDD->Items()[i], "Exchange");
-    EXPECT_EQ(p.SearchArea.SortDD->ItemIndex(), 0); // still the QRX# sort
+    for (int i = 0; i < SearchAreaControls(p.SearchArea).SortDD->Items().Count(); ++i)
+        EXPECT_NE(SearchAreaControls(p.SearchArea).SortDD->Items()[i], "Exchange");
+    EXPECT_EQ(SearchAreaControls(p.SearchArea).SortDD->ItemIndex(), 0); // still the QRX# sort
     r.PickMenu("Exchange");
     Click(p, 2, 0, mbRight);
     EXPECT_EQ(p.Layout.ColumnCount, count);
@@ -598,11 +602,13 @@ TEST_F(Panel, ResetMarketListOverEveryType) {
         EXPECT_EQ(p.CurrentMarketType, t);
         const int group = CDbFact::GetMarketTypeGroup(CDbFact::TMarketType(t));
         const bool stocks = group == 0;
-        EXPECT_EQ(p.SearchArea.StocksButton->Down(), stocks) << t;
-        EXPECT_TRUE(p.SearchArea.StocksButton->Down() || p.SearchArea.FuturesButton->Down() ||
-                    p.SearchArea.OthersButton->Down());
+        EXPECT_EQ(SearchAreaControls(p.SearchArea).StocksButton->Down(), stocks) << t;
+        EXPECT_TRUE(SearchAreaControls(p.SearchArea).StocksButton->Down() ||
+                    SearchAreaControls(p.SearchArea).FuturesButton->Down() ||
+                    SearchAreaControls(p.SearchArea).OthersButton->Down());
         // The selected tab names the type, or the type's stand-in of the same kind.
-        TTabSet* rows[3] = {p.SearchArea.Tabs1, p.SearchArea.Tabs2, p.SearchArea.Tabs3};
+        TTabSet* rows[3] = {SearchAreaControls(p.SearchArea).Tabs1, SearchAreaControls(p.SearchArea).Tabs2,
+                            SearchAreaControls(p.SearchArea).Tabs3};
         int selected = 0;
         std::string caption;
         for (TTabSet* row : rows)
@@ -617,12 +623,14 @@ TEST_F(Panel, ResetMarketListOverEveryType) {
             EXPECT_EQ(caption, name.str()) << t;
     }
     p.ResetMarketList(27);
-    EXPECT_TRUE(p.SearchArea.OthersButton->Down());
-    EXPECT_EQ(p.SearchArea.Tabs2->Tabs().Count(), 2);
-    EXPECT_EQ(p.SearchArea.Tabs3->Tabs()[0], "QRX Stock Industry and Sector Indices");
-    EXPECT_EQ(p.SearchArea.Tabs3->TabIndex(), 0);
+    EXPECT_TRUE(SearchAreaControls(p.SearchArea).OthersButton->Down());
+    EXPECT_EQ(SearchAreaControls(p.SearchArea).Tabs2->Tabs().Count(), 2);
+    EXPECT_EQ(SearchAreaControls(p.SearchArea).Tabs3->Tabs()[0], "QRX Stock Industry and Sector Indices");
+    EXPECT_EQ(SearchAreaControls(p.SearchArea).Tabs3->TabIndex(), 0);
     p.ResetMarketList(23);
-    EXPECT_EQ(p.SearchArea.Tabs3->Tabs()[p.SearchArea.Tabs3->TabIndex()], "Futures With Cash");
+    EXPECT_EQ(
+        SearchAreaControls(p.SearchArea).Tabs3->Tabs()[SearchAreaControls(p.SearchArea).Tabs3->TabIndex()],
+        "Futures With Cash");
     EXPECT_EQ(RaisedText([&] { p.ResetMarketList(37); }), "Unknown market type");
     EXPECT_FALSE(p.ResettingMarketList);
 }
@@ -757,9 +765,9 @@ TEST_F(Panel, ARefusedSortIsNotStored) {
         .Do([&](TForm&) {
             TFactsheetPanel& p = *dialog->Panel;
             Settle(p);
-            ui::testing::MouseClick(*p.SearchArea.ShowLastPriceInfo, 5, 5);
+            ui::testing::MouseClick(*SearchAreaControls(p.SearchArea).ShowLastPriceInfo, 5, 5);
             Settle(p);
-            ASSERT_TRUE(p.SearchArea.ShowLastPriceInfo->Checked());
+            ASSERT_TRUE(SearchAreaControls(p.SearchArea).ShowLastPriceInfo->Checked());
             sortBefore = p.List.SortColumn;
             Click(p, ColumnOf(p, 79), 0);
             sortAfter = p.List.SortColumn;
@@ -878,7 +886,7 @@ TEST_F(Panel, TheCopyIsTheShownCellTextsByteForByte) {
         SCOPED_TRACE(type);
         TFactsheetPanel& p = Open(type);
         if (type == CDbFact::AllFutures) {
-            ui::testing::MouseClick(*p.SearchArea.ShowLastPriceInfo, 5, 5);
+            ui::testing::MouseClick(*SearchAreaControls(p.SearchArea).ShowLastPriceInfo, 5, 5);
             Settle(p);
         }
         p.DrawGrid->SetRowCount(p.List.ShownCount() + 2);
@@ -1217,8 +1225,8 @@ TEST_F(Panel, PrintingPutsEveryPageInOneJob) {
     }
     EXPECT_EQ(pages, p.PrintPageCount);
     // An empty list prints one page.
-    ui::testing::TypeText(*p.SearchArea.LocatorEdit, "zzqqxx");
-    ui::testing::PressKey(*p.SearchArea.LocatorEdit, vk::Return, 0, 13);
+    ui::testing::TypeText(*SearchAreaControls(p.SearchArea).LocatorEdit, "zzqqxx");
+    ui::testing::PressKey(*SearchAreaControls(p.SearchArea).LocatorEdit, vk::Return, 0, 13);
     Settle(p);
     p.RefigureLinesPerPage();
     EXPECT_EQ(p.List.ShownCount(), 0);
@@ -1322,7 +1330,7 @@ TEST_F(PanelPrices, EachRowShowsItsOwnMarketsPricesWhateverTheColumnsScrollingFi
     TFactsheetPanel& p = Open(CDbFact::AllFutures, true,
                               [&](TFactsheetPanel& panel) { panel.ReadPriceHistory = Counting(Synthetic); });
     // The user shows the price columns.
-    p.SearchArea.ShowLastPriceInfo->SetChecked(true);
+    SearchAreaControls(p.SearchArea).ShowLastPriceInfo->SetChecked(true);
     Settle(p);
     ASSERT_GT(p.List.ShownCount(), 40);
     Paint(p);
@@ -1376,11 +1384,11 @@ TEST_F(PanelPrices, EachRowShowsItsOwnMarketsPricesWhateverTheColumnsScrollingFi
     EXPECT_EQ(MostReads(), 1) << "one read per market for the whole showing";
 
     // Switched off, the cells show the factsheet at once: no close, the stored change (none).
-    p.SearchArea.ShowLastPriceInfo->SetChecked(false);
+    SearchAreaControls(p.SearchArea).ShowLastPriceInfo->SetChecked(false);
     Settle(p);
     EXPECT_EQ(p.GetText(ColumnOf(p, 80), RowOf(p, 17)), "");
     EXPECT_EQ(p.GetText(ColumnOf(p, 79), RowOf(p, 17)), "");
-    p.SearchArea.ShowLastPriceInfo->SetChecked(true);
+    SearchAreaControls(p.SearchArea).ShowLastPriceInfo->SetChecked(true);
     Settle(p);
     // A new showing reads again.
     ShowAgain(p);
@@ -1424,7 +1432,7 @@ TEST_F(PanelPrices, TheDemosPriceHistoriesInTheTable) {
     TFactsheetPanel& p = Open(CDbFact::AllFutures, true, [&](TFactsheetPanel& panel) {
         panel.ReadPriceHistory = Counting(factsheet_browser::ReadAdjustedPriceHistory);
     });
-    p.SearchArea.ShowLastPriceInfo->SetChecked(true);
+    SearchAreaControls(p.SearchArea).ShowLastPriceInfo->SetChecked(true);
     Settle(p);
     // For the picture the price columns stand beside the name.
     const int name = ColumnOf(p, 4);
@@ -1437,7 +1445,7 @@ TEST_F(PanelPrices, TheDemosPriceHistoriesInTheTable) {
     Png("factsheet-prices-futures");
     // Stocks: one read refreshes the closes of the whole block 5100 to 5149.
     reads.clear();
-    p.SearchArea.StocksButton->Click();
+    SearchAreaControls(p.SearchArea).StocksButton->Click();
     Settle(p);
     for (int field : {79, 80})
         MoveColumn(p, ColumnOf(p, field), ColumnOf(p, 4) + 1);
@@ -1453,6 +1461,63 @@ TEST_F(PanelPrices, TheDemosPriceHistoriesInTheTable) {
     EXPECT_EQ(reads.size(), 1u);
     EXPECT_EQ(MostReads(), 1);
     Png("factsheet-prices-stocks");
+}
+
+// The search area on a bare form, without the panel: what the user chose is what it answers, and
+// each change reaches the handler given for it.
+TEST(SearchArea, AnswersWhatTheUserChoseWithoutThePanel) {
+    using factsheet_browser::MarketKind;
+    TempSuite suite;
+    suite.StartSettings();
+    TForm form(nullptr);
+    form.SetClientSize(900, 130);
+    auto* top = new TPanel(&form);
+    top->SetBounds(0, 0, 900, 130);
+    TFactsheetSearchArea area;
+    const TObject* kindSender = nullptr;
+    std::vector<std::string> searches;
+    int tabChanges = 0;
+    area.Make(top, nullptr,
+              {.kindChange = [&](TObject* sender) { kindSender = sender; },
+               .tabsChange = [&](TObject*, int, bool&) { ++tabChanges; },
+               .searchDue = [&] { searches.push_back(area.SearchText().str()); }});
+    area.MakeLocatorTimer(&form);
+    form.ShowForm();
+    area.ShowKind(MarketKind::Others, true, {CString("All Other Types"), CString("Crypto")});
+    area.FillTabRows(MarketKind::Others);
+    area.ChooseTab({0, 0});
+    const SearchAreaControls controls(area);
+    EXPECT_EQ(area.ChosenKind(), MarketKind::Others);
+    EXPECT_TRUE(area.MarketTypesListed());
+    EXPECT_TRUE(area.InactivesShown());
+    EXPECT_TRUE(area.IsInactivesBox(controls.ShowInactives));
+    EXPECT_EQ(area.Category(), "All Other Types");
+    EXPECT_GT(tabChanges, 0) << "choosing a tab reaches the handler";
+
+    ui::testing::MouseClick(*controls.StocksButton, 5, 5);
+    ASSERT_EQ(kindSender, controls.StocksButton);
+    EXPECT_EQ(area.KindOfButton(kindSender), MarketKind::Stocks);
+    EXPECT_TRUE(area.KindChosen(MarketKind::Stocks));
+    EXPECT_FALSE(area.KindChosen(MarketKind::Others));
+    EXPECT_EQ(area.ChosenKind(), MarketKind::Stocks);
+    // A tab of the second row: the first row loses its tab; the type is the stocks' second row's.
+    controls.Tabs2->SetTabIndex(0);
+    EXPECT_EQ(area.TakeTab(controls.Tabs2, 0), factsheet_browser::KindTabTypes(MarketKind::Stocks)[1][0]);
+    EXPECT_EQ(controls.Tabs1->TabIndex(), -1);
+    EXPECT_EQ(area.TakeTab(controls.Tabs2, 99), -1);
+
+    area.FillSortChoices({CString("QRX#"), CString("Symbol"), CString("Name")});
+    area.ChooseSort(2);
+    EXPECT_EQ(area.SortChoiceCount(), 3);
+    EXPECT_EQ(area.SortChoice(), 2);
+
+    ui::testing::TypeText(*controls.LocatorEdit, "corn");
+    ui::testing::PressKey(*controls.LocatorEdit, vk::Return, 0, 13);
+    ASSERT_TRUE(ui::testing::RunUntil([&] { return !searches.empty(); }));
+    EXPECT_EQ(searches, std::vector<std::string>{"corn"});
+    EXPECT_EQ(area.LocatorText(), "corn");
+    EXPECT_FALSE(controls.LocatorTimer->Enabled());
+    form.HideForm();
 }
 
 } // namespace

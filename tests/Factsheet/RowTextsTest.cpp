@@ -10,6 +10,7 @@
 #include "Util/Errors.h"
 #include "Util/PriceConversion.h"
 #include "Util/Settings.h"
+#include "factsheetdb/FactField.h"
 #include "platform/Files.h"
 
 namespace {
@@ -31,8 +32,8 @@ CString CellByCell(CDbFact& db, const MarketIdType& id, int field, const PriceCe
     case 4:
         return db.GetName(id);
     case 15: {
-        if (LeadingInt(db.GetFact(id, 24).c_str()) <= 0) return CString();
-        const CString t = db.GetFact(id, 15);
+        if (LeadingInt(db.GetFact(id, fact::OptionStartDate).c_str()) <= 0) return CString();
+        const CString t = db.GetFact(id, fact::OptDivPlus);
         return t.IsEmpty() ? CString("0") : t;
     }
     case 17:
@@ -40,7 +41,7 @@ CString CellByCell(CDbFact& db, const MarketIdType& id, int field, const PriceCe
     case 19:
     case 59:
         if (id.IsStock == 1) return CString();
-        switch (LeadingInt(db.GetFact(id, 59).c_str())) {
+        switch (LeadingInt(db.GetFact(id, fact::VolOiCurrentKind).c_str())) {
         case 0:
             return "Lag";
         case 1:
@@ -61,22 +62,22 @@ CString CellByCell(CDbFact& db, const MarketIdType& id, int field, const PriceCe
         return FormatThousands(LeadingDouble(t.c_str()), 0) + " K";
     }
     case 41: {
-        const CString stored = db.GetFact(id, 41);
+        const CString stored = db.GetFact(id, fact::DividendGrowth);
         CString t = LeadingDouble(stored.c_str()) == 0.0 ? CString("0.000") : stored;
         const int dot = t.Find('.');
         if (dot >= 0) t = t.Left(dot + 3);
         return t + "%";
     }
     case 44: {
-        const CString stored = db.GetFact(id, 44);
+        const CString stored = db.GetFact(id, fact::DividendYield);
         return (LeadingDouble(stored.c_str()) == 0.0 ? CString("0.00") : stored) + "%";
     }
     case 80:
         return CString();
     case 82:
-        return CloseFieldTypeName(CloseFieldTypeFromCode(db.GetFact(id, 82).c_str()));
+        return CloseFieldTypeName(CloseFieldTypeFromCode(db.GetFact(id, fact::CloseFieldType).c_str()));
     case 86:
-        return SecurityTypeDescription(db, db.GetFact(id, 86));
+        return SecurityTypeDescription(db, db.GetFact(id, fact::Category));
     default:
         return db.GetFact(id, field);
     }

@@ -11,6 +11,7 @@
 #include "KOVA/KOVAMainF.h"
 #include "KOVA/WizardPages.h"
 #include "KOVA/model/Conversions.h"
+#include "SearchAreaControls.h"
 #include "TempSuite.h"
 #include "demo/DemoSuite.h"
 #include "ui/testing/Input.h"
@@ -77,7 +78,8 @@ TEST_F(ContractSizeFind, CancelEscapeAndTheCloseBoxLeaveTheFieldAlone) {
         if (way == 0) script.Press("Cancel Selection");
         if (way == 1)
             script.Do([](TForm&) {
-                ui::testing::PressKey(*Factsheet2Form->Panel->SearchArea.LocatorEdit, vk::Escape, 0, 27);
+                ui::testing::PressKey(*SearchAreaControls(Factsheet2Form->Panel->SearchArea).LocatorEdit,
+                                      vk::Escape, 0, 27);
             });
         if (way == 2) script.Close(mrCancel);
         page().FindButton->Click();

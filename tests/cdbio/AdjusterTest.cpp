@@ -11,6 +11,7 @@
 #include "Util/PortfolioDescription.h"
 #include "cdbio/Adjuster.h"
 #include "factsheetdb/DbFact.h"
+#include "factsheetdb/FactField.h"
 
 using namespace pricefixture;
 
@@ -124,8 +125,8 @@ protected:
         fs_.WriteAll();
         ASSERT_TRUE(fact_.Load());
         // Member 7 switched from literal prices to ten-thousandths on 20040105.
-        DbFact->SetFact(MarketIdType(1007, 1, 0), 26, "20040105");
-        DbFact->SetFact(MarketIdType(1007, 1, 0), 27, "0");
+        DbFact->SetFact(MarketIdType(1007, 1, 0), fact::SwitchCvfStartDate, "20040105");
+        DbFact->SetFact(MarketIdType(1007, 1, 0), fact::PreSwitchCvf, "0");
         ASSERT_EQ(DbFact->GetConversionFactor(MarketIdType(1007, 1, 0)), 4);
     }
 

@@ -15,6 +15,7 @@
 #include "FactsheetFixture.h"
 #include "Raised.h"
 #include "factsheetdb/DbFact.h"
+#include "factsheetdb/FactField.h"
 #include "platform/Files.h"
 
 namespace {
@@ -38,10 +39,11 @@ TEST_F(CommodityFacts, LinesLandAtTheirNumbersCleaned) {
     CString line;
     ASSERT_TRUE(db.GetCommodityLine(123, line));
     EXPECT_EQ(line, "123,AB,CME,Name with tab,2");
-    EXPECT_EQ(db.GetFact({5, 0, 0}, 2), "NEW");       // a later line replaces an earlier one
-    EXPECT_EQ(db.GetFact({5, 0, 0}, 3), " \xE9\xFC"); // 0xE9 and 0xFC kept, others blanked, then cut
-    EXPECT_EQ(db.GetFact({7, 0, 0}, 2), "X");         // atol skips leading blanks
-    EXPECT_TRUE(db.GetCommodityLine(0, line));        // no leading number: entry 0
+    EXPECT_EQ(db.GetFact({5, 0, 0}, fact::Symbol), "NEW"); // a later line replaces an earlier one
+    EXPECT_EQ(db.GetFact({5, 0, 0}, fact::Exchange),
+              " \xE9\xFC");                              // 0xE9 and 0xFC kept, others blanked, then cut
+    EXPECT_EQ(db.GetFact({7, 0, 0}, fact::Symbol), "X"); // atol skips leading blanks
+    EXPECT_TRUE(db.GetCommodityLine(0, line));           // no leading number: entry 0
     EXPECT_EQ(line, "no number,Z");
     EXPECT_EQ(db.CommodityLineCount(), 28510); // 25000 x 114 / 100 + 10
     EXPECT_TRUE(db.IsEmpty({20001, 0, 0}));
@@ -56,7 +58,7 @@ TEST_F(CommodityFacts, TheHighestNumberCostsWhatItsLineCosts) {
     Load({"17,ES,CME,E-mini", "3999999,FAR,,Far market"});
     ASSERT_TRUE(loaded);
     EXPECT_EQ(db.CommodityLineCount(), 4560008); // 3,999,999 x 114 / 100 + 10
-    EXPECT_EQ(db.GetFact({3999999, 0, 0}, 2), "FAR");
+    EXPECT_EQ(db.GetFact({3999999, 0, 0}, fact::Symbol), "FAR");
     EXPECT_TRUE(db.IsEmpty({3999998, 0, 0}));
     EXPECT_LE(db.CommodityLines.TableCapacity(), size_t(CDbFact::kMinCommodityLines) + 1);
     db.StoreCommodityLine(3999998, "3999998,NEAR", false);
@@ -64,7 +66,7 @@ TEST_F(CommodityFacts, TheHighestNumberCostsWhatItsLineCosts) {
     CString line;
     ASSERT_TRUE(db.GetCommodityLine(3999998, line));
     EXPECT_EQ(line, "3999998,NEAR");
-    EXPECT_EQ(db.GetFact({3999999, 0, 0}, 4), "Far market");
+    EXPECT_EQ(db.GetFact({3999999, 0, 0}, fact::Name), "Far market");
     EXPECT_LE(db.CommodityLines.TableCapacity(), size_t(CDbFact::kMinCommodityLines) + 2);
 }
 
@@ -110,7 +112,7 @@ TEST_F(CommodityFacts, FieldGuards) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(db.GetFact({c.market, 0, 0}, c.field), c.expected) << c.market << "/" << c.field;
-    EXPECT_EQ(db.GetFact({99, 0, 0}, 9), ""); // no such market
+    EXPECT_EQ(db.GetFact({99, 0, 0}, fact::ActiveMonths), ""); // no such market
 }
 
 TEST(ReplaceCommodityField, Table) {
@@ -134,20 +136,20 @@ TEST_F(CommodityFacts, SetFactRebuildsTheLineAndMarksItChanged) {
     Load({"17,ES,CME,E-mini S&P 500", "no number,Z"});
     ASSERT_TRUE(loaded);
     EXPECT_EQ(db.CommodityFactsDirty, 0);
-    db.SetFact({17, 0, 0}, 7, "a,b");
-    EXPECT_EQ(db.GetFact({17, 0, 0}, 7), "a b");
-    EXPECT_EQ(db.GetFact({17, 0, 0}, 5), "");
+    db.SetFact({17, 0, 0}, fact::ContractSize, "a,b");
+    EXPECT_EQ(db.GetFact({17, 0, 0}, fact::ContractSize), "a b");
+    EXPECT_EQ(db.GetFact({17, 0, 0}, fact::Cvf), "");
     EXPECT_EQ(db.CommodityFactsDirty, 1);
     db.CommodityFactsDirty = 0;
-    db.SetFact({18, 0, 0}, 2, "NQ"); // no such market
-    db.SetFact({0, 0, 0}, 2, "NQ");  // entry 0 holds a line, but it is no market
+    db.SetFact({18, 0, 0}, fact::Symbol, "NQ"); // no such market
+    db.SetFact({0, 0, 0}, fact::Symbol, "NQ");  // entry 0 holds a line, but it is no market
     EXPECT_EQ(db.CommodityFactsDirty, 0);
     CString zero;
     ASSERT_TRUE(db.GetCommodityLine(0, zero));
     EXPECT_EQ(zero, "no number,Z");
     EXPECT_TRUE(db.IsEmpty({18, 0, 0}));
-    EXPECT_THROW(db.GetFact({17, 2, 0}, 2), EErrort);
-    EXPECT_THROW(db.SetFact({17, 2, 0}, 2, "X"), EErrort);
+    EXPECT_THROW(db.GetFact({17, 2, 0}, fact::Symbol), EErrort);
+    EXPECT_THROW(db.SetFact({17, 2, 0}, fact::Symbol, "X"), EErrort);
 }
 
 TEST_F(CommodityFacts, SaveWritesOnlyWhenChangedAndOnlyTheChangedLine) {
@@ -157,18 +159,18 @@ TEST_F(CommodityFacts, SaveWritesOnlyWhenChangedAndOnlyTheChangedLine) {
     db.SaveCommodityFacts(); // nothing changed: nothing written
     EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"), before);
 
-    db.SetFact({2, 0, 0}, 4, "Bond");
+    db.SetFact({2, 0, 0}, fact::Name, "Bond");
     db.SaveCommodityFacts();
     EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"), "300,C\r\n17,ES\r\n\r\n2,US,,Bond\r\n17,ES2\r\n");
     EXPECT_FALSE(fs.suite.FileExists("archives/cdbfacts.tmp"));
-    EXPECT_EQ(db.GetFact({2, 0, 0}, 4), "Bond"); // reloaded
+    EXPECT_EQ(db.GetFact({2, 0, 0}, fact::Name), "Bond"); // reloaded
 }
 
 TEST_F(CommodityFacts, FailedWriteLeavesTheFileAsItWas) {
     Load({"17,ES"});
     ASSERT_TRUE(loaded);
     const std::string before = fs.suite.ReadFile("archives/cdbfacts.adm");
-    db.SetFact({17, 0, 0}, 4, "Changed");
+    db.SetFact({17, 0, 0}, fact::Name, "Changed");
     // A full disk part way through the write.
     platform::SetReplaceFault({platform::ReplaceStage::Write, ENOSPC, 3});
     const std::string message = RaisedMessage([&] { db.SaveCommodityFacts(); });
@@ -185,7 +187,7 @@ TEST_F(CommodityFacts, FailedWriteLeavesTheFileAsItWas) {
 TEST_F(CommodityFacts, SaveAfterFailedReloadNeverWritesAnEmptyFile) {
     Load({"17,ES", "2,US"});
     ASSERT_TRUE(loaded);
-    db.SetFact({17, 0, 0}, 4, "E-mini");
+    db.SetFact({17, 0, 0}, fact::Name, "E-mini");
     fs.suite.RemoveFile("archives/Sectors.adm"); // the reload after the save fails on it
     EXPECT_THROW(db.SaveCommodityFacts(), EErrort);
     const std::string saved = fs.suite.ReadFile("archives/cdbfacts.adm");
@@ -210,18 +212,18 @@ TEST_F(CommodityFacts, SaveKeepsSharedNumberAndUnnumberedLines) {
     Load(
         {"; notes line one", "; notes line two", "17,SP,CME,First copy,2", "17,SP,CME,Second copy,2", "5,W"});
     ASSERT_TRUE(loaded);
-    EXPECT_EQ(db.GetFact({17, 0, 0}, 4), "Second copy");
+    EXPECT_EQ(db.GetFact({17, 0, 0}, fact::Name), "Second copy");
     db.StoreCommodityLine(33, "33,C,CBOT,Corn", false);
     db.SaveCommodityFacts();
     EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"),
               "; notes line one\r\n; notes line two\r\n17,SP,CME,First copy,2\r\n17,SP,CME,Second copy,2\r\n"
               "5,W\r\n33,C,CBOT,Corn\r\n");
-    EXPECT_EQ(db.GetFact({17, 0, 0}, 4), "Second copy");
+    EXPECT_EQ(db.GetFact({17, 0, 0}, fact::Name), "Second copy");
     CString line;
     ASSERT_TRUE(db.GetCommodityLine(0, line));
     EXPECT_EQ(line, "; notes line two");
     // A second save writes the same lines again, none twice.
-    db.SetFact({5, 0, 0}, 4, "Wheat");
+    db.SetFact({5, 0, 0}, fact::Name, "Wheat");
     db.SaveCommodityFacts();
     EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"),
               "; notes line one\r\n; notes line two\r\n17,SP,CME,First copy,2\r\n17,SP,CME,Second copy,2\r\n"
@@ -264,14 +266,14 @@ TEST_F(CommodityFacts, ASaveKeepsWhatAnotherProgramSavedMeanwhile) {
     ASSERT_TRUE(loaded);
     CDbFact other;
     ASSERT_TRUE(other.Load());
-    other.SetFact({17, 0, 0}, 4, "E-mini");
+    other.SetFact({17, 0, 0}, fact::Name, "E-mini");
     other.StoreCommodityLine(40, "40,NEW", false);
     other.SaveCommodityFacts();
-    db.SetFact({33, 0, 0}, 4, "Corn");
+    db.SetFact({33, 0, 0}, fact::Name, "Corn");
     db.StoreCommodityLine(2, "", false); // this program removes a market
     db.SaveCommodityFacts();
     EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"), "17,ES,CME,E-mini\r\n33,C,CBOT,Corn\r\n40,NEW\r\n");
-    EXPECT_EQ(db.GetFact({17, 0, 0}, 4), "E-mini");
+    EXPECT_EQ(db.GetFact({17, 0, 0}, fact::Name), "E-mini");
     EXPECT_TRUE(db.IsEmpty({2, 0, 0}));
 }
 
@@ -281,7 +283,7 @@ TEST_F(CommodityFacts, ASaveThatFindsNoFileWritesEveryLineHeld) {
     Load({"33,C,CBOT", "17,ES,CME", "17,ES,CME,Second"});
     ASSERT_TRUE(loaded);
     fs.suite.RemoveFile("archives/cdbfacts.adm");
-    db.SetFact({33, 0, 0}, 4, "Corn");
+    db.SetFact({33, 0, 0}, fact::Name, "Corn");
     db.SaveCommodityFacts();
     EXPECT_EQ(fs.suite.ReadFile("archives/cdbfacts.adm"), "17,ES,CME,Second\r\n33,C,CBOT,Corn\r\n");
 }
@@ -320,7 +322,7 @@ TEST_F(CommodityFacts, TwoProgramsSavingAtOnceLoseNothing) {
         return [=] {
             CDbFact db;
             if (!db.Load()) return false;
-            db.SetFact({market, 0, 0}, 4, name);
+            db.SetFact({market, 0, 0}, fact::Name, name);
             db.SaveCommodityFacts();
             for (int n = first; n < first + 20; ++n) {
                 db.StoreCommodityLine(n, std::to_string(n) + ",M" + std::to_string(n), false);
@@ -340,10 +342,10 @@ TEST_F(CommodityFacts, TwoProgramsSavingAtOnceLoseNothing) {
     int present = 0;
     for (int first : {1000, 2000})
         for (int n = first; n < first + 20; ++n)
-            present += after.GetFact({n, 0, 0}, 2) == "M" + std::to_string(n);
+            present += after.GetFact({n, 0, 0}, fact::Symbol) == "M" + std::to_string(n);
     EXPECT_EQ(present, 40);
-    EXPECT_EQ(after.GetFact({17, 0, 0}, 4), "E-mini");
-    EXPECT_EQ(after.GetFact({33, 0, 0}, 4), "Corn");
+    EXPECT_EQ(after.GetFact({17, 0, 0}, fact::Name), "E-mini");
+    EXPECT_EQ(after.GetFact({33, 0, 0}, fact::Name), "Corn");
 }
 
 // Whether some process waits for the lock on the file with this inode (/proc/locks marks a waiting
@@ -371,7 +373,7 @@ TEST_F(CommodityFacts, ASaveWaitsForTheWritersLock) {
     const pid_t child = InChild(start, [] {
         CDbFact db;
         if (!db.Load()) return false;
-        db.SetFact({17, 0, 0}, 4, "E-mini");
+        db.SetFact({17, 0, 0}, fact::Name, "E-mini");
         db.SaveCommodityFacts();
         return true;
     });

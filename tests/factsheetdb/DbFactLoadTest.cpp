@@ -8,6 +8,7 @@
 #include "FactsheetFixture.h"
 #include "Util/TextFields.h"
 #include "factsheetdb/DbFact.h"
+#include "factsheetdb/FactField.h"
 #include "platform/Files.h"
 
 namespace {
@@ -30,8 +31,8 @@ TEST(DbFactLoad, LoadsEveryTable) {
     CDbFact db;
     ASSERT_TRUE(db.Load());
     EXPECT_EQ(db.CommodityLineCount(), 20000);
-    EXPECT_EQ(db.GetFact({17, 0, 0}, 2), "SP");
-    EXPECT_EQ(db.GetFact({1000, 1, 0}, 2), "IBM");
+    EXPECT_EQ(db.GetFact({17, 0, 0}, fact::Symbol), "SP");
+    EXPECT_EQ(db.GetFact({1000, 1, 0}, fact::Symbol), "IBM");
     EXPECT_EQ(db.EtfSectorNames.size(), 4u);
     EXPECT_EQ(db.Sectors.size(), 2u);
     ASSERT_EQ(db.NewIndustryGroups.size(), 1u);
@@ -253,7 +254,7 @@ TEST(DbFactLoad, MissingCommodityFactsheetEmptiesTheCommoditySide) {
     EXPECT_FALSE(db.Load());
     EXPECT_EQ(db.CommodityLineCount(), 0);
     EXPECT_TRUE(db.IsEmpty({17, 0, 0}));
-    EXPECT_EQ(db.GetFact({17, 0, 0}, 2), "");
+    EXPECT_EQ(db.GetFact({17, 0, 0}, fact::Symbol), "");
     bool sawMessage = false;
     for (const auto& b : fs.ui.boxes)
         sawMessage |= b.caption == "Exception" && b.text == "Unable to read file cdbfacts.adm";
@@ -327,12 +328,12 @@ TEST(DbFactLoad, ReloadOpensAReplacedStockFileAnew) {
     FactsheetSuite fs;
     CDbFact db;
     ASSERT_TRUE(db.Load());
-    ASSERT_EQ(db.GetFact({1000, 1, 0}, 2), "IBM");
+    ASSERT_EQ(db.GetFact({1000, 1, 0}, fact::Symbol), "IBM");
     fs.stocks[1000].symbol = "NEWSYM";
     fs.stocks[1001] = fs.stocks[1000];
     fs.WriteStocks(); // written to a new file renamed over the old one
     ASSERT_TRUE(db.Load());
-    EXPECT_EQ(db.GetFact({1000, 1, 0}, 2), "NEWSYM");
+    EXPECT_EQ(db.GetFact({1000, 1, 0}, fact::Symbol), "NEWSYM");
     EXPECT_EQ(db.NumberOfStocks(), 2);
 }
 

@@ -10,6 +10,7 @@
 #include "factsheetdb/CurrencyTable.h"
 #include "factsheetdb/DbFact.h"
 #include "factsheetdb/ExchangeList.h"
+#include "factsheetdb/FactField.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ TEST(DemoSuite, LoadsWithoutAnyMessageBox) {
     EXPECT_DOUBLE_EQ(db.GetWholePointValue(SampleFuturesMarketId), 50.0);
     EXPECT_DOUBLE_EQ(db.GetWholePointValue({2, 0, 0}), 1000.0); // T-bond: $31.25 a 32nd
     EXPECT_DOUBLE_EQ(db.GetWholePointValue({33, 0, 0}), 50.0);  // corn: $6.25 an eighth of a cent
-    EXPECT_EQ(db.GetFact(SampleStockMarketId, 2), "MSFT");
+    EXPECT_EQ(db.GetFact(SampleStockMarketId, fact::Symbol), "MSFT");
     int futures = 0, stocks = 0;
     for (int n = 1; n < db.CommodityLineCount(); ++n) {
         MarketIdType id(n, 0, 0);
@@ -47,13 +48,13 @@ TEST(DemoSuite, LoadsWithoutAnyMessageBox) {
         TickRoundingInfo tick;
         db.GetTickInfo(&tick, id, true);
         EXPECT_GT(db.GetWholePointValue(id), 0.0) << n;
-        EXPECT_EQ(db.GetFact(id, 9).GetLength(), 12) << n;
+        EXPECT_EQ(db.GetFact(id, fact::ActiveMonths).GetLength(), 12) << n;
     }
     for (int n = 1000; n <= 999 + db.NumberOfStocks(); ++n) {
         MarketIdType id(n, 1, 0);
         if (db.IsEmpty(id)) continue;
         ++stocks;
-        EXPECT_FALSE(db.GetFact(id, 17).IsEmpty()) << n;
+        EXPECT_FALSE(db.GetFact(id, fact::Currency).IsEmpty()) << n;
     }
     EXPECT_GE(futures, 30);
     EXPECT_GE(stocks, 80);
@@ -135,7 +136,7 @@ TEST_F(DemoFactsheet, EveryMarketIsFoundByItsStoredSymbol) {
     for (int n = 1000; n <= 999 + db.NumberOfStocks(); ++n) {
         const MarketIdType id(n, 1, 0);
         if (db.IsEmpty(id)) continue;
-        CString symbol = db.GetFact(id, 2);
+        CString symbol = db.GetFact(id, fact::Symbol);
         const int blank = symbol.Find(' ');
         if (blank > 0) symbol = symbol.Left(blank);
         if (db.IsInactive(id)) symbol += "'";
@@ -145,7 +146,7 @@ TEST_F(DemoFactsheet, EveryMarketIsFoundByItsStoredSymbol) {
     for (int n = 1; n < db.CommodityLineCount(); ++n) {
         const MarketIdType id(n, 0, 0);
         if (db.IsEmpty(id)) continue;
-        EXPECT_EQ(db.FindSymbol(db.GetFact(id, 2).c_str(), 0, false), n) << n;
+        EXPECT_EQ(db.FindSymbol(db.GetFact(id, fact::Symbol).c_str(), 0, false), n) << n;
         ++found;
     }
     EXPECT_GE(found, 130);
@@ -205,10 +206,10 @@ TEST_F(DemoFactsheet, ActiveMonthsAreTwelveMonthFlags) {
         {35, "HKNV"},   {37, "HKNVZ"},  {38, "FHKNUX"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(letters(db.GetFact({c.number, 0, 0}, 9)), c.months) << c.number;
+        EXPECT_EQ(letters(db.GetFact({c.number, 0, 0}, fact::ActiveMonths)), c.months) << c.number;
     for (int n = 1; n < db.CommodityLineCount(); ++n) {
         if (db.IsEmpty({n, 0, 0})) continue;
-        const std::string flags = db.GetFact({n, 0, 0}, 9).str();
+        const std::string flags = db.GetFact({n, 0, 0}, fact::ActiveMonths).str();
         EXPECT_EQ(flags.find_first_not_of("VI"), std::string::npos) << n << " " << flags;
         EXPECT_NE(flags.find('V'), std::string::npos) << n << " " << flags;
     }

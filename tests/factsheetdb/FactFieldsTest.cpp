@@ -8,6 +8,7 @@
 
 #include "FactsheetFixture.h"
 #include "factsheetdb/DbFact.h"
+#include "factsheetdb/FactField.h"
 
 namespace {
 
@@ -100,20 +101,20 @@ TEST_F(StockFields, ReadForms) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(db.GetFact(kStock, c.field), c.expected) << "field " << c.field;
-    EXPECT_EQ(db.GetFact({1000, 1, 2}, 2), "KO"); // IsOption is ignored
-    EXPECT_EQ(db.GetFact({5000, 1, 0}, 2), "");   // past the end of the file
-    EXPECT_EQ(db.GetFact({999, 1, 0}, 1), "");
+    EXPECT_EQ(db.GetFact({1000, 1, 2}, fact::Symbol), "KO"); // IsOption is ignored
+    EXPECT_EQ(db.GetFact({5000, 1, 0}, fact::Symbol), "");   // past the end of the file
+    EXPECT_EQ(db.GetFact({999, 1, 0}, fact::QrxNumber), "");
 }
 
 TEST_F(StockFields, NewCodesAreReadButOldCodesWritten) {
     fs.suite.SetIni("Settings", "UseNewSectorIndustryCodes", "1");
     Load();
-    EXPECT_EQ(db.GetFact(kStock, 28), "030");
-    EXPECT_EQ(db.GetFact(kStock, 29), "020");
-    db.SetFact(kStock, 28, "45");
-    EXPECT_EQ(db.GetFact(kStock, 28), "030");
+    EXPECT_EQ(db.GetFact(kStock, fact::Sector), "030");
+    EXPECT_EQ(db.GetFact(kStock, fact::Industry), "020");
+    db.SetFact(kStock, fact::Sector, "45");
+    EXPECT_EQ(db.GetFact(kStock, fact::Sector), "030");
     EXPECT_EQ(RawRecord().substr(86, 2), "45");
-    db.SetFact(kStock, 32, "12");
+    db.SetFact(kStock, fact::ForeignKeyType, "12");
     EXPECT_EQ(RawRecord().substr(50, 5), "12030"); // field 87 beside it unchanged
 }
 
@@ -144,15 +145,15 @@ TEST_F(StockFields, WritesStoreWhatTheFieldShows) {
     }
     CDbFact reread; // everything reached the file
     ASSERT_TRUE(reread.Load());
-    EXPECT_EQ(reread.GetFact(kStock, 2), "COKE");
-    EXPECT_EQ(reread.GetFact(kStock, 35), "2.500");
+    EXPECT_EQ(reread.GetFact(kStock, fact::Symbol), "COKE");
+    EXPECT_EQ(reread.GetFact(kStock, fact::SharesOut), "2.500");
     EXPECT_EQ(RawRecord().substr(226, 4), "    ");
 }
 
 TEST_F(StockFields, MarketNumberCannotBeChanged) {
     Load();
     const std::string before = RawRecord();
-    db.SetFact(kStock, 1, "2000");
+    db.SetFact(kStock, fact::QrxNumber, "2000");
     ASSERT_EQ(fs.ui.boxes.size(), 1u);
     EXPECT_EQ(fs.ui.boxes[0].caption, "Error");
     EXPECT_EQ(fs.ui.boxes[0].text, "can't change the qrxnum");
@@ -194,9 +195,9 @@ TEST_F(StockFields, PriceFieldsWithLastPrices) {
         fs.WriteStocks();
         CDbFact fresh;
         ASSERT_TRUE(fresh.Load());
-        EXPECT_EQ(fresh.GetFact(kStock, 79), c.change) << c.previous << " -> " << c.latest;
-        EXPECT_EQ(fresh.GetFact(kStock, 36), c.cap) << c.previous << " -> " << c.latest;
-        EXPECT_EQ(fresh.GetFact(kStock, 80), c.last) << c.previous << " -> " << c.latest;
+        EXPECT_EQ(fresh.GetFact(kStock, fact::PercentChange), c.change) << c.previous << " -> " << c.latest;
+        EXPECT_EQ(fresh.GetFact(kStock, fact::MarketCap), c.cap) << c.previous << " -> " << c.latest;
+        EXPECT_EQ(fresh.GetFact(kStock, fact::LastClose), c.last) << c.previous << " -> " << c.latest;
     }
 }
 
@@ -212,7 +213,7 @@ TEST_F(StockFields, SharesInThousandsAsPrintfWritesThem) {
         ASSERT_TRUE(fresh.Load());
         char expected[400];
         std::snprintf(expected, sizeof expected, "%0.3lf", shares * 0.001);
-        EXPECT_EQ(fresh.GetFact(kStock, 35), expected) << shares;
+        EXPECT_EQ(fresh.GetFact(kStock, fact::SharesOut), expected) << shares;
     }
 }
 
@@ -221,15 +222,15 @@ TEST_F(StockFields, VolumeAndEnterpriseValue) {
     Spec().enterpriseValue = -5.5f;
     fs.WriteStocks();
     Load();
-    EXPECT_EQ(db.GetFact(kStock, 83), " 123400");
-    EXPECT_EQ(db.GetFact(kStock, 85), " -5");
+    EXPECT_EQ(db.GetFact(kStock, fact::LastVolume), " 123400");
+    EXPECT_EQ(db.GetFact(kStock, fact::EnterpriseValue), " -5");
     Spec().hasVolume = false;
     Spec().hasEnterpriseValue = false;
     fs.WriteStocks();
     CDbFact fresh;
     ASSERT_TRUE(fresh.Load());
-    EXPECT_EQ(fresh.GetFact(kStock, 83), "");
-    EXPECT_EQ(fresh.GetFact(kStock, 85), "");
+    EXPECT_EQ(fresh.GetFact(kStock, fact::LastVolume), "");
+    EXPECT_EQ(fresh.GetFact(kStock, fact::EnterpriseValue), "");
 }
 
 TEST_F(StockFields, ExchangeDetailNamesTheCompositeExchange) {
@@ -249,7 +250,7 @@ TEST_F(StockFields, ExchangeDetailNamesTheCompositeExchange) {
         fs.WriteStocks();
         CDbFact fresh;
         ASSERT_TRUE(fresh.Load());
-        EXPECT_EQ(fresh.GetFact(kStock, 3), c.expected) << c.exchange << "/" << c.detail;
+        EXPECT_EQ(fresh.GetFact(kStock, fact::Exchange), c.expected) << c.exchange << "/" << c.detail;
         EXPECT_EQ(fresh.GetExchange(kStock), CString(c.expected).str() == "NASDAQ" ? "NASDAQ" : c.expected);
     }
 }
@@ -279,7 +280,7 @@ TEST_F(StockFields, EmptyCurrencyIsDerivedFromTheExchange) {
         ExchangeListType list;
         if (c.listLoaded) list.ReadOrWrite(true);
         const std::string optDivBefore = RawRecord().substr(131, 2);
-        EXPECT_EQ(fresh.GetFact(kStock, 17), c.expected) << c.exchange;
+        EXPECT_EQ(fresh.GetFact(kStock, fact::Currency), c.expected) << c.exchange;
         EXPECT_EQ(RawRecord().substr(128, 3), c.stored) << c.exchange;
         EXPECT_EQ(RawRecord().substr(131, 2), optDivBefore);
     }
@@ -325,7 +326,7 @@ TEST_F(StockFields, FloatsBeyondSixtyFourBitsSaturate) {
         fs.WriteStocks();
         CDbFact fresh;
         ASSERT_TRUE(fresh.Load());
-        EXPECT_EQ(fresh.GetFact(kStock, 85), c.shown);
+        EXPECT_EQ(fresh.GetFact(kStock, fact::EnterpriseValue), c.shown);
     }
 }
 

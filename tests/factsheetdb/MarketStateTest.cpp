@@ -7,6 +7,7 @@
 
 #include "FactsheetFixture.h"
 #include "factsheetdb/DbFact.h"
+#include "factsheetdb/FactField.h"
 
 namespace {
 
@@ -132,7 +133,7 @@ TEST(MarketState, CommodityLines) {
     fs.WriteCommodities();
     CDbFact db;
     ASSERT_TRUE(db.Load());
-    ASSERT_EQ(db.GetFact({2, 0, 0}, 73), "1");
+    ASSERT_EQ(db.GetFact({2, 0, 0}, fact::DeliverablesInactive), "1");
     struct Case {
         int number;
         bool inactive, fullyInactive, emptyWhenExcluding;
@@ -164,8 +165,8 @@ TEST(MarketState, OptionSeriesWithAStartDateIsNotFullyInactive) {
     fs.WriteCommodities();
     CDbFact db;
     ASSERT_TRUE(db.Load());
-    ASSERT_EQ(db.GetFact({5, 0, 0}, 24), "19950101");
-    ASSERT_EQ(db.GetFact({5, 0, 0}, 73), "1");
+    ASSERT_EQ(db.GetFact({5, 0, 0}, fact::OptionStartDate), "19950101");
+    ASSERT_EQ(db.GetFact({5, 0, 0}, fact::DeliverablesInactive), "1");
     EXPECT_TRUE(db.IsInactive({5, 0, 0}));
     EXPECT_FALSE(db.IsInactive({5, 0, 1}));
     EXPECT_FALSE(db.IsFullyInactive({5, 0, 0}));

@@ -5,6 +5,7 @@
 
 #include "FactsheetFixture.h"
 #include "factsheetdb/DbFact.h"
+#include "factsheetdb/FactField.h"
 
 namespace {
 
@@ -121,7 +122,7 @@ TEST_F(PriceFormat, WholePointValueOfStock5499IsTen) {
 TEST_F(PriceFormat, WholePointValueRemembersTheLastMarket) {
     Load({Line(3, "2", "12.5"), Line(4, "0", "2")});
     EXPECT_DOUBLE_EQ(db.GetWholePointValue({3, 0, 0}), 1250.0);
-    db.SetFact({3, 0, 0}, 8, "1");
+    db.SetFact({3, 0, 0}, fact::PointValue, "1");
     EXPECT_DOUBLE_EQ(db.GetWholePointValue({3, 0, 0}), 1250.0); // the remembered answer
     EXPECT_DOUBLE_EQ(db.GetWholePointValue({4, 0, 0}), 2.0);
     EXPECT_DOUBLE_EQ(db.GetWholePointValue({3, 0, 0}), 100.0);

@@ -12,6 +12,7 @@
 
 #include "FactsheetFixture.h"
 #include "factsheetdb/DbFact.h"
+#include "factsheetdb/FactField.h"
 
 namespace {
 
@@ -95,8 +96,8 @@ TEST(StockFactFile, RecordsByNumberAndReadingPastTheEnd) {
     MakeFreeStockRecord(free);
     EXPECT_EQ(std::memcmp(record, free, kStockRecordSize), 0);
     EXPECT_TRUE(db.IsEmpty({1260, 1, 0}));
-    EXPECT_EQ(db.GetFact({1259, 1, 0}, 2), "S1259");
-    EXPECT_EQ(db.GetFact({1259, 1, 0}, 1), "1259");
+    EXPECT_EQ(db.GetFact({1259, 1, 0}, fact::Symbol), "S1259");
+    EXPECT_EQ(db.GetFact({1259, 1, 0}, fact::QrxNumber), "1259");
 }
 
 TEST(StockFactFile, BlockCacheHoldsFiftyRecords) {
@@ -107,7 +108,7 @@ TEST(StockFactFile, BlockCacheHoldsFiftyRecords) {
     fs.WriteStocks();
     CDbFact db;
     ASSERT_TRUE(db.Load());
-    EXPECT_EQ(db.GetFact({1049, 1, 0}, 2), "OLD");
+    EXPECT_EQ(db.GetFact({1049, 1, 0}, fact::Symbol), "OLD");
     EXPECT_EQ(db.StockCacheFirstNumber, 1000);
     // Another program changes the records in place: the cached block still answers until it is
     // forgotten.
@@ -118,8 +119,8 @@ TEST(StockFactFile, BlockCacheHoldsFiftyRecords) {
         std::fwrite("NEW", 1, 3, f);
     }
     std::fclose(f);
-    EXPECT_EQ(db.GetFact({1010, 1, 0}, 2), "OLD");
-    EXPECT_EQ(db.GetFact({1050, 1, 0}, 2), "NEW"); // another block: read afresh
+    EXPECT_EQ(db.GetFact({1010, 1, 0}, fact::Symbol), "OLD");
+    EXPECT_EQ(db.GetFact({1050, 1, 0}, fact::Symbol), "NEW"); // another block: read afresh
     EXPECT_EQ(db.StockCacheFirstNumber, 1050);
     db.ResetLookups();
     EXPECT_EQ(db.StockCacheFirstNumber, -1);
@@ -175,30 +176,30 @@ TEST(StockFactFile, AKeepingReadsEachBlockOnceAndGivesTheSameRecords) {
             // Another program's change is not read again while the blocks are kept ...
             ChangeSymbolsInPlace(path, length, {1010, 1060, 1110}, "NEW");
             for (int n : {1060, 1010, 1110})
-                EXPECT_EQ(db.GetFact({n, 1, 0}, 2), CString("OLD" + std::to_string(n))) << n;
+                EXPECT_EQ(db.GetFact({n, 1, 0}, fact::Symbol), CString("OLD" + std::to_string(n))) << n;
             // ... and this program's own write is.
             char record[kStockRecordSize];
             ASSERT_TRUE(db.AccessStockRecord(1061, record, false, false));
             std::memcpy(record + 66, "MINE", 4);
             ASSERT_TRUE(db.AccessStockRecord(1061, record, true, false));
-            EXPECT_EQ(db.GetFact({1061, 1, 0}, 2), "MINE061");
+            EXPECT_EQ(db.GetFact({1061, 1, 0}, fact::Symbol), "MINE061");
             {
                 // A keeping within a keeping keeps the same blocks.
                 CDbFact::StockBlockKeeping inner(db);
-                EXPECT_EQ(db.GetFact({1010, 1, 0}, 2), "OLD1010");
+                EXPECT_EQ(db.GetFact({1010, 1, 0}, fact::Symbol), "OLD1010");
             }
-            EXPECT_EQ(db.GetFact({1110, 1, 0}, 2), "OLD1110");
+            EXPECT_EQ(db.GetFact({1110, 1, 0}, fact::Symbol), "OLD1110");
             // What forgets the cached block forgets the kept ones.
             db.ResetLookups();
             EXPECT_EQ(db.KeptStockBlockBytes(), 0u);
-            EXPECT_EQ(db.GetFact({1010, 1, 0}, 2), "NEW1010");
+            EXPECT_EQ(db.GetFact({1010, 1, 0}, fact::Symbol), "NEW1010");
             ChangeSymbolsInPlace(path, length, {1011}, "NEW");
-            EXPECT_EQ(db.GetFact({1110, 1, 0}, 2), "NEW1110");
-            EXPECT_EQ(db.GetFact({1011, 1, 0}, 2), "OLD1011"); // its block was kept again at 1010
+            EXPECT_EQ(db.GetFact({1110, 1, 0}, fact::Symbol), "NEW1110");
+            EXPECT_EQ(db.GetFact({1011, 1, 0}, fact::Symbol), "OLD1011"); // its block was kept again at 1010
         }
         // The last keeping's end frees the blocks; reads see the file again.
         EXPECT_EQ(db.KeptStockBlockBytes(), 0u);
-        EXPECT_EQ(db.GetFact({1011, 1, 0}, 2), "NEW1011");
+        EXPECT_EQ(db.GetFact({1011, 1, 0}, fact::Symbol), "NEW1011");
     }
 }
 
@@ -249,7 +250,7 @@ TEST(StockFactFile, ACountOrALookUpWithinAKeepingKeepsTheBlocks) {
         ChangeSymbolsInPlace(fs.Path("archives/sdbfact2.adm"), kStockRecordSize, {1110}, "NEW");
         ASSERT_TRUE(db.Load());
         EXPECT_EQ(db.KeptStockBlockBytes(), 0u);
-        EXPECT_EQ(db.GetFact({1110, 1, 0}, 2), "NEW1110");
+        EXPECT_EQ(db.GetFact({1110, 1, 0}, fact::Symbol), "NEW1110");
         ChangeSymbolsInPlace(fs.Path("archives/sdbfact2.adm"), kStockRecordSize, {1110}, "OLD");
     }
 }
@@ -323,7 +324,7 @@ TEST(StockFactFile, AKeepingHoldsNoMoreThanItsBound) {
     EXPECT_EQ(db.KeptStockBlockBytes(), CDbFact::kKeptStockBlockBytes / kBlockBytes * kBlockBytes);
     EXPECT_EQ(db.KeptStockMemoryBytes(), CDbFact::kKeptStockBlockBytes);
     // Blocks past the bound are read through the one-block cache.
-    EXPECT_EQ(db.GetFact({1000, 1, 0}, 2), "FIRST");
+    EXPECT_EQ(db.GetFact({1000, 1, 0}, fact::Symbol), "FIRST");
     EXPECT_EQ(RecordOf(db, 1000 + kRecords - 1), zeros);
     EXPECT_EQ(db.StockCacheFirstNumber, (999 + kRecords) / 50 * 50);
 }
@@ -345,7 +346,7 @@ TEST(StockFactFile, WritingPastTheEndAppendsTwoHundredFreeRecords) {
         ASSERT_EQ(::stat(fs.Path("archives/sdbfact2.adm").c_str(), &st), 0);
         EXPECT_EQ(st.st_size, 501 * length); // records 261..500 appended
         EXPECT_EQ(db.NumberOfStocks(), 500);
-        EXPECT_EQ(db.GetFact({1300, 1, 0}, 2), "NEW");
+        EXPECT_EQ(db.GetFact({1300, 1, 0}, fact::Symbol), "NEW");
         EXPECT_TRUE(db.IsEmpty({1299, 1, 0}));
         EXPECT_TRUE(db.IsEmpty({1499, 1, 0}));
         const std::string bytes = fs.suite.ReadFile("archives/sdbfact2.adm");
@@ -363,15 +364,15 @@ TEST(StockFactFile, WriteIntoCachedBlockUpdatesTheCache) {
     FactsheetSuite fs;
     CDbFact db;
     ASSERT_TRUE(db.Load());
-    EXPECT_EQ(db.GetFact({1000, 1, 0}, 2), "IBM");
-    db.SetFact({1000, 1, 0}, 2, "IBM2");
-    EXPECT_EQ(db.GetFact({1000, 1, 0}, 2), "IBM2");
+    EXPECT_EQ(db.GetFact({1000, 1, 0}, fact::Symbol), "IBM");
+    db.SetFact({1000, 1, 0}, fact::Symbol, "IBM2");
+    EXPECT_EQ(db.GetFact({1000, 1, 0}, fact::Symbol), "IBM2");
     CDbFact other;
     ASSERT_TRUE(other.Load());
-    EXPECT_EQ(other.GetFact({1000, 1, 0}, 2), "IBM2");
+    EXPECT_EQ(other.GetFact({1000, 1, 0}, fact::Symbol), "IBM2");
     CString value("X");
     EXPECT_THROW(db.AccessStockFact(1001, 2, value, true), EErrort) << "past the end of the file by field";
-    db.SetFact({1001, 1, 0}, 2, "X"); // an empty market: nothing written
+    db.SetFact({1001, 1, 0}, fact::Symbol, "X"); // an empty market: nothing written
     EXPECT_EQ(db.NumberOfStocks(), 1);
 }
 
@@ -386,9 +387,11 @@ TEST(StockFactFile, ReadOnlyFileIsStillReadAndNeverWritten) {
         CDbFact db;
         if (!db.Load()) return false;
         // The derived currency is answered but not stored; a write is refused with an error.
-        if (!(db.GetFact({1000, 1, 0}, 2) == "IBM") || !(db.GetFact({1000, 1, 0}, 17) == "USD")) return false;
+        if (!(db.GetFact({1000, 1, 0}, fact::Symbol) == "IBM") ||
+            !(db.GetFact({1000, 1, 0}, fact::Currency) == "USD"))
+            return false;
         try {
-            db.SetFact({1000, 1, 0}, 2, "X");
+            db.SetFact({1000, 1, 0}, fact::Symbol, "X");
             return false;
         } catch (const EErrort&) {
         }

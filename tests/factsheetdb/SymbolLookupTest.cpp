@@ -5,6 +5,7 @@
 #include "FactsheetFixture.h"
 #include "Raised.h"
 #include "factsheetdb/DbFact.h"
+#include "factsheetdb/FactField.h"
 
 namespace {
 
@@ -118,17 +119,17 @@ TEST_F(SymbolLookup, TextsToNumbers) {
 TEST_F(SymbolLookup, EditsAndResetsAreSeen) {
     Load();
     EXPECT_EQ(db.FindSymbol("IBM", 1, false), 1000);
-    db.SetFact({1000, 1, 0}, 2, "IBMX");
+    db.SetFact({1000, 1, 0}, fact::Symbol, "IBMX");
     EXPECT_EQ(db.FindSymbol("IBMX", 1, false), 1000);
     EXPECT_EQ(db.FindSymbol("IBM", 1, false), -1);
     // The fields the lists read besides the symbol: the status, the start date, the name.
     EXPECT_EQ(db.FindSymbol("OLD", 1, false), -1);
-    db.SetFact({1007, 1, 0}, 22, "A");
+    db.SetFact({1007, 1, 0}, fact::StockStatus, "A");
     EXPECT_EQ(db.FindSymbol("OLD", 1, true), 1007);
     EXPECT_EQ(db.FindSymbol("NODATE", 1, true), -1);
-    db.SetFact({1011, 1, 0}, 18, "20010102");
+    db.SetFact({1011, 1, 0}, fact::FuturesStartDate, "20010102");
     EXPECT_EQ(db.FindSymbol("NODATE", 1, true), 1011);
-    db.SetFact({1011, 1, 0}, 75, "");
+    db.SetFact({1011, 1, 0}, fact::StartDate, "");
     EXPECT_EQ(db.FindSymbol("NODATE", 1, true), -1);
     // The commodity answers are cached until the next reset.
     EXPECT_EQ(db.FindSymbol("SP", 0, false), 17);
@@ -145,7 +146,7 @@ TEST_F(SymbolLookup, LongCommoditySymbolKeepsItsLine) {
     Load();
     EXPECT_EQ(db.FindSymbol("C", 0, false), 33);
     EXPECT_EQ(db.CommodityFactsDirty, 0);
-    db.SetFact({33, 0, 0}, 4, "Corn #2");
+    db.SetFact({33, 0, 0}, fact::Name, "Corn #2");
     db.SaveCommodityFacts();
     EXPECT_NE(fs.suite.ReadFile("archives/cdbfacts.adm").find("45,ABCDEFGHIJKLMNOPQRSTUV,,Long symbol"),
               std::string::npos);

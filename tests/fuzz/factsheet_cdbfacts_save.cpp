@@ -14,6 +14,7 @@
 #include "FuzzSupport.h"
 #include "factsheetdb/CommodityLines.h"
 #include "factsheetdb/DbFact.h"
+#include "factsheetdb/FactField.h"
 
 namespace {
 
@@ -56,7 +57,7 @@ struct Changes {
 void MakeChangesAndSave(CDbFact& db, const Changes& c, bool byFact) {
     if (c.renamed > 0) {
         if (byFact)
-            db.SetFact({c.renamed, 0, 0}, 4, "Fuzzed, renamed");
+            db.SetFact({c.renamed, 0, 0}, fact::Name, "Fuzzed, renamed");
         else
             db.StoreCommodityLine(c.renamed, c.renamedLine, false);
     }
