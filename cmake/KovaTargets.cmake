@@ -9,6 +9,23 @@ function(kova_test_code target)
   target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
 endfunction()
 
+# kova_test_unity(TARGET): with KOVA_TEST_UNITY (on by default), a test program is compiled
+# KOVA_TEST_UNITY_BATCH sources at a time, each batch one translation unit: the test sources share
+# most of their headers (GoogleTest, Qt, the product's), which are then read and instantiated once a
+# batch, not once a file; that halves the tests' compile time. The names a test file keeps to itself
+# (its anonymous namespace) are therefore unique among the files of its folder: a clash is a
+# compile error, mended by naming the helper for its file or by sharing it (tests/support). GCC's
+# warning about a class in a header that uses a type of the anonymous namespace does not apply to
+# such a batch, whose sources stand in for headers.
+option(KOVA_TEST_UNITY "Compile each test program's sources in batches (unity build)" ON)
+set(KOVA_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together in one unity batch (0: a folder's all)")
+function(kova_test_unity target)
+  if(KOVA_TEST_UNITY)
+    set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KOVA_TEST_UNITY_BATCH})
+    target_compile_options(${target} PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
+  endif()
+endfunction()
+
 # kova_library_at(NAME DIR [QT] [ONLY a.cpp ...] [EXCEPT a.cpp ...] DEPS ...): library kova_NAME
 # from the .cpp files directly in DIR; ONLY takes just the files named, EXCEPT leaves the files
 # named out (a folder whose model files form a library of their own without Qt).
@@ -60,6 +77,7 @@ function(kova_tests folder)
   string(REPLACE "/" "_" name ${folder})
   set(target kova_${name}_tests)
   add_executable(${target} ${srcs})
+  kova_test_unity(${target})
   kova_test_code(${target})
   if(ARG_QT)
     set_target_properties(${target} PROPERTIES AUTOMOC ON)

@@ -115,19 +115,19 @@ TEST_F(GroupPages, FuturesGroupTreeOfTheCandidates) {
     EXPECT_EQ(page.CommoditySectorTree->Selections(0), page.Nodes[0]) << "the root alone is selected";
 }
 
-struct PickCase {
+struct GroupPickCase {
     const char* name;
     std::vector<std::string> selected; // in the order the user picked them
     const char* filter;
     std::vector<long> candidates;
 };
-void PrintTo(const PickCase& c, std::ostream* os) {
+void PrintTo(const GroupPickCase& c, std::ostream* os) {
     *os << c.name;
 }
-class FuturesGroupPicks : public GroupPages, public testing::WithParamInterface<PickCase> {};
+class FuturesGroupPicks : public GroupPages, public testing::WithParamInterface<GroupPickCase> {};
 
 TEST_P(FuturesGroupPicks, GiveTheGroupKeys) {
-    const PickCase& c = GetParam();
+    const GroupPickCase& c = GetParam();
     TDataSeriesWizardForm36 page(nullptr);
     d.MarketType = 1;
     Enter(page);
@@ -141,14 +141,14 @@ TEST_P(FuturesGroupPicks, GiveTheGroupKeys) {
 const std::vector<long> kAllFutures{1, 2, 3, 4, 5, 7};
 INSTANTIATE_TEST_SUITE_P(
     Cases, FuturesGroupPicks,
-    testing::Values(PickCase{"Root", {"All Futures Markets"}, "", kAllFutures},
-                    PickCase{"RootPickedLast", {"Corn", "All Futures Markets"}, "", kAllFutures},
-                    PickCase{"RootPickedFirst", {"All Futures Markets", "Corn"}, "", kAllFutures},
-                    PickCase{"RootInTheMiddle", {"Corn", "All Futures Markets", "Energy"}, "", kAllFutures},
-                    PickCase{"LastPickedFirst", {"Corn", "Livestock"}, "AG|LV,AG|GR|CORN", {3, 4}},
-                    PickCase{"AnAddedAncestor", {"Grains"}, "AG|GR", {3}},
-                    PickCase{"MergedGroup", {"US Stock Indexes"}, "IX|US", {1, 2}}),
-    [](const testing::TestParamInfo<PickCase>& i) { return std::string(i.param.name); });
+    testing::Values(GroupPickCase{"Root", {"All Futures Markets"}, "", kAllFutures},
+                    GroupPickCase{"RootPickedLast", {"Corn", "All Futures Markets"}, "", kAllFutures},
+                    GroupPickCase{"RootPickedFirst", {"All Futures Markets", "Corn"}, "", kAllFutures},
+                    GroupPickCase{"RootInTheMiddle", {"Corn", "All Futures Markets", "Energy"}, "", kAllFutures},
+                    GroupPickCase{"LastPickedFirst", {"Corn", "Livestock"}, "AG|LV,AG|GR|CORN", {3, 4}},
+                    GroupPickCase{"AnAddedAncestor", {"Grains"}, "AG|GR", {3}},
+                    GroupPickCase{"MergedGroup", {"US Stock Indexes"}, "IX|US", {1, 2}}),
+    [](const testing::TestParamInfo<GroupPickCase>& i) { return std::string(i.param.name); });
 
 TEST_F(GroupPages, FuturesGroupPagePassesItselfOver) {
     TDataSeriesWizardForm36 page(nullptr);

@@ -16,9 +16,9 @@ namespace {
 
 // Stands in for the pages after the market-kind pages: always passed over, so a run that gets
 // past the market-kind pages finishes.
-class PassedOver : public TDataSeriesWizardForm {
+class PassedOverForm : public TDataSeriesWizardForm {
 public:
-    PassedOver() : TDataSeriesWizardForm(nullptr) {}
+    PassedOverForm() : TDataSeriesWizardForm(nullptr) {}
     void EnterPage(bool, bool& skip, bool&) override { skip = true; }
 };
 
@@ -29,7 +29,7 @@ protected:
         for (TDataSeriesWizardForm** p :
              {&DataSeriesWizardForm2, &DataSeriesWizardForm30, &DataSeriesWizardForm33,
               &DataSeriesWizardForm34, &DataSeriesWizardForm35, &DataSeriesWizardForm36})
-            *p = later.emplace_back(std::make_unique<PassedOver>()).get();
+            *p = later.emplace_back(std::make_unique<PassedOverForm>()).get();
     }
     void TearDown() override {
         for (TDataSeriesWizardForm** p :
@@ -39,23 +39,23 @@ protected:
     }
     TempSuite suite;
     ui::testing::Responder r;
-    std::vector<std::unique_ptr<PassedOver>> later;
+    std::vector<std::unique_ptr<PassedOverForm>> later;
 };
 
-struct KindCase {
+struct MarketKindCase {
     const char* name;
     const char* page1;
     const char* page29; // "" when the page is not shown
     const char* page15;
     int marketType, isStock, isOption;
 };
-void PrintTo(const KindCase& c, std::ostream* os) {
+void PrintTo(const MarketKindCase& c, std::ostream* os) {
     *os << c.name;
 }
-class MarketKindPaths : public MarketKind, public testing::WithParamInterface<KindCase> {};
+class MarketKindPaths : public MarketKind, public testing::WithParamInterface<MarketKindCase> {};
 
 TEST_P(MarketKindPaths, SetTheSideTypeAndOption) {
-    const KindCase& c = GetParam();
+    const MarketKindCase& c = GetParam();
     r.NextModal().Expect("DataSeriesWizardForm1").SetChecked(c.page1, true).Press("NextButton");
     if (*c.page29)
         r.NextModal().Expect("DataSeriesWizardForm29").SetChecked(c.page29, true).Press("NextButton");
@@ -70,16 +70,16 @@ TEST_P(MarketKindPaths, SetTheSideTypeAndOption) {
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, MarketKindPaths,
-    testing::Values(KindCase{"Futures", "FuturesRB", "", "", 1, 0, 0},
-                    KindCase{"ForwardMarkets", "CashRB", "", "", 2, 0, 0},
-                    KindCase{"Stock", "StockRB", "StockRB", "", 5, 1, 0},
-                    KindCase{"MutualFund", "StockRB", "MutualsRB", "", 6, 1, 0},
-                    KindCase{"Statistics", "StockRB", "StatisticsRB", "", 14, 1, 0},
-                    KindCase{"Index", "StockRB", "IndexRB", "StockRB", 13, 1, 0},
-                    KindCase{"IndexOptions", "StockRB", "IndexRB", "OptionsRB", 21, 1, 1},
-                    KindCase{"OptionTotals", "StockRB", "IndexRB", "PutCallRB", 21, 1, 2},
-                    KindCase{"MysteryIndex", "StockRB", "IndexRB", "MysteryIndexRB", 21, 1, 2}),
-    [](const testing::TestParamInfo<KindCase>& i) { return std::string(i.param.name); });
+    testing::Values(MarketKindCase{"Futures", "FuturesRB", "", "", 1, 0, 0},
+                    MarketKindCase{"ForwardMarkets", "CashRB", "", "", 2, 0, 0},
+                    MarketKindCase{"Stock", "StockRB", "StockRB", "", 5, 1, 0},
+                    MarketKindCase{"MutualFund", "StockRB", "MutualsRB", "", 6, 1, 0},
+                    MarketKindCase{"Statistics", "StockRB", "StatisticsRB", "", 14, 1, 0},
+                    MarketKindCase{"Index", "StockRB", "IndexRB", "StockRB", 13, 1, 0},
+                    MarketKindCase{"IndexOptions", "StockRB", "IndexRB", "OptionsRB", 21, 1, 1},
+                    MarketKindCase{"OptionTotals", "StockRB", "IndexRB", "PutCallRB", 21, 1, 2},
+                    MarketKindCase{"MysteryIndex", "StockRB", "IndexRB", "MysteryIndexRB", 21, 1, 2}),
+    [](const testing::TestParamInfo<MarketKindCase>& i) { return std::string(i.param.name); });
 
 TEST_F(MarketKind, TheIndexPageRemembersItsChoiceAcrossRuns) {
     r.NextModal().Expect("DataSeriesWizardForm1").SetChecked("StockRB", true).Press("NextButton");

@@ -12,7 +12,7 @@
 
 namespace {
 
-ScalingList<CString> ListOf(const std::vector<std::string>& texts) {
+ScalingList<CString> ListOfTexts(const std::vector<std::string>& texts) {
     ScalingList<CString> list;
     for (const std::string& t : texts)
         list.Add(CString(t));
@@ -42,7 +42,7 @@ protected:
 TEST_P(Resolve, FindsEveryEntryOrNamesTheFirstThatCannotBeFound) {
     const ResolveCase& c = GetParam();
     TNonMatchingSymbolsForm form(nullptr);
-    ScalingList<CString> list = ListOf(c.typed);
+    ScalingList<CString> list = ListOfTexts(c.typed);
     ScalingList<long> found;
     const bool resolved = form.ResolveSymbols(c.isStock, list, false, &found);
     EXPECT_TRUE(r.ModalForms().empty()) << "the dialog is not shown in notice mode";
@@ -92,7 +92,7 @@ TEST(ResolveDropping, RemovesWhatCannotBeFound) {
     SymbolMarkets markets;
     ui::testing::Responder r;
     TNonMatchingSymbolsForm form(nullptr);
-    ScalingList<CString> list = ListOf({"nope", "xom", "zzz"});
+    ScalingList<CString> list = ListOfTexts({"nope", "xom", "zzz"});
     ScalingList<long> found;
     EXPECT_TRUE(form.ResolveSymbols(1, list, true, &found));
     EXPECT_EQ(Texts(list), (std::vector<std::string>{"XOM"}));
@@ -107,7 +107,7 @@ protected:
     SymbolMarkets markets;
     ui::testing::Responder r;
     TNonMatchingSymbolsForm form{nullptr};
-    ScalingList<CString> list = ListOf({"bbb", "ibm", "aaa"});
+    ScalingList<CString> list = ListOfTexts({"bbb", "ibm", "aaa"});
     ScalingList<long> found;
     void SetUp() override { form.ListUnresolved = true; }
 };
@@ -228,7 +228,7 @@ TEST_F(ListMode, EscapeCancels) {
 }
 
 TEST_F(ListMode, OneSymbolHasItsOwnCaption) {
-    list = ListOf({"ibm", "aaa"});
+    list = ListOfTexts({"ibm", "aaa"});
     r.NextModal()
         .Expect("NonMatchingSymbolsForm")
         .Do([&](TForm&) { EXPECT_EQ(form.SymbolCountLabel->Caption(), "This symbol could not be found"); })

@@ -15,9 +15,9 @@
 namespace {
 
 using T = CDbFact::TMarketType;
-using Numbers = std::vector<int>;
+using MarketNumbers = std::vector<int>;
 
-Numbers Search(FactSheetListClass& list, int type, const std::string& keyword, const std::string& by = "Name",
+MarketNumbers Search(FactSheetListClass& list, int type, const std::string& keyword, const std::string& by = "Name",
                const std::string& category = "All Commodity Types", FactsheetSearchOptions options = {}) {
     list.Search(T(type), keyword, by, category, options);
     return ShownNumbers(list);
@@ -27,7 +27,7 @@ struct TermCase {
     const char* keyword;
     const char* by;
     bool beginsWith;
-    Numbers expected;
+    MarketNumbers expected;
 };
 
 TEST(MarketSearch, TermsAndMatching) {
@@ -75,7 +75,7 @@ struct FilterCase {
     const char* keyword;
     const char* category;
     bool includeInactive;
-    Numbers expected;
+    MarketNumbers expected;
 };
 
 TEST(MarketSearch, FilterChain) {
@@ -115,23 +115,23 @@ TEST(MarketSearch, SubSearchWalksThePreviousResultAndAnEmptyResultForgetsIt) {
     FactsheetSearchOptions sub;
     sub.useSubSearch = true;
     EXPECT_FALSE(list.Search(T(0), "e", "Name", "All Security Types", sub)); // nothing to walk yet
-    EXPECT_EQ(ShownNumbers(list), (Numbers{1000, 1001, 1002, 1003, 1005}));
+    EXPECT_EQ(ShownNumbers(list), (MarketNumbers{1000, 1001, 1002, 1003, 1005}));
     // Rows sorted differently do not change the walk: it follows the search order.
     list.SortColumn = -1;
     list.SortByColumn(false, {}, nullptr);
     EXPECT_TRUE(list.Search(T(0), "c", "Name", "All Security Types", sub));
-    EXPECT_EQ(ShownNumbers(list), (Numbers{1000, 1001, 1003}));
+    EXPECT_EQ(ShownNumbers(list), (MarketNumbers{1000, 1001, 1003}));
     EXPECT_EQ(list.PriorNumbers.GetCount(), 5);
     // A term found outside the previous result is not found.
     EXPECT_TRUE(list.Search(T(0), "spdr", "Name", "All Security Types", sub));
-    EXPECT_EQ(ShownNumbers(list), Numbers{});
+    EXPECT_EQ(ShownNumbers(list), MarketNumbers{});
     EXPECT_EQ(list.PriorNumbers.GetCount(), 0);
     // After the empty result the whole range is searched again.
     EXPECT_FALSE(list.Search(T(0), "spdr", "Name", "All Security Types", sub));
-    EXPECT_EQ(ShownNumbers(list), Numbers{1002});
+    EXPECT_EQ(ShownNumbers(list), MarketNumbers{1002});
     // Without the option, and with an empty keyword, the whole range.
     EXPECT_FALSE(list.Search(T(0), "inc", "Name", "All Security Types", {}));
-    EXPECT_EQ(ShownNumbers(list), (Numbers{1001, 1003}));
+    EXPECT_EQ(ShownNumbers(list), (MarketNumbers{1001, 1003}));
     EXPECT_FALSE(list.Search(T(0), "", "Name", "All Security Types", sub));
     EXPECT_EQ(list.AllRows.GetCount(), 5);
 }
@@ -148,7 +148,7 @@ TEST(MarketSearch, KeptTicksAreTickedAgainByAKeyword) {
     std::vector<int> ticked;
     for (int i = 0; i < list.ShownCount(); ++i)
         if (list.Shown(i)->Checked) ticked.push_back(list.Shown(i)->Id.number);
-    EXPECT_EQ(ticked, Numbers{1001});
+    EXPECT_EQ(ticked, MarketNumbers{1001});
     list.Search(T(0), "", "Name", "All Security Types", o); // an empty keyword ticks nothing
     for (int i = 0; i < list.ShownCount(); ++i)
         EXPECT_EQ(list.Shown(i)->Checked, 0);
@@ -181,7 +181,7 @@ struct NameCase {
     const char* keyword;
     bool beginsWith;
     bool includeInactive;
-    Numbers expected;
+    MarketNumbers expected;
 };
 
 // The name search matches the names as they are shown, case repaired, and a search that uses the
@@ -226,22 +226,22 @@ TEST(MarketSearch, TheKeptNamesFollowTheStockFile) {
     FactSheetListClass list;
     auto search = [&](const char* keyword) { return Search(list, 0, keyword, "Name", "All Security Types"); };
     WaitUntilTheStockFileSettles(f);
-    EXPECT_EQ(search("apple"), Numbers{1001});
+    EXPECT_EQ(search("apple"), MarketNumbers{1001});
     // Another program renames the stock in the file.
     f.fs.PokeStockRecord(1001, 10, std::string("PEAR INC") + std::string(32, ' '));
-    EXPECT_EQ(search("apple"), Numbers{});
-    EXPECT_EQ(search("pear"), Numbers{1001});
+    EXPECT_EQ(search("apple"), MarketNumbers{});
+    EXPECT_EQ(search("pear"), MarketNumbers{1001});
     // This program stores a new name.
     WaitUntilTheStockFileSettles(f);
-    EXPECT_EQ(search("orchard"), Numbers{});
+    EXPECT_EQ(search("orchard"), MarketNumbers{});
     f.db->SetFact(MarketIdType(1002, 1, 0), fact::Name, "ORCHARD TRUST");
-    EXPECT_EQ(search("orchard"), Numbers{1002});
+    EXPECT_EQ(search("orchard"), MarketNumbers{1002});
     // The factsheet is reloaded from a rewritten file.
     WaitUntilTheStockFileSettles(f);
-    EXPECT_EQ(search("quince"), Numbers{});
+    EXPECT_EQ(search("quince"), MarketNumbers{});
     f.fs.stocks[1003].name = "QUINCE HOLDINGS";
     f.Reload();
-    EXPECT_EQ(search("quince"), Numbers{1003});
+    EXPECT_EQ(search("quince"), MarketNumbers{1003});
 }
 
 // The names are kept while the stock file stays as it was when they were read, and dropped when it
@@ -354,7 +354,7 @@ TEST(MarketRows, MergeSortTies) {
 
 // --- sorting by a column ---------------------------------------------------------------------
 
-Numbers SortBy(FactSheetListClass& list, int column, bool ascending) {
+MarketNumbers SortBy(FactSheetListClass& list, int column, bool ascending) {
     list.SortColumn = column;
     list.SortByColumn(ascending, {}, nullptr);
     return ShownNumbers(list);
@@ -365,13 +365,13 @@ TEST(MarketSort, KeysByField) {
     FactSheetListClass list;
     list.Search(T(1), "", "Name", "All Commodity Types", {});
     // CVF: empty is -10, before every factor; equal factors keep their order.
-    EXPECT_EQ(SortBy(list, 5, true), (Numbers{2, 3, 1, 6, 7, 8, 9, 4}));
+    EXPECT_EQ(SortBy(list, 5, true), (MarketNumbers{2, 3, 1, 6, 7, 8, 9, 4}));
     // QRX# descending is the search order reversed, ascending gives it back.
-    EXPECT_EQ(SortBy(list, -1, false), (Numbers{9, 8, 7, 6, 4, 3, 2, 1}));
-    EXPECT_EQ(SortBy(list, 1, true), (Numbers{1, 2, 3, 4, 6, 7, 8, 9}));
+    EXPECT_EQ(SortBy(list, -1, false), (MarketNumbers{9, 8, 7, 6, 4, 3, 2, 1}));
+    EXPECT_EQ(SortBy(list, 1, true), (MarketNumbers{1, 2, 3, 4, 6, 7, 8, 9}));
     // Names ascending, then descending.
-    EXPECT_EQ(SortBy(list, 4, true), (Numbers{7, 8, 1, 4, 6, 2, 3, 9}));
-    EXPECT_EQ(SortBy(list, -4, false), (Numbers{9, 3, 2, 6, 4, 1, 8, 7}));
+    EXPECT_EQ(SortBy(list, 4, true), (MarketNumbers{7, 8, 1, 4, 6, 2, 3, 9}));
+    EXPECT_EQ(SortBy(list, -4, false), (MarketNumbers{9, 3, 2, 6, 4, 1, 8, 7}));
     // Field 59 as text: 1 is "Vol", the others "Lag" (0) or empty.
     EXPECT_EQ(SortBy(list, 59, false).front(), 1);
 }
@@ -389,9 +389,9 @@ TEST(MarketSort, LastCloseThousandsAndCategory) {
     FactSheetListClass list;
     list.Search(T(1), "", "Name", "All Commodity Types", {});
     // " -" and empty closes sort after every priced row; a text starting with "(" reads 0.
-    EXPECT_EQ(SortBy(list, 80, true), (Numbers{4, 5, 3, 1, 2}));
+    EXPECT_EQ(SortBy(list, 80, true), (MarketNumbers{4, 5, 3, 1, 2}));
     // " K" is dropped; an empty field is 0; ties keep the order of the sort before.
-    EXPECT_EQ(SortBy(list, 44, true), (Numbers{4, 5, 3, 2, 1}));
+    EXPECT_EQ(SortBy(list, 44, true), (MarketNumbers{4, 5, 3, 2, 1}));
     // Category: the security type's description, upper-cased.
     SortBy(list, 86, true);
     EXPECT_EQ(list.Shown(4)->TextKey, "EXCHANGE TRADED FUND");
@@ -408,11 +408,11 @@ TEST(MarketSort, NameTieBreakFollowsTheSettingAndTheInactiveRule) {
     list.Search(T(0), "", "Name", "All Security Types", {});
     // Inactive stocks excluded: ties on Exchange fall to the previous order only...
     f.fs.suite.SetIni("Settings", "SortFactsheetByName", "1");
-    EXPECT_EQ(SortBy(list, 3, true), (Numbers{1005, 1001, 1000, 1002, 1003, 1006}));
+    EXPECT_EQ(SortBy(list, 3, true), (MarketNumbers{1005, 1001, 1000, 1002, 1003, 1006}));
     // ... with inactive stocks included they fall to the name.
     f.fs.suite.SetIni("Settings", "IncludeInactiveStocks", "1");
     list.Search(T(0), "", "Name", "All Security Types", {});
-    EXPECT_EQ(SortBy(list, 3, true), (Numbers{1005, 1001, 1006, 1004, 1000, 1003, 1002}));
+    EXPECT_EQ(SortBy(list, 3, true), (MarketNumbers{1005, 1001, 1006, 1004, 1000, 1003, 1002}));
 }
 
 TEST(MarketSort, CountTexts) {
@@ -458,7 +458,7 @@ TEST(MarketSort, NameFilterOnlyWhileSortedByName) {
     EXPECT_EQ(list.ShownCount(), 8);
     SortBy(list, 4, true);
     list.FindNameSubstring("O");
-    EXPECT_EQ(ShownNumbers(list), (Numbers{7, 8, 1, 6, 2}));
+    EXPECT_EQ(ShownNumbers(list), (MarketNumbers{7, 8, 1, 6, 2}));
     list.SortColumn = -4;
     list.FindNameSubstring("");
     EXPECT_EQ(list.ShownCount(), 8);

@@ -21,14 +21,9 @@
 #include "factsheetdb/DbFact.h"
 #include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"
+#include "support/KeepUiHooks.h"
 
 namespace {
-
-// The factsheet fixture's recorder leaves no hooks behind; this puts back the ones before it.
-struct KeepUiHooks {
-    UiHooks* saved = &Ui();
-    ~KeepUiHooks() { SetUiHooks(saved); }
-};
 
 const std::string kRange = " must keep every trade between -3.4E38 and 3.4E38: ";
 

@@ -30,7 +30,7 @@ std::string WriteFile(const std::string& name, const std::string& content) {
     return path;
 }
 
-std::vector<double> Values(const ScalingList<double>& list) {
+std::vector<double> ListValues(const ScalingList<double>& list) {
     return {list.begin(), list.end()};
 }
 
@@ -83,7 +83,7 @@ TEST_F(ImportTrades, ManualEntryConfirmedMovesOn) {
     EXPECT_EQ(r.Pending(), 0u);
     EXPECT_TRUE(page->Next);
     EXPECT_TRUE(page->NextButton->Enabled());
-    EXPECT_EQ(Values(doc.PLList), (std::vector<double>{100, -40, 25.5}));
+    EXPECT_EQ(ListValues(doc.PLList), (std::vector<double>{100, -40, 25.5}));
 }
 
 TEST_F(ImportTrades, CancellingEnterDataDisablesNextAndKeepsTheList) {
@@ -104,7 +104,7 @@ TEST_F(ImportTrades, CancellingEnterDataDisablesNextAndKeepsTheList) {
     EXPECT_FALSE(page->NextButton->Enabled());
     EXPECT_FALSE(page->Next);
     EXPECT_TRUE(page->Cancel);
-    EXPECT_EQ(Values(doc.PLList), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(ListValues(doc.PLList), (std::vector<double>{1, 2, 3}));
 }
 
 TEST_F(ImportTrades, TextFileEndsInEnterData) {
@@ -116,12 +116,12 @@ TEST_F(ImportTrades, TextFileEndsInEnterData) {
     std::vector<double> shown;
     r.NextModal()
         .Expect("EnterDataForm")
-        .Do([&](TForm& f) { shown = Values(*EnterDataOf(f).PLList); })
+        .Do([&](TForm& f) { shown = ListValues(*EnterDataOf(f).PLList); })
         .Press("OK");
     page->ShowModal();
     EXPECT_EQ(shown, (std::vector<double>{12.5, -30, 7, 25}));
     EXPECT_TRUE(page->Next);
-    EXPECT_EQ(Values(doc.PLList), (std::vector<double>{12.5, -30, 7, 25}));
+    EXPECT_EQ(ListValues(doc.PLList), (std::vector<double>{12.5, -30, 7, 25}));
 }
 
 // A bad text file (a number in a form KOVA does not read, one written with a decimal comma, or
@@ -156,7 +156,7 @@ TEST_F(ImportTrades, ABadTextFileLeavesTheListAndThePage) {
         ASSERT_EQ(r.Messages().size(), 1u);
         EXPECT_EQ(r.Messages()[0].text.rfind(c.error + " of " + path, 0), 0u) << r.Messages()[0].text;
         EXPECT_LT(r.Messages()[0].text.size(), c.error.size() + path.size() + 100);
-        EXPECT_EQ(Values(doc.PLList), (std::vector<double>{1, 2, 3}));
+        EXPECT_EQ(ListValues(doc.PLList), (std::vector<double>{1, 2, 3}));
         EXPECT_TRUE(page->NextButton->Enabled());
         EXPECT_EQ(r.ModalForms(), (std::vector<std::string>{"ImportTradesForm"})); // no Enter Data
     }
@@ -168,7 +168,7 @@ TEST_F(ImportTrades, CancellingTheFileDialogChangesNothing) {
     r.NextModal().Expect("ImportTradesForm").Press("ASCII").Close(mrCancel);
     r.ChooseFile("");
     page->ShowModal();
-    EXPECT_EQ(Values(doc.PLList), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(ListValues(doc.PLList), (std::vector<double>{1, 2, 3}));
     EXPECT_FALSE(page->NextButton->Enabled());
     EXPECT_TRUE(r.Messages().empty());
 }
@@ -196,7 +196,7 @@ TEST_F(ImportTrades, ReportsEndInEnterData) {
         EXPECT_TRUE(r.Messages().empty());
         EXPECT_TRUE(page->Next);
         EXPECT_EQ(doc.Symbol.str(), c.symbol);
-        EXPECT_EQ(Values(doc.PLList), c.trades);
+        EXPECT_EQ(ListValues(doc.PLList), c.trades);
     }
 }
 
@@ -219,7 +219,7 @@ TEST_F(ImportTrades, AFailedReportKeepsTheListAndTheDialogUsable) {
     ASSERT_EQ(r.Messages().size(), 1u);
     EXPECT_EQ(r.Messages()[0].text.rfind("Format not recognized", 0), 0u) << r.Messages()[0].text;
     EXPECT_TRUE(buttonsUsable);
-    EXPECT_EQ(Values(doc.PLList), (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(ListValues(doc.PLList), (std::vector<double>{1, 2, 3}));
     EXPECT_EQ(doc.Symbol.str(), "OLD");
     EXPECT_FALSE(page->NextButton->Enabled());
     EXPECT_FALSE(page->Next);
@@ -301,7 +301,7 @@ TEST_F(ImportTrades, CancellingTheReportFileDialogClosesTheReportDialog) {
     r.ChooseFile("");
     page->ShowModal();
     EXPECT_EQ(r.Pending(), 0u);
-    EXPECT_EQ(Values(doc.PLList), (std::vector<double>{4, 5, 6}));
+    EXPECT_EQ(ListValues(doc.PLList), (std::vector<double>{4, 5, 6}));
     EXPECT_FALSE(page->NextButton->Enabled());
 }
 
@@ -327,6 +327,6 @@ TEST_F(ImportTrades, DamagedReportsGiveAnErrorBoxNotACrash) {
         ASSERT_EQ(r.Messages().size(), 1u);
         EXPECT_EQ(r.Messages()[0].text, workbook::Workbook::ReaderFailure(Fixture(file)));
         EXPECT_EQ(dialog.Cancelled, 1);
-        EXPECT_EQ(Values(doc.PLList), (std::vector<double>{1, 2, 3}));
+        EXPECT_EQ(ListValues(doc.PLList), (std::vector<double>{1, 2, 3}));
     }
 }

@@ -13,15 +13,9 @@
 #include "FactsheetFixture.h"
 #include "factsheetdb/DbFact.h"
 #include "platform/Files.h"
+#include "support/KeepUiHooks.h"
 
 namespace {
-
-// The factsheet fixture's recorder leaves no hooks behind when it goes; this puts back the ones in
-// force before it (the user-interface layer's), for the tests that follow.
-struct KeepUiHooks {
-    UiHooks* saved = &Ui();
-    ~KeepUiHooks() { SetUiHooks(saved); }
-};
 
 // A hand-over file as the suite's main program writes it.
 std::string HandOver(int version, const std::string& symbol, int number, int isStock,

@@ -21,16 +21,11 @@
 #include "platform/Files.h"
 #include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"
+#include "support/KeepUiHooks.h"
 
 namespace {
 
-// The factsheet fixture's recorder leaves no hooks behind; this puts back the ones before it.
-struct KeepUiHooks {
-    UiHooks* saved = &Ui();
-    ~KeepUiHooks() { SetUiHooks(saved); }
-};
-
-const char* const HandOver = "102 Version Number\n\"SP\" CommoditySymbol\n17 qrxnum\n0 IsStock\n0 IsOption\n"
+const char* const kMainFormHandOver = "102 Version Number\n\"SP\" CommoditySymbol\n17 qrxnum\n0 IsStock\n0 IsOption\n"
                              "3 Num Trades\n10 PL\n-5 PL\n20 PL\n";
 
 // After Terminate the application's loops stay told to quit until its main loop has run once; a short
@@ -74,7 +69,7 @@ TEST_F(MainForm, CaptionSizeAndTimer) {
 
 TEST_F(MainForm, DistributingLockEndsTheProgramSilently) {
     fs.suite.WriteFile("archives/Distributing.lok", "");
-    fs.suite.WriteFile("Zuviridi.txt", HandOver);
+    fs.suite.WriteFile("Zuviridi.txt", kMainFormHandOver);
     form->StartupTimerTimer(nullptr);
     EXPECT_FALSE(form->StartupTimer->Enabled()) << "the timer fires once";
     EXPECT_TRUE(Application->Terminated());
@@ -87,7 +82,7 @@ TEST_F(MainForm, DistributingLockEndsTheProgramSilently) {
 }
 
 TEST_F(MainForm, HandOverStartsTheWizardAtChooseCommission) {
-    fs.suite.WriteFile("Zuviridi.txt", HandOver);
+    fs.suite.WriteFile("Zuviridi.txt", kMainFormHandOver);
     responder.NextModal().Expect("ChooseCommissionForm").Press("CancelButton");
     form->StartupTimerTimer(nullptr);
     EXPECT_EQ(responder.ModalForms(), std::vector<std::string>{"ChooseCommissionForm"});
@@ -116,7 +111,7 @@ TEST_F(MainForm, UnreadableHandOverIsShownKeptAndFailsTheExitCode) {
 // A hand-over file on a suite whose folder is closed to changes is read, and one box says that it
 // could not be removed and why (before, nothing was said, and the next start read it again).
 TEST_F(MainForm, AHandOverThatCannotBeRemovedIsReadAndTheBoxSaysWhy) {
-    fs.suite.WriteFile("Zuviridi.txt", HandOver);
+    fs.suite.WriteFile("Zuviridi.txt", kMainFormHandOver);
     SetUiHooks(keepHooks.saved); // the box through the user-interface layer, as the user sees it
     responder.NextModal().Expect("ChooseCommissionForm").Press("CancelButton");
     {

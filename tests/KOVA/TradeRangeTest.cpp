@@ -19,14 +19,9 @@
 #include "ui/testing/Responder.h"
 #include "workbook/ReaderAnswer.h"
 #include "workbook/Workbook.h"
+#include "support/KeepUiHooks.h"
 
 namespace {
-
-// The factsheet fixture's recorder leaves no hooks behind; this puts back the ones before it.
-struct KeepUiHooks {
-    UiHooks* saved = &Ui();
-    ~KeepUiHooks() { SetUiHooks(saved); }
-};
 
 // What a reader made of the trades 12.5, the value under test and 7: the list it left, and the
 // error it raised (empty when none).
@@ -45,7 +40,7 @@ ScalingList<double> Before() {
     return list;
 }
 
-std::vector<double> Values(const ScalingList<double>& list) {
+std::vector<double> ValuesOf(const ScalingList<double>& list) {
     return {list.begin(), list.end()};
 }
 
@@ -68,7 +63,7 @@ Outcome FromHandOver(FactsheetSuite& fs, const std::string& value) {
         out.error = Text(e);
     }
     fs.suite.RemoveFile("Zuviridi.failed.txt");
-    out.list = Values(doc.PLList);
+    out.list = ValuesOf(doc.PLList);
     return out;
 }
 
@@ -81,7 +76,7 @@ Outcome FromTextFile(FactsheetSuite& fs, const std::string& token) {
     } catch (const EErrort& e) {
         out.error = Text(e);
     }
-    out.list = Values(list);
+    out.list = ValuesOf(list);
     return out;
 }
 
@@ -102,7 +97,7 @@ Outcome FromEnterData(const std::string& text) {
     Outcome out;
     if (!r.Messages().empty()) out.error = r.Messages()[0].text;
     EXPECT_EQ(form.Cancelled, out.error.empty() ? 0 : 1) << text;
-    out.list = Values(list);
+    out.list = ValuesOf(list);
     return out;
 }
 
@@ -136,7 +131,7 @@ Outcome FromReport(double value, const std::string& text, double costInRow6 = 0)
     } catch (const EErrort& e) {
         out.error = Text(e);
     }
-    out.list = Values(list);
+    out.list = ValuesOf(list);
     return out;
 }
 

@@ -101,7 +101,7 @@ std::string Thousands(double value, int cvf) {
 
 } // namespace reference
 
-ConversionFactorInfo Info(int cvf) {
+ConversionFactorInfo FactorInfo(int cvf) {
     ConversionFactorInfo info;
     GetConversionFactorInfo(info, cvf);
     return info;
@@ -121,7 +121,7 @@ struct Checker {
     }
 
     void Points(int64_t points, int cvf, bool decimal, int size = 80) {
-        ConversionFactorInfo info = Info(cvf);
+        ConversionFactorInfo info = FactorInfo(cvf);
         char got[400], expected[400];
         std::memset(got, 'x', sizeof got);
         std::memset(expected, 'x', sizeof expected);
@@ -137,7 +137,7 @@ struct Checker {
     }
 
     void Price(double value, int cvf) {
-        const ConversionFactorInfo info = Info(cvf);
+        const ConversionFactorInfo info = FactorInfo(cvf);
         for (bool asPrice : {true, false})
             for (bool decimal : {false, true}) {
                 const std::string expected = reference::PriceText(asPrice, value, decimal, info);

@@ -481,7 +481,7 @@ HexFile WithContract(HexFile f, int slot, const char* descriptor) {
 
 // What an operation raised: "price-file: <text>" for the price-file error, "error: <text>" for
 // the program's plain error, "<nothing raised>" otherwise.
-std::string Outcome(const std::function<void()>& f) {
+std::string HexOutcome(const std::function<void()>& f) {
     try {
         f();
     } catch (const ScddDataStreamWithManifest::DBCorruptOrMissingError& e) {
@@ -571,7 +571,7 @@ TEST_F(HexFixture, ErrorsNameTheFileOrTheMarket) {
     };
     for (const Case& c : cases) {
         Write(MarketIdType(17, 0, 0), c.bytes);
-        EXPECT_EQ(Outcome([&] { RunToItsEnd(c.op, MarketIdType(17, 0, 0)); }), c.expected)
+        EXPECT_EQ(HexOutcome([&] { RunToItsEnd(c.op, MarketIdType(17, 0, 0)); }), c.expected)
             << c.what << ", operation " << c.op;
     }
 }
@@ -656,7 +656,7 @@ TEST_F(HexFixture, CorruptFilesNameTheFailedCheckAndItsOffsetOnTheDebugStream) {
     for (const Case& c : cases) {
         Write(id, c.bytes);
         DebugLines log;
-        const std::string outcome = Outcome([&] { RunToItsEnd(c.op, id); });
+        const std::string outcome = HexOutcome([&] { RunToItsEnd(c.op, id); });
         const std::string message = std::string(c.op == Scan && c.what == std::string("incomplete")
                                                     ? "File unsuccessfully recovered: "
                                                     : "File corrupt: ") +

@@ -20,7 +20,7 @@ using namespace pricefixture;
 
 namespace {
 
-constexpr int32_t kP = 20241202;
+constexpr int32_t kPartitionDate = 20241202;
 
 TEST(ServerTablePaths, BlocksOfTheMarketNumbers) {
     struct Case {
@@ -92,7 +92,7 @@ protected:
     ServerTables() : clock_(2024, 12, 31) {}
     void SetUp() override {
         suite_.suite.StartSettings();
-        partition_ = std::make_unique<Partitioned>(suite_.suite, kP);
+        partition_ = std::make_unique<Partitioned>(suite_.suite, kPartitionDate);
         WriteTables(suite_.suite, 0, 17, FuturesRows());
     }
     std::vector<std::string> Boxes() const {
@@ -115,7 +115,7 @@ protected:
 
 TEST_F(ServerTables, BulkRowsFromThePartitionDateInDateOrder) {
     UncompressedDBObject db;
-    EXPECT_EQ(db.PartitionDate, kP);
+    EXPECT_EQ(db.PartitionDate, kPartitionDate);
     int rows = 0, fields = 0;
     db.selectBulkMarket(0, 17, 0, 0, rows, fields);
     EXPECT_EQ(rows, 5);
@@ -126,7 +126,7 @@ TEST_F(ServerTables, BulkRowsFromThePartitionDateInDateOrder) {
     const UncompressedDBObject::RowType first = db.BulkRows[0];
     EXPECT_EQ((std::vector<int32_t>(first.begin(), first.begin() + 8)),
               (std::vector<int32_t>{202412, 20241202, 102, 112, 92, 107, 7, 52}));
-    EXPECT_EQ(db.StartDate, kP) << "a start date below 1 is the partition date";
+    EXPECT_EQ(db.StartDate, kPartitionDate) << "a start date below 1 is the partition date";
 }
 
 TEST_F(ServerTables, RecordSetWalksForwardAndBackByDay) {
@@ -201,7 +201,7 @@ TEST_F(ServerTables, StockBlockAndSingleStock) {
     db.listContracts(256, 5110, rows, fields);
     ASSERT_EQ(rows, 2);
     EXPECT_EQ((std::vector<int32_t>(db.CatalogRows[1].begin(), db.CatalogRows[1].begin() + 3)),
-              (std::vector<int32_t>{11, kP, 20241202}))
+              (std::vector<int32_t>{11, kPartitionDate, 20241202}))
         << "first date at least the partition date";
 }
 
@@ -306,13 +306,13 @@ TEST_F(ServerTables, ThePartitionDateIsTheOneStartupRead) {
                            "[Settings]\r\nUsePartition=1\r\nPartition=20241203\r\n");
     suite_.suite.SetRqIni("Program", "Directory", suite_.suite.Root() + "elsewhere/");
     UncompressedDBObject db;
-    EXPECT_EQ(db.PartitionDate, kP);
+    EXPECT_EQ(db.PartitionDate, kPartitionDate);
     EXPECT_TRUE(db.OpenTable(0, 17));
-    EXPECT_EQ(db.PartitionDate, kP);
+    EXPECT_EQ(db.PartitionDate, kPartitionDate);
     int rows = 0, fields = 0;
     db.selectBulkMarket(0, 17, 0, 0, rows, fields);
     EXPECT_EQ(rows, 5) << "the rows from 20241202 on";
-    EXPECT_EQ(db.PartitionDate, kP);
+    EXPECT_EQ(db.PartitionDate, kPartitionDate);
 }
 
 TEST_F(ServerTables, ExistingFilesAreFoundWithoutRegardToCase) {
@@ -506,7 +506,7 @@ TEST_F(ServerTables, OneLookAtTheTableAnswersAsTheThreeQueriesOnGeneratedTables)
     const auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
     // Dates around the partition date and today (20241231), some of them no dates at all.
     const auto dateText = [&]() -> std::string {
-        const int32_t dates[] = {20241115, 20241129, 20241201, kP,       20241203, 20241210,
+        const int32_t dates[] = {20241115, 20241129, 20241201, kPartitionDate,       20241203, 20241210,
                                  20241230, 20241231, 20250102, 20250110, 19191231};
         if (pick(12) == 0) {
             const char* odd[] = {"20241131", "", "  2024", "abc"};

@@ -16,7 +16,7 @@
 
 namespace {
 
-StockRecordSpec Stock(const std::string& symbol, const std::string& name = "NAME") {
+StockRecordSpec StockSpec(const std::string& symbol, const std::string& name = "NAME") {
     StockRecordSpec s;
     s.symbol = symbol;
     s.name = name;
@@ -73,7 +73,7 @@ TEST(StockFactFile, MissingFileReadsEmptyAndWritesNothing) {
     char record[kStockRecordSize];
     EXPECT_FALSE(db.AccessStockRecord(1000, record, false, false));
     // A write that could not happen is not reported as done, and no file appears.
-    Stock("IBM").ToRecord(record);
+    StockSpec("IBM").ToRecord(record);
     EXPECT_FALSE(db.AccessStockRecord(1000, record, true, false));
     EXPECT_FALSE(fs.suite.FileExists("archives/sdbfact2.adm"));
 }
@@ -82,7 +82,7 @@ TEST(StockFactFile, RecordsByNumberAndReadingPastTheEnd) {
     FactsheetSuite fs;
     fs.stocks.clear();
     for (int n = 1000; n <= 1259; ++n)
-        fs.stocks[n] = Stock("S" + std::to_string(n));
+        fs.stocks[n] = StockSpec("S" + std::to_string(n));
     fs.WriteStocks(); // 261 records: the header and markets 1000..1259
     CDbFact db;
     ASSERT_TRUE(db.Load());
@@ -104,7 +104,7 @@ TEST(StockFactFile, BlockCacheHoldsFiftyRecords) {
     FactsheetSuite fs;
     fs.stocks.clear();
     for (int n = 1000; n <= 1120; ++n)
-        fs.stocks[n] = Stock("OLD");
+        fs.stocks[n] = StockSpec("OLD");
     fs.WriteStocks();
     CDbFact db;
     ASSERT_TRUE(db.Load());
@@ -150,7 +150,7 @@ TEST(StockFactFile, AKeepingReadsEachBlockOnceAndGivesTheSameRecords) {
         FactsheetSuite fs;
         fs.stocks.clear();
         for (int n = 1000; n <= 1320; ++n)
-            fs.stocks[n] = Stock("OLD" + std::to_string(n), "NAME " + std::to_string(n));
+            fs.stocks[n] = StockSpec("OLD" + std::to_string(n), "NAME " + std::to_string(n));
         fs.WriteStocks(length); // markets 1000..1320: the last block holds 21 of them
         const std::string path = fs.Path("archives/sdbfact2.adm");
         CDbFact plain;
@@ -229,7 +229,7 @@ TEST(StockFactFile, ACountOrALookUpWithinAKeepingKeepsTheBlocks) {
     FactsheetSuite fs;
     fs.stocks.clear();
     for (int n = 1000; n <= 1320; ++n)
-        fs.stocks[n] = Stock("OLD" + std::to_string(n));
+        fs.stocks[n] = StockSpec("OLD" + std::to_string(n));
     fs.WriteStocks(); // seven blocks
     const std::vector<int> order = JumpingOrder(1320);
     for (const Case& c : cases) {
@@ -270,7 +270,7 @@ TEST(StockFactFile, TheNextKeepingReadsIntoTheMemoryKeptFromTheLast) {
         FactsheetSuite fs;
         fs.stocks.clear();
         for (int n = 1000; n < 1000 + c.records; n += 97)
-            fs.stocks[n] = Stock("S" + std::to_string(n));
+            fs.stocks[n] = StockSpec("S" + std::to_string(n));
         fs.WriteStocks();
         ASSERT_EQ(
             ::truncate(fs.Path("archives/sdbfact2.adm").c_str(), off_t(c.records + 1) * kStockRecordSize), 0);
@@ -306,7 +306,7 @@ TEST(StockFactFile, AKeepingHoldsNoMoreThanItsBound) {
     // first are NUL bytes.
     FactsheetSuite fs;
     fs.stocks.clear();
-    fs.stocks[1000] = Stock("FIRST");
+    fs.stocks[1000] = StockSpec("FIRST");
     fs.WriteStocks();
     constexpr int kRecords = 140000;
     ASSERT_EQ(::truncate(fs.Path("archives/sdbfact2.adm").c_str(), off_t(kRecords + 1) * kStockRecordSize),
@@ -335,12 +335,12 @@ TEST(StockFactFile, WritingPastTheEndAppendsTwoHundredFreeRecords) {
         FactsheetSuite fs;
         fs.stocks.clear();
         for (int n = 1000; n <= 1259; ++n)
-            fs.stocks[n] = Stock("S");
+            fs.stocks[n] = StockSpec("S");
         fs.WriteStocks(length);
         CDbFact db;
         ASSERT_TRUE(db.Load());
         char record[kStockRecordSize];
-        Stock("NEW").ToRecord(record);
+        StockSpec("NEW").ToRecord(record);
         ASSERT_TRUE(db.AccessStockRecord(1300, record, true, false));
         struct stat st;
         ASSERT_EQ(::stat(fs.Path("archives/sdbfact2.adm").c_str(), &st), 0);

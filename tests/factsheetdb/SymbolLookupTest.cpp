@@ -9,7 +9,7 @@
 
 namespace {
 
-StockRecordSpec Stock(const char* symbol, const char* name, char status = 'A', const char* start = "19900102",
+StockRecordSpec LookedUpStock(const char* symbol, const char* name, char status = 'A', const char* start = "19900102",
                       const char* last = "20261211") {
     StockRecordSpec s;
     s.status = status;
@@ -33,17 +33,17 @@ protected:
             MakeCommodityLine({{1, "2260"}, {2, "EURUSD"}, {3, "FOREX"}, {4, "Euro"}, {18, "19990104"}}),
         };
         fs.stocks.clear();
-        fs.stocks[1000] = Stock("IBM", "INTL BUSINESS MACHINES");
-        fs.stocks[1001] = Stock("BRK A", "BERKSHIRE HATHAWAY A");
-        fs.stocks[1002] = Stock("DUP", "EARLIER ONE", 'A', "19900102", "20200101");
-        fs.stocks[1003] = Stock("DUP", "LATER ONE", 'A', "19900102", "20250101");
-        fs.stocks[1004] = Stock("EQ", "SAME DATE ONE", 'A', "19900102", "20200101");
-        fs.stocks[1005] = Stock("EQ", "SAME DATE TWO", 'A', "19900102", "20200101");
-        fs.stocks[1006] = Stock("EQ", "NO DATE", 'A', "19900102", "");
-        fs.stocks[1007] = Stock("OLD", "DELISTED CO", 'D');
-        fs.stocks[1008] = Stock("ABCDEFGHIJKLMNOPQRST", "TWENTY CHARACTERS", 'D');
-        fs.stocks[1009] = Stock("1010", "NUMBER SYMBOL");
-        fs.stocks[1011] = Stock("NODATE", "NO START DATE", 'A', "");
+        fs.stocks[1000] = LookedUpStock("IBM", "INTL BUSINESS MACHINES");
+        fs.stocks[1001] = LookedUpStock("BRK A", "BERKSHIRE HATHAWAY A");
+        fs.stocks[1002] = LookedUpStock("DUP", "EARLIER ONE", 'A', "19900102", "20200101");
+        fs.stocks[1003] = LookedUpStock("DUP", "LATER ONE", 'A', "19900102", "20250101");
+        fs.stocks[1004] = LookedUpStock("EQ", "SAME DATE ONE", 'A', "19900102", "20200101");
+        fs.stocks[1005] = LookedUpStock("EQ", "SAME DATE TWO", 'A', "19900102", "20200101");
+        fs.stocks[1006] = LookedUpStock("EQ", "NO DATE", 'A', "19900102", "");
+        fs.stocks[1007] = LookedUpStock("OLD", "DELISTED CO", 'D');
+        fs.stocks[1008] = LookedUpStock("ABCDEFGHIJKLMNOPQRST", "TWENTY CHARACTERS", 'D');
+        fs.stocks[1009] = LookedUpStock("1010", "NUMBER SYMBOL");
+        fs.stocks[1011] = LookedUpStock("NODATE", "NO START DATE", 'A', "");
         fs.WriteAll(); // 1010 stays a free record
     }
     void Load() { ASSERT_TRUE(db.Load()); }
@@ -163,7 +163,7 @@ TEST_F(SymbolLookup, EmptySidesFindNothing) {
 
     // Only inactive stocks: the active pass finds nothing, the all pass the delisted one.
     fs.stocks.clear();
-    fs.stocks[1000] = Stock("OLD", "DELISTED CO", 'D');
+    fs.stocks[1000] = LookedUpStock("OLD", "DELISTED CO", 'D');
     fs.WriteStocks();
     CDbFact other;
     ASSERT_TRUE(other.Load());

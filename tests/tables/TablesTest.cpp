@@ -25,7 +25,7 @@ namespace {
 
 using tables::Row;
 
-tables::TableSchema Schema() {
+tables::TableSchema SampleSchema() {
     tables::TableSchema s;
     s.fields = {{"QRX", 'C', 6}, {"STRIKE", 'C', 8}, {"DATE", 'C', 8}, {"CLOSE", 'I', 4}};
     s.tags = {{"BY_DATE", "QRX + DATE", {{0}, {2}}},
@@ -33,7 +33,7 @@ tables::TableSchema Schema() {
     return s;
 }
 
-std::vector<Row> Rows() {
+std::vector<Row> SampleRows() {
     return {
         {false, {"17", "5100", "20241203", "-250"}}, {false, {"17", "950", "20241202", "7"}},
         {true, {"17", "5000", "20241201", "99"}},    {false, {"9", "-20", "20241202", "123456"}},
@@ -50,7 +50,7 @@ std::vector<std::string> Keys(const tables::Tag& tag) {
 
 TEST(Tables, ReadsWhatTheWriterWrote) {
     std::string error;
-    auto table = tables::DbfTable::Parse(tables::EncodeTable(Schema(), Rows(), 20241202), error);
+    auto table = tables::DbfTable::Parse(tables::EncodeTable(SampleSchema(), SampleRows(), 20241202), error);
     ASSERT_TRUE(table) << error;
     ASSERT_EQ(table->RecordCount(), 5);
     ASSERT_EQ(table->FieldCount(), 4);
@@ -65,10 +65,10 @@ TEST(Tables, ReadsWhatTheWriterWrote) {
 
 TEST(Tables, TagsSortByKeyThenRowAndLeaveOutDeletedRows) {
     std::string error;
-    auto table = tables::DbfTable::Parse(tables::EncodeTable(Schema(), Rows(), 20241202), error);
-    const tables::Tag& byDate = table->GetTag(Schema().tags[0]);
+    auto table = tables::DbfTable::Parse(tables::EncodeTable(SampleSchema(), SampleRows(), 20241202), error);
+    const tables::Tag& byDate = table->GetTag(SampleSchema().tags[0]);
     EXPECT_EQ(Keys(byDate), (std::vector<std::string>{"17    #1", "17    #4", "17    #0", "9     #3"}));
-    const tables::Tag& byStrike = table->GetTag(Schema().tags[1]);
+    const tables::Tag& byStrike = table->GetTag(SampleSchema().tags[1]);
     // Strikes sort as numbers: 950 before 5100; equal keys keep their row order.
     std::vector<int> rows;
     for (int p = 0; p < byStrike.Size(); ++p)
@@ -82,9 +82,9 @@ TEST(Tables, TagsSortByKeyThenRowAndLeaveOutDeletedRows) {
 
 TEST(Tables, ATagMapsOnlyItsOwnPositionsToRows) {
     std::string error;
-    auto table = tables::DbfTable::Parse(tables::EncodeTable(Schema(), Rows(), 20241202), error);
+    auto table = tables::DbfTable::Parse(tables::EncodeTable(SampleSchema(), SampleRows(), 20241202), error);
     ASSERT_TRUE(table) << error;
-    const tables::Tag& tag = table->GetTag(Schema().tags[0]);
+    const tables::Tag& tag = table->GetTag(SampleSchema().tags[0]);
     ASSERT_EQ(tag.Size(), 4) << "the deleted row has no position";
     if constexpr (kova::kAssertionsOn) {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
@@ -226,7 +226,7 @@ TEST(Tables, SortableNumbersOrderLikeTheirValues) {
 }
 
 TEST(Tables, RecordsAreTheCompleteOnesTheHeaderCounts) {
-    std::string bytes = tables::EncodeTable(Schema(), Rows(), 20241202);
+    std::string bytes = tables::EncodeTable(SampleSchema(), SampleRows(), 20241202);
     bytes.pop_back();                // end mark
     bytes.resize(bytes.size() - 10); // the server is writing the last record
     std::string error;
@@ -239,7 +239,7 @@ TEST(Tables, RecordsAreTheCompleteOnesTheHeaderCounts) {
 }
 
 TEST(Tables, DamagedHeadersAreRefusedWithTheCheckAndItsOffset) {
-    const std::string good = tables::EncodeTable(Schema(), Rows(), 20241202);
+    const std::string good = tables::EncodeTable(SampleSchema(), SampleRows(), 20241202);
     struct Case {
         const char* what;
         std::function<void(std::string&)> damage;
@@ -290,7 +290,7 @@ std::string DebugLines(const TempSuite& suite, const std::function<void()>& fn) 
 
 TEST(Tables, AFileThatIsNotATableNamesTheCheckAndOffsetInTheDebugStream) {
     TempSuite suite;
-    std::string bytes = tables::EncodeTable(Schema(), Rows(), 20241202);
+    std::string bytes = tables::EncodeTable(SampleSchema(), SampleRows(), 20241202);
     bytes[10] = 99;
     const std::string path = suite.WriteFile("archives/S/N/(002000).dbx", bytes);
     std::string error;
@@ -300,15 +300,15 @@ TEST(Tables, AFileThatIsNotATableNamesTheCheckAndOffsetInTheDebugStream) {
                          ": the record length 99 does not match the fields' 27 (file offset 10)\n");
 
     // A table of another layout than the reader expects: the first field that differs.
-    ASSERT_EQ(platform::ReplaceFileContent(path, tables::EncodeTable(Schema(), Rows(), 20241202)), 0);
-    tables::TableSchema other = Schema();
+    ASSERT_EQ(platform::ReplaceFileContent(path, tables::EncodeTable(SampleSchema(), SampleRows(), 20241202)), 0);
+    tables::TableSchema other = SampleSchema();
     other.fields[2] = {"DATE", 'I', 4};
     const std::string layout = DebugLines(suite, [&] {
         auto table = tables::DbfTable::Open(path, error);
         ASSERT_TRUE(table) << error;
-        EXPECT_TRUE(table->Matches(Schema()));
+        EXPECT_TRUE(table->Matches(SampleSchema()));
         EXPECT_FALSE(table->Matches(other));
-        other.fields = {Schema().fields[0]};
+        other.fields = {SampleSchema().fields[0]};
         EXPECT_FALSE(table->Matches(other));
     });
     EXPECT_EQ(layout, "Table file corrupt: " + path + ": field 3 is DATE C8, not DATE I4 (file offset 96)\n" +
@@ -328,15 +328,15 @@ void Age(const std::string& path, int seconds) {
 TEST(Tables, OpenCachesByFileIdentity) {
     TempSuite suite;
     const std::string path = suite.Path("t.dbf");
-    ASSERT_EQ(platform::ReplaceFileContent(path, tables::EncodeTable(Schema(), Rows(), 20241202)), 0);
+    ASSERT_EQ(platform::ReplaceFileContent(path, tables::EncodeTable(SampleSchema(), SampleRows(), 20241202)), 0);
     std::string error;
     auto fresh = tables::DbfTable::Open(path, error);
     ASSERT_TRUE(fresh) << error;
     // A record changed in place within the same timestamp tick keeps size and time: a file this
     // recent is read again at every open.
-    std::vector<Row> changed = Rows();
+    std::vector<Row> changed = SampleRows();
     changed[0].cells[3] = "-251";
-    ASSERT_EQ(platform::ReplaceFileContent(path, tables::EncodeTable(Schema(), changed, 20241202)), 0);
+    ASSERT_EQ(platform::ReplaceFileContent(path, tables::EncodeTable(SampleSchema(), changed, 20241202)), 0);
     auto again = tables::DbfTable::Open(path, error);
     EXPECT_NE(fresh.get(), again.get());
     EXPECT_EQ(again->FieldInt(0, 3), -251);
@@ -345,9 +345,9 @@ TEST(Tables, OpenCachesByFileIdentity) {
     auto a = tables::DbfTable::Open(path, error);
     auto b = tables::DbfTable::Open(path, error);
     EXPECT_EQ(a.get(), b.get()) << "an unchanged, settled file is parsed once";
-    std::vector<Row> more = Rows();
+    std::vector<Row> more = SampleRows();
     more.push_back({false, {"17", "1", "20241204", "1"}});
-    ASSERT_EQ(platform::ReplaceFileContent(path, tables::EncodeTable(Schema(), more, 20241202)), 0);
+    ASSERT_EQ(platform::ReplaceFileContent(path, tables::EncodeTable(SampleSchema(), more, 20241202)), 0);
     Age(path, 30);
     auto c = tables::DbfTable::Open(path, error);
     ASSERT_TRUE(c);
@@ -357,7 +357,7 @@ TEST(Tables, OpenCachesByFileIdentity) {
 
 TEST(Tables, OpenRegularFileReadsOnlyRegularFiles) {
     TempSuite suite;
-    const std::string table = tables::EncodeTable(Schema(), Rows(), 20241202);
+    const std::string table = tables::EncodeTable(SampleSchema(), SampleRows(), 20241202);
     suite.WriteFile("t.dbf", table);
     suite.WriteFile("Upper/T2.DBF", table);
     suite.WriteFile("bad.dbf", "not a table, not a table, not a table");
@@ -440,7 +440,7 @@ protected:
 };
 
 TEST_F(Interop, DbfreadSeesOurFieldsRowsDeletedFlagsAndCodePage) {
-    ASSERT_EQ(tables::WriteTablePair(data_, index_, Schema(), Rows()), 0);
+    ASSERT_EQ(tables::WriteTablePair(data_, index_, SampleSchema(), SampleRows()), 0);
     const char* script = "import sys\n"
                          "from dbfread import DBF\n"
                          "t = DBF(sys.argv[1], load=True)\n"
@@ -458,7 +458,7 @@ TEST_F(Interop, DbfreadSeesOurFieldsRowsDeletedFlagsAndCodePage) {
 
     // A created (empty) table.
     const std::string empty = suite_.Path("e.dbx");
-    ASSERT_EQ(tables::WriteTablePair(empty, suite_.Path("e.cdx"), Schema(), {}), 0);
+    ASSERT_EQ(tables::WriteTablePair(empty, suite_.Path("e.cdx"), SampleSchema(), {}), 0);
     const std::string created = RunTool({"/usr/bin/python3", "-c", script, empty}, status);
     ASSERT_EQ(status, 0) << created;
     EXPECT_EQ(created, "cp1252 0 0\nQRX C 6\nSTRIKE C 8\nDATE C 8\nCLOSE I 4\n");
@@ -475,11 +475,11 @@ TEST_F(Interop, IndexDumpListsEveryTagsKeysInOurOrder) {
         rows.push_back({i % 9 == 4,
                         {std::to_string(i % 3), std::to_string((i * 37) % 1000),
                          std::to_string(20240101 + i % 28), "1"}});
-    ASSERT_EQ(tables::WriteTablePair(data_, index_, Schema(), rows), 0);
+    ASSERT_EQ(tables::WriteTablePair(data_, index_, SampleSchema(), rows), 0);
     std::string error;
     auto table = tables::DbfTable::Open(data_, error);
     ASSERT_TRUE(table) << error;
-    for (const tables::TagDef& def : Schema().tags) {
+    for (const tables::TagDef& def : SampleSchema().tags) {
         const tables::Tag& tag = table->GetTag(def);
         int status = 0;
         const std::string out = RunTool({"/usr/bin/index_dump", "--type=char", index_, def.name}, status);

@@ -15,14 +15,14 @@ using workbooktests::PatientReader;
 
 namespace {
 
-std::string Fixture(const std::string& name) {
+std::string FixturePath(const std::string& name) {
     return std::string(KOVA_SOURCE_DIR) + "/tests/data/" + name;
 }
 
 } // namespace
 
 TEST(Workbook, ListsSheetsAndFindsThemByNameWithoutCase) {
-    auto book = Workbook::Open(Fixture("ts_layout2.xls"), PatientReader());
+    auto book = Workbook::Open(FixturePath("ts_layout2.xls"), PatientReader());
     ASSERT_EQ(book->Count(), 2);
     EXPECT_EQ(book->Item(1).Name(), "Settings");
     EXPECT_EQ(book->Item(2).Name(), "trades");
@@ -30,11 +30,11 @@ TEST(Workbook, ListsSheetsAndFindsThemByNameWithoutCase) {
     EXPECT_EQ(book->FindByName("Trades")->Name(), "trades");
     EXPECT_EQ(book->FindByName("Trades List"), nullptr);
     EXPECT_EQ(RaisedMessage([&] { book->Item(3); }),
-              "the workbook " + Fixture("ts_layout2.xls") + " has no worksheet number 3");
+              "the workbook " + FixturePath("ts_layout2.xls") + " has no worksheet number 3");
 }
 
 TEST(Workbook, ReadsCellsByName) {
-    auto book = Workbook::Open(Fixture("ts_layout1.xls"), PatientReader());
+    auto book = Workbook::Open(FixturePath("ts_layout1.xls"), PatientReader());
     const auto* settings = book->FindByName("Settings");
     ASSERT_NE(settings, nullptr);
     EXPECT_EQ(settings->Cell("E10").AsText(), "@ESM04");
@@ -49,7 +49,7 @@ TEST(Workbook, ReadsCellsByName) {
 }
 
 TEST(Workbook, UsedRangeStartsAtTheFirstFilledRowAndColumn) {
-    auto book = Workbook::Open(Fixture("ts_layout2.xls"), PatientReader());
+    auto book = Workbook::Open(FixturePath("ts_layout2.xls"), PatientReader());
     const auto range = book->FindByName("trades")->UsedRange();
     ASSERT_TRUE(range.IsArray);
     // The list was written from B3 on: header row, 4 trades of two rows, an open trade of two.
@@ -64,17 +64,17 @@ TEST(Workbook, UsedRangeStartsAtTheFirstFilledRowAndColumn) {
     EXPECT_TRUE(range.Array.At(12, 1).IsEmpty());
     EXPECT_TRUE(range.Array.At(1, 40).IsEmpty());
     EXPECT_EQ(range.Array.Describe(3, 6),
-              "cell G5 of the worksheet \"trades\" in " + Fixture("ts_layout2.xls"));
+              "cell G5 of the worksheet \"trades\" in " + FixturePath("ts_layout2.xls"));
 }
 
 TEST(Workbook, UsedRangeOfOneCellIsASingleValue) {
-    auto book = Workbook::Open(Fixture("ts_single_cell.xls"), PatientReader());
+    auto book = Workbook::Open(FixturePath("ts_single_cell.xls"), PatientReader());
     const auto range = book->FindByName("Trades")->UsedRange();
     EXPECT_FALSE(range.IsArray);
     EXPECT_EQ(range.Single.AsDouble(), 42.5);
     EXPECT_EQ(range.SingleName, "C4");
     EXPECT_EQ(range.SingleDescription,
-              "cell C4 of the worksheet \"Trades\" in " + Fixture("ts_single_cell.xls"));
+              "cell C4 of the worksheet \"Trades\" in " + FixturePath("ts_single_cell.xls"));
 }
 
 TEST(Workbook, FormulaCellsGiveTheirLastResult) {
@@ -82,7 +82,7 @@ TEST(Workbook, FormulaCellsGiveTheirLastResult) {
     // and an empty text, each a formula's result, and a formula copied down a column.
     for (const char* file : {"lo_layout1.xls", "gnm_layout1.xls", "gnm95_layout1.xls"}) {
         SCOPED_TRACE(file);
-        auto book = Workbook::Open(Fixture(file), PatientReader());
+        auto book = Workbook::Open(FixturePath(file), PatientReader());
         const std::string symbol = book->FindByName("Settings")->Cell("E10").AsText();
         EXPECT_EQ(symbol, "@ESM04" + std::string(8300, ' '));
         const auto* trades = book->FindByName("Trades");
@@ -98,13 +98,13 @@ TEST(Workbook, FormulaCellsGiveTheirLastResult) {
         EXPECT_EQ(trades->Cell("H15").AsText(), "--");
     }
     // LibreOffice keeps the running total as one formula shared down the column.
-    auto book = Workbook::Open(Fixture("lo_layout1.xls"), PatientReader());
+    auto book = Workbook::Open(FixturePath("lo_layout1.xls"), PatientReader());
     EXPECT_EQ(book->FindByName("Trades")->Cell("L13").AsDouble(), 1862.0);
 }
 
 TEST(Workbook, ConstantBooleansAndErrorValues) {
     // FreeXL, the reader before, read a BOOLERR record as the number 1 or 0, error values too.
-    auto book = Workbook::Open(Fixture("boolerr_constants.xls"), PatientReader());
+    auto book = Workbook::Open(FixturePath("boolerr_constants.xls"), PatientReader());
     const auto* values = book->FindByName("Values");
     EXPECT_EQ(values->Cell("A1").AsText(), "TRUE");
     EXPECT_EQ(values->Cell("B1").AsText(), "FALSE");
@@ -115,15 +115,15 @@ TEST(Workbook, ConstantBooleansAndErrorValues) {
         EXPECT_EQ(cell.TextValue(), errors[c - 1]);
     }
     EXPECT_EQ(RaisedMessage([&] { values->Cell("B2").AsDouble(values->Describe("B2")); }),
-              "cell B2 of the worksheet \"Values\" in " + Fixture("boolerr_constants.xls") +
+              "cell B2 of the worksheet \"Values\" in " + FixturePath("boolerr_constants.xls") +
                   " holds the error value #DIV/0!, which is not a number");
     EXPECT_EQ(RaisedMessage([&] { values->Cell("$g$2").AsText(values->Describe("$g$2")); }),
-              "cell G2 of the worksheet \"Values\" in " + Fixture("boolerr_constants.xls") +
+              "cell G2 of the worksheet \"Values\" in " + FixturePath("boolerr_constants.xls") +
                   " holds the error value #N/A, which is not a text");
 }
 
 TEST(Workbook, DatesComeAsText) {
-    auto book = Workbook::Open(Fixture("ts_layout1.xls"), PatientReader());
+    auto book = Workbook::Open(FixturePath("ts_layout1.xls"), PatientReader());
     const auto range = book->FindByName("Trades")->UsedRange();
     EXPECT_EQ(range.Array.Text(2, 3), "2004-01-05");
 }

@@ -12,7 +12,7 @@
 namespace {
 
 // The message of an error without the line feed and blank that an assertion adds.
-std::string ErrorText(const EErrort& e) {
+std::string ReportErrorText(const EErrort& e) {
     std::string m = e.Message().str();
     if (m.size() >= 2 && m.compare(m.size() - 2, 2, "\n ") == 0) m.resize(m.size() - 2);
     return m;
@@ -37,7 +37,7 @@ Outcome Import(const std::string& file, bool isRina) {
         auto book = workbook::Workbook::Open(Fixture(file), workbooktests::PatientReader());
         ReadSystemReport(*book, isRina, symbol, trades);
     } catch (const EErrort& e) {
-        out.error = ErrorText(e);
+        out.error = ReportErrorText(e);
         // A failed read changes neither output.
         EXPECT_EQ(symbol, "KEEP");
         EXPECT_EQ(trades.GetCount(), 1);
