@@ -393,19 +393,4 @@ bool FactsheetColumnLayout::ShowsField(int field) const {
     return false;
 }
 
-int BinarySearch(bool ascending, const ScalingList<long>& list, const long& key) {
-    const int n = list.GetCount();
-    if (n == 0) return -1;
-    int lo = 0, hi = n;
-    while (hi - 1 > lo) {
-        const int mid = (lo + hi) / 2;
-        const bool above = ascending ? list[mid] > key : list[mid] < key;
-        if (above)
-            hi = mid;
-        else
-            lo = mid;
-    }
-    return lo;
-}
-
 } // namespace factsheet_browser

@@ -1,8 +1,8 @@
 #pragma once
 // The browser's columns: the four default column sets (stock or other side, compact or full), the
 // layout built from a set and the per-field "wanted" flags, the widths measured from sample texts,
-// the user's saved layout in section MarketSpecColumns of tarnwick.ini, column moves, the sort
-// list's item of a sort column, and the binary search over sorted market numbers.
+// the user's saved layout in section MarketSpecColumns of tarnwick.ini, column moves and the sort
+// list's item of a sort column.
 //
 // The layout holds every slot of the set: the shown columns first (the grid's columns 0 to
 // ColumnCount - 1), then the hidden ones. Widths travel with their field through every rebuild,
@@ -119,9 +119,5 @@ template <typename T> void MoveTableElement(T* table, int from, int to) {
     }
     table[to] = v;
 }
-
-// Binary search of key in a sorted list: -1 for an empty list, else the index of the last element
-// not greater (ascending; not less, descending) than the key, or 0. The caller compares it.
-int BinarySearch(bool ascending, const ScalingList<long>& list, const long& key);
 
 } // namespace factsheet_browser
