@@ -12,9 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "FactSheetList.h"
 #include "Util/CString.h"
-#include "Util/ScalingList.h"
 #include "factsheetdb/DbFact.h"
 
 namespace factsheet_browser {
@@ -63,12 +61,6 @@ struct FactsheetColumnLayout {
     void MeasureWidths(CDbFact& db, bool stockSide, const std::function<int(const CString&)>& textWidth);
     // The same from the samples of "Reset Columns".
     void MeasureResetWidths(const std::function<int(const CString&)>& textWidth);
-    // Widens the slots of the fields whose texts outgrow their samples (symbols, units, security
-    // types, sector and industry names) to the widest text of the rows (+ 10); rows holds the
-    // markets found. A slot wide enough keeps its measured width; a slot whose width is not the
-    // measured one (the user's saved width) keeps that width.
-    void WidenToRowTexts(CDbFact& db, const FactSheetRows& rows,
-                         const std::function<int(const CString&)>& textWidth);
     // Reads the saved layout of the kind and variant: used only when its slot count equals the
     // set's. A saved Type outside 0..89 keeps the slot's field; a Size is kept within 40..32767.
     // Then the wanted flags follow the shown columns.
