@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "Util/Endian.h"
 #include "platform/Files.h"
 
 namespace exchlist {
@@ -41,9 +42,11 @@ uint32_t CheckWord(int32_t count) {
 
 namespace {
 
+// A plain word: 32 bits, little-endian.
 void PutU32(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    char bytes[4];
+    endian::StoreLittle<uint32_t>(bytes, v);
+    out.append(bytes, 4);
 }
 
 void PutScrambled(std::string& out, const uint8_t* plain, int width) {
@@ -61,8 +64,7 @@ void PutText(std::string& out, const char* text, int width) {
 
 void PutInt(std::string& out, int32_t value) {
     uint8_t plain[4];
-    for (int i = 0; i < 4; ++i)
-        plain[i] = static_cast<uint8_t>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
+    endian::StoreLittle<int32_t>(plain, value);
     PutScrambled(out, plain, 4);
 }
 
