@@ -80,21 +80,22 @@ bool WriteExchangeListFile(const std::string& path, const std::vector<ExchangeLi
     PutU32(out, static_cast<uint32_t>(version));
     PutU32(out, static_cast<uint32_t>(elements.size()));
     int position = 0;
-    for (const ExchangeListElement& e : elements) {
-        PutText(out, e.Name, 14);
-        PutText(out, e.LongName, 80);
-        if (version >= 103) PutText(out, e.Currency, 4);
-        PutText(out, e.Code, 1);
-        flag(out, e.Flag1);
-        flag(out, e.Flag2);
-        if (version >= 104) flag(out, e.Flag3);
-        flag(out, e.Flag4);
-        flag(out, e.Flag5);
-        if (version >= 104) flag(out, e.Flag6);
-        flag(out, e.Flag7);
-        PutInt(out, e.Value1);
-        if (version >= 102) PutInt(out, e.Value2);
-        if (version >= 105) PutInt(out, e.Value3);
+    for (const ExchangeListElement& element : elements) {
+        ExchangeListElement e = element; // the table reaches the texts of an element it may change
+        for (const exchlist::RecordField& f : exchlist::kRecordFields) {
+            if (version < f.since) continue;
+            switch (f.form) {
+            case exchlist::RecordForm::Text:
+                PutText(out, f.text(e), f.width);
+                break;
+            case exchlist::RecordForm::Flag:
+                flag(out, e.*f.flag);
+                break;
+            case exchlist::RecordForm::Value:
+                PutInt(out, e.*f.value);
+                break;
+            }
+        }
         int filler = exchlist::FillerLength(position++);
         for (int i = 0; i < filler; ++i)
             out.push_back(static_cast<char>(random() & 0xFF));

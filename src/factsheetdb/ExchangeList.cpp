@@ -72,20 +72,20 @@ private:
 
 void ReadRecord(Reader& in, int version, int position, ExchangeListElement& e) {
     e = ExchangeListElement{};
-    in.Text(e.Name, 14);
-    in.Text(e.LongName, 80);
-    if (version >= 103) in.Text(e.Currency, 4);
-    in.Text(e.Code, 1);
-    e.Flag1 = in.Flag();
-    e.Flag2 = in.Flag();
-    e.Flag3 = version >= 104 ? in.Flag() : 0;
-    e.Flag4 = in.Flag();
-    e.Flag5 = in.Flag();
-    e.Flag6 = version >= 104 ? in.Flag() : 0;
-    e.Flag7 = in.Flag();
-    e.Value1 = in.Int();
-    e.Value2 = version >= 102 ? in.Int() : static_cast<int16_t>(-2400);
-    e.Value3 = version >= 105 ? in.Int() : static_cast<int16_t>(-1);
+    for (const exchlist::RecordField& f : exchlist::kRecordFields) {
+        const bool stored = version >= f.since;
+        switch (f.form) {
+        case exchlist::RecordForm::Text:
+            if (stored) in.Text(f.text(e), f.width);
+            break;
+        case exchlist::RecordForm::Flag:
+            e.*f.flag = stored ? in.Flag() : 0;
+            break;
+        case exchlist::RecordForm::Value:
+            e.*f.value = stored ? in.Int() : f.absent;
+            break;
+        }
+    }
     uint8_t filler[16];
     in.Bytes(filler, exchlist::FillerLength(position));
 }
