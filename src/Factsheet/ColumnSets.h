@@ -1,8 +1,8 @@
 #pragma once
 // The browser's columns: the four default column sets (stock or other side, compact or full), the
 // layout built from a set and the per-field "wanted" flags, the widths measured from sample texts,
-// the user's saved layout in section MarketSpecColumns of tarnwick.ini, column moves, the sort
-// list's item of a sort column, and the binary search over sorted market numbers.
+// the user's saved layout in section MarketSpecColumns of tarnwick.ini, column moves and the sort
+// list's item of a sort column.
 //
 // The layout holds every slot of the set: the shown columns first (the grid's columns 0 to
 // ColumnCount - 1), then the hidden ones. Widths travel with their field through every rebuild,
@@ -12,9 +12,7 @@
 #include <functional>
 #include <vector>
 
-#include "FactSheetList.h"
 #include "Util/CString.h"
-#include "Util/ScalingList.h"
 #include "factsheetdb/DbFact.h"
 
 namespace factsheet_browser {
@@ -63,12 +61,6 @@ struct FactsheetColumnLayout {
     void MeasureWidths(CDbFact& db, bool stockSide, const std::function<int(const CString&)>& textWidth);
     // The same from the samples of "Reset Columns".
     void MeasureResetWidths(const std::function<int(const CString&)>& textWidth);
-    // Widens the slots of the fields whose texts outgrow their samples (symbols, units, security
-    // types, sector and industry names) to the widest text of the rows (+ 10); rows holds the
-    // markets found. A slot wide enough keeps its measured width; a slot whose width is not the
-    // measured one (the user's saved width) keeps that width.
-    void WidenToRowTexts(CDbFact& db, const FactSheetRows& rows,
-                         const std::function<int(const CString&)>& textWidth);
     // Reads the saved layout of the kind and variant: used only when its slot count equals the
     // set's. A saved Type outside 0..89 keeps the slot's field; a Size is kept within 40..32767.
     // Then the wanted flags follow the shown columns.
@@ -119,9 +111,5 @@ template <typename T> void MoveTableElement(T* table, int from, int to) {
     }
     table[to] = v;
 }
-
-// Binary search of key in a sorted list: -1 for an empty list, else the index of the last element
-// not greater (ascending; not less, descending) than the key, or 0. The caller compares it.
-int BinarySearch(bool ascending, const ScalingList<long>& list, const long& key);
 
 } // namespace factsheet_browser

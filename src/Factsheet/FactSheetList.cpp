@@ -7,7 +7,6 @@
 #include <unordered_set>
 #include <vector>
 
-#include "ColumnSets.h"
 #include "FactLookups.h"
 #include "Util/Errors.h"
 #include "Util/PriceConversion.h"

@@ -283,7 +283,7 @@ void TFactsheet2Form::WizardButtonClick(TObject*) {
     ScalingList<BaseMarketIdType>& kept = Panel->CheckedMarkets;
     for (int i = 0; i < Panel->List.ShownCount(); ++i) {
         FactSheetEntry* e = Panel->List.Shown(i);
-        const int at = factsheet_browser::BinarySearch(true, chosen, long(e->Id.number));
+        const int at = BinarySearch(true, chosen, long(e->Id.number));
         e->Checked = at >= 0 && at < chosen.GetCount() && chosen[at] == e->Id.number ? 1 : 0;
         // The ticks kept across searches follow the rows.
         int found = -1;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "ColumnWidening.h"
 #include "FactsheetP_Shared.h"
 #include "MarketKinds.h"
 #include "PriceLog.h"
@@ -223,8 +224,8 @@ void TFactsheetPanel::SetColumnTypes(int& stockSide) {
 
 void TFactsheetPanel::WidenColumnsToRowTexts() {
     TCanvas& canvas = DrawGrid->Canvas();
-    Layout.WidenToRowTexts(*DbFact, List.AllRows,
-                           [&](const CString& s) { return canvas.TextWidth(s.str()); });
+    WidenToRowTexts(Layout, *DbFact, List.AllRows,
+                    [&](const CString& s) { return canvas.TextWidth(s.str()); });
     for (int k = 0; k < Layout.ColumnCount && k < DrawGrid->ColCount(); ++k)
         DrawGrid->SetColWidths(k, Layout.ColumnWidths[k]);
 }

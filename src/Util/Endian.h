@@ -30,7 +30,7 @@ template <typename T> constexpr T Swapped(T value) {
 }
 
 template <typename T, std::endian order> T Load(const void* p) {
-    static_assert(std::is_integral_v<T>, "an integer type; doubles have LoadLittleDouble");
+    static_assert(std::is_integral_v<T>, "an integer type; floats and doubles have their own loads");
     T value;
     std::memcpy(&value, p, sizeof value);
     if constexpr (std::endian::native != order) value = Swapped(value);
@@ -38,7 +38,7 @@ template <typename T, std::endian order> T Load(const void* p) {
 }
 
 template <typename T, std::endian order> void Store(void* p, T value) {
-    static_assert(std::is_integral_v<T>, "an integer type; doubles have StoreLittleDouble");
+    static_assert(std::is_integral_v<T>, "an integer type; floats and doubles have their own stores");
     if constexpr (std::endian::native != order) value = Swapped(value);
     std::memcpy(p, &value, sizeof value);
 }
@@ -72,6 +72,16 @@ inline double LoadLittleDouble(const void* p) {
 
 inline void StoreLittleDouble(void* p, double value) {
     StoreLittle<uint64_t>(p, std::bit_cast<uint64_t>(value));
+}
+
+// An IEEE 754 single at p, the least significant byte of its bits first (the factsheet's float32
+// fields).
+inline float LoadLittleFloat(const void* p) {
+    return std::bit_cast<float>(LoadLittle<uint32_t>(p));
+}
+
+inline void StoreLittleFloat(void* p, float value) {
+    StoreLittle<uint32_t>(p, std::bit_cast<uint32_t>(value));
 }
 
 // The unsigned little-endian integer of `width` bytes (1 to 4) at p: a DBF header's or field's

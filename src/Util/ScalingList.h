@@ -1,6 +1,7 @@
 #pragma once
 // The program's container templates: the growable array ScalingList, the non-owning sortable pointer
-// list NonNullRefScalingList, the value sorter EasyArraySorter, and thin combinations of them.
+// list NonNullRefScalingList, the value sorter EasyArraySorter, the binary search over a sorted
+// list of numbers, and thin combinations of them.
 #include <climits>
 #include <concepts>
 #include <cstdint>
@@ -356,6 +357,23 @@ template <std::integral T> void SortList(ScalingList<T>& values, int ascending) 
 // Sorts texts by CString::Compare and removes duplicates.
 inline void SortList(ScalingList<CString>& values, int ascending) {
     scaling_list_detail::SortValues(values, ascending, true);
+}
+
+// Binary search of key in a sorted list: -1 for an empty list, else the index of the last element
+// not greater (ascending; not less, descending) than the key, or 0. The caller compares it.
+inline int BinarySearch(bool ascending, const ScalingList<long>& list, const long& key) {
+    const int n = list.GetCount();
+    if (n == 0) return -1;
+    int lo = 0, hi = n;
+    while (hi - 1 > lo) {
+        const int mid = (lo + hi) / 2;
+        const bool above = ascending ? list[mid] > key : list[mid] < key;
+        if (above)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    return lo;
 }
 
 // The list type of the factsheet's string lists and of the splitting routines' outputs.

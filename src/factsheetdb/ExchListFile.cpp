@@ -5,6 +5,7 @@
 #include <cstring>
 #include <random>
 
+#include "Util/Endian.h"
 #include "platform/Files.h"
 
 namespace exchlist {
@@ -41,9 +42,11 @@ uint32_t CheckWord(int32_t count) {
 
 namespace {
 
+// A plain word: 32 bits, little-endian.
 void PutU32(std::string& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    char bytes[4];
+    endian::StoreLittle<uint32_t>(bytes, v);
+    out.append(bytes, 4);
 }
 
 void PutScrambled(std::string& out, const uint8_t* plain, int width) {
@@ -61,8 +64,7 @@ void PutText(std::string& out, const char* text, int width) {
 
 void PutInt(std::string& out, int32_t value) {
     uint8_t plain[4];
-    for (int i = 0; i < 4; ++i)
-        plain[i] = static_cast<uint8_t>((static_cast<uint32_t>(value) >> (8 * i)) & 0xFF);
+    endian::StoreLittle<int32_t>(plain, value);
     PutScrambled(out, plain, 4);
 }
 
@@ -78,21 +80,22 @@ bool WriteExchangeListFile(const std::string& path, const std::vector<ExchangeLi
     PutU32(out, static_cast<uint32_t>(version));
     PutU32(out, static_cast<uint32_t>(elements.size()));
     int position = 0;
-    for (const ExchangeListElement& e : elements) {
-        PutText(out, e.Name, 14);
-        PutText(out, e.LongName, 80);
-        if (version >= 103) PutText(out, e.Currency, 4);
-        PutText(out, e.Code, 1);
-        flag(out, e.Flag1);
-        flag(out, e.Flag2);
-        if (version >= 104) flag(out, e.Flag3);
-        flag(out, e.Flag4);
-        flag(out, e.Flag5);
-        if (version >= 104) flag(out, e.Flag6);
-        flag(out, e.Flag7);
-        PutInt(out, e.Value1);
-        if (version >= 102) PutInt(out, e.Value2);
-        if (version >= 105) PutInt(out, e.Value3);
+    for (const ExchangeListElement& element : elements) {
+        ExchangeListElement e = element; // the table reaches the texts of an element it may change
+        for (const exchlist::RecordField& f : exchlist::kRecordFields) {
+            if (version < f.since) continue;
+            switch (f.form) {
+            case exchlist::RecordForm::Text:
+                PutText(out, f.text(e), f.width);
+                break;
+            case exchlist::RecordForm::Flag:
+                flag(out, e.*f.flag);
+                break;
+            case exchlist::RecordForm::Value:
+                PutInt(out, e.*f.value);
+                break;
+            }
+        }
         int filler = exchlist::FillerLength(position++);
         for (int i = 0; i < filler; ++i)
             out.push_back(static_cast<char>(random() & 0xFF));

@@ -6,6 +6,7 @@
 #include "ExchListFile.h"
 #include "FactsheetEnv.h"
 #include "MetaFileError.h"
+#include "Util/Endian.h"
 #include "Util/Text.h"
 #include "platform/Files.h"
 
@@ -29,18 +30,17 @@ public:
     void Bytes(uint8_t* out, int width) {
         if (file_.Read(out, static_cast<size_t>(width)) != width) Fail(kCorrupt);
     }
+    // A plain (unscrambled) word: 32 bits, little-endian.
     uint32_t Word() {
         uint8_t b[4];
         Bytes(b, 4);
-        return static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-               static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+        return endian::LoadLittle<uint32_t>(b);
     }
-    // A plain (unscrambled) word, reported with message when it cannot be read.
+    // The same, or false when fewer than four bytes are left.
     bool TryWord(uint32_t& out) {
         uint8_t b[4];
         if (file_.Read(b, 4) != 4) return false;
-        out = static_cast<uint32_t>(b[0]) | static_cast<uint32_t>(b[1]) << 8 |
-              static_cast<uint32_t>(b[2]) << 16 | static_cast<uint32_t>(b[3]) << 24;
+        out = endian::LoadLittle<uint32_t>(b);
         return true;
     }
     void Text(char* out, int width) {
@@ -54,9 +54,8 @@ public:
         uint8_t stored[4], plain[4];
         Bytes(stored, 4);
         exchlist::Unscramble(stored, plain, 4);
-        int32_t v = static_cast<int32_t>(
-            static_cast<uint32_t>(plain[0]) | static_cast<uint32_t>(plain[1]) << 8 |
-            static_cast<uint32_t>(plain[2]) << 16 | static_cast<uint32_t>(plain[3]) << 24);
+        // Unscrambled, a little-endian int32 that must fit the element's int16.
+        const int32_t v = endian::LoadLittle<int32_t>(plain);
         if (v < -32768 || v > 32767) Fail(kCorrupt);
         return static_cast<int16_t>(v);
     }
@@ -73,20 +72,20 @@ private:
 
 void ReadRecord(Reader& in, int version, int position, ExchangeListElement& e) {
     e = ExchangeListElement{};
-    in.Text(e.Name, 14);
-    in.Text(e.LongName, 80);
-    if (version >= 103) in.Text(e.Currency, 4);
-    in.Text(e.Code, 1);
-    e.Flag1 = in.Flag();
-    e.Flag2 = in.Flag();
-    e.Flag3 = version >= 104 ? in.Flag() : 0;
-    e.Flag4 = in.Flag();
-    e.Flag5 = in.Flag();
-    e.Flag6 = version >= 104 ? in.Flag() : 0;
-    e.Flag7 = in.Flag();
-    e.Value1 = in.Int();
-    e.Value2 = version >= 102 ? in.Int() : static_cast<int16_t>(-2400);
-    e.Value3 = version >= 105 ? in.Int() : static_cast<int16_t>(-1);
+    for (const exchlist::RecordField& f : exchlist::kRecordFields) {
+        const bool stored = version >= f.since;
+        switch (f.form) {
+        case exchlist::RecordForm::Text:
+            if (stored) in.Text(f.text(e), f.width);
+            break;
+        case exchlist::RecordForm::Flag:
+            e.*f.flag = stored ? in.Flag() : 0;
+            break;
+        case exchlist::RecordForm::Value:
+            e.*f.value = stored ? in.Int() : f.absent;
+            break;
+        }
+    }
     uint8_t filler[16];
     in.Bytes(filler, exchlist::FillerLength(position));
 }

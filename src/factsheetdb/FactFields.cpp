@@ -14,6 +14,7 @@
 #include "StockRecordLayout.h"
 #include "TextLines.h"
 #include "Util/Decimal.h"
+#include "Util/Endian.h"
 #include "Util/EightBytes.h"
 #include "Util/Errors.h"
 #include "Util/NumberText.h"
@@ -308,7 +309,7 @@ bool IncludeLastPrice() {
 
 [[gnu::noinline]] void AppendFloatFact(std::string& out, const char* p, int decimals) {
     ConversionFactorInfo info = InfoOf(decimals);
-    AppendPointsText(out, true, SaturatedPoints(stock_record::LoadFloat32(p), info), false, info);
+    AppendPointsText(out, true, SaturatedPoints(endian::LoadLittleFloat(p), info), false, info);
 }
 
 [[gnu::noinline]] void AppendFixed3(std::string& out, double value) {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "StockRecordLayout.h"
+#include "Util/Endian.h"
 #include "platform/Files.h"
 
 void StockRecordSpec::ToRecord(char* record) const {
@@ -28,7 +29,7 @@ void StockRecordSpec::ToRecord(char* record) const {
     PutText(record, StockField::Currency, currency);
     PutText(record, StockField::OptionStartDate, optionStartDate);
     for (const auto& [offset, value] : floats)
-        stock_record::StoreFloat32(record + offset, value);
+        endian::StoreLittleFloat(record + offset, value);
     if (hasVolume) stock_record::PutInt32(record, StockField::LastVolume, volume);
     if (hasLatestClose) stock_record::PutInt32(record, StockField::LatestClose, latestClose);
     if (hasPreviousClose) stock_record::PutInt32(record, StockField::PreviousClose, previousClose);

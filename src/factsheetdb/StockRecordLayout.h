@@ -66,6 +66,8 @@
 #include <iterator>
 #include <string_view>
 
+#include "Util/Endian.h"
+
 // The bytes of a stock record that are read and written (a record may be longer).
 constexpr int kStockRecordSize = 260;
 
@@ -253,57 +255,25 @@ inline void Unset(char* record, StockField field) {
     std::memset(At(record, field), ' ', static_cast<size_t>(WidthOf(field)));
 }
 
-inline int32_t LoadInt32(const char* p) {
-    const uint32_t v = static_cast<uint32_t>(static_cast<uint8_t>(p[0])) |
-                       static_cast<uint32_t>(static_cast<uint8_t>(p[1])) << 8 |
-                       static_cast<uint32_t>(static_cast<uint8_t>(p[2])) << 16 |
-                       static_cast<uint32_t>(static_cast<uint8_t>(p[3])) << 24;
-    return static_cast<int32_t>(v);
-}
-inline void StoreInt32(char* p, int32_t value) {
-    const uint32_t v = static_cast<uint32_t>(value);
-    for (int i = 0; i < 4; ++i)
-        p[i] = static_cast<char>((v >> (8 * i)) & 0xFF);
-}
-inline float LoadFloat32(const char* p) {
-    const uint32_t bits = static_cast<uint32_t>(LoadInt32(p));
-    float f;
-    std::memcpy(&f, &bits, 4);
-    return f;
-}
-inline void StoreFloat32(char* p, float f) {
-    uint32_t bits;
-    std::memcpy(&bits, &f, 4);
-    StoreInt32(p, static_cast<int32_t>(bits));
-}
-
+// The binary fields are little-endian, read and written in place at their offsets (no
+// alignment); each reads or writes exactly its width within the record.
 inline int32_t GetInt32(const char* record, StockField field) {
-    return LoadInt32(At(record, field));
+    return endian::LoadLittle<int32_t>(At(record, field));
 }
 inline void PutInt32(char* record, StockField field, int32_t value) {
-    StoreInt32(At(record, field), value);
+    endian::StoreLittle<int32_t>(At(record, field), value);
 }
 inline float GetFloat32(const char* record, StockField field) {
-    return LoadFloat32(At(record, field));
+    return endian::LoadLittleFloat(At(record, field));
 }
 inline void PutFloat32(char* record, StockField field, float value) {
-    StoreFloat32(At(record, field), value);
+    endian::StoreLittleFloat(At(record, field), value);
 }
 inline double GetFloat64(const char* record, StockField field) {
-    const char* p = At(record, field);
-    uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i)
-        bits |= static_cast<uint64_t>(static_cast<uint8_t>(p[i])) << (8 * i);
-    double d;
-    std::memcpy(&d, &bits, 8);
-    return d;
+    return endian::LoadLittleDouble(At(record, field));
 }
 inline void PutFloat64(char* record, StockField field, double value) {
-    char* p = At(record, field);
-    uint64_t bits;
-    std::memcpy(&bits, &value, 8);
-    for (int i = 0; i < 8; ++i)
-        p[i] = static_cast<char>((bits >> (8 * i)) & 0xFF);
+    endian::StoreLittleDouble(At(record, field), value);
 }
 
 // A text field: the text cut to the field's width, padded with blanks.
@@ -321,23 +291,16 @@ inline void PutText(char* record, StockField field, std::string_view text) {
 constexpr int16_t kFileVersion = 101;
 constexpr int kHeaderVersionAt = 0, kHeaderLengthAt = 2;
 
-inline int16_t LoadInt16(const char* p) {
-    return static_cast<int16_t>(static_cast<uint8_t>(p[0]) | static_cast<uint8_t>(p[1]) << 8);
-}
-inline void StoreInt16(char* p, int value) {
-    p[0] = static_cast<char>(value & 0xFF);
-    p[1] = static_cast<char>((value >> 8) & 0xFF);
-}
 inline int16_t HeaderVersion(const char* header) {
-    return LoadInt16(header + kHeaderVersionAt);
+    return endian::LoadLittle<int16_t>(header + kHeaderVersionAt);
 }
 inline int16_t HeaderRecordLength(const char* header) {
-    return LoadInt16(header + kHeaderLengthAt);
+    return endian::LoadLittle<int16_t>(header + kHeaderLengthAt);
 }
 // Writes the version and the record length; the caller has blanked the rest.
 inline void PutHeader(char* header, int version, int recordLength) {
-    StoreInt16(header + kHeaderVersionAt, version);
-    StoreInt16(header + kHeaderLengthAt, recordLength);
+    endian::StoreLittle<int16_t>(header + kHeaderVersionAt, static_cast<int16_t>(version));
+    endian::StoreLittle<int16_t>(header + kHeaderLengthAt, static_cast<int16_t>(recordLength));
 }
 
 } // namespace stock_record

@@ -44,4 +44,21 @@ TEST(Endian, DoublesAreTheirIeeeBitsLeastSignificantByteFirst) {
     for (int i = 0; i < 8; ++i) EXPECT_EQ(out[i], onePointFive[i]) << "byte " << i;
 }
 
+TEST(Endian, FloatsAreTheirIeeeBitsLeastSignificantByteFirst) {
+    // -2.5f is 0xC0200000.
+    const unsigned char minusTwoPointFive[] = {0xEE, 0, 0, 0x20, 0xC0};
+    EXPECT_EQ(endian::LoadLittleFloat(minusTwoPointFive + 1), -2.5f);
+    unsigned char out[6] = {0x77, 0x77, 0x77, 0x77, 0x77, 0x77};
+    for (float value : {0.0f, -0.0f, -2.5f, 3.4e38f, 1e-45f}) {
+        endian::StoreLittleFloat(out + 1, value);
+        const float back = endian::LoadLittleFloat(out + 1);
+        EXPECT_EQ(back, value);
+        EXPECT_EQ(std::signbit(back), std::signbit(value));
+    }
+    endian::StoreLittleFloat(out + 1, -2.5f);
+    for (int i = 1; i < 5; ++i) EXPECT_EQ(out[i], minusTwoPointFive[i]) << "byte " << i;
+    EXPECT_EQ(out[0], 0x77) << "exactly four bytes are stored";
+    EXPECT_EQ(out[5], 0x77) << "exactly four bytes are stored";
+}
+
 } // namespace

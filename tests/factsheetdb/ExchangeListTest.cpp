@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include "FactsheetFixture.h"
+#include "Util/Endian.h"
 #include "factsheetdb/ExchListFile.h"
 #include "factsheetdb/ExchangeList.h"
 
@@ -85,6 +86,30 @@ TEST_F(ExchangeList, EveryVersionRoundTrips) {
         EXPECT_EQ(e.Value1, -32765);
         EXPECT_EQ(e.Value2, version >= 102 ? 77 : -2400);
         EXPECT_EQ(e.Value3, version >= 105 ? 32767 : -1);
+    }
+}
+
+// The places of the fields, counted by hand from the format for every version: a fault in the
+// record table that the reader and the writer share passes a round trip, but not this.
+TEST_F(ExchangeList, RecordsHoldTheirVersionsFieldsAtTheirPlaces) {
+    struct Case {
+        int version, recordSize, codeAt, value1At;
+    } cases[] = {{101, 119, 94, 115}, {102, 123, 94, 115}, {103, 127, 98, 119},
+                 {104, 135, 98, 127}, {105, 139, 98, 127}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        EXPECT_EQ(exchlist::RecordSize(c.version), c.recordSize);
+        fs.exchanges = Elements(5);
+        fs.exchanges[0].Code[0] = 'Q';
+        fs.WriteExchanges(c.version);
+        const std::string b = Bytes();
+        // Version and count, five records with fillers of 1, 4, 0, 3 and 6 bytes, the check word.
+        EXPECT_EQ(b.size(), size_t(8 + 5 * c.recordSize + 14 + 4));
+        uint8_t plain[4];
+        exchlist::Unscramble(reinterpret_cast<const uint8_t*>(b.data() + 8 + c.codeAt), plain, 1);
+        EXPECT_EQ(plain[0], 'Q');
+        exchlist::Unscramble(reinterpret_cast<const uint8_t*>(b.data() + 8 + c.value1At), plain, 4);
+        EXPECT_EQ(endian::LoadLittle<int32_t>(plain), -32768);
     }
 }
 
