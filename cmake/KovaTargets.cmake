@@ -9,16 +9,17 @@ function(kova_test_code target)
   target_compile_options(${target} PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)
 endfunction()
 
-# kova_test_unity(TARGET): with KOVA_TEST_UNITY (on by default), a test program is compiled
-# KOVA_TEST_UNITY_BATCH sources at a time, each batch one translation unit: the test sources share
-# most of their headers (GoogleTest, Qt, the product's), which are then read and instantiated once a
-# batch, not once a file; that halves the tests' compile time. The names a test file keeps to itself
-# (its anonymous namespace) are therefore unique among the files of its folder: a clash is a
-# compile error, mended by naming the helper for its file or by sharing it (tests/support). GCC's
-# warning about a class in a header that uses a type of the anonymous namespace does not apply to
-# such a batch, whose sources stand in for headers.
-option(KOVA_TEST_UNITY "Compile each test program's sources in batches (unity build)" ON)
-set(KOVA_TEST_UNITY_BATCH 8 CACHE STRING "Test sources compiled together in one unity batch (0: a folder's all)")
+# kova_test_unity(TARGET): with KOVA_TEST_UNITY (on by default), a test program's sources are
+# compiled as one translation unit (or KOVA_TEST_UNITY_BATCH at a time, where that is set above 0):
+# the test sources share most of their headers (GoogleTest, Qt, the product's), which are then read
+# and instantiated once a program, not once a file. The tests' code then compiles in 262 CPU-s
+# instead of 620 (the ci preset, gcc -O1). The names a test file keeps to itself (its anonymous
+# namespace) are therefore unique among the files of its folder: a clash is a compile error, mended
+# by naming the helper for its file or by sharing it (tests/support). GCC's warning about a class in
+# a header that uses a type of the anonymous namespace does not apply to such a unit, whose sources
+# stand in for headers.
+option(KOVA_TEST_UNITY "Compile each test program's sources as one unit (unity build)" ON)
+set(KOVA_TEST_UNITY_BATCH 0 CACHE STRING "Test sources compiled together in one unit; 0: all of a test program's")
 function(kova_test_unity target)
   if(KOVA_TEST_UNITY)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${KOVA_TEST_UNITY_BATCH})
