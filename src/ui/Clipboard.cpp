@@ -44,15 +44,17 @@ private:
 } // namespace
 
 void SetText(const std::string& text) {
-    // The old text is freed before the copy of the new one is made.
-    Clear();
-    SetText(std::string(text));
+    QClipboard* c = QGuiApplication::clipboard();
+    if (!c) return;
+    // The old text and any form of it are freed before the new one is copied: a large text is
+    // never held twice over.
+    c->clear();
+    c->setMimeData(new EightBitText(text));
 }
 
 void SetText(std::string&& text) {
     QClipboard* c = QGuiApplication::clipboard();
     if (!c) return;
-    // The old text and any form of it are freed first: a large text is never held twice over.
     c->clear();
     c->setMimeData(new EightBitText(std::move(text)));
 }
