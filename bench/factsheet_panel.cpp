@@ -3,9 +3,10 @@
 // sorts by Name and by QRX#, tick-all with its count text, a repaint of the table a 1280 x 1024
 // dialog shows, and "Copy Table Results" of every row beside its floor (the same text built from
 // cell texts made beforehand into a reused buffer) with the ratio of the two, sorted by Name and in
-// number order, the first copy beside the ones after it; with the latest prices on: a repaint of a screen of
-// 40 futures read from their price files, and one stock block's refresh; the panel's first and reusing
-// set-ups with their rows built.
+// number order, the first copy beside the ones after it, and a paste's conversion of the copy;
+// with the latest prices on: a repaint of a screen of 40 futures read from their price files, and
+// one stock block's refresh; the panel's first and reusing set-ups with their rows built.
+#include <QString>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -315,7 +316,9 @@ struct ExportFloor {
 // ratios of each pair, and the CPU time, the ratio to the floor's median and the page faults of
 // the benchmark's first copy before them. Name order runs first, so in a run of these benchmarks
 // (or of all of the program's) its first copy is the first of the process, as a user's first copy
-// is; the median page faults of the copies after it are "faults".
+// is; the median page faults of the copies after it are "faults". The clipboard keeps the copy's
+// bytes and converts them to Unicode only for a paste: "paste_ms" is the CPU time of that
+// conversion of the copied table, once, after the copies.
 void BM_ClipboardCopy(benchmark::State& state) {
     TFactsheetPanel& p = *Get().panel;
     GlobalSettings->SetIncludeLastPrice(false);
@@ -344,7 +347,11 @@ void BM_ClipboardCopy(benchmark::State& state) {
         ratios.push_back(kova.back() / floorTimes.back());
         state.ResumeTiming();
     }
-    if (Clipboard::GetText() != floor.buffer) state.SkipWithError("the copy differs from the floor's text");
+    const std::string copied = Clipboard::GetText();
+    if (copied != floor.buffer) state.SkipWithError("the copy differs from the floor's text");
+    const double paste0 = ThreadCpuSeconds();
+    benchmark::DoNotOptimize(ui::ToQ(copied).size());
+    state.counters["paste_ms"] = (ThreadCpuSeconds() - paste0) * 1e3;
     state.counters["kova_ms"] = bench::Median(kova) * 1e3;
     state.counters["floor_ms"] = bench::Median(floorTimes) * 1e3;
     state.counters["ratio"] = bench::Median(ratios);
@@ -354,7 +361,7 @@ void BM_ClipboardCopy(benchmark::State& state) {
     state.counters["first_faults"] = firstFaults;
     state.counters["rows"] = p.List.ShownCount();
     state.counters["columns"] = p.DrawGrid->ColCount() - 1;
-    state.counters["bytes"] = static_cast<double>(Clipboard::GetText().size());
+    state.counters["bytes"] = static_cast<double>(copied.size());
     p.List.SortColumn = 1;
     p.List.SortByColumn(true, p.CheckedMarkets, nullptr);
 }

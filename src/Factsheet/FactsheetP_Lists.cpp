@@ -193,7 +193,8 @@ std::string TFactsheetPanel::TableResultsText() {
 
 void TFactsheetPanel::CopyGrid1Click(TObject*) {
     // The clipboard's previous text is let go before the new one is built, so a copy never holds
-    // both tables at once.
+    // both tables at once. The clipboard takes the text's storage over as it is: the table is held
+    // once, and its Unicode form is made only for a paste.
     Clipboard::Clear();
     Clipboard::SetText(TableResultsText());
 }

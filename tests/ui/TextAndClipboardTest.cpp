@@ -1,4 +1,7 @@
 // The Windows-1252 table, the clipboard and string lists.
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QString>
 #include <gtest/gtest.h>
 #include <random>
@@ -94,6 +97,50 @@ TEST(Clipboard, KeepsEightBitTextWithItsLineBreaks) {
     EXPECT_EQ(Clipboard::GetText(), "");
 }
 
+// What a paste reads: the clipboard's plain text as Unicode, and its bytes as UTF-8.
+TEST(Clipboard, AReaderGetsTheTextInUnicode) {
+    struct {
+        std::string bytes;
+        const char* utf8;
+    } const cases[] = {
+        {"Date\tP/L\r\n2024-01-02\t-12.50\r\n", "Date\tP/L\r\n2024-01-02\t-12.50\r\n"},
+        {"Caf\xE9 \x80 \x85\x92\r\n", "Caf\u00e9 \u20ac \u2026\u2019\r\n"},
+        // Bytes Windows-1252 leaves undefined are the control characters of the same number.
+        {"\x81\x9D", "\u0081\u009d"},
+        {"", ""},
+    };
+    QClipboard* c = QGuiApplication::clipboard();
+    ASSERT_NE(c, nullptr);
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.utf8);
+        for (bool moved : {false, true}) {
+            std::string text = k.bytes;
+            if (moved)
+                Clipboard::SetText(std::move(text));
+            else
+                Clipboard::SetText(text);
+            const QMimeData* m = c->mimeData();
+            ASSERT_NE(m, nullptr);
+            EXPECT_TRUE(m->hasText());
+            EXPECT_TRUE(m->formats().contains("text/plain"));
+            EXPECT_EQ(c->text(), QString::fromUtf8(k.utf8));
+            EXPECT_EQ(m->text(), QString::fromUtf8(k.utf8));
+            EXPECT_EQ(m->data("text/plain"), QByteArray(k.utf8));
+            // Read again: the same text each time.
+            EXPECT_EQ(c->text(), QString::fromUtf8(k.utf8));
+            EXPECT_EQ(Clipboard::GetText(), k.bytes);
+        }
+    }
+}
+
+// Another program's text (or one set through Qt) is read back in Windows-1252.
+TEST(Clipboard, TextSetThroughQtIsReadInWindows1252) {
+    QGuiApplication::clipboard()->setText(QString::fromUtf8("Caf\u00e9 \u20ac \u03a9\r\n"));
+    EXPECT_TRUE(Clipboard::HasText());
+    EXPECT_EQ(Clipboard::GetText(), "Caf\xE9 \x80 ?\r\n");
+    Clipboard::Clear();
+}
+
 // The heap at its peak while a text goes to the clipboard, over base.
 uint64_t PeakOfSetText(const std::string& text, uint64_t base) {
     platform::heap::ResetPeak();
@@ -101,23 +148,41 @@ uint64_t PeakOfSetText(const std::string& text, uint64_t base) {
     return platform::heap::PeakBytes() - base;
 }
 
-TEST(Clipboard, ANewTextIsConvertedAfterTheOldOneIsFreed) {
-    // A text of 4 MB: its converted form takes 8 MB, which the clipboard holds after the copy.
+TEST(Clipboard, ANewTextIsTakenAfterTheOldOneIsFreedAndHeldOnce) {
+    // A text of 4 MB: the clipboard holds its bytes, one a character, and no converted form.
     const std::string text(size_t(4) << 20, 'x');
     Clipboard::SetText("");
     const uint64_t base = platform::heap::BytesInUse();
     const uint64_t first = PeakOfSetText(text, base);
     const uint64_t second = PeakOfSetText(text, base);
-    EXPECT_GE(first, 2 * text.size());
-    // The second text is converted once the first one's converted form is gone: the peak is the
-    // first one's.
+    EXPECT_GE(first, text.size());
+    // A converted form would add twice the text's length.
+    EXPECT_LE(first, text.size() + text.size() / 8) << "first " << first;
+    // The second text is taken once the first one is gone: the peak is the first one's.
     EXPECT_LE(second, first + text.size() / 8) << "first " << first << ", second " << second;
     EXPECT_EQ(Clipboard::GetText(), text);
     // Clear lets go of the held text.
     const uint64_t held = platform::heap::BytesInUse();
     Clipboard::Clear();
     EXPECT_FALSE(Clipboard::HasText());
-    EXPECT_LE(platform::heap::BytesInUse() + 2 * text.size(), held);
+    EXPECT_LE(platform::heap::BytesInUse() + text.size(), held);
+}
+
+// A text handed over is kept in its own storage: nothing of its size is made for the clipboard,
+// and a read by a paste makes its converted form only while it is read.
+TEST(Clipboard, AHandedOverTextIsKeptInItsOwnStorage) {
+    std::string text(size_t(4) << 20, 'y');
+    Clipboard::Clear();
+    const uint64_t base = platform::heap::BytesInUse();
+    platform::heap::ResetPeak();
+    Clipboard::SetText(std::move(text));
+    EXPECT_LE(platform::heap::PeakBytes() - base, size_t(64) << 10);
+    EXPECT_EQ(Clipboard::GetText().size(), size_t(4) << 20);
+    const uint64_t held = platform::heap::BytesInUse();
+    EXPECT_EQ(QGuiApplication::clipboard()->text().size(), qsizetype(4) << 20);
+    EXPECT_LE(platform::heap::BytesInUse(), held + (size_t(64) << 10));
+    Clipboard::Clear();
+    EXPECT_LE(platform::heap::BytesInUse() + (size_t(4) << 20), held);
 }
 
 TEST(Strings, ListOperationsAndTheirNotifications) {
