@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Util/Endian.h"
+
 namespace pricefile {
 
 namespace {
@@ -81,16 +83,11 @@ const HeaderField& Field(const char* name) {
 } // namespace
 
 int32_t GetInt32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+    return endian::LoadLittle<int32_t>(p);
 }
 
 void PutInt32(uint8_t* p, int32_t v) {
-    const uint32_t u = static_cast<uint32_t>(v);
-    p[0] = static_cast<uint8_t>(u);
-    p[1] = static_cast<uint8_t>(u >> 8);
-    p[2] = static_cast<uint8_t>(u >> 16);
-    p[3] = static_cast<uint8_t>(u >> 24);
+    endian::StoreLittle<int32_t>(p, v);
 }
 
 Header StandardHeader(bool optionFile) {

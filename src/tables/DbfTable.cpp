@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "Util/DebugStream.h"
+#include "Util/Endian.h"
 #include "platform/FileIdentity.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -17,13 +18,6 @@
 namespace tables {
 
 namespace {
-
-uint32_t GetLE(const char* p, int width) {
-    uint32_t v = 0;
-    for (int i = width; i-- > 0;)
-        v = v << 8 | static_cast<uint8_t>(p[i]);
-    return v;
-}
 
 // The parsed tables by resolved path, most recently used first, bounded by the bytes they hold.
 // A cached table is trusted while the file's identity stays as it was and its bytes were read well
@@ -304,9 +298,9 @@ std::shared_ptr<DbfTable> DbfTable::ParseBytes(platform::FileBytes bytes, std::s
     t->bytes_ = std::move(bytes);
     const std::string_view b = t->bytes_.View();
     if (b.size() < 33) return fail("the file is shorter than a table header", b.size());
-    const uint32_t headerCount = GetLE(b.data() + 4, 4);
-    t->headerLength_ = static_cast<int>(GetLE(b.data() + 8, 2));
-    t->recordLength_ = static_cast<int>(GetLE(b.data() + 10, 2));
+    const uint32_t headerCount = endian::LoadLittle<uint32_t>(b.data() + 4);
+    t->headerLength_ = endian::LoadLittle<uint16_t>(b.data() + 8);
+    t->recordLength_ = endian::LoadLittle<uint16_t>(b.data() + 10);
     if (t->headerLength_ < 33 || static_cast<size_t>(t->headerLength_) > b.size())
         return fail("the header length " + std::to_string(t->headerLength_) + " lies outside the file", 8);
     int width = 1;
@@ -525,7 +519,7 @@ std::string_view DbfTable::FieldBytes(int row, int field) const {
 
 int32_t DbfTable::FieldInt(int row, int field) const {
     std::string_view bytes = FieldBytes(row, field);
-    if (fields_[static_cast<size_t>(field)].type == 'I') return static_cast<int32_t>(GetLE(bytes.data(), 4));
+    if (fields_[static_cast<size_t>(field)].type == 'I') return endian::LoadLittle<int32_t>(bytes.data());
     size_t i = 0;
     while (i < bytes.size() && bytes[i] == ' ')
         ++i;
