@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Util/Endian.h"
+#include "Util/NumberText.h"
 
 namespace pricefile {
 
@@ -195,9 +196,18 @@ CString PriceFilePath(const CString& suiteFolder, const MarketIdType& id, bool s
     path += '\\';
     int32_t number = id.number;
     if (id.IsStock == 1 && id.IsOption == 0) number = StockBlockBase(number);
-    char name[30];
-    std::snprintf(name, sizeof name, "%08ld.db", static_cast<long>(number));
-    path += name;
+    // "%08ld.db" without the formatter (a scan makes one path a market).
+    if (number >= 0) {
+        char digits[24];
+        const size_t length = static_cast<size_t>(WriteInteger(digits, number) - digits);
+        if (length < 8) path.append(8 - length, '0');
+        path.append(digits, length);
+        path += ".db";
+    } else {
+        char name[30];
+        std::snprintf(name, sizeof name, "%08ld.db", static_cast<long>(number));
+        path += name;
+    }
     return CString(path);
 }
 
