@@ -282,6 +282,23 @@ int Tag::LowerBound(std::string_view key) const {
     return lo;
 }
 
+int Tag::PrefixEnd(int from, std::string_view prefix) const {
+    // Positions before lo begin with prefix, the one at hi does not (or hi is the end).
+    int lo = std::max(from, 0), hi = lo;
+    for (int step = 1; hi < Size() && Begins(hi, prefix); step *= 2) {
+        lo = hi + 1;
+        hi = std::min(Size(), lo + step);
+    }
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (Begins(mid, prefix))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
 size_t Tag::MemoryBytes() const {
     return sizeof(Tag) + name_.capacity() + keys_.capacity() + spans_.capacity() * sizeof(Span) +
            order_.capacity() * sizeof(uint32_t);

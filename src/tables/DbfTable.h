@@ -133,6 +133,11 @@ public:
     int LowerBound(std::string_view key) const;
     // True when the key at the position begins with prefix.
     bool Begins(int position, std::string_view prefix) const;
+    // The first position from `from` on whose key does not begin with prefix, for a from whose
+    // keys on sort at or after prefix (LowerBound of prefix, or of a key that begins with it): the
+    // keys that begin with prefix stand together there. A walk over a market's rows finds its end
+    // in a few look-ups (doubling steps, then halving) instead of one at each row.
+    int PrefixEnd(int from, std::string_view prefix) const;
     // The memory the tag holds.
     size_t MemoryBytes() const;
     // Whether the rows had to be put in order (false when they stood in key order already).

@@ -264,7 +264,8 @@ TEST(Tables, TagsGiveTheOrderOfAStableSortOfTheirKeys) {
 }
 
 // Look-ups against the plain answer over the keys in order (the first key at or after the one
-// sought, a shorter key before the longer ones it begins; whether a key begins with a prefix): keys
+// sought, a shorter key before the longer ones it begins; whether a key begins with a prefix, and
+// where the keys that do end): keys
 // of one span and of two, of 20 bytes, from a few byte values that include bytes of 0x80 and more,
 // so that keys share long beginnings and differ at every offset, inside and past eight bytes.
 TEST(Tables, LookUpsFindWhatThePlainComparisonFinds) {
@@ -299,6 +300,11 @@ TEST(Tables, LookUpsFindWhatThePlainComparisonFinds) {
             SCOPED_TRACE(probe);
             const int expected = static_cast<int>(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin());
             ASSERT_EQ(tag.LowerBound(key), expected);
+            int end = expected; // the end of the keys from there on that begin with the one sought
+            while (end < tag.Size() && key.size() <= 20 &&
+                   keys[static_cast<size_t>(end)].compare(0, key.size(), key) == 0)
+                ++end;
+            ASSERT_EQ(tag.PrefixEnd(expected, key), end);
             for (int p : {expected - 1, expected, expected + 1})
                 ASSERT_EQ(tag.Begins(p, key), p >= 0 && p < tag.Size() && key.size() <= 20 &&
                                                   keys[static_cast<size_t>(p)].compare(0, key.size(), key) == 0)
