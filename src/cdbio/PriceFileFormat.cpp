@@ -186,7 +186,9 @@ int64_t MinContractBits(const Header& h) {
 }
 
 CString PriceFilePath(const CString& suiteFolder, const MarketIdType& id, bool sqlVariant) {
-    std::string path = suiteFolder.str();
+    std::string path;
+    path.reserve(suiteFolder.str().size() + 40); // the folders and name behind it take 33 at most
+    path = suiteFolder.str();
     if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
     path += "archives\\";
     if (sqlVariant) path += "SQL\\";
@@ -208,7 +210,7 @@ CString PriceFilePath(const CString& suiteFolder, const MarketIdType& id, bool s
         std::snprintf(name, sizeof name, "%08ld.db", static_cast<long>(number));
         path += name;
     }
-    return CString(path);
+    return CString(std::move(path));
 }
 
 CString DescribeMarketId(const MarketIdType& id) {
