@@ -169,13 +169,15 @@ std::array<int, kGroups> GroupLeaders(const Header& h) {
 
 int64_t MinContractBits(const Header& h) {
     const std::array<int, kGroups> leaders = GroupLeaders(h);
+    // The slots of each group, counted in one pass over the slots.
+    std::array<int, kGroups> slotsOf{};
+    for (const FieldDescriptor& d : h.contract)
+        if (!d.Blank() && d.group < kGroups) ++slotsOf[d.group];
     int64_t bits = 0;
     for (int g = 0; g < kGroups; ++g) {
         if (leaders[g] < 0) continue;
         const FieldDescriptor& leader = h.contract[leaders[g]];
-        int slots = 0;
-        for (const FieldDescriptor& d : h.contract)
-            if (!d.Blank() && d.group == g) ++slots;
+        const int slots = slotsOf[g];
         const int classes = leader.sizeBits >= 3 ? 8 : 1 << leader.sizeBits;
         int64_t cheapest = INT64_MAX;
         for (int c = 0; c < classes; ++c)
