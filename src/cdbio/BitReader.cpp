@@ -56,6 +56,28 @@ uint8_t TBitReader::NextByte() {
     return data_[pos_++ - dataStart_];
 }
 
+uint32_t TBitReader::ReadBitsNearAnEnd(int n) {
+    KOVA_ASSERT(left_ >= 0 && left_ <= 8);
+    // The bits in the partly read byte and in whole bytes of the data loaded are taken at once;
+    // bits that need a byte outside it, and counts outside 0 to 32 (a damaged header's), go the
+    // byte-by-byte way.
+    if (n < 0 || n > 32) return ReadBitsByByte(n);
+    const int64_t bytes = n > left_ ? (n - left_ + 7) / 8 : 0;
+    if (pos_ < dataStart_ || pos_ + bytes > dataStart_ + dataLength_ || pos_ + bytes > size_)
+        return ReadBitsByByte(n);
+    uint64_t value = byte_ >> (8 - left_); // the partly read byte's unread bits (0 when none)
+    const uint8_t* p = data_ + (pos_ - dataStart_);
+    for (int64_t i = 0; i < bytes; ++i)
+        value = value << 8 | p[i];
+    // The bits of the last byte taken beyond the n asked stay as the partly read byte.
+    const int spare = left_ + static_cast<int>(bytes) * 8 - n;
+    if (bytes > 0) byte_ = (static_cast<uint32_t>(p[bytes - 1]) << (8 - spare)) & 0xFF;
+    else byte_ = (byte_ << n) & 0xFF;
+    left_ = spare;
+    pos_ += bytes;
+    return static_cast<uint32_t>((value >> spare) & ((uint64_t{1} << n) - 1));
+}
+
 uint32_t TBitReader::ReadBitsByByte(int n) {
     KOVA_ASSERT(left_ >= 0 && left_ <= 8);
     uint64_t value = 0;

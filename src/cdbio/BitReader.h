@@ -10,6 +10,7 @@
 
 #include "Util/Assert.h"
 #include "Util/CString.h"
+#include "Util/Endian.h"
 #include "factsheetdb/MarketId.h"
 #include "platform/Files.h"
 
@@ -30,24 +31,36 @@ public:
     // n bits (0 to 32) as an unsigned number, the first bit read the most significant.
     uint32_t ReadBits(int n) {
         KOVA_ASSERT(left_ >= 0 && left_ <= 8);
-        // The bits in the partly read byte and in whole bytes of the data loaded (the view, or the
-        // window) are taken at once; bits that need a byte outside it, and counts outside 0 to 32
-        // (a damaged header's), go the byte-by-byte way.
-        if (n < 0 || n > 32) return ReadBitsByByte(n);
-        const int64_t bytes = n > left_ ? (n - left_ + 7) / 8 : 0;
-        if (pos_ < dataStart_ || pos_ + bytes > dataStart_ + dataLength_ || pos_ + bytes > size_)
-            return ReadBitsByByte(n);
-        uint64_t value = byte_ >> (8 - left_); // the partly read byte's unread bits (0 when none)
-        const uint8_t* p = data_ + (pos_ - dataStart_);
-        for (int64_t i = 0; i < bytes; ++i)
-            value = value << 8 | p[i];
-        // The bits of the last byte taken beyond the n asked stay as the partly read byte.
-        const int spare = left_ + static_cast<int>(bytes) * 8 - n;
-        if (bytes > 0) byte_ = (static_cast<uint32_t>(p[bytes - 1]) << (8 - spare)) & 0xFF;
-        else byte_ = (byte_ << n) & 0xFF;
-        left_ = spare;
-        pos_ += bytes;
-        return static_cast<uint32_t>((value >> spare) & ((uint64_t{1} << n) - 1));
+        // Bits of the partly read byte alone.
+        if (n >= 0 && n <= left_) {
+            const uint32_t value = (byte_ >> (8 - n)) & ((1u << n) - 1);
+            byte_ = (byte_ << n) & 0xFF;
+            left_ -= n;
+            return value;
+        }
+        // Bits that need whole bytes, with eight bytes of the loaded data (the view, or the window)
+        // at the position: those eight in one load, most significant first (the file's bit order).
+        // The n bits are the partly read byte's, then the first n - left_ bits of the eight; the
+        // bytes taken lie within the file, the ones after them are only looked at. Elsewhere (near
+        // the end of the data or of the file, or a count outside 0 to 32) ReadBitsNearAnEnd takes
+        // the bytes one by one.
+        const int64_t at = pos_ - dataStart_;
+        if (n <= 32 && at >= 0 && at + 8 <= dataLength_) {
+            const int fromAhead = n - left_;
+            const int64_t bytes = (fromAhead + 7) / 8;
+            if (pos_ + bytes <= size_) {
+                const uint8_t* p = data_ + at;
+                const uint64_t ahead = endian::LoadBig<uint64_t>(p);
+                const uint64_t value = uint64_t{byte_ >> (8 - left_)} << fromAhead | ahead >> (64 - fromAhead);
+                // The bits of the last byte taken beyond the n asked stay as the partly read byte.
+                const int spare = static_cast<int>(bytes) * 8 - fromAhead;
+                byte_ = (static_cast<uint32_t>(p[bytes - 1]) << (8 - spare)) & 0xFF;
+                left_ = spare;
+                pos_ += bytes;
+                return static_cast<uint32_t>(value & ((uint64_t{1} << n) - 1));
+            }
+        }
+        return ReadBitsNearAnEnd(n);
     }
     void SkipBits(int n) { (void)ReadBits(n); }
     // Drops the bits of the partly read byte: the next read starts on a byte boundary.
@@ -68,6 +81,9 @@ public:
     [[noreturn]] void Corrupt(const char* check, int64_t offset) const;
 
 private:
+    // ReadBits without the eight bytes ahead: the bytes it needs from the data loaded one by one,
+    // or through ReadBitsByByte when they are not all loaded (or the count is outside 0 to 32).
+    uint32_t ReadBitsNearAnEnd(int n);
     // ReadBits through NextByte, which loads the window that holds each byte.
     uint32_t ReadBitsByByte(int n);
     uint8_t NextByte();

@@ -73,8 +73,7 @@ bool CarriesLetter(const pricefile::Header& h, char letter) {
 } // namespace
 
 TCompressedDBFile::TCompressedDBFile() : ScddDataStreamWithManifest(2), header_(new pricefile::Header) {
-    for (int& g : groups_)
-        g = -1;
+    ClearGroups();
     TCompressedDBFile::Reset();
 }
 
@@ -88,8 +87,7 @@ void TCompressedDBFile::Reset() {
     Positioned = false;
     StopFlag = false;
     Path.Empty();
-    for (int& g : groups_)
-        g = -1;
+    ClearGroups();
 }
 
 void TCompressedDBFile::Close() {
@@ -159,11 +157,20 @@ int64_t TCompressedDBFile::Position() const {
     return reader_ ? reader_->Position() : 0;
 }
 
+void TCompressedDBFile::ClearGroups() {
+    for (int& g : groups_)
+        g = -1;
+    usedGroupCount_ = 0;
+}
+
 // The header from the bit reader (which a file no larger than its window reads whole).
 void TCompressedDBFile::ReadHeader(const char* incompleteMessage) {
     uint8_t bytes[kHeaderSize];
     reader_->ReadBytes(0, bytes, sizeof bytes, "a header (420 bytes) that runs past the end of the file");
     pricefile::DecodeHeader(bytes, *header_);
+    usedSlotCount_ = 0;
+    for (int slot = 0; slot < pricefile::kContractSlots; ++slot)
+        if (!header_->contract[slot].Blank()) usedSlots_[usedSlotCount_++] = static_cast<int8_t>(slot);
     if (header_->Version < 1) Corrupt("version below 1", pricefile::HeaderFieldAt("Version"));
     if (header_->Version > 1)
         throw DBCorruptOrMissingError(CString("This file ") + Path +
@@ -187,8 +194,11 @@ void TCompressedDBFile::ReadHeader(const char* incompleteMessage) {
                     pricefile::HeaderFieldAt("LastAbsoluteOffset"));
     }
     const std::array<int, pricefile::kGroups> leaders = pricefile::GroupLeaders(*header_);
-    for (int g = 0; g < pricefile::kGroups; ++g)
+    usedGroupCount_ = 0;
+    for (int g = 0; g < pricefile::kGroups; ++g) {
         groups_[g] = leaders[g];
+        if (groups_[g] >= 0) usedGroups_[usedGroupCount_++] = static_cast<int8_t>(g);
+    }
     minContractBits_ = pricefile::MinContractBits(*header_);
 }
 
@@ -314,14 +324,16 @@ inline bool TCompressedDBFile::ReadContract(SingleContractDataDayCore& c, int32_
     TBitReader& bits = *reader_;
     const pricefile::Header& h = *header_;
     uint32_t classes[pricefile::kGroups] = {};
-    for (int g = 0; g < pricefile::kGroups; ++g)
-        if (groups_[g] >= 0) classes[g] = ReadSizeClass(bits, h.contract[groups_[g]].sizeBits, Id);
+    for (int k = 0; k < usedGroupCount_; ++k) {
+        const int g = usedGroups_[k];
+        classes[g] = ReadSizeClass(bits, h.contract[groups_[g]].sizeBits, Id);
+    }
     ClearSingleContractDataDayCore(c);
     c.date = rawDate;
     bool dropped = false;
-    for (int slot = 0; slot < pricefile::kContractSlots; ++slot) {
+    for (int k = 0; k < usedSlotCount_; ++k) {
+        const int slot = usedSlots_[k];
         const FieldDescriptor& d = h.contract[slot];
-        if (d.Blank()) continue;
         if (d.letter == 'M')
             Corrupt("a contract count among the contract fields", pricefile::ContractDescriptorAt(slot));
         if (d.group >= pricefile::kGroups) SizeClassOutOfRange(Id);
@@ -388,8 +400,8 @@ void TCompressedDBFile::DecodeRecord(StoredDay& target, const StoredDay& referen
         ClearSingleContractDataDayCore(c);
         c.date = target.date;
         const SingleContractDataDayCore* matched = nullptr;
-        for (const FieldDescriptor& d : h.contract) {
-            if (d.Blank()) continue;
+        for (int k = 0; k < usedSlotCount_; ++k) {
+            const FieldDescriptor& d = h.contract[usedSlots_[k]];
             int32_t value = ContractValue(r, d.letter);
             if (reference && d.refMode != 0) {
                 switch (d.refLetter) {
@@ -652,8 +664,7 @@ bool TCompressedDBFile::ScanFirstAndLastDay(int32_t& first, int32_t& last, Store
 
 void TCompressedDBFile::SeekToDate(int32_t date) {
     CloseFile();
-    for (int& g : groups_)
-        g = -1;
+    ClearGroups();
     if (date <= 0) return;
     // Tried twice on purpose, as the suite's other readers of a price file do: an open can fail
     // for a moment while another program of the suite holds or replaces the file, and the second

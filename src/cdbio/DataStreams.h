@@ -310,12 +310,20 @@ private:
     void DayBeforeTail(int64_t tail, StoredDay& out);
     // The previous day held by the tail record (raw in raw_) resolved against the last day.
     void ResolveTail(const StoredDay& raw, bool absolute, const StoredDay& lastDay, StoredDay& out) const;
+    // No file's groups (every groups_ entry -1).
+    void ClearGroups();
 
     platform::File file_;
     std::unique_ptr<TBitReader> reader_;
     std::vector<uint8_t> window_; // the bytes of plain reads, kept from file to file
     std::unique_ptr<pricefile::Header> header_;
     int groups_[16];
+    // The groups with a leading descriptor (groups_[g] >= 0) and the contract slots that are not
+    // blank, in order: the ones a contract's decoding visits. Kept with groups_ and the header.
+    int8_t usedGroups_[16];
+    int usedGroupCount_ = 0;
+    int8_t usedSlots_[16];
+    int usedSlotCount_ = 0;
     int64_t minContractBits_ = 0;
     StoredDay raw_;
     StoredDay scratch_[5];

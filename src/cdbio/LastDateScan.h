@@ -11,6 +11,7 @@
 // One pass of scans over many markets (a sort by the last date): while it lives on this thread, each
 // server table's freshness is checked once, at the first market of the table the pass meets, and the
 // rest of the pass reads the table as it was then. The next pass sees what other programs changed.
+// This is the one maker of a tables::ScanScope (the thread's ambient scope, see its declaration).
 class LastDateScanPass {
 private:
     tables::ScanScope scope_;

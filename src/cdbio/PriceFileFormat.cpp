@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include "Util/Endian.h"
+#include "Util/NumberText.h"
+
 namespace pricefile {
 
 namespace {
@@ -81,16 +84,11 @@ const HeaderField& Field(const char* name) {
 } // namespace
 
 int32_t GetInt32(const uint8_t* p) {
-    return static_cast<int32_t>(static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-                                static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24);
+    return endian::LoadLittle<int32_t>(p);
 }
 
 void PutInt32(uint8_t* p, int32_t v) {
-    const uint32_t u = static_cast<uint32_t>(v);
-    p[0] = static_cast<uint8_t>(u);
-    p[1] = static_cast<uint8_t>(u >> 8);
-    p[2] = static_cast<uint8_t>(u >> 16);
-    p[3] = static_cast<uint8_t>(u >> 24);
+    endian::StoreLittle<int32_t>(p, v);
 }
 
 Header StandardHeader(bool optionFile) {
@@ -171,13 +169,15 @@ std::array<int, kGroups> GroupLeaders(const Header& h) {
 
 int64_t MinContractBits(const Header& h) {
     const std::array<int, kGroups> leaders = GroupLeaders(h);
+    // The slots of each group, counted in one pass over the slots.
+    std::array<int, kGroups> slotsOf{};
+    for (const FieldDescriptor& d : h.contract)
+        if (!d.Blank() && d.group < kGroups) ++slotsOf[d.group];
     int64_t bits = 0;
     for (int g = 0; g < kGroups; ++g) {
         if (leaders[g] < 0) continue;
         const FieldDescriptor& leader = h.contract[leaders[g]];
-        int slots = 0;
-        for (const FieldDescriptor& d : h.contract)
-            if (!d.Blank() && d.group == g) ++slots;
+        const int slots = slotsOf[g];
         const int classes = leader.sizeBits >= 3 ? 8 : 1 << leader.sizeBits;
         int64_t cheapest = INT64_MAX;
         for (int c = 0; c < classes; ++c)
@@ -188,7 +188,9 @@ int64_t MinContractBits(const Header& h) {
 }
 
 CString PriceFilePath(const CString& suiteFolder, const MarketIdType& id, bool sqlVariant) {
-    std::string path = suiteFolder.str();
+    std::string path;
+    path.reserve(suiteFolder.str().size() + 40); // the folders and name behind it take 33 at most
+    path = suiteFolder.str();
     if (path.empty() || (path.back() != '\\' && path.back() != '/')) path += '\\';
     path += "archives\\";
     if (sqlVariant) path += "SQL\\";
@@ -198,10 +200,19 @@ CString PriceFilePath(const CString& suiteFolder, const MarketIdType& id, bool s
     path += '\\';
     int32_t number = id.number;
     if (id.IsStock == 1 && id.IsOption == 0) number = StockBlockBase(number);
-    char name[30];
-    std::snprintf(name, sizeof name, "%08ld.db", static_cast<long>(number));
-    path += name;
-    return CString(path);
+    // "%08ld.db" without the formatter (a scan makes one path a market).
+    if (number >= 0) {
+        char digits[24];
+        const size_t length = static_cast<size_t>(WriteInteger(digits, number) - digits);
+        if (length < 8) path.append(8 - length, '0');
+        path.append(digits, length);
+        path += ".db";
+    } else {
+        char name[30];
+        std::snprintf(name, sizeof name, "%08ld.db", static_cast<long>(number));
+        path += name;
+    }
+    return CString(std::move(path));
 }
 
 CString DescribeMarketId(const MarketIdType& id) {

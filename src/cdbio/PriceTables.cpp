@@ -1,6 +1,7 @@
 #include "PriceTables.h"
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include "Util/Dates.h"
@@ -147,22 +148,34 @@ PartitionSettings ReadPartitionSettings(const std::string& suiteFolder) {
 }
 
 // The texts of "%-6d" and "%8d" without the formatter (every query of a scan makes a few): the
-// number's digits as "%d" writes them, padded with blanks behind or in front to the width.
+// number's digits as "%d" writes them, padded with blanks behind or in front to the width, made in
+// a buffer and copied into the answer once.
+namespace {
+
+// "%-6d" of number at out (room for 21 characters); returns the end.
+char* WriteNumberText(char* out, int number) {
+    char* end = WriteInteger(out, number);
+    while (end - out < 6)
+        *end++ = ' ';
+    return end;
+}
+
+} // namespace
+
 std::string NumberText(int number) {
-    char digits[24];
-    const size_t length = static_cast<size_t>(WriteInteger(digits, number) - digits);
-    std::string text(digits, length);
-    if (length < 6) text.append(6 - length, ' ');
-    return text;
+    char text[24];
+    return std::string(text, WriteNumberText(text, number));
 }
 
 std::string NumberDateKey(int number, int32_t date) {
-    std::string key = NumberText(number);
+    char key[48];
+    char* end = WriteNumberText(key, number);
     char digits[24];
     const size_t length = static_cast<size_t>(WriteInteger(digits, date) - digits);
-    if (length < 8) key.append(8 - length, ' ');
-    key.append(digits, length);
-    return key;
+    for (size_t i = length; i < 8; ++i)
+        *end++ = ' ';
+    std::memcpy(end, digits, length);
+    return std::string(key, end + length);
 }
 
 } // namespace pricetables

@@ -347,10 +347,11 @@ void UncompressedDBObject::SeriesDateRangeIn(const tables::DbfTable& table, int 
     last = 0;
     const std::string prefix = pricetables::NumberText(n);
     int p = tag.LowerBound(prefix);
+    const int end = tag.PrefixEnd(p, prefix);
     int32_t lastRead = 0;
-    if (tag.Begins(p, prefix)) {
+    if (p < end) {
         last = table.FieldInt(tag.Row(p), dateField);
-        for (; tag.Begins(p, prefix); ++p) {
+        for (; p < end; ++p) {
             const int32_t d = table.FieldInt(tag.Row(p), dateField);
             first = std::min(first, d);
             if (PartitionDate <= d && d <= Today && d > last) last = d;

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "Util/DebugStream.h"
+#include "Util/Endian.h"
 #include "platform/FileIdentity.h"
 #include "platform/Files.h"
 #include "platform/Paths.h"
@@ -17,13 +18,6 @@
 namespace tables {
 
 namespace {
-
-uint32_t GetLE(const char* p, int width) {
-    uint32_t v = 0;
-    for (int i = width; i-- > 0;)
-        v = v << 8 | static_cast<uint8_t>(p[i]);
-    return v;
-}
 
 // The parsed tables by resolved path, most recently used first, bounded by the bytes they hold.
 // A cached table is trusted while the file's identity stays as it was and its bytes were read well
@@ -64,6 +58,43 @@ struct TableCache {
 TableCache& Cache() {
     static TableCache cache;
     return cache;
+}
+
+// memcmp's order of n bytes (the sign of the answer is what counts), written out: a tag's keys and
+// the prefixes looked up are a few to a few dozen bytes, and a scan compares them a few hundred
+// times a market, where the call costs more than the compare. The bytes are compared as numbers
+// loaded most significant byte first (two such numbers order as their bytes do, on every machine):
+// eight at a time, then the last ones in one load that may take again bytes already found equal.
+inline int CompareBytes(const char* a, const char* b, size_t n) {
+    const auto order = [](auto x, auto y) { return x == y ? 0 : x < y ? -1 : 1; };
+    if (n >= 8) {
+        for (; n > 8; a += 8, b += 8, n -= 8)
+            if (const int c = order(endian::LoadBig<uint64_t>(a), endian::LoadBig<uint64_t>(b))) return c;
+        return order(endian::LoadBig<uint64_t>(a + n - 8), endian::LoadBig<uint64_t>(b + n - 8));
+    }
+    if (n >= 4) {
+        if (const int c = order(endian::LoadBig<uint32_t>(a), endian::LoadBig<uint32_t>(b))) return c;
+        return order(endian::LoadBig<uint32_t>(a + n - 4), endian::LoadBig<uint32_t>(b + n - 4));
+    }
+    for (; n > 0; ++a, ++b, --n)
+        if (const int c = static_cast<unsigned char>(*a) - static_cast<unsigned char>(*b)) return c;
+    return 0;
+}
+
+// The number that eight digit characters at p make (a date field's "20241202"), or -1 when one of
+// the eight is not a digit: all eight at once, the bytes loaded with the first one lowest. A byte is
+// a digit when its high half is 3 and adding 6 leaves it so; then the digits are joined in pairs,
+// the pairs in fours and the fours in the eight. The caller has checked that the eight bytes are there.
+inline int64_t EightDigits(const char* p) {
+    const uint64_t bytes = endian::LoadLittle<uint64_t>(p);
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u;
+    if (((bytes & kHigh) | (((bytes + 0x0606060606060606u) & kHigh) >> 4)) != 0x3333333333333333u) return -1;
+    uint64_t v = bytes - 0x3030303030303030u;
+    v = v * 10 + (v >> 8);
+    v = ((v & 0x000000FF000000FFu) * (100 + (uint64_t{1000000} << 32)) +
+         ((v >> 16) & 0x000000FF000000FFu) * (1 + (uint64_t{10000} << 32))) >>
+        32;
+    return static_cast<int64_t>(v & 0xFFFFFFFFu);
 }
 
 // The debug line of a file that is not a table: the file, the check that failed, its offset.
@@ -212,7 +243,7 @@ int Tag::CompareKeyStart(uint32_t row, std::string_view key) const {
     for (const Span& span : spans_) {
         if (done == key.size()) break;
         const size_t n = std::min<size_t>(span.width, key.size() - done);
-        if (const int c = std::memcmp(bytes + span.offset, key.data() + done, n)) return c;
+        if (const int c = CompareBytes(bytes + span.offset, key.data() + done, n)) return c;
         done += n;
     }
     return 0;
@@ -222,7 +253,7 @@ bool Tag::Less(uint32_t a, uint32_t b) const {
     const char* x = RowBytes(a);
     const char* y = RowBytes(b);
     for (const Span& span : spans_)
-        if (const int c = std::memcmp(x + span.offset, y + span.offset, span.width)) return c < 0;
+        if (const int c = CompareBytes(x + span.offset, y + span.offset, span.width)) return c < 0;
     return false;
 }
 
@@ -244,6 +275,23 @@ int Tag::LowerBound(std::string_view key) const {
         // key at mid is the shorter.
         const int c = CompareKeyStart(RowAt(mid), key);
         if (c < 0 || (c == 0 && length < key.size()))
+            lo = mid + 1;
+        else
+            hi = mid;
+    }
+    return lo;
+}
+
+int Tag::PrefixEnd(int from, std::string_view prefix) const {
+    // Positions before lo begin with prefix, the one at hi does not (or hi is the end).
+    int lo = std::max(from, 0), hi = lo;
+    for (int step = 1; hi < Size() && Begins(hi, prefix); step *= 2) {
+        lo = hi + 1;
+        hi = std::min(Size(), lo + step);
+    }
+    while (lo < hi) {
+        const int mid = lo + (hi - lo) / 2;
+        if (Begins(mid, prefix))
             lo = mid + 1;
         else
             hi = mid;
@@ -304,9 +352,9 @@ std::shared_ptr<DbfTable> DbfTable::ParseBytes(platform::FileBytes bytes, std::s
     t->bytes_ = std::move(bytes);
     const std::string_view b = t->bytes_.View();
     if (b.size() < 33) return fail("the file is shorter than a table header", b.size());
-    const uint32_t headerCount = GetLE(b.data() + 4, 4);
-    t->headerLength_ = static_cast<int>(GetLE(b.data() + 8, 2));
-    t->recordLength_ = static_cast<int>(GetLE(b.data() + 10, 2));
+    const uint32_t headerCount = endian::LoadLittle<uint32_t>(b.data() + 4);
+    t->headerLength_ = endian::LoadLittle<uint16_t>(b.data() + 8);
+    t->recordLength_ = endian::LoadLittle<uint16_t>(b.data() + 10);
     if (t->headerLength_ < 33 || static_cast<size_t>(t->headerLength_) > b.size())
         return fail("the header length " + std::to_string(t->headerLength_) + " lies outside the file", 8);
     int width = 1;
@@ -525,16 +573,34 @@ std::string_view DbfTable::FieldBytes(int row, int field) const {
 
 int32_t DbfTable::FieldInt(int row, int field) const {
     std::string_view bytes = FieldBytes(row, field);
-    if (fields_[static_cast<size_t>(field)].type == 'I') return static_cast<int32_t>(GetLE(bytes.data(), 4));
-    size_t i = 0;
-    while (i < bytes.size() && bytes[i] == ' ')
-        ++i;
+    if (fields_[static_cast<size_t>(field)].type == 'I') return endian::LoadLittle<int32_t>(bytes.data());
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end && *p == ' ')
+        ++p;
     bool negative = false;
-    if (i < bytes.size() && (bytes[i] == '-' || bytes[i] == '+')) negative = bytes[i++] == '-';
+    if (p < end && (*p == '-' || *p == '+')) negative = *p++ == '-';
+    // The digits up to the first other byte; a value past INT32_MAX stays at INT32_MAX. Nine
+    // digits cannot pass it, so only the digits after them are held to it.
     int64_t value = 0;
-    while (i < bytes.size() && bytes[i] >= '0' && bytes[i] <= '9') {
-        value = value * 10 + (bytes[i++] - '0');
-        if (value > INT32_MAX) value = INT32_MAX;
+    ptrdiff_t unboundedDigits = 9;
+    if (end - p >= 8) {
+        if (const int64_t eight = EightDigits(p); eight >= 0) {
+            value = eight;
+            p += 8;
+            unboundedDigits = 1;
+        }
+    }
+    const char* const unbounded = p + std::min<ptrdiff_t>(end - p, unboundedDigits);
+    for (; p < unbounded; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digit > 9) return static_cast<int32_t>(negative ? -value : value);
+        value = value * 10 + digit;
+    }
+    for (; p < end; ++p) {
+        const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+        if (digit > 9) break;
+        value = std::min<int64_t>(value * 10 + digit, INT32_MAX);
     }
     return static_cast<int32_t>(negative ? -value : value);
 }

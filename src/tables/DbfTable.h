@@ -6,7 +6,8 @@
 // The cache is bounded by bytes (the tables' bytes and their tags): when it holds more, the tables
 // used least recently leave it, and their next open parses them again. Callers that hold a table
 // keep it; what a table answers does not depend on whether it came from the cache.
-// A scan of many markets checks each table's freshness once (ScanScope).
+// A scan of many markets checks each table's freshness once (ScanScope, which only the last-date
+// scan's pass makes).
 // A table may be shared by several threads: its tags are built under the table's own lock.
 // A file that is not a table is refused with the reason; the debug stream gets a line naming the
 // file, the check that failed and the file offset it looked at.
@@ -78,6 +79,12 @@ double ValueOfText(std::string_view text);
 
 class DbfTable;
 
+// Ambient state, kept to one user: LastDateScanPass (cdbio/LastDateScan.h), the pass of the
+// last-date scan that the factsheet list's sort by last date makes. A scope changes what every
+// DbfTable::Open and OpenRegularFile on its thread answers while it lives, callers deep below it
+// included, without their knowing; so no other code makes one (the table tests make them to check
+// the rules below). Code that wants one look at a table for many queries keeps the table it opened.
+//
 // One scan over many markets on this thread (a pass of the last-date scan): while a scope lives,
 // each table file's freshness is checked once. The first open of a path in the scope reads the
 // file's status (and the file, when the cache does not hold it as it is now); later opens of that
@@ -126,6 +133,11 @@ public:
     int LowerBound(std::string_view key) const;
     // True when the key at the position begins with prefix.
     bool Begins(int position, std::string_view prefix) const;
+    // The first position from `from` on whose key does not begin with prefix, for a from whose
+    // keys on sort at or after prefix (LowerBound of prefix, or of a key that begins with it): the
+    // keys that begin with prefix stand together there. A walk over a market's rows finds its end
+    // in a few look-ups (doubling steps, then halving) instead of one at each row.
+    int PrefixEnd(int from, std::string_view prefix) const;
     // The memory the tag holds.
     size_t MemoryBytes() const;
     // Whether the rows had to be put in order (false when they stood in key order already).

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Util/Assert.h"
+#include "Util/Endian.h"
 #include "platform/Clock.h"
 #include "platform/Files.h"
 
@@ -15,13 +17,18 @@ constexpr int kNodeHeader = 24;
 constexpr int kLeafSpace = kBlock - kNodeHeader;
 constexpr int kDirectoryKeyLength = 10;
 
+// The low `width` bytes (2 or 4) of v at b[at], least significant first; b holds them already.
 void PutLE(std::string& b, size_t at, uint32_t v, int width) {
-    for (int i = 0; i < width; ++i)
-        b[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i));
+    KOVA_ASSERT((width == 2 || width == 4) && at + static_cast<size_t>(width) <= b.size());
+    if (width == 2)
+        endian::StoreLittle<uint16_t>(&b[at], static_cast<uint16_t>(v));
+    else
+        endian::StoreLittle<uint32_t>(&b[at], v);
 }
+// v at b[at], most significant byte first (an index tag's record numbers and node offsets).
 void PutBE(std::string& b, size_t at, uint32_t v) {
-    for (int i = 0; i < 4; ++i)
-        b[at + static_cast<size_t>(i)] = static_cast<char>(v >> (24 - 8 * i));
+    KOVA_ASSERT(at + 4 <= b.size());
+    endian::StoreBig<uint32_t>(&b[at], v);
 }
 
 int BitsFor(uint32_t value) {

@@ -714,6 +714,15 @@ TEST(PriceFileLayout, PathsOfMarkets) {
         EXPECT_EQ(pricefile::PriceFilePath(CString("S/"), c.id, c.sql).str(), c.path);
     EXPECT_EQ(pricefile::PriceFilePath(CString("S"), MarketIdType(1, 0, 0), false).str(),
               "S\\archives\\C\\N\\00000001.db");
+    // The file's name is the formatter's "%08ld.db" for numbers of every length, and negative ones.
+    for (int32_t number : {0, 7, 1234567, 12345678, 99999999, 100000000, 123456789, INT32_MAX, -1, -1234567,
+                           -12345678, INT32_MIN}) {
+        char name[32];
+        std::snprintf(name, sizeof name, "%08ld.db", static_cast<long>(number));
+        EXPECT_EQ(pricefile::PriceFilePath(CString("S/"), MarketIdType(number, 0, 0), false).str(),
+                  std::string("S/archives\\C\\N\\") + name)
+            << number;
+    }
 }
 
 TEST(PriceFileLayout, MarketDescriptions) {

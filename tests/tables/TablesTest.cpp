@@ -7,6 +7,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -61,6 +62,53 @@ TEST(Tables, ReadsWhatTheWriterWrote) {
     EXPECT_EQ(table->FieldInt(3, 1), -20) << "a text field's number";
     EXPECT_TRUE(table->Deleted(2));
     EXPECT_FALSE(table->Deleted(1));
+}
+
+// A text field's number as VAL-like reading gives it: blanks, a sign, the digits up to the first
+// other byte, held at INT32_MAX. Texts of eight digits and more (a date) are read eight at once,
+// shorter ones and those with another byte among the first eight byte by byte: both against the
+// same plain reading, at every starting offset of the field.
+TEST(Tables, TextFieldNumbersReadAsTheirLeadingDigits) {
+    const auto plain = [](std::string_view text) {
+        size_t i = 0;
+        while (i < text.size() && text[i] == ' ')
+            ++i;
+        bool negative = false;
+        if (i < text.size() && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+        int64_t value = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            value = std::min<int64_t>(value * 10 + (text[i++] - '0'), INT32_MAX);
+        return static_cast<int32_t>(negative ? -value : value);
+    };
+    const struct {
+        const char* text;
+        int32_t value;
+    } cases[] = {
+        {"20241202", 20241202},           {"00000000", 0},
+        {"99999999", 99999999},           {"2024120", 2024120},
+        {"2024120x", 2024120},            {"x20241202", 0},
+        {"  20241202", 20241202},         {"-20241202", -20241202},
+        {"+20241202", 20241202},          {"2024/12/02", 2024},
+        {"123456789", 123456789},         {"2147483647", INT32_MAX},
+        {"2147483648", INT32_MAX},        {"99999999999999999999", INT32_MAX},
+        {"-99999999999999999999", -INT32_MAX}, {"1234567:", 1234567},
+        {"1234567/", 1234567},            {"12345678 9", 12345678},
+        {"\xB0" "1234567", 0},              {"", 0},
+        {"    ", 0},                      {"-", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(plain(c.text), c.value) << "the reference";
+        for (int lead = 0; lead < 3; ++lead) { // the text at another offset of the record
+            tables::TableSchema schema;
+            schema.fields = {{"PAD", 'C', lead + 1}, {"TEXT", 'C', 24}};
+            std::string error;
+            auto table = tables::DbfTable::Parse(
+                tables::EncodeTable(schema, {{false, {std::string(lead + 1, 'p'), c.text}}}, 20241202), error);
+            ASSERT_TRUE(table) << error;
+            EXPECT_EQ(table->FieldInt(0, 1), c.value) << "lead " << lead;
+        }
+    }
 }
 
 TEST(Tables, TagsSortByKeyThenRowAndLeaveOutDeletedRows) {
@@ -211,6 +259,56 @@ TEST(Tables, TagsGiveTheOrderOfAStableSortOfTheirKeys) {
                 const bool begins = at != expected.end() && at->first.compare(0, key.size(), key) == 0;
                 EXPECT_EQ(tag.Begins(static_cast<int>(at - expected.begin()), key), begins) << key;
             }
+        }
+    }
+}
+
+// Look-ups against the plain answer over the keys in order (the first key at or after the one
+// sought, a shorter key before the longer ones it begins; whether a key begins with a prefix, and
+// where the keys that do end): keys
+// of one span and of two, of 20 bytes, from a few byte values that include bytes of 0x80 and more,
+// so that keys share long beginnings and differ at every offset, inside and past eight bytes.
+TEST(Tables, LookUpsFindWhatThePlainComparisonFinds) {
+    tables::TableSchema schema;
+    schema.fields = {{"NAME", 'C', 12}, {"DATE", 'C', 8}};
+    schema.tags = {{"ONE_SPAN", "NAME + DATE", {{0}, {1}}}, {"TWO_SPANS", "DATE + NAME", {{1}, {0}}}};
+    const std::string alphabet = "A\x7F\x80\xFF";
+    std::mt19937 random(7);
+    const auto text = [&](size_t length) {
+        std::string t;
+        for (size_t i = 0; i < length; ++i)
+            t += alphabet[random() % alphabet.size()];
+        return t;
+    };
+    std::vector<Row> rows;
+    for (int i = 0; i < 300; ++i)
+        rows.push_back({false, {text(12), text(8)}});
+    std::string error;
+    auto table = tables::DbfTable::Parse(tables::EncodeTable(schema, rows, 20241202), error);
+    ASSERT_TRUE(table) << error;
+    for (const tables::TagDef& def : schema.tags) {
+        SCOPED_TRACE(def.name);
+        const tables::Tag& tag = table->GetTag(def);
+        std::vector<std::string> keys;
+        for (int p = 0; p < tag.Size(); ++p)
+            keys.push_back(tag.Key(p));
+        ASSERT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+        for (int probe = 0; probe < 2000; ++probe) {
+            // A key of the table cut short or changed at one byte, or bytes of any length.
+            std::string key = probe % 2 ? keys[random() % keys.size()].substr(0, random() % 23) : text(random() % 23);
+            if (probe % 4 == 1 && !key.empty()) key[random() % key.size()] = alphabet[random() % alphabet.size()];
+            SCOPED_TRACE(probe);
+            const int expected = static_cast<int>(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin());
+            ASSERT_EQ(tag.LowerBound(key), expected);
+            int end = expected; // the end of the keys from there on that begin with the one sought
+            while (end < tag.Size() && key.size() <= 20 &&
+                   keys[static_cast<size_t>(end)].compare(0, key.size(), key) == 0)
+                ++end;
+            ASSERT_EQ(tag.PrefixEnd(expected, key), end);
+            for (int p : {expected - 1, expected, expected + 1})
+                ASSERT_EQ(tag.Begins(p, key), p >= 0 && p < tag.Size() && key.size() <= 20 &&
+                                                  keys[static_cast<size_t>(p)].compare(0, key.size(), key) == 0)
+                    << p;
         }
     }
 }
