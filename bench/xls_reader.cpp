@@ -42,20 +42,17 @@ const std::string& Report() {
     return file;
 }
 
-// The reader's sink (answer::FrameSink, as the reader program has it): each cell's frame, the
-// frames handed on in pieces of 64 KiB as the child writes them to its pipe.
+// The reader's sink (answer::FrameSink, as the reader program has it): its pieces of frames
+// handed on as the child writes them to its pipe, here counted.
 class Frames : public workbook::answer::FrameSink {
 public:
     size_t written = 0;
-    std::string buffer;
-    Frames() : FrameSink(buffer) { buffer.reserve(128u << 10); }
-    void Cell(const workbook::biff::ResultCell& cell) override {
-        FrameSink::Cell(cell);
-        if (buffer.size() >= (64u << 10)) {
-            written += buffer.size();
-            benchmark::DoNotOptimize(buffer.data());
-            buffer.clear();
-        }
+
+protected:
+    bool Drain(std::string_view piece) override {
+        written += piece.size();
+        benchmark::DoNotOptimize(piece.data());
+        return true;
     }
 };
 
@@ -84,10 +81,14 @@ void BM_XlsReader(benchmark::State& state) {
     size_t answerBytes = 0;
     for (auto _ : state) {
         Frames frames;
-        workbook::answer::AppendStart(frames.buffer);
+        std::string edge;
+        workbook::answer::AppendStart(edge);
+        frames.Append(edge);
         if (workbook::ReadWorkbookFile(file, frames)) state.SkipWithError("the report was refused");
-        workbook::answer::AppendEnd(frames.buffer);
-        frames.written += frames.buffer.size();
+        edge.clear();
+        workbook::answer::AppendEnd(edge);
+        frames.Append(edge);
+        frames.Flush();
         answerBytes = frames.written;
         benchmark::DoNotOptimize(frames.written);
     }
