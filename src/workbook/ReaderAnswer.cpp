@@ -231,17 +231,23 @@ void AppendEnd(std::string& out) {
     NewFrame(out, kEnd, 0);
 }
 
-FrameSink::FrameSink() : buffer_(new char[kPieceBytes]), at_(buffer_.get()), end_(buffer_.get() + kPieceBytes) {}
+FrameSink::FrameSink() {
+    NewBuffer(kPieceBytes);
+}
 
 FrameSink::~FrameSink() = default;
 
+void FrameSink::NewBuffer(size_t bytes) {
+    buffer_.reset(new char[bytes]);
+    at_ = buffer_.get();
+    end_ = at_ + bytes;
+}
+
 char* FrameSink::MakeRoom(size_t bytes) {
     Flush();
-    if (static_cast<size_t>(end_ - at_) < bytes) {
-        buffer_.reset(new char[bytes]);
-        at_ = buffer_.get();
-        end_ = at_ + bytes;
-    }
+    // A frame larger than a piece gets a buffer of its own size, which it fills: the next frame
+    // hands it on alone and goes back to a buffer of a piece.
+    if (bytes > kPieceBytes) NewBuffer(bytes);
     return at_;
 }
 
@@ -250,6 +256,7 @@ bool FrameSink::Flush() {
     if (!failed_ && at_ != begin && !Drain(std::string_view(begin, static_cast<size_t>(at_ - begin))))
         failed_ = true;
     at_ = begin;
+    if (static_cast<size_t>(end_ - begin) > kPieceBytes) NewBuffer(kPieceBytes);
     return !failed_;
 }
 

@@ -178,6 +178,7 @@ private:
     // piece) when they do not fit after what it holds.
     char* Room(size_t bytes) { return static_cast<size_t>(end_ - at_) >= bytes ? at_ : MakeRoom(bytes); }
     char* MakeRoom(size_t bytes);
+    void NewBuffer(size_t bytes);
     void Text(uint32_t row, uint32_t column, std::string_view utf8Text);
 
     std::unique_ptr<char[]> buffer_;
