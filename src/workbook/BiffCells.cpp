@@ -8,27 +8,25 @@
 #include <memory>
 #include <unordered_map>
 
+#include "Util/Endian.h"
 #include "Util/Windows1252.h"
 
 namespace workbook::biff {
 
 namespace {
 
-// Integers at `at`, little-endian; the caller has checked that the bytes are there.
+// Integers and doubles at `at`, little-endian (Util/Endian.h); the caller has checked that the
+// bytes are there.
 uint16_t U16(std::string_view bytes, size_t at) {
-    return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                 static_cast<unsigned char>(bytes[at + 1]) << 8);
+    return endian::LoadLittle<uint16_t>(bytes.data() + at);
 }
 
 uint32_t U32(std::string_view bytes, size_t at) {
-    return U16(bytes, at) | static_cast<uint32_t>(U16(bytes, at + 2)) << 16;
+    return endian::LoadLittle<uint32_t>(bytes.data() + at);
 }
 
 double F64(std::string_view bytes, size_t at) {
-    const uint64_t bits = U32(bytes, at) | static_cast<uint64_t>(U32(bytes, at + 4)) << 32;
-    double value = 0.0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return endian::LoadLittleDouble(bytes.data() + at);
 }
 
 struct Record {

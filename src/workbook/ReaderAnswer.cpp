@@ -19,21 +19,15 @@ void StoreUint32(char* to, uint32_t value) {
 
 // The little-endian integers of the answer's reader, at `at` of bytes the caller has checked.
 uint32_t GetUint32(std::string_view bytes, size_t at) {
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i)
-        value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-    return value;
+    return endian::LoadLittle<uint32_t>(bytes.data() + at);
 }
 
 uint64_t GetUint64(std::string_view bytes, size_t at) {
-    return GetUint32(bytes, at) | (static_cast<uint64_t>(GetUint32(bytes, at + 4)) << 32);
+    return endian::LoadLittle<uint64_t>(bytes.data() + at);
 }
 
 double GetDouble(std::string_view bytes, size_t at) {
-    const uint64_t bits = GetUint64(bytes, at);
-    double value = 0.0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return endian::LoadLittleDouble(bytes.data() + at);
 }
 
 // The frames are written in place by the Put* functions below, each at `to`, where the caller has
