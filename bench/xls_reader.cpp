@@ -3,6 +3,11 @@
 // beside its floor in this program: libgsf opening the compound document and reading the workbook
 // stream, and a walk of the stream's record headers alone. The reader's own work is the walk of
 // every record into the frames of its answer, which the child writes to its pipe.
+//
+// Its goal: the walk with the frames (BM_XlsReader) within 3 times the floor, their medians taken
+// as the rounds take turns, so that a change of the machine's load falls on both alike:
+//   bench_xls_reader --benchmark_filter='Floor|Walk|XlsReader$' --benchmark_repetitions=15 \
+//       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -75,7 +80,7 @@ BENCHMARK(BM_XlsReaderFloor)->Unit(benchmark::kMillisecond);
 
 // The reader's own work in this program: libgsf, the walk of every record and the frames of the
 // whole answer (what the child does, without its start and its pipe). Its goal: within 3 times the
-// floor above.
+// floor above (the command at the top).
 void BM_XlsReader(benchmark::State& state) {
     const std::string& file = Report();
     size_t answerBytes = 0;
