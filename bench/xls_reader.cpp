@@ -6,7 +6,7 @@
 //
 // Its goal: the walk with the frames (BM_XlsReader) within 3 times the floor, their medians taken
 // as the rounds take turns, so that a change of the machine's load falls on both alike:
-//   bench_xls_reader --benchmark_filter='Floor|Walk|XlsReader$' --benchmark_repetitions=15 \
+//   bench_xls_reader --benchmark_filter='Floor|Walk|XlsReader$' --benchmark_repetitions=15
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 

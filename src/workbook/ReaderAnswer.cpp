@@ -74,6 +74,35 @@ char* PutText(char* to, uint32_t row, uint32_t column, std::string_view utf8Text
     return Put(PutCellHeader(to, kText, row, column, utf8Text.size()), utf8Text);
 }
 
+// Copies the bytes of a text of at most 16 (an inline text's) to `to`: two copies of a fixed
+// width that overlap in the middle, which the compiler makes plain loads and stores instead of a
+// call. It reads and writes the text's own bytes alone.
+char* PutShort(char* to, std::string_view bytes) {
+    const char* from = bytes.data();
+    const size_t n = bytes.size();
+    const auto pair = [&](auto word) {
+        std::memcpy(&word, from, sizeof word);
+        std::memcpy(to, &word, sizeof word);
+        std::memcpy(&word, from + n - sizeof word, sizeof word);
+        std::memcpy(to + n - sizeof word, &word, sizeof word);
+    };
+    if (n >= 8)
+        pair(uint64_t{});
+    else if (n >= 4)
+        pair(uint32_t{});
+    else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+    return to + n;
+}
+
+// An inline text's cell (TextTable::kInlineBytes at most), as PutText writes it.
+char* PutShortText(char* to, uint32_t row, uint32_t column, std::string_view utf8Text) {
+    return PutShort(PutCellHeader(to, kText, row, column, utf8Text.size()), utf8Text);
+}
+
 char* PutError(char* to, uint32_t row, uint32_t column, uint8_t code) {
     char* at = PutCellHeader(to, kError, row, column, kErrorBytes);
     *at = static_cast<char>(code);
@@ -263,8 +292,9 @@ void FrameSink::Sheet(std::string_view utf8Name) {
 }
 
 void FrameSink::Text(uint32_t row, uint32_t column, std::string_view utf8Text) {
+    static_assert(TextTable::kInlineBytes <= 16, "PutShort copies 16 bytes at most");
     if (utf8Text.size() <= TextTable::kInlineBytes) {
-        at_ = PutText(Room(CellFrameBytes(utf8Text.size())), row, column, utf8Text);
+        at_ = PutShortText(Room(CellFrameBytes(utf8Text.size())), row, column, utf8Text);
         return;
     }
     const auto [number, sent] = texts_.Number(utf8Text);

@@ -287,6 +287,13 @@ TEST(ReaderAnswer, TheSinkHandsOnTheHelpersBytesInPiecesOfItsSize) {
                 answer::AppendResultCell(expected, texts, r + 1, c + 1, cell);
                 sink.Cell(cell);
             }
+            // Inline texts of every length, their bytes all different.
+            ResultCell varying = shortText;
+            varying.row = r;
+            varying.column = 7;
+            varying.text = std::string("0123456789abcdefg").substr(0, r % 18);
+            answer::AppendResultCell(expected, texts, r + 1, 8, varying);
+            sink.Cell(varying);
             if (r == 4000) {
                 huge.row = r;
                 huge.column = 9;
