@@ -3,6 +3,11 @@
 // beside its floor in this program: libgsf opening the compound document and reading the workbook
 // stream, and a walk of the stream's record headers alone. The reader's own work is the walk of
 // every record into the frames of its answer, which the child writes to its pipe.
+//
+// Its goal: the walk with the frames (BM_XlsReader) within 3 times the floor, their medians taken
+// as the rounds take turns, so that a change of the machine's load falls on both alike:
+//   bench_xls_reader --benchmark_filter='Floor|Walk|XlsReader$' --benchmark_repetitions=15
+//       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -42,20 +47,17 @@ const std::string& Report() {
     return file;
 }
 
-// The reader's sink (answer::FrameSink, as the reader program has it): each cell's frame, the
-// frames handed on in pieces of 64 KiB as the child writes them to its pipe.
+// The reader's sink (answer::FrameSink, as the reader program has it): its pieces of frames
+// handed on as the child writes them to its pipe, here counted.
 class Frames : public workbook::answer::FrameSink {
 public:
     size_t written = 0;
-    std::string buffer;
-    Frames() : FrameSink(buffer) { buffer.reserve(128u << 10); }
-    void Cell(const workbook::biff::ResultCell& cell) override {
-        FrameSink::Cell(cell);
-        if (buffer.size() >= (64u << 10)) {
-            written += buffer.size();
-            benchmark::DoNotOptimize(buffer.data());
-            buffer.clear();
-        }
+
+protected:
+    bool Drain(std::string_view piece) override {
+        written += piece.size();
+        benchmark::DoNotOptimize(piece.data());
+        return true;
     }
 };
 
@@ -78,16 +80,20 @@ BENCHMARK(BM_XlsReaderFloor)->Unit(benchmark::kMillisecond);
 
 // The reader's own work in this program: libgsf, the walk of every record and the frames of the
 // whole answer (what the child does, without its start and its pipe). Its goal: within 3 times the
-// floor above.
+// floor above (the command at the top).
 void BM_XlsReader(benchmark::State& state) {
     const std::string& file = Report();
     size_t answerBytes = 0;
     for (auto _ : state) {
         Frames frames;
-        workbook::answer::AppendStart(frames.buffer);
+        std::string edge;
+        workbook::answer::AppendStart(edge);
+        frames.Append(edge);
         if (workbook::ReadWorkbookFile(file, frames)) state.SkipWithError("the report was refused");
-        workbook::answer::AppendEnd(frames.buffer);
-        frames.written += frames.buffer.size();
+        edge.clear();
+        workbook::answer::AppendEnd(edge);
+        frames.Append(edge);
+        frames.Flush();
         answerBytes = frames.written;
         benchmark::DoNotOptimize(frames.written);
     }

@@ -8,27 +8,25 @@
 #include <memory>
 #include <unordered_map>
 
+#include "Util/Endian.h"
 #include "Util/Windows1252.h"
 
 namespace workbook::biff {
 
 namespace {
 
-// Integers at `at`, little-endian; the caller has checked that the bytes are there.
+// Integers and doubles at `at`, little-endian (Util/Endian.h); the caller has checked that the
+// bytes are there.
 uint16_t U16(std::string_view bytes, size_t at) {
-    return static_cast<uint16_t>(static_cast<unsigned char>(bytes[at]) |
-                                 static_cast<unsigned char>(bytes[at + 1]) << 8);
+    return endian::LoadLittle<uint16_t>(bytes.data() + at);
 }
 
 uint32_t U32(std::string_view bytes, size_t at) {
-    return U16(bytes, at) | static_cast<uint32_t>(U16(bytes, at + 2)) << 16;
+    return endian::LoadLittle<uint32_t>(bytes.data() + at);
 }
 
 double F64(std::string_view bytes, size_t at) {
-    const uint64_t bits = U32(bytes, at) | static_cast<uint64_t>(U32(bytes, at + 4)) << 32;
-    double value = 0.0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return endian::LoadLittleDouble(bytes.data() + at);
 }
 
 struct Record {
@@ -42,7 +40,7 @@ inline bool NextRecord(std::string_view stream, size_t& at, Record& record) {
     const uint16_t length = U16(stream, at + 2);
     if (stream.size() - at - kHeaderBytes < length) return false;
     record.id = U16(stream, at);
-    record.body = stream.substr(at + kHeaderBytes, length);
+    record.body = std::string_view(stream.data() + at + kHeaderBytes, length); // checked above
     at += kHeaderBytes + length;
     return true;
 }
@@ -245,12 +243,12 @@ void CivilFromDays(int64_t days, int& year, int& month, int& day) {
     year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
 }
 
-// Writes `value` (at most `width` digits) as `width` digits, zeros before it, at `out`; the
-// position after them.
-char* PutDigits(char* out, int value, int width) {
-    for (int i = width - 1; i >= 0; --i, value /= 10)
+// Writes `value` (at most `Width` digits) as `Width` digits, zeros before it, at `out`; the
+// position after them. The width is known where it is written, so the loop unrolls.
+template <int Width> char* PutDigits(char* out, int value) {
+    for (int i = Width - 1; i >= 0; --i, value /= 10)
         out[i] = static_cast<char>('0' + value % 10);
-    return out + width;
+    return out + Width;
 }
 
 // Writes the date "YYYY-MM-DD" of day `serial` (at least 1) at `out`; the position after it. A
@@ -268,11 +266,11 @@ char* PutDate(char* out, int64_t serial, bool date1904) {
             CivilFromDays(serial - 24107, year, month, day);
         else if (serial != 60)
             CivilFromDays(serial - (serial < 60 ? 25568 : 25569), year, month, day);
-        char* at = PutDigits(lastDate, year, 4);
+        char* at = PutDigits<4>(lastDate, year);
         *at++ = '-';
-        at = PutDigits(at, month, 2);
+        at = PutDigits<2>(at, month);
         *at++ = '-';
-        PutDigits(at, day, 2);
+        PutDigits<2>(at, day);
         lastSerial = serial;
         lastDate1904 = date1904;
     }
@@ -480,11 +478,13 @@ bool Walk::Text5(std::string_view bytes, std::string& text) {
     return true;
 }
 
-bool Walk::Give(ResultCell& cell) {
+[[gnu::always_inline]] inline bool Walk::Give(ResultCell& cell) {
     uint64_t* const row = &given_[cell.row * (kColumns / 64)];
     if (rowMarks_[cell.row] != sheetMark_) {
         rowMarks_[cell.row] = sheetMark_;
-        std::fill(row, row + kColumns / 64, 0);
+        // Four stores: std::fill of these 32 bytes became a string instruction, slow to start.
+        static_assert(kColumns / 64 == 4);
+        row[0] = row[1] = row[2] = row[3] = 0;
     }
     uint64_t& word = row[cell.column / 64];
     const uint64_t bit = uint64_t(1) << (cell.column % 64);
@@ -494,7 +494,7 @@ bool Walk::Give(ResultCell& cell) {
     return true;
 }
 
-void Walk::GiveNumber(ResultCell& cell, uint16_t xf, double value) {
+[[gnu::always_inline]] inline void Walk::GiveNumber(ResultCell& cell, uint16_t xf, double value) {
     const DateForm form = xf < xfForms_.size() ? xfForms_[xf] : DateForm::None;
     if (form != DateForm::None && DateText(value, form, date1904_, cell.text)) {
         cell.kind = ResultCell::Kind::Text;
@@ -831,13 +831,15 @@ bool DateText(double value, DateForm form, bool date1904, std::string& text) {
     if (form == DateForm::Time || form == DateForm::DateTime) {
         if (end != buffer) *end++ = ' ';
         const auto seconds = static_cast<int>((value - static_cast<double>(whole)) * 86400.0 + 0.5);
-        end = PutDigits(end, seconds / 3600, 2);
+        end = PutDigits<2>(end, seconds / 3600);
         *end++ = ':';
-        end = PutDigits(end, seconds / 60 % 60, 2);
+        end = PutDigits<2>(end, seconds / 60 % 60);
         *end++ = ':';
-        end = PutDigits(end, seconds % 60, 2);
+        end = PutDigits<2>(end, seconds % 60);
     }
-    text.assign(buffer, end);
+    // Written over the text in place: its storage, the reused cell's, holds a date and time.
+    text.resize(static_cast<size_t>(end - buffer));
+    std::memcpy(text.data(), buffer, text.size());
     return true;
 }
 

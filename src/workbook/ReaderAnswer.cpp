@@ -5,70 +5,137 @@
 #include <cmath>
 #include <cstring>
 
+#include "Util/Endian.h"
 #include "Util/Windows1252.h"
 
 namespace workbook::answer {
 
 namespace {
 
-// The answer's integers are little-endian: the bytes of `value` at `to`, the least significant
-// first, whatever the machine's order (the compiler makes one store of it where that is the same).
+// The answer's integers are little-endian (Util/Endian.h), at any alignment.
 void StoreUint32(char* to, uint32_t value) {
-    for (int i = 0; i < 4; ++i)
-        to[i] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-void StoreUint64(char* to, uint64_t value) {
-    StoreUint32(to, static_cast<uint32_t>(value));
-    StoreUint32(to + 4, static_cast<uint32_t>(value >> 32));
+    endian::StoreLittle<uint32_t>(to, value);
 }
 
 // The little-endian integers of the answer's reader, at `at` of bytes the caller has checked.
 uint32_t GetUint32(std::string_view bytes, size_t at) {
-    uint32_t value = 0;
-    for (int i = 0; i < 4; ++i)
-        value |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + i])) << (8 * i);
-    return value;
+    return endian::LoadLittle<uint32_t>(bytes.data() + at);
 }
 
 uint64_t GetUint64(std::string_view bytes, size_t at) {
-    return GetUint32(bytes, at) | (static_cast<uint64_t>(GetUint32(bytes, at + 4)) << 32);
+    return endian::LoadLittle<uint64_t>(bytes.data() + at);
 }
 
 double GetDouble(std::string_view bytes, size_t at) {
-    const uint64_t bits = GetUint64(bytes, at);
-    double value = 0.0;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return endian::LoadLittleDouble(bytes.data() + at);
 }
 
-// A whole frame of `payload` bytes made room for at the end of `out` at once, its kind and length
-// written: where its payload goes.
-char* NewFrame(std::string& out, char kind, size_t payload) {
-    const size_t at = out.size();
-    out.resize(at + kHeaderBytes + payload);
-    char* frame = out.data() + at;
-    frame[kKindAt] = kind;
-    StoreUint32(frame + kLengthAt, static_cast<uint32_t>(payload));
-    return frame + kHeaderBytes;
+// The frames are written in place by the Put* functions below, each at `to`, where the caller has
+// made room for the whole frame (its *FrameBytes), and each giving the position after it: the
+// string helpers and the reader's sink write the same bytes through them.
+constexpr size_t CellFrameBytes(size_t rest) {
+    return kHeaderBytes + kCellBytes + rest;
+}
+constexpr size_t kNumberFrameBytes = CellFrameBytes(kNumberBytes);
+constexpr size_t kErrorFrameBytes = CellFrameBytes(kErrorBytes);
+constexpr size_t kReferenceFrameBytes = CellFrameBytes(kReferenceBytes);
+
+// A frame's kind and the length of its payload: where the payload goes.
+char* PutHeader(char* to, char kind, size_t payload) {
+    to[kKindAt] = kind;
+    StoreUint32(to + kLengthAt, static_cast<uint32_t>(payload));
+    return to + kHeaderBytes;
 }
 
 // A cell's frame with `rest` bytes after its row and column: where they go.
-char* NewCellFrame(std::string& out, char kind, uint32_t row, uint32_t column, size_t rest) {
-    char* payload = NewFrame(out, kind, kCellBytes + rest);
+char* PutCellHeader(char* to, char kind, uint32_t row, uint32_t column, size_t rest) {
+    char* payload = PutHeader(to, kind, kCellBytes + rest);
     StoreUint32(payload + kCellRowAt, row);
     StoreUint32(payload + kCellColumnAt, column);
     return payload + kCellBytes;
 }
 
-void Copy(char* to, std::string_view bytes) {
+char* Put(char* to, std::string_view bytes) {
     if (!bytes.empty()) std::memcpy(to, bytes.data(), bytes.size());
+    return to + bytes.size();
+}
+
+char* PutFrame(char* to, char kind, std::string_view payload) {
+    return Put(PutHeader(to, kind, payload.size()), payload);
+}
+
+char* PutNumber(char* to, uint32_t row, uint32_t column, double value) {
+    char* at = PutCellHeader(to, kNumber, row, column, kNumberBytes);
+    endian::StoreLittleDouble(at, value);
+    return at + kNumberBytes;
+}
+
+char* PutText(char* to, uint32_t row, uint32_t column, std::string_view utf8Text) {
+    return Put(PutCellHeader(to, kText, row, column, utf8Text.size()), utf8Text);
+}
+
+// Copies the bytes of a text of at most 16 (an inline text's) to `to`: two copies of a fixed
+// width that overlap in the middle, which the compiler makes plain loads and stores instead of a
+// call. It reads and writes the text's own bytes alone.
+char* PutShort(char* to, std::string_view bytes) {
+    const char* from = bytes.data();
+    const size_t n = bytes.size();
+    const auto pair = [&](auto word) {
+        std::memcpy(&word, from, sizeof word);
+        std::memcpy(to, &word, sizeof word);
+        std::memcpy(&word, from + n - sizeof word, sizeof word);
+        std::memcpy(to + n - sizeof word, &word, sizeof word);
+    };
+    if (n >= 8)
+        pair(uint64_t{});
+    else if (n >= 4)
+        pair(uint32_t{});
+    else if (n > 0) {
+        to[0] = from[0];
+        to[n / 2] = from[n / 2];
+        to[n - 1] = from[n - 1];
+    }
+    return to + n;
+}
+
+// An inline text's cell (TextTable::kInlineBytes at most), as PutText writes it.
+char* PutShortText(char* to, uint32_t row, uint32_t column, std::string_view utf8Text) {
+    return PutShort(PutCellHeader(to, kText, row, column, utf8Text.size()), utf8Text);
+}
+
+char* PutError(char* to, uint32_t row, uint32_t column, uint8_t code) {
+    char* at = PutCellHeader(to, kError, row, column, kErrorBytes);
+    *at = static_cast<char>(code);
+    return at + kErrorBytes;
+}
+
+char* PutReference(char* to, uint32_t row, uint32_t column, uint32_t number) {
+    char* at = PutCellHeader(to, kTextReference, row, column, kReferenceBytes);
+    StoreUint32(at, number);
+    return at + kReferenceBytes;
+}
+
+// Room for `bytes` more at the end of `out`: where they go.
+char* Grow(std::string& out, size_t bytes) {
+    const size_t at = out.size();
+    out.resize(at + bytes);
+    return out.data() + at;
+}
+
+// A whole frame of `payload` bytes made room for at the end of `out`, its kind and length
+// written: where its payload goes.
+char* NewFrame(std::string& out, char kind, size_t payload) {
+    return PutHeader(Grow(out, kHeaderBytes + payload), kind, payload);
+}
+
+const char* BooleanText(bool value) {
+    return value ? "TRUE" : "FALSE";
 }
 
 } // namespace
 
 void AppendFrame(std::string& out, char kind, std::string_view payload) {
-    Copy(NewFrame(out, kind, payload.size()), payload);
+    PutFrame(Grow(out, kHeaderBytes + payload.size()), kind, payload);
 }
 
 void AppendStart(std::string& out) {
@@ -80,17 +147,15 @@ void AppendSheet(std::string& out, std::string_view utf8Name) {
 }
 
 void AppendNumber(std::string& out, uint32_t row, uint32_t column, double value) {
-    uint64_t bits = 0;
-    std::memcpy(&bits, &value, sizeof bits);
-    StoreUint64(NewCellFrame(out, kNumber, row, column, kNumberBytes), bits);
+    PutNumber(Grow(out, kNumberFrameBytes), row, column, value);
 }
 
 void AppendText(std::string& out, uint32_t row, uint32_t column, std::string_view utf8Text) {
-    Copy(NewCellFrame(out, kText, row, column, utf8Text.size()), utf8Text);
+    PutText(Grow(out, CellFrameBytes(utf8Text.size())), row, column, utf8Text);
 }
 
 void AppendError(std::string& out, uint32_t row, uint32_t column, uint8_t code) {
-    *NewCellFrame(out, kError, row, column, kErrorBytes) = static_cast<char>(code);
+    PutError(Grow(out, kErrorFrameBytes), row, column, code);
 }
 
 void AppendResultCell(std::string& out, uint32_t row, uint32_t column, const biff::ResultCell& cell) {
@@ -102,7 +167,7 @@ void AppendResultCell(std::string& out, uint32_t row, uint32_t column, const bif
         AppendText(out, row, column, cell.text);
         break;
     case biff::ResultCell::Kind::Boolean:
-        AppendText(out, row, column, cell.boolean ? "TRUE" : "FALSE");
+        AppendText(out, row, column, BooleanText(cell.boolean));
         break;
     case biff::ResultCell::Kind::Error:
         AppendError(out, row, column, cell.error);
@@ -125,7 +190,7 @@ void AppendText(std::string& out, TextTable& texts, uint32_t row, uint32_t colum
     }
     const auto [number, sent] = texts.Number(utf8Text);
     if (!sent) AppendFrame(out, kSharedText, utf8Text);
-    StoreUint32(NewCellFrame(out, kTextReference, row, column, kReferenceBytes), number);
+    PutReference(Grow(out, kReferenceFrameBytes), row, column, number);
 }
 
 void AppendResultCell(std::string& out, TextTable& texts, uint32_t row, uint32_t column,
@@ -137,7 +202,7 @@ void AppendResultCell(std::string& out, TextTable& texts, uint32_t row, uint32_t
 }
 
 void AppendHeapPeak(std::string& out, uint64_t bytes) {
-    StoreUint64(NewFrame(out, kHeapPeak, kHeapPeakBytes), bytes);
+    endian::StoreLittle<uint64_t>(NewFrame(out, kHeapPeak, kHeapPeakBytes), bytes);
 }
 
 void AppendFailure(std::string& out, FailureReason reason, const FailureDetail& detail) {
@@ -145,7 +210,7 @@ void AppendFailure(std::string& out, FailureReason reason, const FailureDetail& 
     case FailureReason::OtherVersion: {
         char* payload = NewFrame(out, kFailure, kFailureVersionAt + detail.version.size());
         payload[kFailureReasonAt] = static_cast<char>(reason);
-        Copy(payload + kFailureVersionAt, detail.version);
+        Put(payload + kFailureVersionAt, detail.version);
         return;
     }
     case FailureReason::NoResults: {
@@ -153,7 +218,7 @@ void AppendFailure(std::string& out, FailureReason reason, const FailureDetail& 
         payload[kFailureReasonAt] = static_cast<char>(reason);
         StoreUint32(payload + kFailureRowAt, detail.row);
         StoreUint32(payload + kFailureColumnAt, detail.column);
-        Copy(payload + kFailureSheetAt, detail.sheet);
+        Put(payload + kFailureSheetAt, detail.sheet);
         return;
     }
     case FailureReason::Unreadable:
@@ -189,12 +254,70 @@ void AppendEnd(std::string& out) {
     NewFrame(out, kEnd, 0);
 }
 
+FrameSink::FrameSink() {
+    NewBuffer(kPieceBytes);
+}
+
+FrameSink::~FrameSink() = default;
+
+void FrameSink::NewBuffer(size_t bytes) {
+    buffer_.reset(new char[bytes]);
+    at_ = buffer_.get();
+    end_ = at_ + bytes;
+}
+
+char* FrameSink::MakeRoom(size_t bytes) {
+    Flush();
+    // A frame larger than a piece gets a buffer of its own size, which it fills: the next frame
+    // hands it on alone and goes back to a buffer of a piece.
+    if (bytes > kPieceBytes) NewBuffer(bytes);
+    return at_;
+}
+
+bool FrameSink::Flush() {
+    char* const begin = buffer_.get();
+    if (!failed_ && at_ != begin && !Drain(std::string_view(begin, static_cast<size_t>(at_ - begin))))
+        failed_ = true;
+    at_ = begin;
+    if (static_cast<size_t>(end_ - begin) > kPieceBytes) NewBuffer(kPieceBytes);
+    return !failed_;
+}
+
+void FrameSink::Append(std::string_view frames) {
+    at_ = Put(Room(frames.size()), frames);
+}
+
 void FrameSink::Sheet(std::string_view utf8Name) {
-    AppendSheet(frames_, utf8Name);
+    at_ = PutFrame(Room(kHeaderBytes + utf8Name.size()), kSheet, utf8Name);
+}
+
+void FrameSink::Text(uint32_t row, uint32_t column, std::string_view utf8Text) {
+    static_assert(TextTable::kInlineBytes <= 16, "PutShort copies 16 bytes at most");
+    if (utf8Text.size() <= TextTable::kInlineBytes) {
+        at_ = PutShortText(Room(CellFrameBytes(utf8Text.size())), row, column, utf8Text);
+        return;
+    }
+    const auto [number, sent] = texts_.Number(utf8Text);
+    if (!sent) at_ = PutFrame(Room(kHeaderBytes + utf8Text.size()), kSharedText, utf8Text);
+    at_ = PutReference(Room(kReferenceFrameBytes), row, column, number);
 }
 
 void FrameSink::Cell(const biff::ResultCell& cell) {
-    AppendResultCell(frames_, texts_, cell.row + 1, cell.column + 1, cell);
+    const uint32_t row = cell.row + 1, column = cell.column + 1;
+    switch (cell.kind) {
+    case biff::ResultCell::Kind::Number:
+        at_ = PutNumber(Room(kNumberFrameBytes), row, column, cell.number);
+        return;
+    case biff::ResultCell::Kind::Text:
+        Text(row, column, cell.text);
+        return;
+    case biff::ResultCell::Kind::Boolean:
+        Text(row, column, BooleanText(cell.boolean));
+        return;
+    case biff::ResultCell::Kind::Error:
+        at_ = PutError(Room(kErrorFrameBytes), row, column, cell.error);
+        return;
+    }
 }
 
 std::optional<Decoded> DecodeAnswer(std::string_view bytes) {

@@ -53,6 +53,7 @@
 // workbook of 20,000 cells that show one 8 KB text would otherwise take 160 MB.
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -145,17 +146,59 @@ void AppendFailure(std::string& out, FailureReason reason, const FailureDetail& 
 void AppendRefusal(std::string& out, const biff::Refusal& refusal);
 void AppendEnd(std::string& out);
 
-// The walk's sheets and cells as frames appended to `frames`, a long text through a TextTable:
-// the reader program's sink, as it writes its answer.
+// The walk's sheets and cells as frames, a long text through a TextTable: the reader program's
+// sink, as it writes its answer. The frames are written in place into a buffer the sink owns, and
+// handed to Drain a piece at a time: a piece is at most kPieceBytes, or a single frame larger than
+// that. The bytes handed on, one piece after the other, are those the Append* helpers above give.
 class FrameSink : public biff::CellSink {
 public:
-    explicit FrameSink(std::string& frames) : frames_(frames) {}
+    static constexpr size_t kPieceBytes = 64u << 10;
+
+    FrameSink();
+    ~FrameSink() override;
+    FrameSink(const FrameSink&) = delete;
+    FrameSink& operator=(const FrameSink&) = delete;
+
     void Sheet(std::string_view utf8Name) override;
     void Cell(const biff::ResultCell& cell) override;
+    // Frames made with the Append* helpers (the start, the heap peak, the end or failure), after
+    // those written so far.
+    void Append(std::string_view frames);
+    // Hands on what the buffer holds. False once a piece could not be handed on: from then on the
+    // frames are dropped (the answer is lost, not cut short without a word).
+    bool Flush();
+    bool Failed() const { return failed_; }
+
+protected:
+    // Takes the next piece of the answer; false when it cannot (the reader's pipe is closed).
+    virtual bool Drain(std::string_view piece) = 0;
 
 private:
-    std::string& frames_;
+    // Where `bytes` more bytes go: the buffer is drained (or grown, for a frame larger than a
+    // piece) when they do not fit after what it holds.
+    char* Room(size_t bytes) { return static_cast<size_t>(end_ - at_) >= bytes ? at_ : MakeRoom(bytes); }
+    char* MakeRoom(size_t bytes);
+    void NewBuffer(size_t bytes);
+    void Text(uint32_t row, uint32_t column, std::string_view utf8Text);
+
+    std::unique_ptr<char[]> buffer_;
+    char* at_ = nullptr;  // the end of the frames written
+    char* end_ = nullptr; // the end of the buffer
+    bool failed_ = false;
     TextTable texts_;
+};
+
+// A FrameSink whose answer is collected whole in a string (tests, fuzzing, benchmarks): `frames`
+// holds every frame after Flush.
+class StringFrameSink : public FrameSink {
+public:
+    std::string frames;
+
+protected:
+    bool Drain(std::string_view piece) override {
+        frames.append(piece);
+        return true;
+    }
 };
 
 // One worksheet as decoded: its name in Windows-1252 (Util/Windows1252.h; a character without a

@@ -1,6 +1,8 @@
 // The reader program's limits, following the file's size, and the compound-document header check.
 #include "ReaderLimits.h"
 
+#include "Util/Endian.h"
+
 namespace workbook {
 
 namespace {
@@ -12,17 +14,9 @@ constexpr uint64_t kMaxHeap = uint64_t(1) << 30;
 constexpr uint64_t kBaseCpuSeconds = 10;
 constexpr uint64_t kCpuSecondsPerMiB = 20;
 
+// The compound-document header's fields, little-endian.
 constexpr size_t kSectorShiftAt = 30;
 constexpr size_t kTableCountsAt[] = {40, 44, 64, 72}; // directory, FAT, mini FAT, DIFAT
-
-uint32_t Uint16At(std::string_view bytes, size_t at) {
-    return static_cast<unsigned char>(bytes[at]) |
-           static_cast<uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 8;
-}
-
-uint32_t Uint32At(std::string_view bytes, size_t at) {
-    return Uint16At(bytes, at) | Uint16At(bytes, at + 2) << 16;
-}
 
 } // namespace
 
@@ -43,7 +37,7 @@ std::chrono::milliseconds TimeAllowanceForFileSize(uint64_t fileBytes) {
 bool CompoundHeaderFitsFile(std::string_view header, uint64_t fileBytes) {
     if (header.substr(0, kCompoundSignature.size()) != kCompoundSignature) return true;
     if (header.size() < kCompoundHeaderBytes) return false;
-    const uint32_t shift = Uint16At(header, kSectorShiftAt);
+    const uint32_t shift = endian::LoadLittle<uint16_t>(header.data() + kSectorShiftAt);
     if (shift != 9 && shift != 12) return false;
     const uint64_t sectorBytes = uint64_t(1) << shift;
     // The header takes the first sector; a last sector cut short still counts.
@@ -51,7 +45,7 @@ bool CompoundHeaderFitsFile(std::string_view header, uint64_t fileBytes) {
         fileBytes <= sectorBytes ? 0 : (fileBytes - sectorBytes + sectorBytes - 1) / sectorBytes;
     uint64_t declared = 0;
     for (size_t at : kTableCountsAt)
-        declared += Uint32At(header, at);
+        declared += endian::LoadLittle<uint32_t>(header.data() + at);
     return declared <= sectors;
 }
 

@@ -2,7 +2,7 @@
 // Runs the workbook reader program on one file in a child process and collects its answer.
 #include <string>
 
-#include "Workbook.h"
+#include "ReaderSettings.h"
 
 namespace workbook {
 

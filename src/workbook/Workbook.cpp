@@ -179,14 +179,6 @@ UsedRangeValue Worksheet::UsedRange() const {
 // ---------------------------------------------------------------------------------------------
 // Workbook
 
-ReaderSettings ReaderSettings::Default() {
-    // Never a bare name: posix_spawn would look for it in the current folder.
-    ReaderSettings settings;
-    const std::string folder = platform::ExecutableDirectory();
-    if (!folder.empty()) settings.program = folder + "kova-xls-reader";
-    return settings;
-}
-
 std::string Workbook::ReaderFailure(const std::string& path) {
     return ReaderFailure(path, "it is damaged or not an Excel 97-2003 workbook");
 }

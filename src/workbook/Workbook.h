@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "CellValue.h"
+#include "ReaderSettings.h"
 
 namespace workbook {
 
@@ -89,20 +90,6 @@ private:
     std::unordered_map<uint64_t, CellValue> cells_; // key: row << 32 | column, 1-based
     std::string workbookPath_;
     int firstRow_ = 1, lastRow_ = 0, firstColumn_ = 1, lastColumn_ = 0;
-};
-
-// How a workbook is read: the reader program and how long it may take.
-struct ReaderSettings {
-    // The reader program; by default kova-xls-reader in the running program's folder (empty when
-    // that folder is unknown, and then no reader is started).
-    std::string program;
-    // Wall-clock time after which the reader is killed (it also has a CPU-time limit of its own);
-    // Open adds an allowance that grows with the file's size (ReaderLimits.h).
-    std::chrono::milliseconds timeout{30000};
-    // The largest answer taken from the reader; a longer one is refused.
-    size_t maxAnswerBytes = 128u << 20;
-
-    static ReaderSettings Default();
 };
 
 class Workbook {

@@ -57,16 +57,13 @@ bool SameCell(const workbook::CellValue& a, const workbook::CellValue& b) {
 }
 
 // The answer's frames, and a check of every cell as it is handed on; what each sheet is to decode to.
-class CheckedAnswer : public answer::FrameSink {
+class CheckedAnswer : public answer::StringFrameSink {
 public:
-    std::string frames;
     std::vector<answer::DecodedSheet> expected;
-
-    CheckedAnswer() : FrameSink(frames) {}
 
     void Sheet(std::string_view utf8Name) override {
         if (!IsUtf8(utf8Name)) Fault("a sheet name not in UTF-8");
-        FrameSink::Sheet(utf8Name);
+        StringFrameSink::Sheet(utf8Name);
         expected.push_back(answer::DecodedSheet{Utf8ToWindows1252(utf8Name), {}});
     }
 
@@ -81,7 +78,7 @@ public:
         const uint64_t key =
             workbook::CellKey(static_cast<int>(cell.row + 1), static_cast<int>(cell.column + 1));
         if (!expected.back().cells.emplace(key, Expected(cell)).second) Fault("a cell given twice");
-        FrameSink::Cell(cell);
+        StringFrameSink::Cell(cell);
     }
 };
 
@@ -125,8 +122,11 @@ void KovaFuzzSeeds(fuzz::SeedSink&) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckedAnswer checked;
-    answer::AppendStart(checked.frames);
+    std::string start;
+    answer::AppendStart(start);
+    checked.Append(start);
     const std::optional<biff::Refusal> refusal = workbook::ReadWorkbookFile(fuzz::Bytes(data, size), checked);
+    checked.Flush(); // every frame in checked.frames
     if (refusal) {
         CheckRefusal(checked.frames, *refusal);
         return 0;

@@ -13,8 +13,11 @@
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <sys/stat.h>
+#include <vector>
 
 #include "platform/Files.h"
 #include "workbook/ReaderAnswer.h"
@@ -235,6 +238,105 @@ TEST(ReaderAnswer, ALongTextIsSentOnceAndTheHeapPeakComesWithTheAnswer) {
     EXPECT_EQ(decoded->sheets[1].cells.at(CellKey(8, 8)).TextValue(), note + "!");
     // A reader that does not report its peak.
     EXPECT_FALSE(answer::DecodeAnswer(GoodAnswer())->heapPeakBytes);
+}
+
+// The reader's sink: the pieces it hands on, and whether the last of them failed.
+class PieceSink : public answer::FrameSink {
+public:
+    std::vector<std::string> pieces;
+    size_t failFrom = SIZE_MAX; // the pieces from this one on are not taken
+
+protected:
+    bool Drain(std::string_view piece) override {
+        pieces.emplace_back(piece);
+        return pieces.size() <= failFrom;
+    }
+};
+
+TEST(ReaderAnswer, TheSinkHandsOnTheHelpersBytesInPiecesOfItsSize) {
+    using workbook::biff::ResultCell;
+    ResultCell number, shortText, longText, boolean, error, huge;
+    number.number = -62.5;
+    shortText.kind = ResultCell::Kind::Text;
+    shortText.text = "2004-01-14 18:00";
+    longText.kind = ResultCell::Kind::Text;
+    longText.text = std::string(1000, 'n');
+    boolean.kind = ResultCell::Kind::Boolean;
+    boolean.boolean = true;
+    error.kind = ResultCell::Kind::Error;
+    error.error = 0x07;
+    huge.kind = ResultCell::Kind::Text;
+    huge.text = std::string(3 * answer::FrameSink::kPieceBytes, 'h'); // one frame beyond a piece
+    const ResultCell* row[] = {&number, &shortText, &longText, &boolean, &error};
+
+    std::string start, end, expected;
+    answer::AppendStart(start);
+    answer::AppendEnd(end);
+    answer::TextTable texts;
+    PieceSink sink;
+    expected += start;
+    sink.Append(start);
+    for (const char* name : {"Trades", "Notes"}) {
+        answer::AppendSheet(expected, name);
+        sink.Sheet(name);
+        for (uint32_t r = 0; r < 8000; ++r) {
+            for (uint32_t c = 0; c < std::size(row); ++c) {
+                ResultCell cell = *row[c];
+                cell.row = r;
+                cell.column = c;
+                answer::AppendResultCell(expected, texts, r + 1, c + 1, cell);
+                sink.Cell(cell);
+            }
+            // Inline texts of every length, their bytes all different.
+            ResultCell varying = shortText;
+            varying.row = r;
+            varying.column = 7;
+            varying.text = std::string("0123456789abcdefg").substr(0, r % 18);
+            answer::AppendResultCell(expected, texts, r + 1, 8, varying);
+            sink.Cell(varying);
+            if (r == 4000) {
+                huge.row = r;
+                huge.column = 9;
+                answer::AppendResultCell(expected, texts, r + 1, 10, huge);
+                sink.Cell(huge);
+            }
+        }
+    }
+    expected += end;
+    sink.Append(end);
+    ASSERT_TRUE(sink.Flush());
+    EXPECT_FALSE(sink.Failed());
+
+    std::string whole;
+    size_t large = 0, shortPieces = 0;
+    for (const std::string& piece : sink.pieces) {
+        whole += piece;
+        if (piece.size() > answer::FrameSink::kPieceBytes) ++large;
+        // A piece is handed on when the next frame (here at most the shared text's frame of
+        // 1,005 bytes) does not fit beside it.
+        if (piece.size() + 1005 < answer::FrameSink::kPieceBytes) ++shortPieces;
+    }
+    EXPECT_TRUE(whole == expected) << whole.size() << " bytes handed on for " << expected.size();
+    // Only the huge text's frame (sent once, the second sheet refers to it) is a piece larger
+    // than the sink's size; it comes alone, so the piece before it and the last may be short.
+    EXPECT_EQ(large, 1u);
+    EXPECT_LE(shortPieces, 2u);
+    EXPECT_GT(sink.pieces.size(), 20u);
+    ASSERT_TRUE(answer::DecodeAnswer(whole));
+}
+
+TEST(ReaderAnswer, TheSinkDropsTheAnswerOnceAPieceIsNotTaken) {
+    PieceSink sink;
+    sink.failFrom = 2;
+    workbook::biff::ResultCell cell;
+    sink.Sheet("Trades");
+    for (uint32_t r = 0; r < 65536; ++r) {
+        cell.row = r;
+        sink.Cell(cell);
+    }
+    EXPECT_TRUE(sink.Failed());
+    EXPECT_FALSE(sink.Flush());
+    EXPECT_EQ(sink.pieces.size(), 3u); // nothing is handed on after the piece that failed
 }
 
 TEST(ReaderAnswer, EveryCutOfAGoodAnswerIsMalformed) {

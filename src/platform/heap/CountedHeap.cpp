@@ -3,9 +3,18 @@
 // workbook reader, Qt in the tests that measure their peak, and the C and C++ libraries, then
 // allocate through them), each passing the request on to the C library's own allocator; under
 // AddressSanitizer the sanitizer's allocation hooks keep the count.
+//
+// It needs the GNU C library: the replacements pass each request on under the names glibc keeps
+// for its own allocator (__libc_malloc and its kin) and size blocks with malloc_usable_size. With
+// another C library the build stops here with an error, rather than give a reader whose heap is
+// not counted and so not limited.
+//
+// The limit is checked and the bytes counted in one atomic step (Reserve): threads that allocate
+// at once cannot both take the last room under it.
 #include "CountedHeap.h"
 
 #include <atomic>
+#include <cerrno> // and with it the C library's own macros (__GLIBC__)
 #include <cstddef>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -22,11 +31,14 @@ namespace {
 std::atomic<size_t> heapBytes{0};
 std::atomic<size_t> heapPeak{0};
 
-void Count(size_t bytes) {
-    const size_t now = heapBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes;
+void RaisePeak(size_t now) {
     size_t peak = heapPeak.load(std::memory_order_relaxed);
     while (now > peak && !heapPeak.compare_exchange_weak(peak, now, std::memory_order_relaxed)) {
     }
+}
+
+void Count(size_t bytes) {
+    RaisePeak(heapBytes.fetch_add(bytes, std::memory_order_relaxed) + bytes);
 }
 
 // A block the allocator made before this count began (in the program's loading) is not in it: the
@@ -86,9 +98,8 @@ void Limit(uint64_t) {}
 
 } // namespace platform::heap
 
-#else
+#elif defined(__GLIBC__)
 
-#include <cerrno>
 #include <cstdint>
 #include <malloc.h>
 #include <unistd.h>
@@ -107,14 +118,31 @@ namespace {
 // The limit on the usable bytes of the blocks in use.
 std::atomic<size_t> heapLimit{SIZE_MAX};
 
-// Whether more bytes fit under the limit beside the blocks in use.
-bool Admits(size_t more) {
+// Takes `bytes` into the count when they fit under the limit beside the blocks in use; false,
+// and nothing counted, when they do not. The check and the count are one compare-exchange.
+bool Reserve(size_t bytes) {
     const size_t limit = heapLimit.load(std::memory_order_relaxed);
-    return more <= limit && heapBytes.load(std::memory_order_relaxed) <= limit - more;
+    size_t now = heapBytes.load(std::memory_order_relaxed);
+    do {
+        if (bytes > limit || now > limit - bytes) return false;
+    } while (!heapBytes.compare_exchange_weak(now, now + bytes, std::memory_order_relaxed));
+    RaisePeak(now + bytes);
+    return true;
 }
 
-void* Counted(void* block) {
-    if (block) Count(malloc_usable_size(block));
+// A block made for `reserved` bytes counted by its usable size instead (the allocator rounds a
+// request up by a few bytes, a page at most, which the limit does not hold back); the bytes are
+// given back when no block was made.
+void* Settled(void* block, size_t reserved) {
+    if (!block) {
+        Uncount(reserved);
+        return nullptr;
+    }
+    const size_t usable = malloc_usable_size(block);
+    if (usable >= reserved)
+        Count(usable - reserved);
+    else
+        Uncount(reserved - usable);
     return block;
 }
 
@@ -124,7 +152,7 @@ void* Refused() {
 }
 
 void* AlignedBlock(size_t alignment, size_t size) {
-    return Admits(size) ? Counted(__libc_memalign(alignment, size)) : Refused();
+    return Reserve(size) ? Settled(__libc_memalign(alignment, size), size) : Refused();
 }
 
 size_t PageSize() {
@@ -137,23 +165,28 @@ size_t PageSize() {
 extern "C" {
 
 void* malloc(size_t size) noexcept {
-    return Admits(size) ? Counted(__libc_malloc(size)) : Refused();
+    return Reserve(size) ? Settled(__libc_malloc(size), size) : Refused();
 }
 
 void* calloc(size_t count, size_t size) noexcept {
     size_t bytes = 0;
-    if (__builtin_mul_overflow(count, size, &bytes) || !Admits(bytes)) return Refused();
-    return Counted(__libc_calloc(count, size));
+    if (__builtin_mul_overflow(count, size, &bytes) || !Reserve(bytes)) return Refused();
+    return Settled(__libc_calloc(count, size), bytes);
 }
 
 void* realloc(void* block, size_t size) noexcept {
     if (!block) return malloc(size);
     const size_t old = malloc_usable_size(block);
-    if (size > old && !Admits(size - old)) return Refused();
+    const size_t more = size > old ? size - old : 0;
+    if (more > 0 && !Reserve(more)) return Refused();
     void* moved = __libc_realloc(block, size);
-    // A size of 0 frees the block (and answers null); a failed move keeps it.
-    if (moved || size == 0) Uncount(old);
-    return Counted(moved);
+    if (!moved) {
+        // A size of 0 freed the block; a failed move keeps it.
+        Uncount(more + (size == 0 ? old : 0));
+        return nullptr;
+    }
+    // The count holds old + more for the block: from now on its new usable size.
+    return Settled(moved, old + more);
 }
 
 void free(void* block) noexcept {
@@ -197,5 +230,9 @@ void Limit(uint64_t bytes) {
 }
 
 } // namespace platform::heap
+
+#else
+
+#error "the counted heap replaces malloc through the GNU C library's own allocator (__libc_malloc and its kin): build it with glibc"
 
 #endif

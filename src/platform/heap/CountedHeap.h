@@ -11,6 +11,10 @@
 // (it would bind the emulator's own memory). This limit holds on a machine and under an emulator
 // alike (workbook/ReaderLimits.h).
 //
+// It is built for the GNU C library alone, whose allocator it calls under glibc's own names; with
+// another C library its source stops the build (CountedHeap.cpp). The limit's check and the count
+// are one atomic step, so that it holds with threads that allocate at once.
+//
 // Under AddressSanitizer, which replaces malloc itself, the count is kept by the sanitizer's
 // allocation hooks (of the bytes asked for) and no limit is applied: the sanitizer's allocator
 // limits the reader there.

@@ -85,50 +85,20 @@ bool ReadHead(const char* path, uint64_t& size, std::string& head) {
     return true;
 }
 
-// Frames collected and written to standard output in large pieces.
-class Output {
-public:
-    static constexpr size_t kPieceBytes = 64u << 10;
-
-    // Room for a piece and the frame that fills it, so that frames are appended without growing it.
-    Output() { buffer_.reserve(2 * kPieceBytes); }
-
-    std::string& Buffer() { return buffer_; }
-
-    bool FlushIfFull() { return buffer_.size() < kPieceBytes || Flush(); }
-
-    bool Flush() {
+// The walk's sheets and cells as frames of the answer, written to standard output a piece at a
+// time (FrameSink::kPieceBytes, the default size of a pipe's buffer).
+class AnswerSink : public answer::FrameSink {
+protected:
+    bool Drain(std::string_view piece) override {
         size_t done = 0;
-        while (done < buffer_.size()) {
-            const ssize_t n = ::write(STDOUT_FILENO, buffer_.data() + done, buffer_.size() - done);
+        while (done < piece.size()) {
+            const ssize_t n = ::write(STDOUT_FILENO, piece.data() + done, piece.size() - done);
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) return false;
             done += static_cast<size_t>(n);
         }
-        buffer_.clear();
         return true;
     }
-
-private:
-    std::string buffer_;
-};
-
-// The walk's sheets and cells as frames of the answer, written out a piece at a time.
-class AnswerSink : public answer::FrameSink {
-public:
-    explicit AnswerSink(Output& out) : FrameSink(out.Buffer()), out_(out) {}
-
-    bool Failed() const { return failed_; }
-
-    void Cell(const biff::ResultCell& cell) override {
-        FrameSink::Cell(cell);
-        if (!failed_ && !out_.FlushIfFull()) failed_ = true;
-        if (failed_) out_.Buffer().clear();
-    }
-
-private:
-    Output& out_;
-    bool failed_ = false;
 };
 
 } // namespace
@@ -155,21 +125,23 @@ int main(int argc, char** argv) {
 #endif
     ApplyLimits(limits);
 
-    Output out;
-    answer::AppendStart(out.Buffer());
+    AnswerSink sink;
+    std::string frames;
+    answer::AppendStart(frames);
+    sink.Append(frames);
     std::optional<biff::Refusal> refusal = biff::Refusal{};
-    AnswerSink sink(out);
     std::string file;
     if (headRead && workbook::CompoundHeaderFitsFile(head, size) &&
         platform::ReadWholeFile(argv[1], file) == 0)
         refusal = workbook::ReadWorkbookFile(file, sink);
     // What the read held at its peak, also when it was refused.
-    answer::AppendHeapPeak(out.Buffer(), platform::heap::PeakBytes());
+    frames.clear();
+    answer::AppendHeapPeak(frames, platform::heap::PeakBytes());
     // A failure frame after cells makes the reader of the answer drop them.
     if (refusal)
-        answer::AppendRefusal(out.Buffer(), *refusal);
+        answer::AppendRefusal(frames, *refusal);
     else
-        answer::AppendEnd(out.Buffer());
-    if (sink.Failed()) return 1;
-    return out.Flush() ? 0 : 1;
+        answer::AppendEnd(frames);
+    sink.Append(frames);
+    return sink.Flush() ? 0 : 1;
 }
