@@ -1477,10 +1477,11 @@ TEST(SearchArea, AnswersWhatTheUserChoseWithoutThePanel) {
     const TObject* kindSender = nullptr;
     std::vector<std::string> searches;
     int tabChanges = 0;
-    area.Make(top, nullptr,
-              {.kindChange = [&](TObject* sender) { kindSender = sender; },
-               .tabsChange = [&](TObject*, int, bool&) { ++tabChanges; },
-               .searchDue = [&] { searches.push_back(area.SearchText().str()); }});
+    TFactsheetSearchArea::PanelHandlers handlers; // the handlers this test does not watch stay empty
+    handlers.kindChange = [&](TObject* sender) { kindSender = sender; };
+    handlers.tabsChange = [&](TObject*, int, bool&) { ++tabChanges; };
+    handlers.searchDue = [&] { searches.push_back(area.SearchText().str()); };
+    area.Make(top, nullptr, handlers);
     area.MakeLocatorTimer(&form);
     form.ShowForm();
     area.ShowKind(MarketKind::Others, true, {CString("All Other Types"), CString("Crypto")});
