@@ -273,8 +273,7 @@ bool Tag::Before(int position, std::string_view key) const {
     return c < 0 || (c == 0 && static_cast<size_t>(keyLength_) < key.size());
 }
 
-int Tag::LowerBound(std::string_view key) const {
-    int lo = 0, hi = Size();
+int Tag::LowerBoundIn(int lo, int hi, std::string_view key) const {
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
         if (Before(mid, key))
@@ -283,6 +282,10 @@ int Tag::LowerBound(std::string_view key) const {
             hi = mid;
     }
     return lo;
+}
+
+int Tag::LowerBound(std::string_view key) const {
+    return LowerBoundIn(0, Size(), key);
 }
 
 int Tag::LowerBoundNear(int hint, std::string_view key) const {
@@ -301,14 +304,7 @@ int Tag::LowerBoundNear(int hint, std::string_view key) const {
             lo = std::max(0, hi - step);
         }
     }
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (Before(mid, key))
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    return LowerBoundIn(lo, hi, key);
 }
 
 int Tag::PrefixEnd(int from, std::string_view prefix) const {

@@ -167,6 +167,9 @@ private:
     int CompareKeyStart(uint32_t row, std::string_view key) const;
     // Whether the key at a position sorts before key (as LowerBound orders them).
     bool Before(int position, std::string_view key) const;
+    // The first position in [lo, hi) whose key does not sort before key, or hi, for positions
+    // before lo that all sort before it and from hi on that do not.
+    int LowerBoundIn(int lo, int hi, std::string_view key) const;
     // Whether row a's key sorts before row b's.
     bool Less(uint32_t a, uint32_t b) const;
 
