@@ -30,33 +30,39 @@ inline int32_t Add(int32_t a, int32_t b) {
 }
 
 // The field of a contract record that a letter names; null for letters that name none.
-int32_t* ContractField(SingleContractDataDayCore& c, char letter) {
+int32_t SingleContractDataDayCore::* ContractMember(char letter) {
+    using C = SingleContractDataDayCore;
     switch (letter) {
     case 'D':
-        return &c.date;
+        return &C::date;
     case 'N':
-        return &c.firstKey;
+        return &C::firstKey;
     case 'T':
-        return &c.secondKey;
+        return &C::secondKey;
     case 'O':
-        return &c.open;
+        return &C::open;
     case 'H':
-        return &c.high;
+        return &C::high;
     case 'L':
-        return &c.low;
+        return &C::low;
     case 'C':
-        return &c.close;
+        return &C::close;
     case 'B':
-        return &c.further1;
+        return &C::further1;
     case 'A':
-        return &c.further2;
+        return &C::further2;
     case 'v':
-        return &c.volume;
+        return &C::volume;
     case 'i':
-        return &c.openInterest;
+        return &C::openInterest;
     default:
         return nullptr;
     }
+}
+
+int32_t* ContractField(SingleContractDataDayCore& c, char letter) {
+    const auto member = ContractMember(letter);
+    return member ? &(c.*member) : nullptr;
 }
 
 int32_t ContractValue(const SingleContractDataDayCore& c, char letter) {
@@ -170,7 +176,10 @@ void TCompressedDBFile::ReadHeader(const char* incompleteMessage) {
     pricefile::DecodeHeader(bytes, *header_);
     usedSlotCount_ = 0;
     for (int slot = 0; slot < pricefile::kContractSlots; ++slot)
-        if (!header_->contract[slot].Blank()) usedSlots_[usedSlotCount_++] = static_cast<int8_t>(slot);
+        if (!header_->contract[slot].Blank()) {
+            usedFields_[usedSlotCount_] = ContractMember(header_->contract[slot].letter);
+            usedSlots_[usedSlotCount_++] = static_cast<int8_t>(slot);
+        }
     if (header_->Version < 1) Corrupt("version below 1", pricefile::HeaderFieldAt("Version"));
     if (header_->Version > 1)
         throw DBCorruptOrMissingError(CString("This file ") + Path +
@@ -344,7 +353,7 @@ inline bool TCompressedDBFile::ReadContract(SingleContractDataDayCore& c, int32_
             continue;
         }
         const int32_t value = ReadValue(bits, width, d.isSigned != 0, Id);
-        if (int32_t* field = ContractField(c, d.letter)) *field = value;
+        if (const auto field = usedFields_[k]) c.*field = value;
         if (filter && filter->Drops(d.letter, value)) dropped = true;
     }
     if (dropped) return false;
@@ -402,7 +411,8 @@ void TCompressedDBFile::DecodeRecord(StoredDay& target, const StoredDay& referen
         const SingleContractDataDayCore* matched = nullptr;
         for (int k = 0; k < usedSlotCount_; ++k) {
             const FieldDescriptor& d = h.contract[usedSlots_[k]];
-            int32_t value = ContractValue(r, d.letter);
+            const auto member = usedFields_[k];
+            int32_t value = member ? r.*member : 0;
             if (reference && d.refMode != 0) {
                 switch (d.refLetter) {
                 case 'N':
@@ -429,7 +439,7 @@ void TCompressedDBFile::DecodeRecord(StoredDay& target, const StoredDay& referen
                 }
             }
             if (d.letter == 'N' && !BlockFile) value = pricefile::DeliveryKeyFromMonths(value, dayMonths);
-            if (int32_t* field = ContractField(c, d.letter)) *field = value;
+            if (member) c.*member = value;
             if (reference && (d.letter == 'N' || d.letter == 'T')) {
                 const int found = referenceKeys_.Find(c.firstKey, c.secondKey);
                 if (found >= 0) matched = &reference->records[found];

@@ -324,6 +324,9 @@ private:
     int usedGroupCount_ = 0;
     int8_t usedSlots_[16];
     int usedSlotCount_ = 0;
+    // The contract field each used slot's letter names (null for letters that name none), by the
+    // slot's place in usedSlots_: found once with the header, not at every contract.
+    int32_t SingleContractDataDayCore::* usedFields_[16] = {};
     int64_t minContractBits_ = 0;
     StoredDay raw_;
     StoredDay scratch_[5];

@@ -223,7 +223,9 @@ void UncompressedDBObject::selectBulkMarket(int typeCode, int n, int32_t startDa
     }
 }
 
-void UncompressedDBObject::TakeRecordSet(int32_t found, int& count, int& fieldCount, int32_t& date) {
+void UncompressedDBObject::TakeRecordSet(int32_t found, int& count, int& fieldCount, int32_t& date,
+                                         int near) {
+    keptStart_ = -1;
     if (found < 0) {
         count = fieldCount = 0;
         date = 0;
@@ -234,7 +236,8 @@ void UncompressedDBObject::TakeRecordSet(int32_t found, int& count, int& fieldCo
     const std::string key = pricetables::NumberDateKey(keptNumber_, date);
     const tables::Tag& tag = open_->GetTag(*openTag_);
     RecordSetRows.clear();
-    for (int p = tag.LowerBound(key); tag.Begins(p, key); ++p)
+    keptStart_ = tag.LowerBoundNear(near, key);
+    for (int p = keptStart_; tag.Begins(p, key); ++p)
         RecordSetRows.push_back(RowOf(*open_, tag.Row(p)));
     count = static_cast<int>(RecordSetRows.size());
     fieldCount = open_->FieldCount();
@@ -271,13 +274,14 @@ void UncompressedDBObject::FirstRecordSetIn(std::shared_ptr<tables::DbfTable> ta
     // DATE field holds it.
     const int dateField = open_->FieldIndex("DATE");
     int32_t found = -1;
+    int at = -1; // the found date's row, where its rows begin (or near there)
     for (int p = tag.LowerBound(pricetables::NumberDateKey(n, date)); tag.Begins(p, prefix); ++p) {
         const int32_t d = KeyDate(open_->FieldBytes(tag.Row(p), dateField));
         if (d < 0) continue;
-        if (d == date || (date < Today && d <= Today)) found = d;
+        if (d == date || (date < Today && d <= Today)) found = d, at = p;
         break;
     }
-    TakeRecordSet(found, count, fieldCount, date);
+    TakeRecordSet(found, count, fieldCount, date, at);
 }
 
 void UncompressedDBObject::getPrevRecordSet(int& count, int& fieldCount, int32_t& date) {
@@ -288,14 +292,16 @@ void UncompressedDBObject::getPrevRecordSet(int& count, int& fieldCount, int32_t
         const int dateField = open_->FieldIndex("DATE");
         // The latest date before date with rows; the walk back ends at 19200101.
         int32_t found = -1;
-        for (int p = tag.LowerBound(pricetables::NumberDateKey(keptNumber_, date)) - 1; tag.Begins(p, prefix);
-             --p) {
+        int at = -1; // the found date's last row
+        // After a record set of date the look-up starts at its first row.
+        for (int p = tag.LowerBoundNear(keptStart_, pricetables::NumberDateKey(keptNumber_, date)) - 1;
+             tag.Begins(p, prefix); --p) {
             const int32_t d = KeyDate(open_->FieldBytes(tag.Row(p), dateField));
             if (d < 0) continue;
-            if (d >= 19200101 && d < date) found = d;
+            if (d >= 19200101 && d < date) found = d, at = p;
             break;
         }
-        TakeRecordSet(found, count, fieldCount, date);
+        TakeRecordSet(found, count, fieldCount, date, at);
     } catch (const std::exception&) {
         ReportFailure("getPrevRecordSet", __LINE__);
         count = fieldCount = 0;
@@ -346,8 +352,10 @@ void UncompressedDBObject::SeriesDateRangeIn(const tables::DbfTable& table, int 
     first = 99999999;
     last = 0;
     const std::string prefix = pricetables::NumberText(n);
-    int p = tag.LowerBound(prefix);
+    // Markets come in number order: one's rows begin mostly where the one before it ended.
+    int p = tag.LowerBoundNear(seriesEnd_, prefix);
     const int end = tag.PrefixEnd(p, prefix);
+    seriesEnd_ = end;
     int32_t lastRead = 0;
     if (p < end) {
         last = table.FieldInt(tag.Row(p), dateField);

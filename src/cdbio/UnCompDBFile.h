@@ -95,7 +95,8 @@ private:
     std::shared_ptr<tables::DbfTable> OpenData(int typeCode, int number, const char* query, bool& pairThere);
     static RowType RowOf(const tables::DbfTable& table, int row);
     // The rows of the found date (-1: none, which closes the table) into RecordSetRows.
-    void TakeRecordSet(int32_t found, int& count, int& fieldCount, int32_t& date);
+    // near: a position near the rows' first one in the open tag (the look-up starts there), or -1.
+    void TakeRecordSet(int32_t found, int& count, int& fieldCount, int32_t& date, int near = -1);
     // The message of a query that failed: the query, the place, the data and index paths.
     void ReportFailure(const char* query, int line);
 
@@ -106,6 +107,11 @@ private:
     std::shared_ptr<tables::DbfTable> open_;
     const tables::TagDef* openTag_ = nullptr;
     int keptNumber_ = 0;
+    // Where the look-ups of the next query start (every answer is the full look-up's; these only
+    // shorten it): the first row of the record set taken last, in the open tag, and the end of the
+    // market's rows that SeriesDateRangeIn walked last (a scan's next market begins there).
+    int keptStart_ = -1;
+    mutable int seriesEnd_ = -1;
     int tableCode_ = -1;
     int catalogNumber_ = -1;
     int catalogCode_ = -1;

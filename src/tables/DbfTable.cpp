@@ -266,20 +266,45 @@ std::string Tag::Key(int position) const {
     return key;
 }
 
-int Tag::LowerBound(std::string_view key) const {
-    const size_t length = static_cast<size_t>(keyLength_);
-    int lo = 0, hi = Size();
+bool Tag::Before(int position, std::string_view key) const {
+    // Its first bytes sort before key's, or they are key's beginning and the key at the position is
+    // the shorter.
+    const int c = CompareKeyStart(RowAt(position), key);
+    return c < 0 || (c == 0 && static_cast<size_t>(keyLength_) < key.size());
+}
+
+int Tag::LowerBoundIn(int lo, int hi, std::string_view key) const {
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
-        // Key(mid) < key: its first bytes sort before key's, or they are key's beginning and the
-        // key at mid is the shorter.
-        const int c = CompareKeyStart(RowAt(mid), key);
-        if (c < 0 || (c == 0 && length < key.size()))
+        if (Before(mid, key))
             lo = mid + 1;
         else
             hi = mid;
     }
     return lo;
+}
+
+int Tag::LowerBound(std::string_view key) const {
+    return LowerBoundIn(0, Size(), key);
+}
+
+int Tag::LowerBoundNear(int hint, std::string_view key) const {
+    if (hint < 0 || hint > Size()) return LowerBound(key);
+    // The answer lies in [lo, hi]: the positions before lo sort before key, those from hi on do not.
+    int lo = hint, hi = hint;
+    if (hint < Size() && Before(hint, key)) {
+        lo = hi = hint + 1;
+        for (int step = 1; hi < Size() && Before(hi, key); step *= 2) {
+            lo = hi + 1;
+            hi = std::min(Size(), lo + step);
+        }
+    } else {
+        for (int step = 1; lo > 0 && !Before(lo - 1, key); step *= 2) {
+            hi = lo - 1;
+            lo = std::max(0, hi - step);
+        }
+    }
+    return LowerBoundIn(lo, hi, key);
 }
 
 int Tag::PrefixEnd(int from, std::string_view prefix) const {

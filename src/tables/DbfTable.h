@@ -131,6 +131,11 @@ public:
     // The first position whose key is at or after key (keys compare byte by byte; a shorter key
     // sorts before the longer keys it begins).
     int LowerBound(std::string_view key) const;
+    // LowerBound of key found from a position near it (the answer to a look-up of the same market
+    // a moment before, the end of the market before): the answer is always LowerBound's, in two
+    // compares when hint is it and in a few more (doubling steps from hint, then halving) when it
+    // is near; a hint outside the positions asks LowerBound.
+    int LowerBoundNear(int hint, std::string_view key) const;
     // True when the key at the position begins with prefix.
     bool Begins(int position, std::string_view prefix) const;
     // The first position from `from` on whose key does not begin with prefix, for a from whose
@@ -160,6 +165,11 @@ private:
     const char* RowBytes(uint32_t row) const { return base_ + static_cast<size_t>(row) * stride_; }
     // The key of a row against key's first bytes, as memcmp answers (over the shorter of the two).
     int CompareKeyStart(uint32_t row, std::string_view key) const;
+    // Whether the key at a position sorts before key (as LowerBound orders them).
+    bool Before(int position, std::string_view key) const;
+    // The first position in [lo, hi) whose key does not sort before key, or hi, for positions
+    // before lo that all sort before it and from hi on that do not.
+    int LowerBoundIn(int lo, int hi, std::string_view key) const;
     // Whether row a's key sorts before row b's.
     bool Less(uint32_t a, uint32_t b) const;
 

@@ -265,8 +265,8 @@ TEST(Tables, TagsGiveTheOrderOfAStableSortOfTheirKeys) {
 
 // Look-ups against the plain answer over the keys in order (the first key at or after the one
 // sought, a shorter key before the longer ones it begins; whether a key begins with a prefix, and
-// where the keys that do end): keys
-// of one span and of two, of 20 bytes, from a few byte values that include bytes of 0x80 and more,
+// where the keys that do end; the first key at or after one found from a hint): keys, some of them
+// twice, of one span and of two, of 20 bytes, from a few byte values that include bytes of 0x80 and more,
 // so that keys share long beginnings and differ at every offset, inside and past eight bytes.
 TEST(Tables, LookUpsFindWhatThePlainComparisonFinds) {
     tables::TableSchema schema;
@@ -283,6 +283,8 @@ TEST(Tables, LookUpsFindWhatThePlainComparisonFinds) {
     std::vector<Row> rows;
     for (int i = 0; i < 300; ++i)
         rows.push_back({false, {text(12), text(8)}});
+    for (int i = 0; i < 40; i += 3) // keys that stand more than once
+        rows.push_back(rows[static_cast<size_t>(i)]);
     std::string error;
     auto table = tables::DbfTable::Parse(tables::EncodeTable(schema, rows, 20241202), error);
     ASSERT_TRUE(table) << error;
@@ -300,6 +302,11 @@ TEST(Tables, LookUpsFindWhatThePlainComparisonFinds) {
             SCOPED_TRACE(probe);
             const int expected = static_cast<int>(std::lower_bound(keys.begin(), keys.end(), key) - keys.begin());
             ASSERT_EQ(tag.LowerBound(key), expected);
+            // From any hint, near or far, before or after the answer, or outside the positions.
+            const int far = static_cast<int>(random() % static_cast<unsigned>(tag.Size() + 1));
+            for (int hint : {expected, expected - 1, expected + 1, expected - 2, expected + 3, expected - 37,
+                             expected + 70, far, 0, tag.Size(), tag.Size() - 1, -1, tag.Size() + 1})
+                ASSERT_EQ(tag.LowerBoundNear(hint, key), expected) << "hint " << hint;
             int end = expected; // the end of the keys from there on that begin with the one sought
             while (end < tag.Size() && key.size() <= 20 &&
                    keys[static_cast<size_t>(end)].compare(0, key.size(), key) == 0)
