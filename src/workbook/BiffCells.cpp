@@ -629,21 +629,27 @@ std::optional<Refusal> Walk::SheetCells(size_t at, const std::string& name) {
     sheetName_ = name;
     sink_.Sheet(name);
     ResultCell& cell = cell_;
+    // The stream in locals of the loop, kept in registers across the sink's calls.
+    const std::string_view stream = stream_;
     bool needsText = false; // the last formula waits for its STRING record
-    for (int depth = 1; depth > 0;) {
-        if (!NextRecord(stream_, at, record)) return Damaged();
+    for (;;) {
+        if (!NextRecord(stream, at, record)) return Damaged();
         const std::string_view body = record.body;
-        if (record.id == kBof || record.id == kEof) {
-            if (needsText) return Damaged();
-            depth += record.id == kBof ? 1 : -1;
-            continue;
-        }
-        if (depth > 1) continue; // an embedded chart's records
         if (needsText && record.id != kString && record.id != kSharedFormula &&
             record.id != kSharedFormulaBiff5 && record.id != kArray && record.id != kTable)
             return Damaged();
         bool read = true;
         switch (record.id) {
+        case kEof:
+            return std::nullopt;
+        case kBof:
+            // An embedded chart's substream: its records, and those of the substreams within it,
+            // are skipped to its EOF.
+            for (int depth = 1; depth > 0;) {
+                if (!NextRecord(stream, at, record)) return Damaged();
+                if (record.id == kBof || record.id == kEof) depth += record.id == kBof ? 1 : -1;
+            }
+            continue;
         case kNumber: {
             if (!CellPlace(body, kNumberBytes, cell) || body.size() != kNumberBytes) return Damaged();
             cell.fromFormula = false;
