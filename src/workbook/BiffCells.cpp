@@ -36,8 +36,9 @@ struct Record {
 };
 
 // The record at `at`, and `at` moved past it; false when its header or body reaches past the end.
+// `at` is a stream position or a BOUNDSHEET's 32-bit one: adding the header's bytes cannot wrap.
 inline bool NextRecord(std::string_view stream, size_t& at, Record& record) {
-    if (at > stream.size() || stream.size() - at < kHeaderBytes) return false;
+    if (stream.size() < at + kHeaderBytes) return false;
     const uint16_t length = U16(stream, at + 2);
     if (stream.size() - at - kHeaderBytes < length) return false;
     record.id = U16(stream, at);
