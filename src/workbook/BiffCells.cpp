@@ -3,6 +3,7 @@
 
 #include <iconv.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -35,8 +36,9 @@ struct Record {
 };
 
 // The record at `at`, and `at` moved past it; false when its header or body reaches past the end.
+// `at` is a stream position or a BOUNDSHEET's 32-bit one: adding the header's bytes cannot wrap.
 inline bool NextRecord(std::string_view stream, size_t& at, Record& record) {
-    if (at > stream.size() || stream.size() - at < kHeaderBytes) return false;
+    if (stream.size() < at + kHeaderBytes) return false;
     const uint16_t length = U16(stream, at + 2);
     if (stream.size() - at - kHeaderBytes < length) return false;
     record.id = U16(stream, at);
@@ -243,18 +245,28 @@ void CivilFromDays(int64_t days, int& year, int& month, int& day) {
     year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
 }
 
-// Writes `value` (at most `Width` digits) as `Width` digits, zeros before it, at `out`; the
-// position after them. The width is known where it is written, so the loop unrolls.
-template <int Width> char* PutDigits(char* out, int value) {
-    for (int i = Width - 1; i >= 0; --i, value /= 10)
-        out[i] = static_cast<char>('0' + value % 10);
-    return out + Width;
+// "00" to "99": the two digits of each number below 100, one pair after the other.
+constexpr std::array<char, 200> kDigitPairs = [] {
+    std::array<char, 200> pairs{};
+    for (int i = 0; i < 100; ++i) {
+        pairs[2 * i] = static_cast<char>('0' + i / 10);
+        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+    return pairs;
+}();
+
+// Writes `value` (0 to 99) as two digits at `out`; the position after them. One load of the pair
+// instead of a division for each digit.
+char* PutTwoDigits(char* out, int value) {
+    std::memcpy(out, &kDigitPairs[2 * static_cast<size_t>(value)], 2);
+    return out + 2;
 }
+
+constexpr size_t kDateBytes = 10, kTimeBytes = 8; // "YYYY-MM-DD", "HH:MM:SS"
 
 // Writes the date "YYYY-MM-DD" of day `serial` (at least 1) at `out`; the position after it. A
 // report's dates come in runs of the same day: the last day's text is kept.
 char* PutDate(char* out, int64_t serial, bool date1904) {
-    constexpr size_t kDateBytes = 10;
     thread_local int64_t lastSerial = 0;
     thread_local bool lastDate1904 = false;
     thread_local char lastDate[kDateBytes];
@@ -266,16 +278,27 @@ char* PutDate(char* out, int64_t serial, bool date1904) {
             CivilFromDays(serial - 24107, year, month, day);
         else if (serial != 60)
             CivilFromDays(serial - (serial < 60 ? 25568 : 25569), year, month, day);
-        char* at = PutDigits<4>(lastDate, year);
+        // The year lies in 1900..9999: two pairs of digits.
+        char* at = PutTwoDigits(PutTwoDigits(lastDate, year / 100), year % 100);
         *at++ = '-';
-        at = PutDigits<2>(at, month);
+        at = PutTwoDigits(at, month);
         *at++ = '-';
-        PutDigits<2>(at, day);
+        PutTwoDigits(at, day);
         lastSerial = serial;
         lastDate1904 = date1904;
     }
     std::memcpy(out, lastDate, kDateBytes);
     return out + kDateBytes;
+}
+
+// Writes the time "HH:MM:SS" of `seconds` (0 to 86400, the last the day's end "24:00:00") at
+// `out`; the position after it.
+char* PutTime(char* out, int seconds) {
+    out = PutTwoDigits(out, seconds / 3600);
+    *out++ = ':';
+    out = PutTwoDigits(out, seconds / 60 % 60);
+    *out++ = ':';
+    return PutTwoDigits(out, seconds % 60);
 }
 
 // The reader of one workbook stream.
@@ -607,21 +630,27 @@ std::optional<Refusal> Walk::SheetCells(size_t at, const std::string& name) {
     sheetName_ = name;
     sink_.Sheet(name);
     ResultCell& cell = cell_;
+    // The stream in locals of the loop, kept in registers across the sink's calls.
+    const std::string_view stream = stream_;
     bool needsText = false; // the last formula waits for its STRING record
-    for (int depth = 1; depth > 0;) {
-        if (!NextRecord(stream_, at, record)) return Damaged();
+    for (;;) {
+        if (!NextRecord(stream, at, record)) return Damaged();
         const std::string_view body = record.body;
-        if (record.id == kBof || record.id == kEof) {
-            if (needsText) return Damaged();
-            depth += record.id == kBof ? 1 : -1;
-            continue;
-        }
-        if (depth > 1) continue; // an embedded chart's records
         if (needsText && record.id != kString && record.id != kSharedFormula &&
             record.id != kSharedFormulaBiff5 && record.id != kArray && record.id != kTable)
             return Damaged();
         bool read = true;
         switch (record.id) {
+        case kEof:
+            return std::nullopt;
+        case kBof:
+            // An embedded chart's substream: its records, and those of the substreams within it,
+            // are skipped to its EOF.
+            for (int depth = 1; depth > 0;) {
+                if (!NextRecord(stream, at, record)) return Damaged();
+                if (record.id == kBof || record.id == kEof) depth += record.id == kBof ? 1 : -1;
+            }
+            continue;
         case kNumber: {
             if (!CellPlace(body, kNumberBytes, cell) || body.size() != kNumberBytes) return Damaged();
             cell.fromFormula = false;
@@ -824,22 +853,17 @@ bool DateText(double value, DateForm form, bool date1904, std::string& text) {
         return false;
     // Not negative: the whole days and the nearest second are the truncations below.
     const auto whole = static_cast<int64_t>(value);
-    char buffer[24]; // "YYYY-MM-DD HH:MM:SS": the year below 10000, the hours at most 24
-    char* end = buffer;
-    if (form == DateForm::Date || form == DateForm::DateTime)
-        end = PutDate(end, std::max<int64_t>(whole, 1), date1904);
-    if (form == DateForm::Time || form == DateForm::DateTime) {
-        if (end != buffer) *end++ = ' ';
-        const auto seconds = static_cast<int>((value - static_cast<double>(whole)) * 86400.0 + 0.5);
-        end = PutDigits<2>(end, seconds / 3600);
-        *end++ = ':';
-        end = PutDigits<2>(end, seconds / 60 % 60);
-        *end++ = ':';
-        end = PutDigits<2>(end, seconds % 60);
+    const bool date = form == DateForm::Date || form == DateForm::DateTime;
+    const bool time = form == DateForm::Time || form == DateForm::DateTime;
+    // Written over the text in place, its length known before: the reused cell's storage holds
+    // a date and time.
+    text.resize((date ? kDateBytes : 0) + (time ? kTimeBytes : 0) + (date && time ? 1 : 0));
+    char* end = text.data();
+    if (date) end = PutDate(end, std::max<int64_t>(whole, 1), date1904);
+    if (time) {
+        if (date) *end++ = ' ';
+        PutTime(end, static_cast<int>((value - static_cast<double>(whole)) * 86400.0 + 0.5));
     }
-    // Written over the text in place: its storage, the reused cell's, holds a date and time.
-    text.resize(static_cast<size_t>(end - buffer));
-    std::memcpy(text.data(), buffer, text.size());
     return true;
 }
 

@@ -291,7 +291,7 @@ void FrameSink::Sheet(std::string_view utf8Name) {
     at_ = PutFrame(Room(kHeaderBytes + utf8Name.size()), kSheet, utf8Name);
 }
 
-void FrameSink::Text(uint32_t row, uint32_t column, std::string_view utf8Text) {
+inline void FrameSink::Text(uint32_t row, uint32_t column, std::string_view utf8Text) {
     static_assert(TextTable::kInlineBytes <= 16, "PutShort copies 16 bytes at most");
     if (utf8Text.size() <= TextTable::kInlineBytes) {
         at_ = PutShortText(Room(CellFrameBytes(utf8Text.size())), row, column, utf8Text);
@@ -303,6 +303,23 @@ void FrameSink::Text(uint32_t row, uint32_t column, std::string_view utf8Text) {
 }
 
 void FrameSink::Cell(const biff::ResultCell& cell) {
+    // A number or an inline text, most cells of a report, that fits the buffer is written here
+    // without a call (so without registers to save); the other cells, and one that drains the
+    // buffer, go on.
+    const size_t room = static_cast<size_t>(end_ - at_);
+    if (cell.kind == biff::ResultCell::Kind::Number && room >= kNumberFrameBytes) [[likely]] {
+        at_ = PutNumber(at_, cell.row + 1, cell.column + 1, cell.number);
+        return;
+    }
+    if (cell.kind == biff::ResultCell::Kind::Text && cell.text.size() <= TextTable::kInlineBytes &&
+        room >= CellFrameBytes(TextTable::kInlineBytes)) {
+        at_ = PutShortText(at_, cell.row + 1, cell.column + 1, cell.text);
+        return;
+    }
+    OtherCell(cell);
+}
+
+void FrameSink::OtherCell(const biff::ResultCell& cell) {
     const uint32_t row = cell.row + 1, column = cell.column + 1;
     switch (cell.kind) {
     case biff::ResultCell::Kind::Number:

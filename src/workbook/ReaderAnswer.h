@@ -179,6 +179,9 @@ private:
     char* Room(size_t bytes) { return static_cast<size_t>(end_ - at_) >= bytes ? at_ : MakeRoom(bytes); }
     char* MakeRoom(size_t bytes);
     void NewBuffer(size_t bytes);
+    // A cell that Cell does not write itself: a long text, a boolean, an error, or a cell that
+    // drains the buffer first.
+    [[gnu::noinline]] void OtherCell(const biff::ResultCell& cell);
     void Text(uint32_t row, uint32_t column, std::string_view utf8Text);
 
     std::unique_ptr<char[]> buffer_;
