@@ -273,10 +273,10 @@ bool Tag::Before(int position, std::string_view key) const {
     return c < 0 || (c == 0 && static_cast<size_t>(keyLength_) < key.size());
 }
 
-int Tag::LowerBoundIn(int lo, int hi, std::string_view key) const {
+template <typename Holds> int Tag::FirstFailingIn(int lo, int hi, Holds holds) {
     while (lo < hi) {
         const int mid = lo + (hi - lo) / 2;
-        if (Before(mid, key))
+        if (holds(mid))
             lo = mid + 1;
         else
             hi = mid;
@@ -284,44 +284,35 @@ int Tag::LowerBoundIn(int lo, int hi, std::string_view key) const {
     return lo;
 }
 
+template <typename Holds> int Tag::FirstFailingFrom(int from, Holds holds) const {
+    // Positions before lo hold, the one at hi does not (or hi is the end).
+    int lo = from, hi = from;
+    for (int step = 1; hi < Size() && holds(hi); step *= 2) {
+        lo = hi + 1;
+        hi = std::min(Size(), lo + step);
+    }
+    return FirstFailingIn(lo, hi, holds);
+}
+
 int Tag::LowerBound(std::string_view key) const {
-    return LowerBoundIn(0, Size(), key);
+    return FirstFailingIn(0, Size(), [&](int position) { return Before(position, key); });
 }
 
 int Tag::LowerBoundNear(int hint, std::string_view key) const {
     if (hint < 0 || hint > Size()) return LowerBound(key);
-    // The answer lies in [lo, hi]: the positions before lo sort before key, those from hi on do not.
+    const auto before = [&](int position) { return Before(position, key); };
+    if (hint < Size() && before(hint)) return FirstFailingFrom(hint + 1, before);
+    // The answer is at hint or before it: steps that double backwards, then halving over [lo, hi].
     int lo = hint, hi = hint;
-    if (hint < Size() && Before(hint, key)) {
-        lo = hi = hint + 1;
-        for (int step = 1; hi < Size() && Before(hi, key); step *= 2) {
-            lo = hi + 1;
-            hi = std::min(Size(), lo + step);
-        }
-    } else {
-        for (int step = 1; lo > 0 && !Before(lo - 1, key); step *= 2) {
-            hi = lo - 1;
-            lo = std::max(0, hi - step);
-        }
+    for (int step = 1; lo > 0 && !before(lo - 1); step *= 2) {
+        hi = lo - 1;
+        lo = std::max(0, hi - step);
     }
-    return LowerBoundIn(lo, hi, key);
+    return FirstFailingIn(lo, hi, before);
 }
 
 int Tag::PrefixEnd(int from, std::string_view prefix) const {
-    // Positions before lo begin with prefix, the one at hi does not (or hi is the end).
-    int lo = std::max(from, 0), hi = lo;
-    for (int step = 1; hi < Size() && Begins(hi, prefix); step *= 2) {
-        lo = hi + 1;
-        hi = std::min(Size(), lo + step);
-    }
-    while (lo < hi) {
-        const int mid = lo + (hi - lo) / 2;
-        if (Begins(mid, prefix))
-            lo = mid + 1;
-        else
-            hi = mid;
-    }
-    return lo;
+    return FirstFailingFrom(std::max(from, 0), [&](int position) { return Begins(position, prefix); });
 }
 
 size_t Tag::MemoryBytes() const {

@@ -167,9 +167,12 @@ private:
     int CompareKeyStart(uint32_t row, std::string_view key) const;
     // Whether the key at a position sorts before key (as LowerBound orders them).
     bool Before(int position, std::string_view key) const;
-    // The first position in [lo, hi) whose key does not sort before key, or hi, for positions
-    // before lo that all sort before it and from hi on that do not.
-    int LowerBoundIn(int lo, int hi, std::string_view key) const;
+    // The first position in [lo, hi) where holds(position) is false, or hi, for a predicate that
+    // holds at the positions before lo and no more from hi on (halving).
+    template <typename Holds> static int FirstFailingIn(int lo, int hi, Holds holds);
+    // The first position from `from` on where holds(position) is false, or Size(): steps that
+    // double past it, then halving; holds is true before `from` and false from the answer on.
+    template <typename Holds> int FirstFailingFrom(int from, Holds holds) const;
     // Whether row a's key sorts before row b's.
     bool Less(uint32_t a, uint32_t b) const;
 
