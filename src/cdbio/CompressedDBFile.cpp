@@ -208,7 +208,7 @@ void TCompressedDBFile::ReadHeader(const char* incompleteMessage) {
         groups_[g] = leaders[g];
         if (groups_[g] >= 0) usedGroups_[usedGroupCount_++] = static_cast<int8_t>(g);
     }
-    minContractBits_ = pricefile::MinContractBits(*header_);
+    minContractBits_ = pricefile::MinContractBits(*header_, leaders);
 }
 
 // Decoding
@@ -593,26 +593,42 @@ void TCompressedDBFile::DayBeforeTail(int64_t tail, StoredDay& out) {
 
 bool TCompressedDBFile::ScanFirstAndLastDay(int32_t& first, int32_t& last, StoredDay& lastDay,
                                             StoredDay& prevDay) {
-    first = last = -1;
+    last = -1;
     lastDay.MakeEmpty();
     prevDay.MakeEmpty();
+    if (!ScanFirstDay(first)) return false;
+    ScanLastDays(last, lastDay, prevDay);
+    return true;
+}
+
+bool TCompressedDBFile::ScanFirstDay(int32_t& first) {
+    first = -1;
     CloseFile();
     if (!OpenFile()) return false;
     OpenBitReader(false);
     ReadHeader("File unsuccessfully recovered: ");
-    const int64_t tail = static_cast<uint32_t>(header_->TailRecordOffset);
-    const uint64_t manifest = static_cast<uint32_t>(header_->ManifestOffset);
-    if (kHeaderSize > tail) {
+    if (kHeaderSize > static_cast<int64_t>(static_cast<uint32_t>(header_->TailRecordOffset))) {
         CloseFile();
         return false;
     }
     StoredDay& first0 = scratch_[0];
     StoredDay& empty = scratch_[2];
     empty.MakeEmpty();
-
     FileSeek(kHeaderSize, 0);
     DecodeRecord(first0, empty);
     first = first0.date;
+    return true;
+}
+
+void TCompressedDBFile::ScanLastDays(int32_t& last, StoredDay& lastDay, StoredDay& prevDay) {
+    last = -1;
+    lastDay.MakeEmpty();
+    prevDay.MakeEmpty();
+    if (!file_.IsOpen() || !reader_) RaiseError("the last days of a price file scanned before its first day");
+    const int64_t tail = static_cast<uint32_t>(header_->TailRecordOffset);
+    const uint64_t manifest = static_cast<uint32_t>(header_->ManifestOffset);
+    StoredDay& empty = scratch_[2];
+    empty.MakeEmpty();
 
     // The day before the days behind the tail, as a streaming reader meets it, is needed only
     // where a record is stored relative to it (or the contract filter needs its date).
@@ -669,7 +685,6 @@ bool TCompressedDBFile::ScanFirstAndLastDay(int32_t& first, int32_t& last, Store
         last = y.date;
     }
     CloseFile();
-    return true;
 }
 
 void TCompressedDBFile::SeekToDate(int32_t date) {

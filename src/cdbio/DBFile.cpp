@@ -132,12 +132,16 @@ bool TDBFile::ScanFirstAndLastDay(int32_t& first, int32_t& last, StoredDay& last
     if (!HasSources()) return false;
     int32_t cFirst = -1, cLast = -1, uFirst = -1, uLast = -1;
     StoredDay cLastDay, cPrevDay, uLastDay, uPrevDay;
-    // A compressed file that is not there cannot be opened: its scan answers false.
-    const bool cOk = Compressed->ScanFirstAndLastDay(cFirst, cLast, cLastDay, cPrevDay);
+    // A compressed file that is not there cannot be opened: its scan answers false. Its last days
+    // are decoded only when the answer takes them, which is only without the tables' days: with
+    // them, the days from the partition date on are the tables', and the compressed days before it
+    // are found by the stream's own reading (LastCompressedDaysBefore).
+    const bool cOk = Compressed->ScanFirstDay(cFirst);
     const bool uOk = Uncompressed->ScanFirstAndLastDay(uFirst, uLast, uLastDay, uPrevDay);
     const int32_t p = PartitionDate();
     if (p <= 0 || !uOk) {
         if (!cOk) return false;
+        Compressed->ScanLastDays(cLast, cLastDay, cPrevDay);
         first = cFirst;
         last = cLast;
         lastDay.CopyFrom(cLastDay, false);
@@ -152,6 +156,7 @@ bool TDBFile::ScanFirstAndLastDay(int32_t& first, int32_t& last, StoredDay& last
         }
         return true;
     }
+    if (cOk) Compressed->EndScan();
     // Table days before the partition date are skipped by the stream.
     const bool tablesFromP = uLast >= p;
     if (!tablesFromP && !cOk) return false;

@@ -250,6 +250,14 @@ public:
     // The file's first and last dates with its last day and the day before it; false (dates -1)
     // when the file cannot be opened or holds no day.
     bool ScanFirstAndLastDay(int32_t& first, int32_t& last, StoredDay& lastDay, StoredDay& prevDay);
+    // The scan in two steps, for a caller that may not need the last days. ScanFirstDay opens the
+    // file, checks its header and decodes its first day (first: its date); false (first -1) as the
+    // whole scan answers false, and the file stays open after true. ScanLastDays then gives the
+    // last day and the day before it as the whole scan does, and closes the file; a caller that
+    // does not want them calls EndScan instead.
+    bool ScanFirstDay(int32_t& first);
+    void ScanLastDays(int32_t& last, StoredDay& lastDay, StoredDay& prevDay);
+    void EndScan() { CloseFile(); }
     // Positions the stream at the latest absolute record dated on or before date (date <= 0: the
     // first day); the caller skips the days before the date.
     void SeekToDate(int32_t date);

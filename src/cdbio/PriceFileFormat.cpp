@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "Util/Endian.h"
 #include "Util/NumberText.h"
@@ -75,6 +76,23 @@ void EncodeDescriptor(const FieldDescriptor& d, uint8_t* p) {
     std::memcpy(p + 8, d.widths.data(), 8);
 }
 
+// The offsets of the header's fields, found in the layout table when this is compiled.
+constexpr int FieldOffset(std::string_view name) {
+    for (const HeaderField& f : kHeaderFields)
+        if (name == f.name) return f.offset;
+    return -1;
+}
+constexpr int kVersionAt = FieldOffset("Version");
+constexpr int kTailRecordOffsetAt = FieldOffset("TailRecordOffset");
+constexpr int kLastAbsoluteOffsetAt = FieldOffset("LastAbsoluteOffset");
+constexpr int kManifestOffsetAt = FieldOffset("ManifestOffset");
+constexpr int kIncompleteAt = FieldOffset("Incomplete");
+constexpr int kDayDescriptorsAt = FieldOffset("DayDescriptors");
+constexpr int kContractDescriptorsAt = FieldOffset("ContractDescriptors");
+static_assert(kVersionAt >= 0 && kTailRecordOffsetAt >= 0 && kLastAbsoluteOffsetAt >= 0 &&
+              kManifestOffsetAt >= 0 && kIncompleteAt >= 0 && kDayDescriptorsAt >= 0 &&
+              kContractDescriptorsAt >= 0);
+
 const HeaderField& Field(const char* name) {
     for (const HeaderField& f : kHeaderFields)
         if (std::strcmp(f.name, name) == 0) return f;
@@ -102,30 +120,30 @@ Header StandardHeader(bool optionFile) {
 }
 
 void DecodeHeader(const uint8_t* bytes, Header& h) {
-    h.Version = GetInt32(bytes + Field("Version").offset);
-    h.TailRecordOffset = GetInt32(bytes + Field("TailRecordOffset").offset);
-    h.LastAbsoluteOffset = GetInt32(bytes + Field("LastAbsoluteOffset").offset);
-    h.ManifestOffset = GetInt32(bytes + Field("ManifestOffset").offset);
-    h.Incomplete = bytes[Field("Incomplete").offset];
-    const uint8_t* day = bytes + Field("DayDescriptors").offset;
+    h.Version = GetInt32(bytes + kVersionAt);
+    h.TailRecordOffset = GetInt32(bytes + kTailRecordOffsetAt);
+    h.LastAbsoluteOffset = GetInt32(bytes + kLastAbsoluteOffsetAt);
+    h.ManifestOffset = GetInt32(bytes + kManifestOffsetAt);
+    h.Incomplete = bytes[kIncompleteAt];
+    const uint8_t* day = bytes + kDayDescriptorsAt;
     for (int i = 0; i < kDaySlots; ++i)
         DecodeDescriptor(day + i * kDescriptorSize, h.day[i]);
-    const uint8_t* contract = bytes + Field("ContractDescriptors").offset;
+    const uint8_t* contract = bytes + kContractDescriptorsAt;
     for (int i = 0; i < kContractSlots; ++i)
         DecodeDescriptor(contract + i * kDescriptorSize, h.contract[i]);
 }
 
 void EncodeHeader(const Header& h, uint8_t* bytes) {
     std::memset(bytes, 0, kHeaderSize);
-    PutInt32(bytes + Field("Version").offset, h.Version);
-    PutInt32(bytes + Field("TailRecordOffset").offset, h.TailRecordOffset);
-    PutInt32(bytes + Field("LastAbsoluteOffset").offset, h.LastAbsoluteOffset);
-    PutInt32(bytes + Field("ManifestOffset").offset, h.ManifestOffset);
-    bytes[Field("Incomplete").offset] = h.Incomplete;
-    uint8_t* day = bytes + Field("DayDescriptors").offset;
+    PutInt32(bytes + kVersionAt, h.Version);
+    PutInt32(bytes + kTailRecordOffsetAt, h.TailRecordOffset);
+    PutInt32(bytes + kLastAbsoluteOffsetAt, h.LastAbsoluteOffset);
+    PutInt32(bytes + kManifestOffsetAt, h.ManifestOffset);
+    bytes[kIncompleteAt] = h.Incomplete;
+    uint8_t* day = bytes + kDayDescriptorsAt;
     for (int i = 0; i < kDaySlots; ++i)
         EncodeDescriptor(h.day[i], day + i * kDescriptorSize);
-    uint8_t* contract = bytes + Field("ContractDescriptors").offset;
+    uint8_t* contract = bytes + kContractDescriptorsAt;
     for (int i = 0; i < kContractSlots; ++i)
         EncodeDescriptor(h.contract[i], contract + i * kDescriptorSize);
 }
@@ -135,19 +153,22 @@ int HeaderFieldAt(const char* name) {
 }
 
 int DayDescriptorAt(int slot) {
-    return Field("DayDescriptors").offset + slot * kDescriptorSize;
+    return kDayDescriptorsAt + slot * kDescriptorSize;
 }
 
 int ContractDescriptorAt(int slot) {
-    return Field("ContractDescriptors").offset + slot * kDescriptorSize;
+    return kContractDescriptorsAt + slot * kDescriptorSize;
 }
 
 int OversizedWidthAt(const Header& h) {
+    // The eight widths at once: a byte above 32 has its top bit set, or gets it when 95 is added to
+    // its low seven bits (which carries into no other byte).
     auto oversized = [](const FieldDescriptor& d) {
         if (d.Blank()) return false;
-        for (uint8_t w : d.widths)
-            if (w > 32) return true;
-        return false;
+        uint64_t widths = 0;
+        static_assert(sizeof d.widths == sizeof widths);
+        std::memcpy(&widths, d.widths.data(), sizeof widths);
+        return ((((widths & 0x7F7F7F7F7F7F7F7Fu) + 0x5F5F5F5F5F5F5F5Fu) | widths) & 0x8080808080808080u) != 0;
     };
     for (int slot = 0; slot < kDaySlots; ++slot)
         if (oversized(h.day[slot])) return DayDescriptorAt(slot);
@@ -168,7 +189,10 @@ std::array<int, kGroups> GroupLeaders(const Header& h) {
 }
 
 int64_t MinContractBits(const Header& h) {
-    const std::array<int, kGroups> leaders = GroupLeaders(h);
+    return MinContractBits(h, GroupLeaders(h));
+}
+
+int64_t MinContractBits(const Header& h, const std::array<int, kGroups>& leaders) {
     // The slots of each group, counted in one pass over the slots.
     std::array<int, kGroups> slotsOf{};
     for (const FieldDescriptor& d : h.contract)

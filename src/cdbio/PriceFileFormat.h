@@ -101,6 +101,8 @@ std::array<int, kGroups> GroupLeaders(const Header& header);
 // all; they then all decode to the same keys, so a day, which holds each contract once, holds at
 // most one of them.
 int64_t MinContractBits(const Header& header);
+// The same for leaders that GroupLeaders gave for the header.
+int64_t MinContractBits(const Header& header, const std::array<int, kGroups>& leaders);
 
 // Delivery keys that name no delivery month. Every dated key is a yyyymm number, so both sort before
 // every dated contract of a day.

@@ -195,15 +195,28 @@ Tag::Tag(const DbfTable& table, const TagDef& def) : name_(def.name) {
     }
     // Whether the rows not deleted already stand in key order, and how many there are: rows 0, 1,
     // ... in order need no table of their rows.
+    // One pass over the records with the compare written out (a table's first open checks every
+    // row of two tags or more).
     bool inOrder = true;
-    int last = -1;
-    for (int row = 0; row < rows; ++row) {
-        if (table.Deleted(row)) continue;
-        if (inOrder && last >= 0 && Less(static_cast<uint32_t>(row), static_cast<uint32_t>(last)))
-            inOrder = false;
-        last = row;
-        ++size_;
+    const char* deletedFlag = table.bytes_.data() + table.headerLength_;
+    const size_t recordLength = static_cast<size_t>(table.recordLength_);
+    const Span* const spans = spans_.data();
+    const Span* const spansEnd = spans + spans_.size();
+    const char* last = nullptr;
+    int size = 0;
+    for (int row = 0; row < rows; ++row, deletedFlag += recordLength) {
+        if (*deletedFlag == '*') continue;
+        const char* bytes = base_ + static_cast<size_t>(row) * stride_;
+        if (inOrder && last)
+            for (const Span* span = spans; span != spansEnd; ++span)
+                if (const int c = CompareBytes(bytes + span->offset, last + span->offset, span->width)) {
+                    inOrder = c > 0;
+                    break;
+                }
+        last = bytes;
+        ++size;
     }
+    size_ = size;
     if (inOrder && size_ == rows) return;
     std::vector<uint32_t> order;
     order.reserve(static_cast<size_t>(size_));
@@ -249,12 +262,14 @@ int Tag::CompareKeyStart(uint32_t row, std::string_view key) const {
     return 0;
 }
 
-bool Tag::Less(uint32_t a, uint32_t b) const {
-    const char* x = RowBytes(a);
-    const char* y = RowBytes(b);
+inline bool Tag::KeyLess(const char* x, const char* y) const {
     for (const Span& span : spans_)
         if (const int c = CompareBytes(x + span.offset, y + span.offset, span.width)) return c < 0;
     return false;
+}
+
+bool Tag::Less(uint32_t a, uint32_t b) const {
+    return KeyLess(RowBytes(a), RowBytes(b));
 }
 
 std::string Tag::Key(int position) const {
@@ -590,6 +605,9 @@ std::string_view DbfTable::FieldBytes(int row, int field) const {
 int32_t DbfTable::FieldInt(int row, int field) const {
     std::string_view bytes = FieldBytes(row, field);
     if (fields_[static_cast<size_t>(field)].type == 'I') return endian::LoadLittle<int32_t>(bytes.data());
+    // A field of eight digits and nothing else (a date, "20241202") is its number.
+    if (bytes.size() == 8)
+        if (const int64_t eight = EightDigits(bytes.data()); eight >= 0) return static_cast<int32_t>(eight);
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
     while (p < end && *p == ' ')

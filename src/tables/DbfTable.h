@@ -173,8 +173,9 @@ private:
     // The first position from `from` on where holds(position) is false, or Size(): steps that
     // double past it, then halving; holds is true before `from` and false from the answer on.
     template <typename Holds> int FirstFailingFrom(int from, Holds holds) const;
-    // Whether row a's key sorts before row b's.
+    // Whether row a's key sorts before row b's; KeyLess of the two rows' bytes.
     bool Less(uint32_t a, uint32_t b) const;
+    bool KeyLess(const char* x, const char* y) const;
 
     std::string name_;
     uint32_t tableRows_ = 0; // the rows of the table the tag was built from

@@ -12,6 +12,7 @@
 #include "cdbio/LastDateScan.h"
 #include "factsheetdb/PriceScanHook.h"
 #include "platform/Clock.h"
+#include "platform/Paths.h"
 
 using namespace pricefixture;
 
@@ -112,6 +113,59 @@ TEST_F(Combined, StreamAndScanAroundThePartitionDate) {
         EXPECT_EQ(last, days.back().date);
         EXPECT_TRUE(SameDay(lastDay, days.back())) << Describe(lastDay);
         EXPECT_TRUE(SameDay(prevDay, days[days.size() - 2])) << Describe(prevDay);
+    }
+}
+
+// The scan decodes the price file's last days only where its answer takes them: with two table days
+// from the partition date on, the file gives its first date alone, so damage from its tail record on
+// (days the stream, which stops at the partition date, never reads) leaves the answer to the
+// tables; where the answer needs the file's days near the end, the same file is refused, naming it.
+TEST_F(Combined, ScanReadsTheFilesLastDaysOnlyWhenTheAnswerTakesThem) {
+    Partitioned partition(Suite(), kP);
+    const MarketIdType id(17, 0, 0);
+    const std::string path = WritePriceFile(Suite(), id, CompressedDays(20241125, 20241204));
+    std::string bytes = Suite().ReadFile("archives/C/N/00000017.db");
+    ASSERT_EQ(platform::NormalizeSeparators(Suite().Path("archives/C/N/00000017.db")),
+              platform::NormalizeSeparators(path));
+    pricefile::Header h;
+    pricefile::DecodeHeader(reinterpret_cast<const uint8_t*>(bytes.data()), h);
+    ASSERT_GT(h.TailRecordOffset, 420);
+    ASSERT_GT(h.ManifestOffset, h.TailRecordOffset);
+    bytes.replace(h.TailRecordOffset, h.ManifestOffset - h.TailRecordOffset,
+                  std::string(h.ManifestOffset - h.TailRecordOffset, '\0'));
+    Suite().WriteFile("archives/C/N/00000017.db", bytes);
+
+    struct Case {
+        const char* what;
+        int32_t tablesFirst, tablesLast; // 0: no tables
+        std::string outcome;             // "first last:source prev:source", or the error
+    };
+    const std::string refused = "File corrupt: " + path;
+    const Case cases[] = {
+        {"two table days from P", 20241125, 20241205, "20241125 20241205:t 20241204:t"},
+        {"one table day from P", 20241125, 20241202, refused},
+        {"tables behind P", 20241118, 20241129, refused},
+        {"no tables", 0, 0, refused},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Suite().RemoveFile("archives/C/N/(000100).dbx");
+        Suite().RemoveFile("archives/C/N/(000100).cdx");
+        tables::DbfTable::ClearCache();
+        if (c.tablesFirst) WriteTables(Suite(), 0, 17, TableRows(c.tablesFirst, c.tablesLast));
+        TDBFile stream;
+        stream.SetMarket(id);
+        std::string outcome;
+        try {
+            int32_t first = 0, last = 0;
+            StoredDay lastDay, prevDay;
+            ASSERT_TRUE(stream.ScanFirstAndLastDay(first, last, lastDay, prevDay));
+            outcome = std::to_string(first) + " " + Source(lastDay) + " " + Source(prevDay);
+            EXPECT_EQ(last, lastDay.date);
+        } catch (const ScddDataStreamWithManifest::DBCorruptOrMissingError& e) {
+            outcome = e.Message().str();
+        }
+        EXPECT_EQ(outcome, c.outcome);
     }
 }
 

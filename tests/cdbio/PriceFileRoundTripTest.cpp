@@ -148,3 +148,23 @@ TEST_F(RoundTrip, ValuesTheFormatCannotHoldAreRefused) {
 }
 
 } // namespace
+
+// The check for widths above 32 bits, against a plain look at each width: every byte value at every
+// width position of a day descriptor and of a contract descriptor, used or blank.
+TEST(PriceFileHeader, EveryWidthAbove32IsFoundAtItsDescriptor) {
+    for (const bool day : {true, false})
+        for (const bool blank : {false, true})
+            for (int position = 0; position < 8; ++position)
+                for (int value = 0; value < 256; ++value) {
+                    pricefile::Header h = pricefile::StandardHeader(false);
+                    pricefile::FieldDescriptor& d = day ? h.day[1] : h.contract[3];
+                    if (blank) d = pricefile::FieldDescriptor{};
+                    d.widths[static_cast<size_t>(position)] = static_cast<uint8_t>(value);
+                    const int expected = value > 32 && !blank ? (day ? pricefile::DayDescriptorAt(1)
+                                                                     : pricefile::ContractDescriptorAt(3))
+                                                              : -1;
+                    ASSERT_EQ(pricefile::OversizedWidthAt(h), expected)
+                        << (day ? "day" : "contract") << (blank ? " blank" : "") << " position " << position
+                        << " value " << value;
+                }
+}

@@ -99,14 +99,21 @@ TEST(Tables, TextFieldNumbersReadAsTheirLeadingDigits) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         ASSERT_EQ(plain(c.text), c.value) << "the reference";
-        for (int lead = 0; lead < 3; ++lead) { // the text at another offset of the record
-            tables::TableSchema schema;
-            schema.fields = {{"PAD", 'C', lead + 1}, {"TEXT", 'C', 24}};
-            std::string error;
-            auto table = tables::DbfTable::Parse(
-                tables::EncodeTable(schema, {{false, {std::string(lead + 1, 'p'), c.text}}}, 20241202), error);
-            ASSERT_TRUE(table) << error;
-            EXPECT_EQ(table->FieldInt(0, 1), c.value) << "lead " << lead;
+        // The text at another offset of the record, in a field of 24 and in one of 8 (a date's
+        // width, which holds the text's first eight bytes, or the text and spaces after it).
+        for (const int width : {24, 8}) {
+            std::string held(c.text);
+            held.resize(static_cast<size_t>(width), ' ');
+            for (int lead = 0; lead < 3; ++lead) {
+                tables::TableSchema schema;
+                schema.fields = {{"PAD", 'C', lead + 1}, {"TEXT", 'C', width}};
+                std::string error;
+                auto table = tables::DbfTable::Parse(
+                    tables::EncodeTable(schema, {{false, {std::string(lead + 1, 'p'), held}}}, 20241202),
+                    error);
+                ASSERT_TRUE(table) << error;
+                EXPECT_EQ(table->FieldInt(0, 1), plain(held)) << "width " << width << ", lead " << lead;
+            }
         }
     }
 }
