@@ -143,7 +143,7 @@ bool TCompressedDBFile::OpenFile() {
 void TCompressedDBFile::OpenBitReader(bool mapped) {
     reader_.reset();
     const bool useView = mapped && (!GlobalSettings || GlobalSettings->GetUseMMDBReadWhenPossible2() != 0);
-    reader_ = std::make_unique<TBitReader>(file_, Id, Path, useView, window_, PlainReadWindow);
+    reader_.emplace(file_, Id, Path, useView, window_, PlainReadWindow);
 }
 
 void TCompressedDBFile::Corrupt(const char* check, int64_t offset) const {

@@ -58,6 +58,8 @@ void TDBFile::Reset() {
 void TDBFile::Close() {
     Reset();
     FreeManifestStorage();
+    for (StoredDay& d : scanDays_)
+        d.FreeStorage();
 }
 
 bool TDBFile::Exists() {
@@ -131,7 +133,12 @@ bool TDBFile::ScanFirstAndLastDay(int32_t& first, int32_t& last, StoredDay& last
     prevDay.MakeEmpty();
     if (!HasSources()) return false;
     int32_t cFirst = -1, cLast = -1, uFirst = -1, uLast = -1;
-    StoredDay cLastDay, cPrevDay, uLastDay, uPrevDay;
+    StoredDay& cLastDay = scanDays_[0];
+    StoredDay& cPrevDay = scanDays_[1];
+    StoredDay& uLastDay = scanDays_[2];
+    StoredDay& uPrevDay = scanDays_[3];
+    cLastDay.MakeEmpty();
+    cPrevDay.MakeEmpty();
     // A compressed file that is not there cannot be opened: its scan answers false. Its last days
     // are decoded only when the answer takes them, which is only without the tables' days: with
     // them, the days from the partition date on are the tables', and the compressed days before it

@@ -13,8 +13,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+#include "BitReader.h"
 #include "Recycler.h"
 #include "Util/Assert.h"
 #include "Util/CString.h"
@@ -211,7 +213,6 @@ protected:
 namespace pricefile {
 struct Header;
 }
-class TBitReader;
 class UncompressedDBObject;
 using StoredDay = MultiContractDataDay<SingleContractDataDayCore>;
 
@@ -322,7 +323,7 @@ private:
     void ClearGroups();
 
     platform::File file_;
-    std::unique_ptr<TBitReader> reader_;
+    std::optional<TBitReader> reader_; // in place: one is made for every file
     std::vector<uint8_t> window_; // the bytes of plain reads, kept from file to file
     std::unique_ptr<pricefile::Header> header_;
     int groups_[16];
@@ -410,6 +411,8 @@ private:
     // The first day of a source at the start of the stream; an empty source is no longer in use
     // (inUse 0). False when the stream was stopped: both sources are reset and the stream ends.
     template <typename Source> bool StartSource(Source& source, int32_t& inUse);
+    // The sources' days in ScanFirstAndLastDay, kept from market to market with their storage.
+    StoredDay scanDays_[4];
 };
 
 // The market-number blocks the factsheet and the adjuster treat apart (bounds included).

@@ -170,6 +170,11 @@ std::string NumberText(int number) {
 std::string NumberDateKey(int number, int32_t date) {
     char key[48];
     char* end = WriteNumberText(key, number);
+    if (date >= 10000000 && date <= 99999999) { // a date of eight digits, written out
+        for (int i = 7; i >= 0; --i, date /= 10)
+            end[i] = static_cast<char>('0' + date % 10);
+        return std::string(key, end + 8);
+    }
     char digits[24];
     const size_t length = static_cast<size_t>(WriteInteger(digits, date) - digits);
     for (size_t i = length; i < 8; ++i)

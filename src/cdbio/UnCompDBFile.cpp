@@ -275,7 +275,11 @@ void UncompressedDBObject::FirstRecordSetIn(std::shared_ptr<tables::DbfTable> ta
     const int dateField = open_->FieldIndex("DATE");
     int32_t found = -1;
     int at = -1; // the found date's row, where its rows begin (or near there)
-    for (int p = tag.LowerBound(pricetables::NumberDateKey(n, date)); tag.Begins(p, prefix); ++p) {
+    // The last date's rows end where the market's rows end in the range look-up's tag, a good
+    // start for the look-up wherever the two tags hold the market's rows at the same positions
+    // (the answer is LowerBound's from any start).
+    for (int p = tag.LowerBoundNear(seriesEnd_ - 1, pricetables::NumberDateKey(n, date)); tag.Begins(p, prefix);
+         ++p) {
         const int32_t d = KeyDate(open_->FieldBytes(tag.Row(p), dateField));
         if (d < 0) continue;
         if (d == date || (date < Today && d <= Today)) found = d, at = p;

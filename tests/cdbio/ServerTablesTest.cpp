@@ -46,7 +46,8 @@ TEST(ServerTablePaths, BlocksOfTheMarketNumbers) {
 // The key texts are the formatter's "%-6d" and "%-6d%8d" for every number, short, long or negative.
 TEST(ServerTablePaths, KeyTextsAreTheFormattersTexts) {
     const int32_t values[] = {0,       7,      -7,      17,       99999,     100000,    999999,
-                              1000000, -99999, -100000, 20241202, 123456789, INT32_MAX, INT32_MIN};
+                              1000000, -99999, -100000, 20241202, 123456789, INT32_MAX, INT32_MIN,
+                              9999999, 10000000, 99999999, 100000000, -10000000, 19200101};
     for (int32_t number : values)
         for (int32_t date : values) {
             char text[64];
