@@ -170,9 +170,12 @@ std::string NumberText(int number) {
 std::string NumberDateKey(int number, int32_t date) {
     char key[48];
     char* end = WriteNumberText(key, number);
-    if (date >= 10000000 && date <= 99999999) { // a date of eight digits, written out
-        for (int i = 7; i >= 0; --i, date /= 10)
-            end[i] = static_cast<char>('0' + date % 10);
+    if (date >= 10000000 && date <= 99999999) { // a date of eight digits, written out in pairs
+        const int pairs[4] = {date / 1000000, date / 10000 % 100, date / 100 % 100, date % 100};
+        for (int i = 0; i < 4; ++i) {
+            end[2 * i] = static_cast<char>('0' + pairs[i] / 10);
+            end[2 * i + 1] = static_cast<char>('0' + pairs[i] % 10);
+        }
         return std::string(key, end + 8);
     }
     char digits[24];

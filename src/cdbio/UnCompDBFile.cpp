@@ -99,14 +99,16 @@ const tables::TableSchema* UncompressedDBObject::PlaceTable(int typeCode, int nu
     tableCode_ = typeCode;
     // The pair's paths are made again only for another table: the markets of a scan come in
     // number order, a hundred or more to a table.
-    std::string folder = TableFolder();
+    const CString suite = GetTarnwickDirectory();
     const int block = pricetables::BlockNumber(typeCode, number);
-    if (typeCode != placedCode_ || block != placedBlock_ || folder != placedFolder_) {
+    if (!placed_ || typeCode != placedCode_ || block != placedBlock_ || suite.str() != placedSuite_) {
+        const std::string folder = TableFolder();
         DataPath = pricetables::DataPath(folder, typeCode, number);
         IndexPath = pricetables::IndexPath(folder, typeCode, number);
         placedCode_ = typeCode;
         placedBlock_ = block;
-        placedFolder_ = std::move(folder);
+        placedSuite_ = suite.str();
+        placed_ = true;
     }
     return schema;
 }
@@ -150,7 +152,14 @@ std::shared_ptr<tables::DbfTable> UncompressedDBObject::OpenMarketTable(int type
         return pairThere ? LoadTable() : nullptr;
     }
     pairThere = true;
-    if (table && !table->Matches(*schema)) return nullptr;
+    if (!table) return table;
+    // A table is held to its schema once while it lives: the markets of a scan ask for the same
+    // one a hundred times or more.
+    if (matchedSchema_ != schema || matchedTable_.lock() != table) {
+        if (!table->Matches(*schema)) return nullptr;
+        matchedTable_ = table;
+        matchedSchema_ = schema;
+    }
     return table;
 }
 

@@ -100,10 +100,15 @@ private:
     // The message of a query that failed: the query, the place, the data and index paths.
     void ReportFailure(const char* query, int line);
 
-    // What DataPath and IndexPath were made from (PlaceTable).
+    // What DataPath and IndexPath were made from (PlaceTable): the suite folder, the table code and
+    // the block.
     int placedCode_ = -1;
     int placedBlock_ = 0;
-    std::string placedFolder_;
+    std::string placedSuite_;
+    bool placed_ = false;
+    // The table OpenMarketTable found to match the schema last, while it lives.
+    std::weak_ptr<const tables::DbfTable> matchedTable_;
+    const tables::TableSchema* matchedSchema_ = nullptr;
     std::shared_ptr<tables::DbfTable> open_;
     const tables::TagDef* openTag_ = nullptr;
     int keptNumber_ = 0;

@@ -285,8 +285,12 @@ TEST_F(ServerTables, InvalidCodeMissingDamagedAndCreatedPairs) {
               std::string::npos)
         << suite_.ui.boxes[0].text;
 
-    // A table of another kind's layout in a futures table's place is no table of this kind.
+    // A table of another kind's layout in a futures table's place is no table of this kind, also
+    // where a sound table stood there a moment before and was read.
     suite_.ui.boxes.clear();
+    WriteTables(suite_.suite, 0, 550, {FuturesRow(550, 202412, 20241202, 1, 2, 1, 2, 3, 4)});
+    db.getSeriesDateRange(0, 550, first, last);
+    EXPECT_EQ(last, 20241202) << "the sound table";
     WriteTables(suite_.suite, 2, 550, {PutCallRow(550, 20241202, 1, 2, 3, 4)});
     suite_.suite.WriteFile("archives/C/N/(000600).dbx", suite_.suite.ReadFile("archives/C/PC/(000600).dbx"));
     suite_.suite.WriteFile("archives/C/N/(000600).cdx", "");
