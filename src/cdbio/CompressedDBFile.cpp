@@ -226,19 +226,28 @@ uint32_t ReadSizeClass(TBitReader& bits, int n, const MarketIdType& id) {
     return cls;
 }
 
+[[noreturn]] void EmptyPlace(const MarketIdType& id) {
+    RaiseError(CString("Database cannot hold an empty place: ") + pricefile::DescribeMarketId(id));
+}
+
+[[noreturn]] void ValueBeyondTheLimit(int32_t value, const MarketIdType& id) {
+    throw ScddDataStreamWithManifest::DBCorruptOrMissingError(CString("Database cannot hold value: ") +
+                                                                  std::to_string(value) + " in " +
+                                                                  pricefile::DescribeMarketId(id),
+                                                              id);
+}
+
 // A stored value of width bits (sign-extended when signed); the empty place and values beyond what a
-// price file holds are errors.
-int32_t ReadValue(TBitReader& bits, int width, bool isSigned, const MarketIdType& id) {
+// price file holds are errors. Small enough to be inlined at every value a record's decoding reads:
+// the errors are raised out of line.
+inline int32_t ReadValue(TBitReader& bits, int width, bool isSigned, const MarketIdType& id) {
     uint32_t v = bits.ReadBits(width);
     if (isSigned && width > 0 && width < 32 && ((v >> (width - 1)) & 1)) v |= ~((1u << width) - 1);
     const int32_t value = static_cast<int32_t>(v);
-    if (value == INT32_MIN)
-        RaiseError(CString("Database cannot hold an empty place: ") + pricefile::DescribeMarketId(id));
-    if (value >= pricefile::kValueLimit || value <= -pricefile::kValueLimit)
-        throw ScddDataStreamWithManifest::DBCorruptOrMissingError(CString("Database cannot hold value: ") +
-                                                                      std::to_string(value) + " in " +
-                                                                      pricefile::DescribeMarketId(id),
-                                                                  id);
+    if (value == INT32_MIN) [[unlikely]]
+        EmptyPlace(id);
+    if (value >= pricefile::kValueLimit || value <= -pricefile::kValueLimit) [[unlikely]]
+        ValueBeyondTheLimit(value, id);
     return value;
 }
 

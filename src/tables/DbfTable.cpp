@@ -81,22 +81,6 @@ inline int CompareBytes(const char* a, const char* b, size_t n) {
     return 0;
 }
 
-// The number that eight digit characters at p make (a date field's "20241202"), or -1 when one of
-// the eight is not a digit: all eight at once, the bytes loaded with the first one lowest. A byte is
-// a digit when its high half is 3 and adding 6 leaves it so; then the digits are joined in pairs,
-// the pairs in fours and the fours in the eight. The caller has checked that the eight bytes are there.
-inline int64_t EightDigits(const char* p) {
-    const uint64_t bytes = endian::LoadLittle<uint64_t>(p);
-    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u;
-    if (((bytes & kHigh) | (((bytes + 0x0606060606060606u) & kHigh) >> 4)) != 0x3333333333333333u) return -1;
-    uint64_t v = bytes - 0x3030303030303030u;
-    v = v * 10 + (v >> 8);
-    v = ((v & 0x000000FF000000FFu) * (100 + (uint64_t{1000000} << 32)) +
-         ((v >> 16) & 0x000000FF000000FFu) * (1 + (uint64_t{10000} << 32))) >>
-        32;
-    return static_cast<int64_t>(v & 0xFFFFFFFFu);
-}
-
 // The debug line of a file that is not a table: the file, the check that failed, its offset.
 void ReportCorrupt(const std::string& path, const std::string& check, int64_t offset) {
     LogFailedCheck("Table", path, check, offset);
@@ -602,12 +586,7 @@ std::string_view DbfTable::FieldBytes(int row, int field) const {
                             static_cast<size_t>(fields_[static_cast<size_t>(field)].width));
 }
 
-int32_t DbfTable::FieldInt(int row, int field) const {
-    std::string_view bytes = FieldBytes(row, field);
-    if (fields_[static_cast<size_t>(field)].type == 'I') return endian::LoadLittle<int32_t>(bytes.data());
-    // A field of eight digits and nothing else (a date, "20241202") is its number.
-    if (bytes.size() == 8)
-        if (const int64_t eight = EightDigits(bytes.data()); eight >= 0) return static_cast<int32_t>(eight);
+int32_t DbfTable::TextFieldInt(std::string_view bytes) {
     const char* p = bytes.data();
     const char* const end = p + bytes.size();
     while (p < end && *p == ' ')

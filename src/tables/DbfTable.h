@@ -41,6 +41,7 @@
 #include <vector>
 
 #include "Util/Assert.h"
+#include "Util/Endian.h"
 #include "platform/FileIdentity.h"
 #include "platform/Files.h"
 
@@ -189,6 +190,22 @@ private:
     std::vector<uint32_t> order_; // the rows by position; empty when they are rows 0, 1, ... in order
 };
 
+// The number that eight digit characters at p make (a date field's "20241202"), or -1 when one of
+// the eight is not a digit: all eight at once, the bytes loaded with the first one lowest. A byte is
+// a digit when its high half is 3 and adding 6 leaves it so; then the digits are joined in pairs,
+// the pairs in fours and the fours in the eight. The caller has checked that the eight bytes are there.
+inline int64_t EightDigits(const char* p) {
+    const uint64_t bytes = endian::LoadLittle<uint64_t>(p);
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0u;
+    if (((bytes & kHigh) | (((bytes + 0x0606060606060606u) & kHigh) >> 4)) != 0x3333333333333333u) return -1;
+    uint64_t v = bytes - 0x3030303030303030u;
+    v = v * 10 + (v >> 8);
+    v = ((v & 0x000000FF000000FFu) * (100 + (uint64_t{1000000} << 32)) +
+         ((v >> 16) & 0x000000FF000000FFu) * (1 + (uint64_t{10000} << 32))) >>
+        32;
+    return static_cast<int64_t>(v & 0xFFFFFFFFu);
+}
+
 class DbfTable {
 public:
     // The parsed table at path, from the cache while the file is unchanged; null with the reason in
@@ -228,8 +245,18 @@ public:
     bool Deleted(int row) const;
     // The field's bytes as stored (text fields with their padding).
     std::string_view FieldBytes(int row, int field) const;
-    // The field as an integer: an I field's value, a text field's leading decimal number.
-    int32_t FieldInt(int row, int field) const;
+    // The field as an integer: an I field's value, a text field's leading decimal number. Inline
+    // for the two forms a scan reads at every row (an I field, a date of eight digits).
+    int32_t FieldInt(int row, int field) const {
+        const FieldDef& f = fields_[static_cast<size_t>(field)];
+        const char* p = bytes_.data() + static_cast<size_t>(headerLength_) +
+                        static_cast<size_t>(row) * static_cast<size_t>(recordLength_) +
+                        static_cast<size_t>(offsets_[static_cast<size_t>(field)]);
+        if (f.type == 'I') return endian::LoadLittle<int32_t>(p);
+        if (f.width == 8)
+            if (const int64_t eight = EightDigits(p); eight >= 0) return static_cast<int32_t>(eight);
+        return TextFieldInt(std::string_view(p, static_cast<size_t>(f.width)));
+    }
 
     // The tag built from def (built at the first request and kept with the table). Safe to call
     // from several threads at once; the tag lives as long as the table.
@@ -242,6 +269,8 @@ public:
 
 private:
     friend class Tag;
+    // A text field's leading decimal number (FieldInt's general form).
+    static int32_t TextFieldInt(std::string_view bytes);
     // A table file's resolved path and its status (Open reads them once).
     struct Located {
         std::string path;
