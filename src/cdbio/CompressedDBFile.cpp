@@ -169,17 +169,27 @@ void TCompressedDBFile::ClearGroups() {
     usedGroupCount_ = 0;
 }
 
-// The header from the bit reader (which a file no larger than its window reads whole).
+// The header from the bit reader (which a file no larger than its window reads whole). Its
+// descriptors are decoded again only when their bytes differ from the last file's: the files of a
+// suite share a few layouts (the writers' standard ones), and a scan reads one file a market.
 void TCompressedDBFile::ReadHeader(const char* incompleteMessage) {
     uint8_t bytes[kHeaderSize];
     reader_->ReadBytes(0, bytes, sizeof bytes, "a header (420 bytes) that runs past the end of the file");
-    pricefile::DecodeHeader(bytes, *header_);
-    usedSlotCount_ = 0;
-    for (int slot = 0; slot < pricefile::kContractSlots; ++slot)
-        if (!header_->contract[slot].Blank()) {
-            usedFields_[usedSlotCount_] = ContractMember(header_->contract[slot].letter);
-            usedSlots_[usedSlotCount_++] = static_cast<int8_t>(slot);
-        }
+    const uint8_t* descriptors = bytes + pricefile::kDescriptorsAt;
+    const bool sameLayout =
+        layoutKnown_ && std::memcmp(descriptors, layoutBytes_, sizeof layoutBytes_) == 0;
+    if (sameLayout) {
+        pricefile::DecodeHeaderNumbers(bytes, *header_);
+    } else {
+        layoutKnown_ = false; // until this layout has passed the checks below
+        pricefile::DecodeHeader(bytes, *header_);
+        usedSlotCount_ = 0;
+        for (int slot = 0; slot < pricefile::kContractSlots; ++slot)
+            if (!header_->contract[slot].Blank()) {
+                usedFields_[usedSlotCount_] = ContractMember(header_->contract[slot].letter);
+                usedSlots_[usedSlotCount_++] = static_cast<int8_t>(slot);
+            }
+    }
     if (header_->Version < 1) Corrupt("version below 1", pricefile::HeaderFieldAt("Version"));
     if (header_->Version > 1)
         throw DBCorruptOrMissingError(CString("This file ") + Path +
@@ -191,7 +201,8 @@ void TCompressedDBFile::ReadHeader(const char* incompleteMessage) {
                        pricefile::HeaderFieldAt("Incomplete"));
         throw DBCorruptOrMissingError(CString(incompleteMessage) + Path, Id);
     }
-    if (const int at = pricefile::OversizedWidthAt(*header_); at >= 0) Corrupt("a width above 32 bits", at);
+    if (!sameLayout)
+        if (const int at = pricefile::OversizedWidthAt(*header_); at >= 0) Corrupt("a width above 32 bits", at);
     // The tail record and the last absolute record are day records: both lie before the manifest,
     // which ends the day records (a file without a manifest holds 0 there).
     const uint32_t manifest = static_cast<uint32_t>(header_->ManifestOffset);
@@ -202,13 +213,22 @@ void TCompressedDBFile::ReadHeader(const char* incompleteMessage) {
             Corrupt("a last absolute record at or behind the manifest",
                     pricefile::HeaderFieldAt("LastAbsoluteOffset"));
     }
-    const std::array<int, pricefile::kGroups> leaders = pricefile::GroupLeaders(*header_);
-    usedGroupCount_ = 0;
-    for (int g = 0; g < pricefile::kGroups; ++g) {
-        groups_[g] = leaders[g];
-        if (groups_[g] >= 0) usedGroups_[usedGroupCount_++] = static_cast<int8_t>(g);
+    if (!sameLayout) {
+        const std::array<int, pricefile::kGroups> leaders = pricefile::GroupLeaders(*header_);
+        layoutGroupCount_ = 0;
+        for (int g = 0; g < pricefile::kGroups; ++g) {
+            layoutGroups_[g] = leaders[g];
+            if (leaders[g] >= 0) usedGroups_[layoutGroupCount_++] = static_cast<int8_t>(g);
+        }
+        minContractBits_ = pricefile::MinContractBits(*header_, leaders);
+        carriesBid_ = CarriesLetter(*header_, 'B');
+        carriesAsk_ = CarriesLetter(*header_, 'A');
+        std::memcpy(layoutBytes_, descriptors, sizeof layoutBytes_);
+        layoutKnown_ = true;
     }
-    minContractBits_ = pricefile::MinContractBits(*header_, leaders);
+    // The group table (which ClearGroups empties between files).
+    std::memcpy(groups_, layoutGroups_, sizeof groups_);
+    usedGroupCount_ = layoutGroupCount_;
 }
 
 // Decoding
@@ -455,11 +475,9 @@ void TCompressedDBFile::DecodeRecord(StoredDay& target, const StoredDay& referen
             }
         }
     }
-    const bool hasBid = CarriesLetter(h, 'B');
-    const bool hasAsk = CarriesLetter(h, 'A');
     for (int j = 0; j < count; ++j) {
-        if (!hasBid) target.records[j].further1 = target.records[j].close;
-        if (!hasAsk) target.records[j].further2 = target.records[j].close;
+        if (!carriesBid_) target.records[j].further1 = target.records[j].close;
+        if (!carriesAsk_) target.records[j].further2 = target.records[j].close;
     }
 }
 

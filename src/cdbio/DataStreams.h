@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BitReader.h"
+#include "PriceFileFormat.h"
 #include "Recycler.h"
 #include "Util/Assert.h"
 #include "Util/CString.h"
@@ -210,9 +211,6 @@ protected:
     void BaseClose();
 };
 
-namespace pricefile {
-struct Header;
-}
 class UncompressedDBObject;
 using StoredDay = MultiContractDataDay<SingleContractDataDayCore>;
 
@@ -337,6 +335,14 @@ private:
     // slot's place in usedSlots_: found once with the header, not at every contract.
     int32_t SingleContractDataDayCore::* usedFields_[16] = {};
     int64_t minContractBits_ = 0;
+    // Whether the contract slots carry a bid and an ask.
+    bool carriesBid_ = false, carriesAsk_ = false;
+    // The layout ReadHeader decoded last, by its descriptor bytes, once it passed the header's
+    // checks: the group table and the used groups, slots and fields above are that layout's.
+    bool layoutKnown_ = false;
+    uint8_t layoutBytes_[pricefile::kDescriptorsBytes] = {};
+    int layoutGroups_[16] = {};
+    int layoutGroupCount_ = 0;
     StoredDay raw_;
     StoredDay scratch_[5];
     DayKeyIndex referenceKeys_;

@@ -92,6 +92,9 @@ constexpr int kContractDescriptorsAt = FieldOffset("ContractDescriptors");
 static_assert(kVersionAt >= 0 && kTailRecordOffsetAt >= 0 && kLastAbsoluteOffsetAt >= 0 &&
               kManifestOffsetAt >= 0 && kIncompleteAt >= 0 && kDayDescriptorsAt >= 0 &&
               kContractDescriptorsAt >= 0);
+static_assert(kDescriptorsAt == kDayDescriptorsAt &&
+              kContractDescriptorsAt == kDayDescriptorsAt + kDaySlots * kDescriptorSize &&
+              kDescriptorsBytes == (kDaySlots + kContractSlots) * kDescriptorSize);
 
 const HeaderField& Field(const char* name) {
     for (const HeaderField& f : kHeaderFields)
@@ -119,12 +122,16 @@ Header StandardHeader(bool optionFile) {
     return h;
 }
 
-void DecodeHeader(const uint8_t* bytes, Header& h) {
+void DecodeHeaderNumbers(const uint8_t* bytes, Header& h) {
     h.Version = GetInt32(bytes + kVersionAt);
     h.TailRecordOffset = GetInt32(bytes + kTailRecordOffsetAt);
     h.LastAbsoluteOffset = GetInt32(bytes + kLastAbsoluteOffsetAt);
     h.ManifestOffset = GetInt32(bytes + kManifestOffsetAt);
     h.Incomplete = bytes[kIncompleteAt];
+}
+
+void DecodeHeader(const uint8_t* bytes, Header& h) {
+    DecodeHeaderNumbers(bytes, h);
     const uint8_t* day = bytes + kDayDescriptorsAt;
     for (int i = 0; i < kDaySlots; ++i)
         DecodeDescriptor(day + i * kDescriptorSize, h.day[i]);

@@ -40,6 +40,9 @@ constexpr int kDescriptorSize = 16;
 constexpr int kDaySlots = 8;
 constexpr int kContractSlots = 16;
 constexpr int kGroups = 16;
+// The day and the contract descriptors, one after the other in the header (kHeaderFields below).
+constexpr int kDescriptorsAt = 24;
+constexpr int kDescriptorsBytes = (kDaySlots + kContractSlots) * kDescriptorSize;
 constexpr int kManifestRecordSize = 20;
 constexpr int32_t kValueLimit = 0x10000000; // |stored value| must stay below 2^28
 constexpr const char* kSuiteVersionText = "2.10.8";
@@ -56,8 +59,8 @@ inline constexpr HeaderField kHeaderFields[] = {
     {"LastAbsoluteOffset", 8, 4},
     {"ManifestOffset", 12, 4},
     {"Incomplete", 16, 1},
-    {"DayDescriptors", 24, kDaySlots* kDescriptorSize},
-    {"ContractDescriptors", 152, kContractSlots* kDescriptorSize},
+    {"DayDescriptors", kDescriptorsAt, kDaySlots* kDescriptorSize},
+    {"ContractDescriptors", kDescriptorsAt + kDaySlots * kDescriptorSize, kContractSlots* kDescriptorSize},
 };
 
 struct FieldDescriptor {
@@ -85,6 +88,9 @@ struct Header {
 // The suite's standard layout of a new file (IsOption 1: with strike, bid and ask).
 Header StandardHeader(bool optionFile);
 void DecodeHeader(const uint8_t* bytes, Header& header);
+// The header's numbers alone (version, offsets, the unfinished flag); the descriptors are left as
+// they are.
+void DecodeHeaderNumbers(const uint8_t* bytes, Header& header);
 void EncodeHeader(const Header& header, uint8_t* bytes);
 // The header offset of the first used descriptor with a width above 32 bits; -1 when none has.
 int OversizedWidthAt(const Header& header);

@@ -123,6 +123,57 @@ TEST_F(RoundTrip, PooledReaderAnswersAsAFreshOneAcrossMarkets) {
     TCompressedDBFile::Recycler->GiveBack(reader);
 }
 
+// One pooled reader over files of other layouts in turns, and over files refused by their header,
+// answers each as a fresh reader does: the layout it decoded for one file serves the next only
+// where the descriptors are the same bytes.
+TEST_F(RoundTrip, OneReaderAcrossLayoutsAnswersAsAFreshOne) {
+    const MarketIdType futuresId(17, 0, 0), optionsId(9, 0, 1);
+    const std::string futures = EncodePriceFile(FuturesHistory(20240102, 20240301), futuresId);
+    const std::string options = EncodePriceFile(OptionHistory(20240102, 20240220), optionsId);
+    std::string wide = futures; // a contract width above 32 bits
+    wide[static_cast<size_t>(pricefile::ContractDescriptorAt(1) + 8 + 2)] = 40;
+    std::string unfinished = futures;
+    unfinished[static_cast<size_t>(pricefile::HeaderFieldAt("Incomplete"))] = 1;
+    std::string otherWidths = futures; // a sound layout of other widths, which the days do not fit
+    otherWidths[static_cast<size_t>(pricefile::ContractDescriptorAt(1) + 8)] = 2;
+    const struct {
+        const char* what;
+        const std::string* bytes;
+        MarketIdType id;
+    } files[] = {{"futures", &futures, futuresId},   {"options", &options, optionsId},
+                 {"futures again", &futures, futuresId}, {"a wide width", &wide, futuresId},
+                 {"a wide width again", &wide, futuresId}, {"futures after it", &futures, futuresId}, {"unfinished", &unfinished, futuresId},
+                 {"other widths", &otherWidths, futuresId}, {"futures last", &futures, futuresId}};
+    const auto outcome = [](TCompressedDBFile& reader, const MarketIdType& id) {
+        std::string out;
+        try {
+            reader.SetMarketFile(id, 0);
+            int32_t first = 0, last = 0;
+            StoredDay lastDay, prevDay;
+            reader.ScanFirstAndLastDay(first, last, lastDay, prevDay);
+            out = std::to_string(first) + "-" + std::to_string(last) + " " + Describe(lastDay) + " " +
+                  Describe(prevDay) + ";";
+            reader.SetMarketFile(id, 0);
+            for (const StoredDay& d : Fetched(reader))
+                out += " " + Describe(d);
+        } catch (const ScddDataStreamWithManifest::DBCorruptOrMissingError& e) {
+            out += " refused: " + e.Message().str();
+        } catch (const std::exception& e) {
+            out += std::string(" error: ") + e.what();
+        }
+        return out;
+    };
+    TCompressedDBFile pooled;
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.what);
+        ::WritePriceFile(pricefile::PriceFilePath(CString(suite_.SuiteDir()), f.id, false).str(), *f.bytes);
+        TCompressedDBFile fresh;
+        const std::string want = outcome(fresh, f.id);
+        EXPECT_EQ(outcome(pooled, f.id), want);
+        if (f.bytes != &futures && f.bytes != &options) EXPECT_NE(want.find("refused"), std::string::npos) << want;
+    }
+}
+
 TEST_F(RoundTrip, DeliveryFilterKeepsOneContract) {
     const std::vector<StoredDay> days = FuturesHistory(20240102, 20240430);
     WritePriceFile(suite_, {17, 0, 0}, days);
