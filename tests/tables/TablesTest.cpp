@@ -327,6 +327,62 @@ TEST(Tables, LookUpsFindWhatThePlainComparisonFinds) {
     }
 }
 
+// Rows in key order need no table of their rows; one pair out of order at any byte of the key
+// (bytes of 0x80 and more, spans of 12, 8, 5 and 3 bytes, one span or four) makes the tag sort them.
+TEST(Tables, OneRowOutOfOrderAtAnyKeyByteIsFound) {
+    tables::TableSchema schema;
+    schema.fields = {{"NAME", 'C', 12}, {"CODE", 'C', 5}, {"FLAG", 'C', 3}, {"DATE", 'C', 8}};
+    schema.tags = {{"ONE_SPAN", "NAME + CODE + FLAG + DATE", {{0}, {1}, {2}, {3}}},
+                   {"FOUR_SPANS", "DATE + FLAG + NAME + CODE", {{3}, {2}, {0}, {1}}}};
+    const std::string alphabet = "A\x7F\x80";
+    std::mt19937 random(11);
+    std::vector<Row> base;
+    for (int i = 0; i < 60; ++i) {
+        Row r{false, {}};
+        for (int width : {12, 5, 3, 8}) {
+            std::string t;
+            for (int k = 0; k < width; ++k)
+                t += alphabet[random() % alphabet.size()];
+            r.cells.push_back(t);
+        }
+        base.push_back(r);
+    }
+    for (const tables::TagDef& def : schema.tags) {
+        SCOPED_TRACE(def.name);
+        const auto key = [&](const Row& r) {
+            std::string k;
+            for (const tables::KeyPart& part : def.parts)
+                k += r.cells[static_cast<size_t>(part.field)];
+            return k;
+        };
+        std::vector<Row> sorted = base;
+        std::stable_sort(sorted.begin(), sorted.end(), [&](const Row& a, const Row& b) { return key(a) < key(b); });
+        std::string error;
+        auto inOrder = tables::DbfTable::Parse(tables::EncodeTable(schema, sorted, 20241202), error);
+        ASSERT_TRUE(inOrder) << error;
+        EXPECT_FALSE(inOrder->GetTag(def).Sorted());
+        // The key's byte j raised to 0xFF in a copy of row 30, which goes just before it.
+        int j = 0;
+        for (const tables::KeyPart& part : def.parts)
+            for (size_t at = 0; at < sorted[0].cells[static_cast<size_t>(part.field)].size(); ++at, ++j) {
+                SCOPED_TRACE(j);
+                std::vector<Row> rows = sorted;
+                Row raised = rows[30];
+                raised.cells[static_cast<size_t>(part.field)][at] = '\xFF';
+                rows.insert(rows.begin() + 30, raised);
+                auto table = tables::DbfTable::Parse(tables::EncodeTable(schema, rows, 20241202), error);
+                ASSERT_TRUE(table) << error;
+                const tables::Tag& tag = table->GetTag(def);
+                EXPECT_TRUE(tag.Sorted());
+                std::vector<std::string> keys;
+                for (int p = 0; p < tag.Size(); ++p)
+                    keys.push_back(tag.Key(p));
+                EXPECT_TRUE(std::is_sorted(keys.begin(), keys.end()));
+            }
+        EXPECT_EQ(j, 28);
+    }
+}
+
 TEST(Tables, SortableNumbersOrderLikeTheirValues) {
     const double values[] = {-1e9, -20, -0.5, 0, 0.25, 7, 950, 5100, 1e12};
     for (size_t i = 1; i < std::size(values); ++i)
