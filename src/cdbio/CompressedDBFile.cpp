@@ -314,7 +314,7 @@ private:
     int32_t dayMonths_;
 };
 
-// The steps below are inline: each serves one caller on the reading path, which keeps them in it.
+// The steps below are inline: they serve the reading path, which keeps them in it.
 inline int32_t TCompressedDBFile::ReadDayFields(bool absolute, int32_t& count) {
     TBitReader& bits = *reader_;
     int32_t rawDate = 0;
@@ -331,6 +331,15 @@ inline int32_t TCompressedDBFile::ReadDayFields(bool absolute, int32_t& count) {
         }
     }
     return rawDate;
+}
+
+inline int32_t TCompressedDBFile::DayDate(int32_t rawDate, const StoredDay* reference) const {
+    int32_t date = -1;
+    for (const FieldDescriptor& d : header_->day) {
+        if (d.Blank() || d.letter != 'D') continue;
+        date = reference && d.refMode == 3 && d.refLetter == 'D' ? Add(rawDate, reference->date) : rawDate;
+    }
+    return date;
 }
 
 inline void TCompressedDBFile::CheckContractCount(int32_t count, int64_t start) const {
@@ -422,12 +431,7 @@ void TCompressedDBFile::DecodeRecord(StoredDay& target, const StoredDay& referen
     target.MakeEmpty();
     target.Reserve(count, false);
     target.count = count;
-    for (const FieldDescriptor& d : h.day) {
-        if (d.Blank()) continue;
-        int32_t value = d.letter == 'D' ? raw_.date : 0;
-        if (reference && d.refMode == 3 && d.refLetter == 'D') value = Add(value, reference->date);
-        if (d.letter == 'D') target.date = value;
-    }
+    target.date = DayDate(raw_.date, reference);
 
     int32_t accN = BlockFile ? 0 : pricefile::MonthCount(target.date);
     int32_t accT = 0;
@@ -638,12 +642,18 @@ bool TCompressedDBFile::ScanFirstDay(int32_t& first) {
         CloseFile();
         return false;
     }
-    StoredDay& first0 = scratch_[0];
+    // The first record's day fields give its date; its contracts are decoded (and held to the
+    // format) by ScanLastDays and by the streaming reader, which take its days.
     StoredDay& empty = scratch_[2];
     empty.MakeEmpty();
     FileSeek(kHeaderSize, 0);
-    DecodeRecord(first0, empty);
-    first = first0.date;
+    TBitReader& bits = *reader_;
+    const int64_t start = bits.Position();
+    const bool absolute = bits.ReadBits(1) != 0;
+    int32_t count = 0;
+    const int32_t rawDate = ReadDayFields(absolute, count);
+    CheckContractCount(count, start);
+    first = DayDate(rawDate, absolute ? nullptr : &empty);
     return true;
 }
 
@@ -656,6 +666,10 @@ void TCompressedDBFile::ScanLastDays(int32_t& last, StoredDay& lastDay, StoredDa
     const uint64_t manifest = static_cast<uint32_t>(header_->ManifestOffset);
     StoredDay& empty = scratch_[2];
     empty.MakeEmpty();
+    // The first day decoded whole, as the stream meets it: damage in its contracts is refused by
+    // the whole scan as by the stream.
+    FileSeek(kHeaderSize, 0);
+    DecodeRecord(scratch_[0], empty);
 
     // The day before the days behind the tail, as a streaming reader meets it, is needed only
     // where a record is stored relative to it (or the contract filter needs its date).

@@ -250,10 +250,10 @@ public:
     // when the file cannot be opened or holds no day.
     bool ScanFirstAndLastDay(int32_t& first, int32_t& last, StoredDay& lastDay, StoredDay& prevDay);
     // The scan in two steps, for a caller that may not need the last days. ScanFirstDay opens the
-    // file, checks its header and decodes its first day (first: its date); false (first -1) as the
-    // whole scan answers false, and the file stays open after true. ScanLastDays then gives the
-    // last day and the day before it as the whole scan does, and closes the file; a caller that
-    // does not want them calls EndScan instead.
+    // file, checks its header and reads its first day's date from the record's day fields (first);
+    // false (first -1) as the whole scan answers false, and the file stays open after true.
+    // ScanLastDays then decodes the first day whole and gives the last day and the day before it as
+    // the whole scan does, and closes the file; a caller that does not want them calls EndScan.
     bool ScanFirstDay(int32_t& first);
     void ScanLastDays(int32_t& last, StoredDay& lastDay, StoredDay& prevDay);
     void EndScan() { CloseFile(); }
@@ -300,6 +300,9 @@ private:
     int32_t ReadDayFields(bool absolute, int32_t& count);
     // A record at start may hold count contracts: not negative, and no more than the bits left hold.
     void CheckContractCount(int32_t count, int64_t start) const;
+    // A day record's date from its day fields as DecodeRecord makes it (reference: the day a relative
+    // record's date is added to; null for an absolute record).
+    int32_t DayDate(int32_t rawDate, const StoredDay* reference) const;
     // The month count of the record's real date, which the contract filter's delivery keys count
     // from (0 in a block file, whose keys are member numbers).
     int32_t FilterDayMonths(int32_t rawDate, bool absolute, const StoredDay* reference) const;

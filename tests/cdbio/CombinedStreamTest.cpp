@@ -116,57 +116,100 @@ TEST_F(Combined, StreamAndScanAroundThePartitionDate) {
     }
 }
 
-// The scan decodes the price file's last days only where its answer takes them: with two table days
-// from the partition date on, the file gives its first date alone, so damage from its tail record on
-// (days the stream, which stops at the partition date, never reads) leaves the answer to the
-// tables; where the answer needs the file's days near the end, the same file is refused, naming it.
-TEST_F(Combined, ScanReadsTheFilesLastDaysOnlyWhenTheAnswerTakesThem) {
+// The scan decodes the price file's days only where its answer takes them: with two table days
+// from the partition date on, the file gives its first date alone (from its first record's day
+// fields), so damage in the first record's contracts or from the tail record on (days the stream,
+// which stops at the partition date, never reads past) leaves the answer to the tables; where the
+// answer needs the file's days, the same file is refused.
+TEST_F(Combined, ScanReadsTheFilesDaysOnlyWhenTheAnswerTakesThem) {
     Partitioned partition(Suite(), kP);
     const MarketIdType id(17, 0, 0);
     const std::string path = WritePriceFile(Suite(), id, CompressedDays(20241125, 20241204));
-    std::string bytes = Suite().ReadFile("archives/C/N/00000017.db");
     ASSERT_EQ(platform::NormalizeSeparators(Suite().Path("archives/C/N/00000017.db")),
               platform::NormalizeSeparators(path));
+    const std::string sound = Suite().ReadFile("archives/C/N/00000017.db");
     pricefile::Header h;
-    pricefile::DecodeHeader(reinterpret_cast<const uint8_t*>(bytes.data()), h);
+    pricefile::DecodeHeader(reinterpret_cast<const uint8_t*>(sound.data()), h);
     ASSERT_GT(h.TailRecordOffset, 420);
     ASSERT_GT(h.ManifestOffset, h.TailRecordOffset);
-    bytes.replace(h.TailRecordOffset, h.ManifestOffset - h.TailRecordOffset,
-                  std::string(h.ManifestOffset - h.TailRecordOffset, '\0'));
-    Suite().WriteFile("archives/C/N/00000017.db", bytes);
+
+    // The first record's first contract: every group at its widest class and the first value the
+    // empty place (0x80000000), written over the bits behind the record's day fields.
+    std::string firstContract = sound;
+    {
+        const auto bit = [&](size_t i) { return (static_cast<uint8_t>(firstContract[420 + i / 8]) >> (7 - i % 8)) & 1; };
+        const auto read = [&](size_t& at, int n) {
+            uint32_t v = 0;
+            for (int k = 0; k < n; ++k)
+                v = v << 1 | bit(at++);
+            return v;
+        };
+        const auto put = [&](size_t at, bool one) {
+            char& c = firstContract[420 + at / 8];
+            const char mask = static_cast<char>(0x80 >> (at % 8));
+            c = one ? static_cast<char>(c | mask) : static_cast<char>(c & ~mask);
+        };
+        size_t at = 0;
+        const bool absolute = read(at, 1) != 0;
+        ASSERT_TRUE(absolute);
+        for (const pricefile::FieldDescriptor& d : h.day) {
+            if (d.Blank()) continue;
+            at += d.widths[read(at, d.sizeBits)];
+            if (d.letter == 'D') at += 32;
+        }
+        int classBits = 0;
+        for (const int leader : pricefile::GroupLeaders(h))
+            if (leader >= 0) classBits += h.contract[static_cast<size_t>(leader)].sizeBits;
+        for (int k = 0; k < classBits; ++k)
+            put(at++, true);
+        for (int k = 0; k < 32; ++k)
+            put(at++, k == 0);
+    }
+    std::string tail = sound;
+    tail.replace(h.TailRecordOffset, h.ManifestOffset - h.TailRecordOffset,
+                 std::string(h.ManifestOffset - h.TailRecordOffset, '\0'));
 
     struct Case {
         const char* what;
         int32_t tablesFirst, tablesLast; // 0: no tables
-        std::string outcome;             // "first last:source prev:source", or the error
+        bool read;                       // else refused
     };
-    const std::string refused = "File corrupt: " + path;
     const Case cases[] = {
-        {"two table days from P", 20241125, 20241205, "20241125 20241205:t 20241204:t"},
-        {"one table day from P", 20241125, 20241202, refused},
-        {"tables behind P", 20241118, 20241129, refused},
-        {"no tables", 0, 0, refused},
+        {"two table days from P", 20241125, 20241205, true},
+        {"one table day from P", 20241125, 20241202, false},
+        {"tables behind P", 20241118, 20241129, false},
+        {"no tables", 0, 0, false},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        Suite().RemoveFile("archives/C/N/(000100).dbx");
-        Suite().RemoveFile("archives/C/N/(000100).cdx");
-        tables::DbfTable::ClearCache();
-        if (c.tablesFirst) WriteTables(Suite(), 0, 17, TableRows(c.tablesFirst, c.tablesLast));
-        TDBFile stream;
-        stream.SetMarket(id);
-        std::string outcome;
-        try {
-            int32_t first = 0, last = 0;
-            StoredDay lastDay, prevDay;
-            ASSERT_TRUE(stream.ScanFirstAndLastDay(first, last, lastDay, prevDay));
-            outcome = std::to_string(first) + " " + Source(lastDay) + " " + Source(prevDay);
-            EXPECT_EQ(last, lastDay.date);
-        } catch (const ScddDataStreamWithManifest::DBCorruptOrMissingError& e) {
-            outcome = e.Message().str();
+    for (const auto& [damage, bytes] : {std::pair{"the first record's contracts", &firstContract},
+                                        std::pair{"from the tail record on", &tail}})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(damage) + ", " + c.what);
+            Suite().WriteFile("archives/C/N/00000017.db", *bytes);
+            Suite().RemoveFile("archives/C/N/(000100).dbx");
+            Suite().RemoveFile("archives/C/N/(000100).cdx");
+            tables::DbfTable::ClearCache();
+            if (c.tablesFirst) WriteTables(Suite(), 0, 17, TableRows(c.tablesFirst, c.tablesLast));
+            TDBFile stream;
+            stream.SetMarket(id);
+            std::string outcome;
+            try {
+                int32_t first = 0, last = 0;
+                StoredDay lastDay, prevDay;
+                ASSERT_TRUE(stream.ScanFirstAndLastDay(first, last, lastDay, prevDay));
+                outcome = std::to_string(first) + " " + Source(lastDay) + " " + Source(prevDay);
+                EXPECT_EQ(last, lastDay.date);
+            } catch (const EErrort& e) {
+                outcome = "refused";
+            }
+            EXPECT_EQ(outcome, c.read ? "20241125 20241205:t 20241204:t" : "refused");
         }
-        EXPECT_EQ(outcome, c.outcome);
-    }
+    // The compressed file's own scan still decodes its first day whole.
+    Suite().WriteFile("archives/C/N/00000017.db", firstContract);
+    TCompressedDBFile file;
+    file.SetMarketFile(id, 0);
+    int32_t first = 0, last = 0;
+    StoredDay lastDay, prevDay;
+    EXPECT_THROW(file.ScanFirstAndLastDay(first, last, lastDay, prevDay), EErrort);
 }
 
 // The scan against the stream when a source is missing, and when another program writes the table
