@@ -66,28 +66,47 @@ public:
         _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
         return static_cast<unsigned>(_mm_movemask_epi8(isLineFeed));
     }
+    // Cleans the sixty-four bytes at p; the mask of their line feeds (bit k for the byte at p + k).
+    // The usual step holds no byte above 0x7E: its control bytes are raised to blanks (an unsigned
+    // maximum), and its line feeds, raised with them, turned back (a blank and a line feed differ
+    // by 0x2A). A step with any higher byte is cleaned block by block in full.
+    uint64_t CleanStep(char* p) const {
+        const __m128i a = Load(p), b = Load(p + 16), c = Load(p + 32), d = Load(p + 48);
+        const __m128i highest = _mm_max_epu8(_mm_max_epu8(a, b), _mm_max_epu8(c, d));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(_mm_max_epu8(highest, tilde_), tilde_)) != 0xFFFF) [[unlikely]]
+            return Clean(p) | uint64_t(Clean(p + 16)) << 16 | uint64_t(Clean(p + 32)) << 32 |
+                   uint64_t(Clean(p + 48)) << 48;
+        return CleanAscii(p, a) | uint64_t(CleanAscii(p + 16, b)) << 16 |
+               uint64_t(CleanAscii(p + 32, c)) << 32 | uint64_t(CleanAscii(p + 48, d)) << 48;
+    }
 
 private:
+    static __m128i Load(const char* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    // The sixteen bytes v, loaded from p, none above 0x7E: cleaned and stored at p.
+    unsigned CleanAscii(char* p, __m128i v) const {
+        const __m128i isLineFeed = _mm_cmpeq_epi8(v, lineFeed_);
+        v = _mm_xor_si128(_mm_max_epu8(v, blank_), _mm_and_si128(isLineFeed, blankToLineFeed_));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+        return static_cast<unsigned>(_mm_movemask_epi8(isLineFeed));
+    }
+
     const __m128i shift_ = _mm_set1_epi8(0x60);
     const __m128i printableBelow_ = _mm_set1_epi8(static_cast<char>(0xDF));
     const __m128i eAcute_ = _mm_set1_epi8(static_cast<char>(0xE9));
     const __m128i uUmlaut_ = _mm_set1_epi8(static_cast<char>(0xFC));
     const __m128i lineFeed_ = _mm_set1_epi8('\n');
     const __m128i blank_ = _mm_set1_epi8(' ');
+    const __m128i tilde_ = _mm_set1_epi8('~');
+    const __m128i blankToLineFeed_ = _mm_set1_epi8(' ' ^ '\n');
 };
 
-// Sixty-four bytes a step as four blocks, then sixteen at a time, then the last bytes one at a
-// time. Reads and writes nothing outside text[0, size).
+// Sixty-four bytes a step, then sixteen at a time, then the last bytes one at a time. Reads and
+// writes nothing outside text[0, size).
 size_t CleanPieceSse2(char* text, size_t size, uint32_t* lineFeeds) {
     const Blocks blocks;
     size_t count = 0, i = 0;
-    for (; i + 64 <= size; i += 64) {
-        uint64_t found = blocks.Clean(text + i);
-        found |= uint64_t(blocks.Clean(text + i + 16)) << 16;
-        found |= uint64_t(blocks.Clean(text + i + 32)) << 32;
-        found |= uint64_t(blocks.Clean(text + i + 48)) << 48;
-        count = AddLineFeeds(found, i, lineFeeds, count);
-    }
+    for (; i + 64 <= size; i += 64)
+        count = AddLineFeeds(blocks.CleanStep(text + i), i, lineFeeds, count);
     for (; i + 16 <= size; i += 16)
         for (unsigned found = blocks.Clean(text + i); found; found &= found - 1)
             lineFeeds[count++] = static_cast<uint32_t>(i) + static_cast<uint32_t>(std::countr_zero(found));
@@ -387,6 +406,14 @@ bool CommodityLineList::Load(std::string_view text, size_t minCount, int64_t max
     return Cut(minCount, maxNumber, badNumber, pieceSize);
 }
 
+namespace {
+
+// The bytes a load reads at a time: a few dozen pieces, well within a core's second-level cache
+// with the chunk before it, and few enough reads that their calls cost nothing beside the copy.
+constexpr size_t kReadChunk = size_t(1) << 18;
+
+} // namespace
+
 bool CommodityLineList::LoadFile(const std::string& path, size_t minCount, int64_t maxNumber,
                                  std::string& badNumber, int& error, size_t pieceSize) {
     Clear();
@@ -396,24 +423,74 @@ bool CommodityLineList::LoadFile(const std::string& path, size_t minCount, int64
         error = file.LastError();
         return false;
     }
-    // The whole file in one read straight into the text that is kept: its size when it was opened
-    // and a byte more, so a read that brings fewer bytes than asked has met the end. A file that
-    // grew meanwhile is read on to its end.
+    // The file is read straight into the text that is kept: its size when it was opened and a
+    // byte more, so a read that brings fewer bytes than asked has met the end. It comes in chunks,
+    // and the pieces of each are cleaned and cut just behind the read, while its bytes are still
+    // in the cache; until the end the cutter's estimates take the size at open for the text's.
     size_t capacity = static_cast<size_t>(file.SizeAtOpen()) + 1;
     text_ = NewText(capacity);
-    for (;;) {
-        const int64_t got = file.Read(text_.get() + textSize_, capacity - textSize_);
-        if (got < 0) {
-            error = file.LastError();
+    textSize_ = capacity - 1;
+    pieceSize = std::clamp<size_t>(pieceSize, 1, kCleanPieceSize);
+    size_t got = 0;
+    bool ok = true, ended = false;
+    {
+        Cutter cutter(*this, minCount, maxNumber, badNumber);
+        size_t cut = 0;
+        while (!ended && got < capacity) {
+            const size_t want = std::min(kReadChunk, capacity - got);
+            const int64_t n = file.Read(text_.get() + got, want);
+            if (n < 0) {
+                error = file.LastError();
+                break;
+            }
+            got += static_cast<size_t>(n);
+            ended = static_cast<size_t>(n) < want;
+            if (!ok) continue; // read on after a bad number: a read error still comes first
+            if (ended) {
+                textSize_ = got;
+                std::memset(text_.get() + got, 0, kTextPadding);
+            }
+            // A line's number is read eight bytes at a time from its start, up to seven bytes past
+            // the piece its line ends in: before the end, a piece is cut once those bytes are read.
+            for (; ok && cut < got && (ended || cut + pieceSize + kTextPadding - 1 <= got);
+                 cut += pieceSize)
+                ok = cutter.Piece(cut, std::min(pieceSize, got - cut));
+            if (ok && ended) ok = cutter.End();
+        }
+    }
+    if (error != 0) {
+        Clear();
+        return false;
+    }
+    if (ended) {
+        file.Close();
+        if (!ok) {
             Clear();
             return false;
         }
-        textSize_ += static_cast<size_t>(got);
-        if (textSize_ < capacity) break;
+        SettleFarLines();
+        return true;
+    }
+    // The file grew while it was read: the text moves to larger memory, so the lines cut so far
+    // are let go and the whole text is cut again once it is read to its end (cleaning a cleaned
+    // byte leaves it as it is).
+    std::unique_ptr<char[]> text = std::move(text_);
+    Clear();
+    text_ = std::move(text);
+    textSize_ = got;
+    for (;;) {
         capacity = capacity * 2 + kCleanPieceSize;
         auto larger = NewText(capacity);
         std::memcpy(larger.get(), text_.get(), textSize_);
         text_ = std::move(larger);
+        const int64_t n = file.Read(text_.get() + textSize_, capacity - textSize_);
+        if (n < 0) {
+            error = file.LastError();
+            Clear();
+            return false;
+        }
+        textSize_ += static_cast<size_t>(n);
+        if (textSize_ < capacity) break;
     }
     file.Close();
     return Cut(minCount, maxNumber, badNumber, pieceSize);

@@ -307,6 +307,10 @@ TEST(CommodityLineCleaning, GivesTheLinesOfTheLineByLineCleaning) {
     texts.push_back(inOrder);
     texts.push_back(backwards);
     texts.push_back(interrupted);
+    // A number above the largest far into a long text, and one near its start with a long text
+    // behind it (a file is read on to its end before the load stops).
+    texts.push_back(inOrder + "99999999,BAD\r\n17,AFTER");
+    texts.push_back("5,A\r\n99999999,BAD\r\n" + backwards);
     TempSuite suite;
     const std::string file = suite.Path("archives/cdbfacts.adm");
     for (const std::string& text : texts) {
