@@ -9,10 +9,16 @@
 //   bench_xls_reader --benchmark_filter='Floor|Walk|XlsReader$' --benchmark_repetitions=15
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
+#include <cmath>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "KOVA/model/ReportImport.h"
 #include "WorkbookStream.h"
 #include "support/TempSuite.h"
 #include "workbook/BiffStreams.h"
@@ -135,5 +141,99 @@ void BM_XlsReaderChild(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kRows);
 }
 BENCHMARK(BM_XlsReaderChild)->Unit(benchmark::kMillisecond);
+
+// The report import as KOVA makes it (Workbook::Open, then ReadSystemReport) on a trade list of
+// layout 1 (two rows a trade under a header, 12 columns, as tests/data/make_reports.py's large
+// report), beside its floor: the reader program run alone on the same file. A sheet holds 65,536
+// rows, so 32,767 trades at most. The goal: the import within twice its floor, the same at every
+// size (linear), the two taking turns:
+//   bench_xls_reader --benchmark_filter='ReportImport' --benchmark_repetitions=15
+//       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+// Beside the times, each gives the processor time per run of the reader (reader_cpu_ms, its
+// child's) and of this process (kova_cpu_ms).
+const std::string& TradeReport(int trades) {
+    static std::map<int, std::string> files;
+    std::string& file = files[trades];
+    if (!file.empty()) return file;
+    const std::vector<std::string> texts = {"#",         "Type",   "Date",   "Price",    "Cnts", "Signal",
+                                            "Entry Eff", "Profit", "Run-up", "Drawdown", "Bars", "Cum Profit",
+                                            "Buy",       "LExit",  "LE",     "LX",       "55%",  "40%"};
+    std::string strings;
+    for (const std::string& text : texts)
+        strings += Text8(static_cast<uint32_t>(text.size()), 0, text);
+    const std::string globals = Sst(static_cast<uint32_t>(texts.size()), {strings}) + Xf(0) + Xf(14);
+    std::string sheet = Dimensions(static_cast<uint32_t>(1 + 2 * trades), 12);
+    for (uint32_t c = 0; c < 12; ++c)
+        sheet += LabelSst(0, c, c);
+    double total = 0;
+    for (int i = 0; i < trades; ++i) {
+        const uint32_t entry = static_cast<uint32_t>(1 + 2 * i), exit = entry + 1;
+        const double result = ((i * 37) % 201 - 100) * 12.5;
+        total += result;
+        const auto whole = [](int n) { return static_cast<uint32_t>(n) << 2 | 2; };
+        sheet += Rk(entry, 0, whole(i + 1), 0) + LabelSst(entry, 1, 12) + Number(entry, 2, 32874 + i, 1) +
+                 Number(entry, 3, 300.25 + i % 977, 0) + Rk(entry, 4, whole(1 + i % 5), 0) +
+                 LabelSst(entry, 5, 14) + LabelSst(entry, 6, 16) +
+                 Number(entry, 8, std::abs(result) + 25, 0) + Number(entry, 9, -12.5, 0) +
+                 Rk(entry, 10, whole(3 + i % 11), 0);
+        sheet += LabelSst(exit, 1, 13) + Number(exit, 2, 32875 + i, 1) + Number(exit, 3, 301.5 + i % 977, 0) +
+                 LabelSst(exit, 5, 15) + LabelSst(exit, 6, 17) + Number(exit, 7, result, 0) +
+                 Number(exit, 11, total, 0);
+    }
+    std::string stream = Stream({sheet}, biff::kBiff8, globals);
+    // Stream names its sheets Sheet1 and so on: the import reads the sheet "Trades" (as long).
+    stream.replace(stream.find("Sheet1"), 6, "Trades");
+    file = CompoundDocument({{"Workbook", stream}});
+    return file;
+}
+
+// Processor time so far, in milliseconds: this process's, or that of its children it has reaped.
+double CpuMs(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+}
+
+template <typename Run> void TimedImport(benchmark::State& state, Run run) {
+    const int trades = static_cast<int>(state.range(0));
+    TempSuite temp;
+    const std::string path = temp.WriteFile("report.xls", TradeReport(trades));
+    workbook::ReaderSettings reader;
+    reader.program = std::string(KOVA_BINARY_DIR) + "/kova-xls-reader";
+    double readerCpu = 0, ownCpu = 0;
+    for (auto _ : state) {
+        const double child = CpuMs(RUSAGE_CHILDREN), own = CpuMs(RUSAGE_SELF);
+        run(state, reader, path, trades);
+        readerCpu += CpuMs(RUSAGE_CHILDREN) - child;
+        ownCpu += CpuMs(RUSAGE_SELF) - own;
+    }
+    state.SetItemsProcessed(state.iterations() * trades);
+    state.counters["reader_cpu_ms"] = benchmark::Counter(readerCpu, benchmark::Counter::kAvgIterations);
+    state.counters["kova_cpu_ms"] = benchmark::Counter(ownCpu, benchmark::Counter::kAvgIterations);
+}
+
+void BM_ReportImportFloor(benchmark::State& state) {
+    TimedImport(
+        state, [](benchmark::State& s, const workbook::ReaderSettings& reader, const std::string& path, int) {
+            const workbook::ReaderRun run = workbook::RunReader(reader, path);
+            if (run.end != workbook::ReaderRun::End::Answered) s.SkipWithError("the reader gave no answer");
+            benchmark::DoNotOptimize(run.answer.size());
+        });
+}
+BENCHMARK(BM_ReportImportFloor)->Arg(4000)->Arg(8000)->Arg(16000)->Arg(32000)->Unit(benchmark::kMillisecond);
+
+void BM_ReportImport(benchmark::State& state) {
+    TimedImport(state, [](benchmark::State& s, const workbook::ReaderSettings& reader,
+                          const std::string& path, int trades) {
+        const std::unique_ptr<workbook::Workbook> book = workbook::Workbook::Open(path, reader);
+        CString symbol;
+        ScalingList<double> list;
+        ReadSystemReport(*book, true, symbol, list);
+        if (list.GetCount() != trades) s.SkipWithError("the import read another number of trades");
+        benchmark::DoNotOptimize(list.GetCount());
+    });
+}
+BENCHMARK(BM_ReportImport)->Arg(4000)->Arg(8000)->Arg(16000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -29,17 +29,23 @@ CellValue CellValue::Number(double value) {
 }
 
 CellValue CellValue::Text(std::string text) {
+    return Shared(Kind::Text, std::make_shared<const std::string>(std::move(text)));
+}
+
+CellValue CellValue::Error(std::string text) {
+    return Shared(Kind::Error, std::make_shared<const std::string>(std::move(text)));
+}
+
+CellValue CellValue::Shared(Kind kind, std::shared_ptr<const std::string> text) {
     CellValue v;
-    v.kind_ = Kind::Text;
+    v.kind_ = kind;
     v.text_ = std::move(text);
     return v;
 }
 
-CellValue CellValue::Error(std::string text) {
-    CellValue v;
-    v.kind_ = Kind::Error;
-    v.text_ = std::move(text);
-    return v;
+const std::string& CellValue::EmptyText() {
+    static const std::string empty;
+    return empty;
 }
 
 std::string CellValue::AsText(const std::string& where) const {
@@ -47,9 +53,9 @@ std::string CellValue::AsText(const std::string& where) const {
     case Kind::Empty:
         return std::string();
     case Kind::Text:
-        return text_;
+        return TextValue();
     case Kind::Error:
-        Fail(Subject(where) + " holds the error value " + text_ + ", which is not a text");
+        Fail(Subject(where) + " holds the error value " + TextValue() + ", which is not a text");
     case Kind::Number:
         break;
     }
@@ -59,29 +65,49 @@ std::string CellValue::AsText(const std::string& where) const {
     return buffer;
 }
 
-double CellValue::AsDouble(const std::string& where) const {
+std::optional<double> CellValue::ToDouble() const {
     switch (kind_) {
     case Kind::Empty:
         return 0.0;
     case Kind::Number:
         return number_;
     case Kind::Error:
-        Fail(Subject(where) + " holds the error value " + text_ + ", which is not a number");
+        return std::nullopt;
     case Kind::Text:
         break;
     }
     double value = 0.0;
-    if (ParseDecimal(text_, value, DecimalForm::Automation) != DecimalStatus::Ok)
-        Fail(Subject(where) + " holds \"" + text_ + "\", which is not a number");
+    if (ParseDecimal(TextValue(), value, DecimalForm::Automation) != DecimalStatus::Ok) return std::nullopt;
     return value;
 }
 
-int32_t CellValue::AsLong(const std::string& where) const {
-    const double value = AsDouble(where);
-    const double rounded = std::nearbyint(value); // half to even in the default rounding mode
-    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0))
-        Fail(Subject(where) + " holds " + AsText() + ", which is too large for a whole number");
+double CellValue::AsDouble(const std::string& where) const {
+    if (const std::optional<double> value = ToDouble()) return *value;
+    if (kind_ == Kind::Error)
+        Fail(Subject(where) + " holds the error value " + TextValue() + ", which is not a number");
+    Fail(Subject(where) + " holds \"" + TextValue() + "\", which is not a number");
+}
+
+namespace {
+
+// A double rounded half to even (the default rounding mode) as a 32-bit integer; nothing when it
+// is out of range.
+std::optional<int32_t> Whole(double value) {
+    const double rounded = std::nearbyint(value);
+    if (!(rounded >= -2147483648.0 && rounded <= 2147483647.0)) return std::nullopt;
     return static_cast<int32_t>(rounded);
+}
+
+} // namespace
+
+std::optional<int32_t> CellValue::ToLong() const {
+    const std::optional<double> value = ToDouble();
+    return value ? Whole(*value) : std::nullopt;
+}
+
+int32_t CellValue::AsLong(const std::string& where) const {
+    if (const std::optional<int32_t> whole = Whole(AsDouble(where))) return *whole;
+    Fail(Subject(where) + " holds " + AsText() + ", which is too large for a whole number");
 }
 
 } // namespace workbook

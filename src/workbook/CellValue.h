@@ -1,20 +1,28 @@
 #pragma once
 // One cell's value in a workbook (empty, a number, a text or an error value such as #DIV/0!) and
 // the conversions that spreadsheet automation applies to it.
+//
+// A value's text is immutable and shared: copying a value copies no text, and a workbook's cells
+// that show one text (CellTable.h) all refer to the one copy the workbook holds.
 #include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
 namespace workbook {
 
 class CellValue {
 public:
-    enum class Kind { Empty, Number, Text, Error };
+    enum class Kind : uint8_t { Empty, Number, Text, Error };
 
     CellValue() = default;
     static CellValue Number(double value);
     static CellValue Text(std::string text);
     // An error value, by its text ("#DIV/0!", "#N/A").
     static CellValue Error(std::string text);
+    // A text or an error value whose text is held elsewhere (kind Text or Error): the value
+    // shares it (and keeps it alive), without a copy.
+    static CellValue Shared(Kind kind, std::shared_ptr<const std::string> text);
 
     Kind GetKind() const { return kind_; }
     bool IsEmpty() const { return kind_ == Kind::Empty; }
@@ -35,16 +43,22 @@ public:
     double AsDouble(const std::string& where = std::string()) const;
     // The value as a 32-bit integer: AsDouble rounded half to even; out of range raises EErrort.
     int32_t AsLong(const std::string& where = std::string()) const;
+    // AsDouble and AsLong without the error: nothing where they raise it (so that a caller names
+    // the cell only when the conversion fails).
+    std::optional<double> ToDouble() const;
+    std::optional<int32_t> ToLong() const;
 
     // The number of a Number value (0 otherwise) and the text of a Text or Error value (empty
     // otherwise).
     double NumberValue() const { return number_; }
-    const std::string& TextValue() const { return text_; }
+    const std::string& TextValue() const { return text_ ? *text_ : EmptyText(); }
 
 private:
+    static const std::string& EmptyText();
+
     Kind kind_ = Kind::Empty;
     double number_ = 0.0;
-    std::string text_;
+    std::shared_ptr<const std::string> text_; // a Text's or an Error's; null for an empty text
 };
 
 // The key of a cell in a sheet's map of cells: row << 32 | column, both 1-based.

@@ -2,6 +2,7 @@
 // layer (the layout is the table in ReaderAnswer.h).
 #include "ReaderAnswer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -337,33 +338,150 @@ void FrameSink::OtherCell(const biff::ResultCell& cell) {
     }
 }
 
-std::optional<Decoded> DecodeAnswer(std::string_view bytes) {
-    Decoded result;
-    std::vector<std::string> sharedTexts; // Windows-1252
-    size_t at = 0;
-    bool started = false;
-    while (at < bytes.size()) {
-        // Every length is checked against the bytes that are left before anything is taken.
-        if (bytes.size() - at < kHeaderBytes) return std::nullopt;
-        const char kind = bytes[at + kKindAt];
-        const uint32_t length = GetUint32(bytes, at + kLengthAt);
-        at += kHeaderBytes;
-        if (length > bytes.size() - at) return std::nullopt;
-        const std::string_view payload = bytes.substr(at, length);
-        at += length;
-        const bool last = at == bytes.size();
+namespace {
 
+// UTF-8 text as Windows-1252: a text of ASCII alone as it is, without the conversion's look-ups.
+// `scratch` holds a converted text.
+std::string_view Windows1252Text(std::string_view utf8, std::string& scratch) {
+    for (const char c : utf8)
+        if (static_cast<unsigned char>(c) >= 0x80) return scratch = Utf8ToWindows1252(utf8);
+    return utf8;
+}
+
+// The frames of an answer one after the other, each length checked against the bytes left before
+// its payload is taken; a frame cut short ends the walk as malformed.
+class FrameWalk {
+public:
+    explicit FrameWalk(std::string_view bytes) : bytes_(bytes) {}
+
+    // The next frame; false at the end of the bytes or at a frame cut short (Malformed()).
+    bool Next(char& kind, std::string_view& payload) {
+        if (at_ == bytes_.size()) return false;
+        if (bytes_.size() - at_ < kHeaderBytes) return Cut();
+        kind = bytes_[at_ + kKindAt];
+        const uint32_t length = GetUint32(bytes_, at_ + kLengthAt);
+        at_ += kHeaderBytes;
+        if (length > bytes_.size() - at_) return Cut();
+        payload = bytes_.substr(at_, length);
+        at_ += length;
+        return true;
+    }
+    bool Malformed() const { return cut_; }
+    // Whether the frame just taken is the last of the answer.
+    bool Last() const { return at_ == bytes_.size(); }
+
+private:
+    bool Cut() {
+        cut_ = true;
+        return false;
+    }
+    std::string_view bytes_;
+    size_t at_ = 0;
+    bool cut_ = false;
+};
+
+bool IsCellFrame(char kind) {
+    return kind == kNumber || kind == kText || kind == kTextReference || kind == kError;
+}
+
+// A cell frame's row and column, 1-based, when its payload holds them and they lie in the grid.
+bool CellPlace(std::string_view payload, uint32_t& row, uint32_t& column) {
+    if (payload.size() < kCellBytes) return false;
+    row = GetUint32(payload, kCellRowAt);
+    column = GetUint32(payload, kCellColumnAt);
+    return row >= 1 && row <= kMaxRow && column >= 1 && column <= kMaxColumn;
+}
+
+// A sheet's used range and its number of cells, as the survey of the answer finds them.
+struct SheetShape {
+    uint32_t firstRow = kMaxRow, lastRow = 1, firstColumn = kMaxColumn, lastColumn = 1;
+    size_t cells = 0;
+};
+
+// The first of the decoder's two walks: the shape of every sheet, so that the second puts each
+// cell straight to its place in a table of its final size. False when the answer is malformed in
+// its frames or in the places of its cells (the second walk checks the rest).
+bool SurveySheets(std::string_view bytes, std::vector<SheetShape>& shapes) {
+    FrameWalk walk(bytes);
+    char kind = 0;
+    std::string_view payload;
+    while (walk.Next(kind, payload)) {
+        if (kind == kSheet) {
+            shapes.emplace_back();
+        } else if (IsCellFrame(kind)) {
+            uint32_t row = 0, column = 0;
+            if (shapes.empty() || !CellPlace(payload, row, column)) return false;
+            SheetShape& shape = shapes.back();
+            shape.firstRow = std::min(shape.firstRow, row);
+            shape.lastRow = std::max(shape.lastRow, row);
+            shape.firstColumn = std::min(shape.firstColumn, column);
+            shape.lastColumn = std::max(shape.lastColumn, column);
+            ++shape.cells;
+        }
+    }
+    return !walk.Malformed();
+}
+
+} // namespace
+
+std::optional<Decoded> DecodeAnswer(std::string_view bytes, size_t maxHeldBytes) {
+    std::vector<SheetShape> shapes;
+    if (!SurveySheets(bytes, shapes)) return std::nullopt;
+
+    Decoded result;
+    // The cells go to the sheets' tables, each text once in the workbook's pool. Past the bound,
+    // `holding` is false: what was built is let go and the frames after are only checked.
+    std::optional<CellTable::Builder> builder(std::in_place, maxHeldBytes);
+    bool holding = true;
+    const auto letGo = [&] {
+        holding = false;
+        builder.reset();
+        result.sheets.clear();
+        result.sheets.shrink_to_fit();
+    };
+    // The pool's number of each shared text, in the order they came.
+    std::vector<uint32_t> sharedTexts;
+    size_t sharedCount = 0;
+    // Error values: the pool's one string for each code.
+    std::optional<uint32_t> errorTexts[256];
+    std::string scratch;
+    // The sheet read so far gets its table; false for a malformed answer (a cell given twice).
+    const auto finishSheet = [&] {
+        return !holding || result.sheets.empty() || builder->Finish(result.sheets.back().cells);
+    };
+    // A text's number in the pool; nothing past the bound, after which nothing is held.
+    const auto text = [&](std::string_view utf8) {
+        const std::optional<uint32_t> number = builder->AddText(Windows1252Text(utf8, scratch));
+        if (!number) letGo();
+        return number;
+    };
+
+    FrameWalk walk(bytes);
+    char kind = 0;
+    std::string_view payload;
+    size_t sheets = 0;
+    bool started = false;
+    while (walk.Next(kind, payload)) {
         if (!started) {
             if (kind != kStart || payload != kMagic) return std::nullopt;
             started = true;
             continue;
         }
         switch (kind) {
-        case kSheet:
+        case kSheet: {
+            if (!finishSheet()) return std::nullopt;
+            const SheetShape& shape = shapes[sheets++];
+            if (!holding) break;
             result.sheets.push_back(DecodedSheet{Utf8ToWindows1252(payload), {}});
+            if (shape.cells != 0 && !builder->Begin(shape.firstRow, shape.lastRow, shape.firstColumn,
+                                                    shape.lastColumn, shape.cells))
+                letGo();
             break;
+        }
         case kSharedText:
-            sharedTexts.push_back(Utf8ToWindows1252(payload));
+            ++sharedCount;
+            if (!holding) break;
+            if (const std::optional<uint32_t> number = text(payload)) sharedTexts.push_back(*number);
             break;
         case kHeapPeak:
             if (payload.size() != kHeapPeakBytes || result.heapPeakBytes) return std::nullopt;
@@ -373,40 +491,43 @@ std::optional<Decoded> DecodeAnswer(std::string_view bytes) {
         case kText:
         case kTextReference:
         case kError: {
-            if (result.sheets.empty() || payload.size() < kCellBytes) return std::nullopt;
-            const uint32_t row = GetUint32(payload, kCellRowAt);
-            const uint32_t column = GetUint32(payload, kCellColumnAt);
-            if (row < 1 || row > kMaxRow || column < 1 || column > kMaxColumn) return std::nullopt;
+            uint32_t row = 0, column = 0;
+            CellPlace(payload, row, column); // the survey found it in the grid, after a sheet
             const std::string_view rest = payload.substr(kCellBytes);
-            CellValue value;
+            CellTable::Slot slot;
             if (kind == kNumber) {
                 // A worksheet holds finite numbers only; anything else is a damaged record.
                 if (rest.size() != kNumberBytes) return std::nullopt;
                 const double number = GetDouble(rest, 0);
                 if (!std::isfinite(number)) return std::nullopt;
-                value = CellValue::Number(number);
+                slot = CellTable::Slot::Number(number);
             } else if (kind == kError) {
                 if (rest.size() != kErrorBytes) return std::nullopt;
-                const std::optional<std::string_view> text =
-                    biff::ErrorCodeText(static_cast<uint8_t>(rest[0]));
-                if (!text) return std::nullopt;
-                value = CellValue::Error(std::string(*text));
+                const uint8_t code = static_cast<uint8_t>(rest[0]);
+                const std::optional<std::string_view> error = biff::ErrorCodeText(code);
+                if (!error) return std::nullopt;
+                if (!holding) break;
+                if (!errorTexts[code] && !(errorTexts[code] = text(*error))) break;
+                slot = CellTable::Slot::Error(*errorTexts[code]);
             } else if (kind == kTextReference) {
                 if (rest.size() != kReferenceBytes) return std::nullopt;
                 const uint32_t number = GetUint32(rest, 0);
-                if (number >= sharedTexts.size()) return std::nullopt;
-                value = CellValue::Text(sharedTexts[number]);
+                if (number >= sharedCount) return std::nullopt;
+                if (!holding) break;
+                slot = CellTable::Slot::Text(sharedTexts[number]);
             } else {
-                value = CellValue::Text(Utf8ToWindows1252(rest));
+                if (!holding) break;
+                const std::optional<uint32_t> number = text(rest);
+                if (!number) break;
+                slot = CellTable::Slot::Text(*number);
             }
-            auto& cells = result.sheets.back().cells;
-            if (!cells.emplace(CellKey(static_cast<int>(row), static_cast<int>(column)), std::move(value))
-                     .second)
-                return std::nullopt;
+            // A cell given twice (or, in a sparse table, found so when the sheet is finished).
+            if (holding && !builder->Add(row, column, slot)) return std::nullopt;
             break;
         }
         case kFailure: {
-            if (!last || payload.empty()) return std::nullopt;
+            // A cell given twice makes the answer malformed, whatever follows it.
+            if (!walk.Last() || payload.empty() || !finishSheet()) return std::nullopt;
             const auto reason = static_cast<FailureReason>(payload[kFailureReasonAt]);
             FailureDetail& detail = result.failureDetail;
             switch (reason) {
@@ -434,7 +555,9 @@ std::optional<Decoded> DecodeAnswer(std::string_view bytes) {
             return result;
         }
         case kEnd:
-            if (!last || !payload.empty()) return std::nullopt;
+            if (!walk.Last() || !payload.empty()) return std::nullopt;
+            if (!finishSheet()) return std::nullopt;
+            result.beyondHeldBytes = !holding;
             return result;
         default:
             return std::nullopt;

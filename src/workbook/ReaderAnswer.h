@@ -62,7 +62,9 @@
 #include <vector>
 
 #include "BiffCells.h"
+#include "CellTable.h"
 #include "CellValue.h"
+#include "ReaderSettings.h"
 
 namespace workbook::answer {
 
@@ -205,10 +207,11 @@ protected:
 };
 
 // One worksheet as decoded: its name in Windows-1252 (Util/Windows1252.h; a character without a
-// byte becomes '?') and its cells keyed row << 32 | column.
+// byte becomes '?') and its cells (CellTable.h: keyed row << 32 | column, in row order; the
+// workbook's texts each held once, shared by its sheets).
 struct DecodedSheet {
     std::string name;
-    std::unordered_map<uint64_t, CellValue> cells;
+    CellTable cells;
 };
 
 // The decoded answer: the worksheets, or the reader's failure reason; nothing when the answer is
@@ -216,9 +219,15 @@ struct DecodedSheet {
 struct Decoded {
     std::optional<FailureReason> failure;
     FailureDetail failureDetail; // with OtherVersion and NoResults
+    // A whole answer whose cells and texts would take more than the bound DecodeAnswer was given
+    // (their tables and texts as CellTable::Builder counts them): no sheets are kept.
+    bool beyondHeldBytes = false;
     std::vector<DecodedSheet> sheets;
     std::optional<uint64_t> heapPeakBytes; // when the reader reported it
 };
-std::optional<Decoded> DecodeAnswer(std::string_view bytes);
+// Decodes an answer, holding at most maxHeldBytes for its cells and texts: past that the cells
+// are let go and the frames after them only checked, so that a failure frame or a malformed
+// answer is still told as such.
+std::optional<Decoded> DecodeAnswer(std::string_view bytes, size_t maxHeldBytes = kDefaultMaxHeldBytes);
 
 } // namespace workbook::answer

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "BiffCells.h"
@@ -68,73 +69,57 @@ bool ParseCellName(const std::string& name, int& row, int& column) {
 // CellArray
 
 std::string DescribeCell(const std::string& workbookPath, const std::string& sheetName, int row, int column) {
-    return "cell " + CellName(row, column) + " of the worksheet " + Quoted(sheetName) + " in " + workbookPath;
+    // Made in one string: the import names a cell for each trade it reads.
+    const std::string name = CellName(row, column);
+    static constexpr std::string_view kCell = "cell ", kOf = " of the worksheet \"", kIn = "\" in ";
+    std::string text;
+    text.reserve(kCell.size() + name.size() + kOf.size() + sheetName.size() + kIn.size() +
+                 workbookPath.size());
+    text.append(kCell).append(name).append(kOf).append(sheetName).append(kIn).append(workbookPath);
+    return text;
 }
 
-CellArray::CellArray(std::string workbookPath, std::string sheetName, int firstRow, int firstColumn, int rows,
-                     int columns)
-    : workbookPath_(std::move(workbookPath)), sheetName_(std::move(sheetName)), firstRow_(firstRow),
-      firstColumn_(firstColumn), rows_(rows), columns_(columns) {}
+CellArray::CellArray(std::string workbookPath, std::string sheetName, std::shared_ptr<const CellTable> cells,
+                     int firstRow, int firstColumn, int rows, int columns)
+    : workbookPath_(std::move(workbookPath)), sheetName_(std::move(sheetName)), cells_(std::move(cells)),
+      firstRow_(firstRow), firstColumn_(firstColumn), rows_(rows), columns_(columns) {}
 
-const CellValue& CellArray::At(int row, int column) const {
-    static const CellValue empty;
-    if (row < 1 || column < 1 || row > rows_ || column > columns_) return empty;
-    auto it = cells_.find(CellKey(row, column));
-    return it == cells_.end() ? empty : it->second;
-}
-
-void CellArray::Set(int row, int column, CellValue value) {
-    if (row < 1 || column < 1 || row > rows_ || column > columns_) return;
-    if (value.IsEmpty())
-        cells_.erase(CellKey(row, column));
-    else
-        cells_[CellKey(row, column)] = std::move(value);
+CellValue CellArray::At(int row, int column) const {
+    if (!cells_ || row < 1 || column < 1 || row > rows_ || column > columns_) return CellValue();
+    return cells_->Get(firstRow_ + row - 1, firstColumn_ + column - 1);
 }
 
 std::string CellArray::Describe(int row, int column) const {
     return DescribeCell(workbookPath_, sheetName_, firstRow_ + row - 1, firstColumn_ + column - 1);
 }
 
+// The cell is named (its description made) only when its conversion fails.
 std::string CellArray::Text(int row, int column) const {
-    return At(row, column).AsText(Describe(row, column));
+    const CellValue cell = At(row, column);
+    return cell.IsError() ? cell.AsText(Describe(row, column)) : cell.AsText();
 }
 
 double CellArray::Double(int row, int column) const {
-    return At(row, column).AsDouble(Describe(row, column));
+    const CellValue cell = At(row, column);
+    if (const std::optional<double> value = cell.ToDouble()) return *value;
+    return cell.AsDouble(Describe(row, column));
 }
 
 int32_t CellArray::Long(int row, int column) const {
-    return At(row, column).AsLong(Describe(row, column));
+    const CellValue cell = At(row, column);
+    if (const std::optional<int32_t> value = cell.ToLong()) return *value;
+    return cell.AsLong(Describe(row, column));
 }
 
 // ---------------------------------------------------------------------------------------------
 // Worksheet
 
-Worksheet::Worksheet(std::string name, std::unordered_map<uint64_t, CellValue> cells,
-                     std::string workbookPath)
-    : name_(std::move(name)), cells_(std::move(cells)), workbookPath_(std::move(workbookPath)) {
-    bool any = false;
-    for (const auto& [key, value] : cells_) {
-        const int row = CellKeyRow(key), column = CellKeyColumn(key);
-        if (!any) {
-            firstRow_ = lastRow_ = row;
-            firstColumn_ = lastColumn_ = column;
-            any = true;
-            continue;
-        }
-        firstRow_ = std::min(firstRow_, row);
-        lastRow_ = std::max(lastRow_, row);
-        firstColumn_ = std::min(firstColumn_, column);
-        lastColumn_ = std::max(lastColumn_, column);
-    }
-    if (!any) {
-        firstRow_ = lastRow_ = firstColumn_ = lastColumn_ = 1;
-    }
-}
+Worksheet::Worksheet(std::string name, CellTable cells, std::string workbookPath)
+    : name_(std::move(name)), cells_(std::make_shared<const CellTable>(std::move(cells))),
+      workbookPath_(std::move(workbookPath)) {}
 
 CellValue Worksheet::Cell(int row, int column) const {
-    auto it = cells_.find(CellKey(row, column));
-    return it == cells_.end() ? CellValue() : it->second;
+    return cells_->Get(row, column);
 }
 
 namespace {
@@ -159,20 +144,18 @@ std::string Worksheet::Describe(const std::string& a1Name) const {
 
 UsedRangeValue Worksheet::UsedRange() const {
     UsedRangeValue result;
-    const int rows = lastRow_ - firstRow_ + 1;
-    const int columns = lastColumn_ - firstColumn_ + 1;
+    // A sheet without any value has the used range A1.
+    const int firstRow = cells_->Rows() ? cells_->FirstRow() : 1;
+    const int firstColumn = cells_->Rows() ? cells_->FirstColumn() : 1;
+    const int rows = std::max(cells_->Rows(), 1), columns = std::max(cells_->Columns(), 1);
     if (rows == 1 && columns == 1) {
-        result.Single = Cell(firstRow_, firstColumn_);
-        result.SingleName = CellName(firstRow_, firstColumn_);
-        result.SingleDescription = DescribeCell(workbookPath_, name_, firstRow_, firstColumn_);
+        result.Single = Cell(firstRow, firstColumn);
+        result.SingleName = CellName(firstRow, firstColumn);
+        result.SingleDescription = DescribeCell(workbookPath_, name_, firstRow, firstColumn);
         return result;
     }
     result.IsArray = true;
-    result.Array = CellArray(workbookPath_, name_, firstRow_, firstColumn_, rows, columns);
-    for (const auto& [key, value] : cells_) {
-        const int row = CellKeyRow(key), column = CellKeyColumn(key);
-        result.Array.Set(row - firstRow_ + 1, column - firstColumn_ + 1, value);
-    }
+    result.Array = CellArray(workbookPath_, name_, cells_, firstRow, firstColumn, rows, columns);
     return result;
 }
 
@@ -284,11 +267,18 @@ std::unique_ptr<Workbook> Workbook::Open(const std::string& path, const ReaderSe
     const ReaderRun run = RunReader(settings, resolved);
     if (run.end == ReaderRun::End::NotStarted) Fail(failure + run.error);
     if (run.end != ReaderRun::End::Answered) Fail(ReaderFailure(path, RunFailure(run, settings)));
-    return FromAnswer(path, run.answer);
+    return FromAnswer(path, run.answer, settings.maxHeldBytes);
 }
 
-std::unique_ptr<Workbook> Workbook::FromAnswer(const std::string& path, std::string_view bytes) {
-    std::optional<answer::Decoded> decoded = answer::DecodeAnswer(bytes);
+std::unique_ptr<Workbook> Workbook::FromAnswer(const std::string& path, std::string_view bytes,
+                                               size_t maxHeldBytes) {
+    std::optional<answer::Decoded> decoded;
+    try {
+        decoded = answer::DecodeAnswer(bytes, maxHeldBytes);
+    } catch (const std::bad_alloc&) {
+        // Below the bound, the memory left may still not hold the cells: say so, naming the file.
+        Fail(ReaderFailure(path, "there is not enough memory to hold its cells"));
+    }
     if (!decoded) Fail(ReaderFailure(path, "the workbook reader's answer is malformed"));
     if (decoded->failure == answer::FailureReason::Unreadable) Fail(ReaderFailure(path));
     if (decoded->failure == answer::FailureReason::PasswordProtected)
@@ -300,6 +290,8 @@ std::unique_ptr<Workbook> Workbook::FromAnswer(const std::string& path, std::str
     if (decoded->failure == answer::FailureReason::NoResults)
         Fail(NoResultsFailure(path, detail.sheet, static_cast<int>(detail.row),
                               static_cast<int>(detail.column)));
+    if (decoded->beyondHeldBytes)
+        Fail(ReaderFailure(path, "its cells would take more than " + Size(maxHeldBytes) + " of memory"));
 
     std::unique_ptr<Workbook> book(new Workbook(path));
     for (answer::DecodedSheet& sheet : decoded->sheets)

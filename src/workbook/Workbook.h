@@ -14,9 +14,9 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
+#include "CellTable.h"
 #include "CellValue.h"
 #include "ReaderSettings.h"
 
@@ -29,12 +29,13 @@ std::string CellName(int row, int column);
 std::string DescribeCell(const std::string& workbookPath, const std::string& sheetName, int row, int column);
 
 // The cells of a used range, addressed (row, column) from its top-left cell as (1, 1). A cell
-// outside the range reads as empty.
+// outside the range reads as empty. It reads the worksheet's own table, which it shares: no cell
+// is copied.
 class CellArray {
 public:
     CellArray() = default;
-    CellArray(std::string workbookPath, std::string sheetName, int firstRow, int firstColumn, int rows,
-              int columns);
+    CellArray(std::string workbookPath, std::string sheetName, std::shared_ptr<const CellTable> cells,
+              int firstRow, int firstColumn, int rows, int columns);
 
     int Rows() const { return rows_; }
     int Columns() const { return columns_; }
@@ -42,8 +43,8 @@ public:
     int FirstRow() const { return firstRow_; }
     int FirstColumn() const { return firstColumn_; }
 
-    const CellValue& At(int row, int column) const;
-    void Set(int row, int column, CellValue value);
+    // The value of a cell; it shares its text with the table.
+    CellValue At(int row, int column) const;
 
     // Conversions of one cell; a failure names the cell, its worksheet and the workbook.
     std::string Text(int row, int column) const;
@@ -56,8 +57,8 @@ public:
 private:
     std::string workbookPath_;
     std::string sheetName_;
+    std::shared_ptr<const CellTable> cells_;
     int firstRow_ = 1, firstColumn_ = 1, rows_ = 0, columns_ = 0;
-    std::unordered_map<uint64_t, CellValue> cells_;
 };
 
 // What a worksheet's used range holds: one value when it is a single cell, else an array.
@@ -73,7 +74,7 @@ struct UsedRangeValue {
 class Worksheet {
 public:
     // A worksheet of the workbook at workbookPath (named in messages about its cells).
-    Worksheet(std::string name, std::unordered_map<uint64_t, CellValue> cells, std::string workbookPath);
+    Worksheet(std::string name, CellTable cells, std::string workbookPath);
 
     const std::string& Name() const { return name_; }
     // The value of the cell named in A1 style ("E10", "b3", "$E$10"); a bad name raises EErrort.
@@ -87,9 +88,8 @@ public:
 
 private:
     std::string name_;
-    std::unordered_map<uint64_t, CellValue> cells_; // key: row << 32 | column, 1-based
+    std::shared_ptr<const CellTable> cells_; // shared with the used ranges handed out
     std::string workbookPath_;
-    int firstRow_ = 1, lastRow_ = 0, firstColumn_ = 1, lastColumn_ = 0;
 };
 
 class Workbook {
@@ -104,13 +104,18 @@ public:
     // column) as those say; a reader that fails says how, in
     // ReaderFailure(path, reason): it did not finish in time, was ended by a signal (a crash, its
     // CPU-time limit), exited with another status, wrote more than an answer may hold, or wrote a
-    // malformed answer.
+    // malformed answer. A workbook whose cells and texts would take more than reader.maxHeldBytes
+    // here is refused with ReaderFailure(path, "its cells would take more than 256 MiB of
+    // memory"), and one that the memory left does not hold with ReaderFailure(path, "there is not
+    // enough memory to hold its cells").
     static std::unique_ptr<Workbook> Open(const std::string& path);
     static std::unique_ptr<Workbook> Open(const std::string& path, const ReaderSettings& reader);
 
-    // The workbook that the reader's answer (ReaderAnswer.h) describes; a malformed answer or a
-    // failure frame raises the error Open raises for it. Open's last step, on its own for tests.
-    static std::unique_ptr<Workbook> FromAnswer(const std::string& path, std::string_view answer);
+    // The workbook that the reader's answer (ReaderAnswer.h) describes; a malformed answer, a
+    // failure frame or cells beyond maxHeldBytes raise the error Open raises for it. Open's last
+    // step, on its own for tests.
+    static std::unique_ptr<Workbook> FromAnswer(const std::string& path, std::string_view answer,
+                                                size_t maxHeldBytes = kDefaultMaxHeldBytes);
 
     // "the workbook <path> could not be read: it is damaged or not an Excel 97-2003 workbook"
     static std::string ReaderFailure(const std::string& path);
