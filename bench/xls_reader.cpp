@@ -6,8 +6,11 @@
 //
 // Its goal: the walk with the frames (BM_XlsReader) within 3 times the floor, their medians taken
 // as the rounds take turns, so that a change of the machine's load falls on both alike:
-//   bench_xls_reader --benchmark_filter='Floor|Walk|XlsReader$' --benchmark_repetitions=15
+//   bench_xls_reader --benchmark_filter='XlsReaderFloor|Walk|XlsReader$' --benchmark_repetitions=15
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+//
+// Then the report import as KOVA makes it, at 4,000 to 32,000 trades, beside the reader program
+// run alone on the same file (BM_ReportImport and BM_ReportImportFloor, below).
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
