@@ -155,6 +155,9 @@ struct ShownCell {
     std::variant<double, const char*> shown;
 };
 
+// The message of a workbook refused as damaged (Workbook::ReaderFailure).
+const std::string kDamaged = "(damaged)";
+
 TEST(WriterMarks, ProducersReportsReadAsTheSheetShowsThemOrAreRefusedWithTheTrueReason) {
     const std::vector<ShownCell> layout2Formulas = {
         {"Trades", "F3", 125.0}, {"Trades", "F5", -62.5}, {"Trades", "F7", 865.0}};
@@ -203,6 +206,9 @@ TEST(WriterMarks, ProducersReportsReadAsTheSheetShowsThemOrAreRefusedWithTheTrue
         {"gnm_jxl_rina5_zero_costs.xls", zeroCosts, ""},
         {"lo_jxl_layout2_template_copy.xls", templateCopyResaved, ""},
         {"gnm_jxl_layout2_template_copy.xls", templateCopyResaved, ""},
+        // ruby-spreadsheet: a new report of numbers; a LibreOffice report it changed, damaged.
+        {"rs_layout2.xls", {{"Trades", "F3", 125.0}, {"Trades", "F5", -62.5}, {"Trades", "F7", 865.0}}, ""},
+        {"rs_modified_lo_layout2.xls", {}, kDamaged},
         // The earlier producers' files, as they read before.
         {"poi_layout1_evaluated.xls",
          {{"Trades", "H3", 1575.0}, {"Trades", "H5", -500.0}, {"Trades", "H7", "--"}},
@@ -230,7 +236,8 @@ TEST(WriterMarks, ProducersReportsReadAsTheSheetShowsThemOrAreRefusedWithTheTrue
         const std::string path = std::string(KOVA_SOURCE_DIR) + "/tests/data/producers/" + c.file;
         if (!c.message.empty()) {
             EXPECT_EQ(RaisedMessage([&] { workbook::Workbook::Open(path, workbooktests::PatientReader()); }),
-                      "unable to open the workbook " + path + ": " + c.message);
+                      c.message == kDamaged ? workbook::Workbook::ReaderFailure(path)
+                                            : "unable to open the workbook " + path + ": " + c.message);
             continue;
         }
         std::unique_ptr<workbook::Workbook> book;
