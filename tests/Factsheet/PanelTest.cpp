@@ -378,32 +378,39 @@ TEST_F(Panel, TicksByMouseSpaceAndMenuKeepTheKeptTicksInStep) {
     Png("factsheet-all-ticked");
 }
 
-// The unticking menu items drop the kept tick of every shown row that ends unticked, also of rows
-// a rebuild left unticked, so the count and OK agree with the ticks.
+// A rebuild of the rows shows the kept ticks again; the unticking menu items then drop the kept
+// tick of every row they untick, so the count and OK agree with the ticks.
 TEST_F(Panel, UntickingMenuItemsDropTheKeptTicksOfUntickedRows) {
-    for (const char* item : {"Unselect All In List", "Uncheck Selection"}) {
-        SCOPED_TRACE(item);
+    struct Case {
+        const char* item;
+        std::vector<int> left;
+        const char* results;
+    } cases[] = {{"Unselect All In List", {}, "49 Symbols"},
+                 {"Uncheck Selection", {17}, "49 Symbols ( 1 Selected )"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
         TFactsheetPanel& p = Open();
         Click(p, 0, RowOf(p, 9));  // CL
         Click(p, 0, RowOf(p, 17)); // ES
         ASSERT_EQ(Results(), "49 Symbols ( 2 Selected )");
-        // A rebuild of the rows: the ticks are kept, the rows come back unticked.
+        // A rebuild of the rows: the ticks are kept and shown on the new rows.
         ui::testing::MouseClick(*SearchAreaControls(p.SearchArea).ShowInactives, 5, 5);
         Settle(p);
         ui::testing::MouseClick(*SearchAreaControls(p.SearchArea).ShowInactives, 5, 5);
         Settle(p);
         ASSERT_EQ(p.List.ShownCount(), 49);
-        ASSERT_EQ(Ticked(p), std::vector<int>{});
+        ASSERT_EQ(Ticked(p), (std::vector<int>{9, 17}));
         ASSERT_EQ(Kept(p), (std::vector<int>{9, 17}));
         ui::testing::Responder r;
-        r.PickMenu(item);
-        Click(p, 3, 1, mbRight);
+        r.PickMenu(c.item);
+        Click(p, 3, RowOf(p, 9));
+        Click(p, 3, RowOf(p, 9), mbRight);
         ASSERT_EQ(r.Pending(), 0u);
-        EXPECT_EQ(Ticked(p), std::vector<int>{});
-        EXPECT_EQ(Kept(p), std::vector<int>{});
-        EXPECT_EQ(Results(), "49 Symbols");
+        EXPECT_EQ(Ticked(p), c.left);
+        EXPECT_EQ(Kept(p), c.left);
+        EXPECT_EQ(Results(), c.results);
     }
-    Png("factsheet-futures-unselected-after-rebuild");
+    Png("factsheet-futures-unchecked-after-rebuild");
 }
 
 TEST_F(Panel, TickingAStockWhileFuturesAreKeptAsks) {
