@@ -497,3 +497,64 @@ TEST(FactsheetDialog, OkReturnsTheKeptPicksTheCountCounts) {
 }
 
 } // namespace
+
+namespace {
+
+// A point value edited in the dialog is the one the whole point value uses at once and after OK
+// (Contract Size asked for it before the edit); one that holds no number is refused. The question
+// about a stock's currency names the 3 characters the factsheet keeps.
+TEST(FactsheetDialog, APointValueEditIsUsedAndOneWithoutANumberRefused) {
+    DemoFacts demo;
+    const MarketIdType es(17, 0, 0);
+    ASSERT_DOUBLE_EQ(demo.db.GetWholePointValue(es), 50.0); // $0.50, cvf 2
+    Responder r;
+    TFactsheet2Form dialog(nullptr);
+    std::string refusal, question;
+    double duringShowing = 0;
+    r.NextModal()
+        .Expect("Factsheet2Form")
+        .Do([&](TForm&) {
+            TFactsheetPanel& p = *dialog.Panel;
+            ASSERT_TRUE(WaitForRows(p));
+            const int row = RowOf(p, 17), pointValue = ColumnOfField(p, fact::PointValue);
+            ASSERT_GT(pointValue, 0);
+            refusal = RaisedText([&] { p.DrawGridTestEditText(p.DrawGrid, pointValue, row, "ten"); });
+            r.Answer(MsgResult::Yes);
+            ASSERT_TRUE(p.DrawGridTestEditText(p.DrawGrid, pointValue, row, "$1.00"));
+            question = r.Messages().back().text;
+            p.DrawGridSetEditText(p.DrawGrid, pointValue, row, "$1.00");
+            duringShowing = DbFact->GetWholePointValue(es);
+            ClickCell(p, 0, row);
+        })
+        .Press("OKButton");
+    EXPECT_EQ(dialog.ExecuteOneTime(true, CDbFact::AllFutures, false, false, nullptr, false), 1);
+    EXPECT_EQ(refusal, "A point value must hold a number.");
+    EXPECT_EQ(question, "Do you wish to change this setting to $1.00?");
+    EXPECT_DOUBLE_EQ(duringShowing, 100.0);
+    EXPECT_EQ(Numbers(dialog.ChosenMarkets), std::vector<long>{17});
+    EXPECT_DOUBLE_EQ(DbFact->GetWholePointValue(es), 100.0);
+    EXPECT_NE(demo.suite.ReadFile("archives/cdbfacts.adm").find(",$1.00,"), std::string::npos);
+
+    // A stock's currency typed as 60 letters: asked and stored as its first 3.
+    TFactsheet2Form stocks(nullptr);
+    std::string stockQuestion, shown;
+    r.NextModal()
+        .Do([&](TForm&) {
+            TFactsheetPanel& p = *stocks.Panel;
+            ASSERT_TRUE(WaitForRows(p));
+            const int currency = ColumnOfField(p, fact::Currency);
+            ASSERT_GT(currency, 0);
+            const std::string typed = "EUR" + std::string(57, 'O');
+            r.Answer(MsgResult::Yes);
+            ASSERT_TRUE(p.DrawGridTestEditText(p.DrawGrid, currency, 1, typed));
+            stockQuestion = r.Messages().back().text;
+            p.DrawGridSetEditText(p.DrawGrid, currency, 1, typed);
+            shown = p.GetText(currency, 1);
+        })
+        .Press("CancelButton");
+    stocks.ExecuteOneTime(false, CDbFact::AllStocks, false, false, nullptr, false);
+    EXPECT_EQ(stockQuestion, "Do you wish to change this setting to EUR?");
+    EXPECT_EQ(shown, "EUR");
+}
+
+} // namespace
