@@ -116,8 +116,8 @@ void CDbFact::LoadCommodityFacts(const CString& archives) {
     // for a control byte go with them: a saved line then reads back as it is held.
     std::string badNumber;
     int error = 0;
-    if (CommodityLines.LoadFile(TablePath(archives, "cdbfacts.adm"), kMinCommodityLines, kMaxCommodityNumber,
-                                badNumber, error))
+    if (CommodityLines.LoadFile(TablePath(archives, "cdbfacts.adm"), kMinCommodityLines,
+                                kMaxCommodityNumber, badNumber, error))
         return;
     if (error != 0) {
         LoadFailed = 1;
