@@ -1529,3 +1529,51 @@ TEST(SearchArea, AnswersWhatTheUserChoseWithoutThePanel) {
 }
 
 } // namespace
+
+namespace {
+
+// Every fresh set-up shows "Include Latest Pricing Information" as the setting holds it, as a
+// reused one does: a later Find after the box was ticked once opens it ticked with the price
+// columns shown, and a setting turned off unticks it.
+TEST_F(Panel, AFreshSetUpShowsTheLatestPricingSetting) {
+    TFactsheetPanel& first = Open();
+    TCheckBox& firstBox = *SearchAreaControls(first.SearchArea).ShowLastPriceInfo;
+    ASSERT_FALSE(firstBox.Checked());
+    ui::testing::MouseClick(firstBox, 5, 5);
+    Settle(first);
+    ASSERT_EQ(GlobalSettings->GetIncludeLastPrice(), 1);
+    ASSERT_NE(suite.ReadFile("tarnwick.ini").find("IncludeLastPrice=1"), std::string::npos);
+
+    TFactsheetPanel& later = Open(); // a new dialog, as every Find of Contract Size makes
+    EXPECT_TRUE(SearchAreaControls(later.SearchArea).ShowLastPriceInfo->Checked());
+    EXPECT_GT(later.DrawGrid->GetColWidths(ColumnOf(later, fact::LastClose)), 0);
+    EXPECT_GT(later.DrawGrid->GetColWidths(ColumnOf(later, fact::PercentChange)), 0);
+
+    GlobalSettings->SetIncludeLastPrice(false);
+    later.tSetup_OneTime(true, false, CDbFact::AllFutures, false, false, nullptr, false,
+                         dialog->tCheckedUnCheckedIL, dialog->FootnoteMemo, dialog->OpenDialog1, false,
+                         false);
+    Settle(later);
+    EXPECT_FALSE(SearchAreaControls(later.SearchArea).ShowLastPriceInfo->Checked());
+    EXPECT_EQ(later.DrawGrid->GetColWidths(ColumnOf(later, fact::LastClose)), 0);
+    EXPECT_EQ(GlobalSettings->GetIncludeLastPrice(), 0);
+}
+
+// A symbol list saved as UTF-8 with a byte-order mark (as Notepad saves one): the mark is no part
+// of its first symbol.
+TEST_F(Panel, SelectFromListSkipsAUtf8ByteOrderMark) {
+    TFactsheetPanel& p = Open();
+    ui::testing::Responder r;
+    r.ChooseFile(suite.WriteFile("utf8-list.txt", "\xEF\xBB\xBF"
+                                                  "CL\r\nGC,Gold\r\n"));
+    EXPECT_EQ(RaisedText([&] { p.SelectFromList1Click(nullptr); }), "<nothing raised>");
+    EXPECT_EQ(Ticked(p), (std::vector<int>{9, 13}));
+    // Only the file's first bytes are a mark: the same bytes before a later line's symbol are not.
+    r.ChooseFile(suite.WriteFile("marked-later.txt", "NG\r\n\xEF\xBB\xBF"
+                                                     "HO\r\n"));
+    EXPECT_EQ(RaisedText([&] { p.SelectFromList1Click(nullptr); }),
+              "Can't find market \xEF\xBB\xBFHO is the MarketType set correctly?");
+    EXPECT_EQ(Ticked(p), (std::vector<int>{9, 10, 13}));
+}
+
+} // namespace
