@@ -176,9 +176,10 @@ public:
     CString GetFact(const MarketIdType& id, FieldNumber field);
     // Writes a field; a write to the market whose whole point value is remembered forgets it.
     void SetFact(const MarketIdType& id, FieldNumber field, CString text);
-    // The text SetFact(id, field, text) stores, as GetFact reads it back: on the stock side a text
-    // field holds text cut to its width (a currency its first 3 characters), trailing blanks
-    // dropped; on the commodity side a comma becomes a blank. Other fields: text unchanged.
+    // The text SetFact(id, field, text) stores, as its place reads back: on the stock side a text
+    // field holds text cut to its width (a currency its first 3 characters, a sector or industry
+    // its old 2-character code), trailing blanks dropped; on the commodity side a comma becomes a
+    // blank. Other fields: text unchanged.
     static CString FactTextAsStored(const MarketIdType& id, FieldNumber field, const CString& text);
     void AccessStockFact(int number, int field, CString& value, bool write);
     void AccessStockRecordField(int number, StockFactRecord& record, int field, CString& value, bool write);
