@@ -73,12 +73,13 @@ protected:
 void BM_XlsReaderFloor(benchmark::State& state) {
     const std::string& file = Report();
     for (auto _ : state) {
-        const std::optional<std::string> stream = workbook::WorkbookStream(file);
+        const std::optional<workbook::StreamBytes> bytes = workbook::WorkbookStream(file);
+        const std::string_view stream = bytes->View();
         // Every record's header: id and length, little-endian, the body skipped.
         size_t at = 0, records = 0;
-        while (stream->size() - at >= 4) {
-            at += 4 + (static_cast<unsigned char>((*stream)[at + 2]) |
-                       static_cast<unsigned char>((*stream)[at + 3]) << 8);
+        while (stream.size() - at >= 4) {
+            at += 4 + (static_cast<unsigned char>(stream[at + 2]) | static_cast<unsigned char>(stream[at + 3])
+                                                                        << 8);
             ++records;
         }
         benchmark::DoNotOptimize(records);

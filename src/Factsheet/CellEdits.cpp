@@ -1,6 +1,7 @@
 #include "CellEdits.h"
 
 #include "Util/FileUtil.h"
+#include "factsheetdb/DbFact.h"
 #include "factsheetdb/FactField.h"
 #include "platform/Files.h"
 #include "platform/IniFile.h"
@@ -28,6 +29,11 @@ std::string EditRefusal(const std::string& value, int field) {
         if (c < 32 || c == 127) return "Entry may not contain a control character.";
     if (value.find_last_not_of(" \t") == std::string::npos) return "Entry may not be blank.";
     if (!IsEditableField(field)) return "That field is not editable.";
+    // The suite's programs read the point value as a number: a text without one would be stored
+    // and then read as no point value at all.
+    double pointValue = 0.0;
+    if (field == fact::PointValue && !CDbFact::ReadPointValue(value, pointValue))
+        return "A point value must hold a number.";
     return "";
 }
 

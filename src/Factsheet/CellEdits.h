@@ -14,7 +14,8 @@ bool IsEditableField(int field);
 
 // Why an edited value of a column showing field is refused, or "" when it may be stored. In order:
 // a comma, a control character (a line break would split a line of the factsheet or the override
-// file), a value blank after trimming its trailing white space, a field that is not editable.
+// file), a value blank after trimming its trailing white space, a field that is not editable, a
+// point value that holds no number.
 std::string EditRefusal(const std::string& value, int field);
 
 // Writes one override: creates the file with its two sections (CR LF) when it is missing, then sets

@@ -369,8 +369,11 @@ bool FactSheetListClass::Search(CDbFact::TMarketType marketType, const CString& 
         cat.MakeUpper();
         const bool categoryFilter = cat.Find("ALL") < 0;
         const bool allOtherTypes = EqualNoCase(category, "All Other Types");
+        // The ticks kept across searches show on every search's rows, the whole list (an empty
+        // keyword, after a search was cleared) as well as a keyword's result: what the rows show,
+        // what the count counts and what OK takes stay the same markets.
         std::unordered_set<int64_t> kept;
-        if (!terms.keyword.IsEmpty() && options.checkedMarkets)
+        if (options.checkedMarkets)
             for (const BaseMarketIdType& m : *options.checkedMarkets)
                 kept.insert(KeyOf(m));
 
@@ -556,7 +559,7 @@ bool FactSheetListClass::SortByColumn(bool ascending, const ScalingList<BaseMark
         }
         MergeSort(ascending, 0, n, scratch);
     }
-    if (countText) *countText = SortCountText(list.GetCount(), all, checkedMarkets.GetCount());
+    if (countText) *countText = SortCountText(list.GetCount(), all, KeptTicksOfSide(*this, checkedMarkets));
     return true;
 }
 
@@ -596,8 +599,21 @@ int CountTicked(const FactSheetListClass& list, const ScalingList<BaseMarketIdTy
         ++n;
         if (checkedMarkets.GetCount() > 0) checked.insert(KeyOf(e->Id));
     }
+    const int side = RowsSide(list);
     for (const BaseMarketIdType& m : checkedMarkets)
-        if (!checked.count(KeyOf(m))) ++n;
+        if (m.IsStock == side && !checked.count(KeyOf(m))) ++n;
+    return n;
+}
+
+int RowsSide(const FactSheetListClass& list) {
+    return CDbFact::GetMarketTypeGroup(list.MarketType) == 0 ? 1 : 0;
+}
+
+int KeptTicksOfSide(const FactSheetListClass& list, const ScalingList<BaseMarketIdType>& checkedMarkets) {
+    const int side = RowsSide(list);
+    int n = 0;
+    for (const BaseMarketIdType& m : checkedMarkets)
+        n += m.IsStock == side ? 1 : 0;
     return n;
 }
 

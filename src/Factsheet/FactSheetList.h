@@ -1,9 +1,9 @@
 #pragma once
 // The factsheet browser's rows: one FactSheetEntry per market found, kept by FactSheetListClass in
 // search order (AllRows, which owns them: only the list makes and deletes rows) and in shown order
-// (the base list, which sorting and the name filter rearrange). The list searches the factsheet for a market type, a category and a
-// keyword, and sorts its shown rows by one fact field. It holds no widget: what the search reads of
-// the panel comes in as arguments, and the count text a sort forms goes back to the caller.
+// (the base list, which sorting and the name filter rearrange). The list searches the factsheet for a market
+// type, a category and a keyword, and sorts its shown rows by one fact field. It holds no widget: what the
+// search reads of the panel comes in as arguments, and the count text a sort forms goes back to the caller.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -138,14 +138,20 @@ private:
     void ComputeKeys(FactSheetEntry& e, int field, bool byName);
 };
 
-// The count text after a sort: "<shown> Symbols ( w/ <n> Prior Selections )" while markets are
-// kept ticked, else "<all> Symbols".
+// The count text after a sort: "<shown> Symbols ( w/ <n> Prior Selections )" while markets of the
+// rows' side are kept ticked, else "<all> Symbols".
 CString SortCountText(int shownRows, int allRows, int keptTicks);
 // The count text after a tick or a key: "<shown> Symbols ( <n> Selected )" when n > 0, else
 // "<shown> Symbols".
 CString SelectedCountText(int shownRows, int selected);
-// The number of ticked markets: the checked shown rows plus the kept ticks that are not among them.
+// The number of ticked markets: the checked shown rows plus the kept ticks of the rows' side that
+// are not among them. A kept tick of the other side is not counted: OK never returns it (and a
+// tick on this side asks to drop it).
 int CountTicked(const FactSheetListClass& list, const ScalingList<BaseMarketIdType>& checkedMarkets);
+// The side (1 stocks, 0 commodities) of the list's market type.
+int RowsSide(const FactSheetListClass& list);
+// The kept ticks of the rows' side.
+int KeptTicksOfSide(const FactSheetListClass& list, const ScalingList<BaseMarketIdType>& checkedMarkets);
 // Whether the market search leaves out the inactive markets of a side (1: stocks, 0: futures): as
 // the settings say, read at each call.
 bool SearchExcludesInactive(int side);

@@ -231,14 +231,14 @@ int TFactsheet2Form::Execute(bool reuse, bool selectMode, CDbFact::TMarketType m
     if (!Cancelled && selectMode) {
         for (int i = 0; i < Panel->List.ShownCount(); ++i)
             if (Panel->List.Shown(i)->Checked) ChosenMarkets.Add(Panel->List.Shown(i)->Id.number);
-        if (reuse) {
-            for (const BaseMarketIdType& m : Panel->CheckedMarkets) {
-                if (m.IsStock != IsStock) continue;
-                bool present = false;
-                for (long n : ChosenMarkets)
-                    present = present || n == m.number;
-                if (!present) ChosenMarkets.Add(m.number);
-            }
+        // Both showings take the ticks kept from earlier searches that the rows do not show (the
+        // count counted them): a pick made before a keyword search is not dropped at OK.
+        for (const BaseMarketIdType& m : Panel->CheckedMarkets) {
+            if (m.IsStock != IsStock) continue;
+            bool present = false;
+            for (long n : ChosenMarkets)
+                present = present || n == m.number;
+            if (!present) ChosenMarkets.Add(m.number);
         }
     }
     return Cancelled ? 2 : 1;
@@ -246,10 +246,8 @@ int TFactsheet2Form::Execute(bool reuse, bool selectMode, CDbFact::TMarketType m
 
 void TFactsheet2Form::OKButtonClick(TObject*) {
     if (Panel) Panel->WriteOutColumnSettings();
-    bool any = false;
-    for (int i = 0; Panel && i < Panel->List.ShownCount() && !any; ++i)
-        any = Panel->List.Shown(i)->Checked != 0;
-    if (!any) {
+    // A tick kept from an earlier search counts as the results panel counts it.
+    if (!Panel || CountTicked(Panel->List, Panel->CheckedMarkets) == 0) {
         SetFormStyle(TFormStyle::fsNormal);
         MessageBox("Notice", "No markets have been checked.\nPlease check the markets you wish to include.",
                    MsgButtons::OK, MsgIcon::Information);

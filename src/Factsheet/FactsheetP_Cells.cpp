@@ -195,12 +195,19 @@ void TFactsheetPanel::DrawGridGetEditText(TObject*, int col, int row, AnsiString
 }
 
 bool TFactsheetPanel::DrawGridTestEditText(TObject*, int col, int row, AnsiString value) {
-    (void)row;
     const int field = col >= 0 && col < Layout.ColumnCount ? Layout.ColumnFields[col] : 0;
     const std::string refusal = factsheet_browser::EditRefusal(value, field);
     if (!refusal.empty()) RaiseAssertion(__FILE__, __LINE__, refusal.c_str());
-    if (MessageBox("Warning", "Do you wish to change this setting to " + value + "?", MsgButtons::YesNoCancel,
-                   MsgIcon::Warning) != MsgResult::Yes)
+    // The question names the value the factsheet will hold (a stock's currency keeps 3 characters),
+    // not the text as typed. A symbol goes whole to the override file.
+    std::string stored = value;
+    if (field != fact::Symbol && row >= 1 && row - 1 < List.ShownCount()) {
+        const FactSheetEntry* e = List.Shown(row - 1);
+        stored = CDbFact::FactTextAsStored(MarketIdType(e->Id.number, e->Id.IsStock, 0), field, value.c_str())
+                     .str();
+    }
+    if (MessageBox("Warning", "Do you wish to change this setting to " + stored + "?",
+                   MsgButtons::YesNoCancel, MsgIcon::Warning) != MsgResult::Yes)
         return false;
     ++EditCount;
     if (SelectMode) DrawGrid->SetOptions((DrawGrid->Options() | goRowSelect) & ~goEditing);

@@ -10,6 +10,7 @@
 #include "Util/ScopeGuards.h"
 #include "Util/Settings.h"
 #include "Util/TextFields.h"
+#include "Util/Windows1252.h"
 #include "platform/Memory.h"
 
 using namespace factsheet_browser;
@@ -112,8 +113,14 @@ void TFactsheetPanel::TickListedMarkets(const std::string& name) {
     TSelfClosingFile file;
     file.Open(name.c_str(), "rt");
     // A damaged line ends the reading like any failing line: the lines before it stay ticked.
-    factsheet_browser::ForEachTextLine(file, name, [&](const CString& line) {
-        const std::string token = factsheet_browser::SymbolListToken(line.str());
+    bool firstLine = true;
+    factsheet_browser::ForEachTextLine(file, name, [&](const CString& read) {
+        std::string line = read.str();
+        // A list saved as UTF-8 by an editor may begin with a byte-order mark: no part of its
+        // first symbol.
+        if (firstLine) DropUtf8ByteOrderMark(line);
+        firstLine = false;
+        const std::string token = factsheet_browser::SymbolListToken(line);
         if (token.empty()) return;
         int number = factsheet_browser::MarketNumberOfToken(token);
         if (number == 0) {

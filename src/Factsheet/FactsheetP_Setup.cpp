@@ -85,6 +85,9 @@ void TFactsheetPanel::tSetup_OneTime(bool selectMode, bool browseMode, CDbFact::
     // show the rows of the previous showing, and a tick made on one of them would be lost when the
     // timer replaced them.
     ShowRowsNow(marketType);
+    // The box shows the setting, as after a reused set-up: the price columns and the latest prices
+    // follow the setting, so a box left as the last showing had it would show the opposite.
+    SearchArea.SetLastPriceInfoShown(GlobalSettings->GetIncludeLastPrice() != 0);
     if (restrictToPreselected && preselected) {
         List.RestrictTo(*preselected);
         DrawGrid->SetRowCount(List.AllRows.GetCount() + 1);

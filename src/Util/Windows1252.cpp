@@ -104,3 +104,9 @@ std::string Windows1252ToUtf8(std::string_view text) {
         AppendUtf8(out, Windows1252ToUnicode(static_cast<unsigned char>(ch)));
     return out;
 }
+
+bool DropUtf8ByteOrderMark(std::string& firstLine) {
+    if (firstLine.compare(0, 3, "\xEF\xBB\xBF") != 0) return false;
+    firstLine.erase(0, 3);
+    return true;
+}

@@ -25,3 +25,8 @@ std::string Utf8ToWindows1252(std::string_view utf8);
 std::string Windows1252ToUtf8(std::string_view text);
 // Appends a code point (at most U+10FFFF) to UTF-8 text: the program's one UTF-8 encoder.
 void AppendUtf8(std::string& out, char32_t codePoint);
+
+// The byte-order mark an editor may write at the start of a UTF-8 text file ("\xEF\xBB\xBF"):
+// removed from the file's first line when it begins with it, since it is no part of the text.
+// True when it was there.
+bool DropUtf8ByteOrderMark(std::string& firstLine);

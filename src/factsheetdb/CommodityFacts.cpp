@@ -53,6 +53,8 @@ CString Unquote(const CString& text) {
 bool CDbFact::LoadMetaFiles(const char* archivesPath) {
     LoadFailed = 0;
     ResetLookups();
+    // Another program may have changed a point value: it is read again when next asked.
+    ForgetWholePointValue();
     UseNewSectorIndustryCodes = factsheet_env::SettingsFlag("UseNewSectorIndustryCodes", false);
     // A (re)load reads the stock file as it is now: one replaced since the last load is another file.
     CloseStockFactFile();
@@ -240,10 +242,15 @@ void CDbFact::GetCommodityField(CString line, int k, CString& value) const {
     if (k == 63 && value.IsEmpty()) value = GetCommaField(line, 11);
 }
 
-void CDbFact::ReplaceCommodityField(CString& line, int k, CString text) {
-    std::string replacement = text.str();
-    for (char& c : replacement)
+CString CommodityFieldText(const CString& text) {
+    std::string field = text.str();
+    for (char& c : field)
         if (c == ',') c = ' ';
+    return CString(std::move(field));
+}
+
+void CDbFact::ReplaceCommodityField(CString& line, int k, CString text) {
+    const std::string replacement = CommodityFieldText(text).str();
     std::vector<CString> fields = factsheet_text::SplitAtCommas(line);
     if (!fields.empty() && line.GetLength() > 0 && line[line.GetLength() - 1] == ',') fields.pop_back();
     if (line.IsEmpty()) fields.clear();

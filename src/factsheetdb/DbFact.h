@@ -174,7 +174,13 @@ public:
 
     // --- fact fields by number ---------------------------------------------------------------
     CString GetFact(const MarketIdType& id, FieldNumber field);
+    // Writes a field; a write to the market whose whole point value is remembered forgets it.
     void SetFact(const MarketIdType& id, FieldNumber field, CString text);
+    // The text SetFact(id, field, text) stores, as its place reads back: on the stock side a text
+    // field holds text cut to its width (a currency its first 3 characters, a sector or industry
+    // its old 2-character code), trailing blanks dropped; on the commodity side a comma becomes a
+    // blank. Other fields: text unchanged.
+    static CString FactTextAsStored(const MarketIdType& id, FieldNumber field, const CString& text);
     void AccessStockFact(int number, int field, CString& value, bool write);
     void AccessStockRecordField(int number, StockFactRecord& record, int field, CString& value, bool write);
     void FactChanged(int field, int IsStock);
@@ -216,8 +222,15 @@ public:
     double GetMinTick(const MarketIdType& id);
     double GetMinTickOfClose(const MarketIdType& id);
     // The money value of a move of one whole point of one contract; 1.0 when the factsheet has no
-    // usable value. Remembers the last market asked.
+    // usable value. Remembers the last market asked, until a field of that market is written or
+    // the factsheet files are loaded again.
     double GetWholePointValue(const MarketIdType& id);
+    // Forgets the remembered whole point value.
+    void ForgetWholePointValue() { WholePointValueCache = WholePointValueCacheType(); }
+    // The number a point value text (field 8) holds: the decimal number after the characters in
+    // front of its first digit or decimal point (a currency sign, a blank, a sign). False when
+    // there is none ("ten") or no double holds it; value is then 0.
+    static bool ReadPointValue(std::string_view text, double& value);
 
     // --- market texts and types ----------------------------------------------------------------
     // The exchange text of a market, upper-cased, "CASH" when empty.
@@ -387,6 +400,9 @@ private:
 
 // The one factsheet; set by CDbFact::Load, cleared by CDbFact::Unload.
 extern CDbFact* DbFact;
+
+// A text as a field of a commodity line holds it: a comma, which would split the field, a blank.
+CString CommodityFieldText(const CString& text);
 
 // Fact field k of a commodity line with the guards of fields 5 and 9 ("" past the last field).
 CString GetCommaField(std::string_view line, int k);

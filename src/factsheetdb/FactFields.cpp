@@ -14,8 +14,8 @@
 #include "StockRecordLayout.h"
 #include "TextLines.h"
 #include "Util/Decimal.h"
-#include "Util/Endian.h"
 #include "Util/EightBytes.h"
+#include "Util/Endian.h"
 #include "Util/Errors.h"
 #include "Util/NumberText.h"
 #include "Util/PriceConversion.h"
@@ -424,7 +424,30 @@ void CDbFact::SetFact(const MarketIdType& id, FieldNumber field, CString text) {
     } else {
         RaiseAssertion(__FILE__, __LINE__, "Unknown IsStock case in CDbFact::GetFact");
     }
+    // The point value (field 8), the conversion factor (field 5) or the state of the market may
+    // have changed: its remembered whole point value is worked out again when next asked.
+    if (id.number == WholePointValueCache.id.number && id.IsStock == WholePointValueCache.id.IsStock)
+        ForgetWholePointValue();
     FactChanged(field, id.IsStock);
+}
+
+CString CDbFact::FactTextAsStored(const MarketIdType& id, FieldNumber field, const CString& text) {
+    if (id.IsStock != 1) return CommodityFieldText(text);
+    int width = 0;
+    if (field == fact::Sector || field == fact::Industry) {
+        width =
+            stock_record::WidthOf(field == fact::Sector ? StockField::OldSector : StockField::OldIndustry);
+    } else if (field == fact::Currency) {
+        width = stock_record::WidthOf(StockField::Currency);
+    } else if (PlaceOf(field).form == Form::Text) {
+        width = PlaceOf(field).width;
+    } else {
+        return text;
+    }
+    // Stored as the record stores it, read back as a text field reads.
+    std::string cell(static_cast<size_t>(width), ' ');
+    stock_record::StoreText(cell.data(), width, text.str());
+    return CString(FixedView(cell.data(), width));
 }
 
 bool CDbFact::GetStockClose(int number, bool previous, int32_t& price) {

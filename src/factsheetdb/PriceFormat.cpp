@@ -5,6 +5,7 @@
 #include "DbFact.h"
 #include "FactField.h"
 #include "TextLines.h"
+#include "Util/Decimal.h"
 #include "Util/Errors.h"
 
 namespace {
@@ -98,6 +99,17 @@ TickRoundingInfo* CDbFact::GetTickInfo(TickRoundingInfo* out, const MarketIdType
     return out;
 }
 
+bool CDbFact::ReadPointValue(std::string_view text, double& value) {
+    // Pass over a currency sign, blanks or a sign in front of the number.
+    size_t start = 0;
+    while (start < text.size() && !(text[start] >= '0' && text[start] <= '9') && text[start] != '.')
+        ++start;
+    value = 0.0;
+    if (ParseLeadingDecimal(text.substr(start), value) == DecimalStatus::Ok) return true;
+    value = 0.0;
+    return false;
+}
+
 double CDbFact::GetWholePointValue(const MarketIdType& id) {
     if (id == WholePointValueCache.id) return WholePointValueCache.value;
     double answer = 1.0;
@@ -107,14 +119,12 @@ double CDbFact::GetWholePointValue(const MarketIdType& id) {
         answer = 10.0;
     } else {
         const CString t = GetFact(id, fact::PointValue);
-        const char* p = t.c_str();
-        // Pass over a currency sign, blanks or a sign in front of the number.
-        while (*p && !(*p >= '0' && *p <= '9') && *p != '.')
-            ++p;
+        double pointValue = 0.0;
+        ReadPointValue(t.str(), pointValue);
         const int cvf = GetConversionFactor(id);
         if (cvf < -9 || cvf > 8)
             RaiseAssertion(__FILE__, __LINE__, "GetWholePointValue for unknown conversion factor");
-        answer = factsheet_text::LeadingDecimal(CString(p)) * UnitsPerPoint(cvf);
+        answer = pointValue * UnitsPerPoint(cvf);
         if (!(answer >= 0.000001)) answer = 1.0;
     }
     WholePointValueCache.id = id;

@@ -3,6 +3,7 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -101,8 +102,143 @@ std::optional<std::string> CodePageText(std::string_view bytes, uint16_t codePag
     size_t toLeft = out.size();
     if (iconv(converter, &from, &fromLeft, &to, &toLeft) == static_cast<size_t>(-1) || fromLeft != 0)
         return std::nullopt;
+    // The final call with no input flushes what the converter holds back: glibc's CP1255 and
+    // CP1258 keep the last base character in case a combining mark follows.
+    if (iconv(converter, nullptr, nullptr, &to, &toLeft) == static_cast<size_t>(-1)) return std::nullopt;
     out.resize(out.size() - toLeft);
+    if (name == "MACINTOSH") {
+        // glibc's table gives 0xC6 as U+0394 (Greek Delta) and 0xF0 as U+E01E; Apple's, which
+        // Windows and xlrd follow, U+2206 (increment) and U+F8FF (the Apple logo).
+        for (const auto& [glibc, apple] :
+             {std::pair<std::string_view, std::string_view>{"\xCE\x94", "\xE2\x88\x86"},
+              {"\xEE\x80\x9E", "\xEF\xA3\xBF"}})
+            for (size_t at = out.find(glibc); at != std::string::npos;
+                 at = out.find(glibc, at + apple.size()))
+                out.replace(at, glibc.size(), apple);
+    }
     return out;
+}
+
+// The marks a workbook's writer left, as the walk finds them.
+struct Marks {
+    uint16_t build = 0, year = 0; // of the globals' BOF
+    bool writeAccess = false;     // a WRITEACCESS record
+    bool bareWriteAccess = false; // ... whose bytes are no text of the format
+    std::string writeAccessBytes; // its characters' bytes (8-bit), or its bare bytes unpadded
+    bool recalcId = false;        // a RECALCID record
+    uint32_t engine = 0;          // ... and the engine it names
+    bool uncalced = false;        // an UNCALCED record
+};
+
+// What a writer's marks say of the results its formulas hold.
+enum class Results : uint8_t {
+    Stored,              // computed (or nothing says otherwise): read as stored, whatever the values
+    NoneComputed,        // the writer computes no formula: refused (NotComputed) at the first formula
+    Pending,             // saved before the results were brought up to date: refused at the first formula
+    Forced,              // the writer asked the reader to compute them: refused at the first formula
+    ZeroUnlessEvaluated, // 0 unless the program had them evaluated: refused when every result is 0 or empty
+    NeverStored,         // an empty text in place of every result: refused at the first formula
+    FlaggedNotGiven,     // flags 0x0003 on a formula written without a value: refused at the first such
+};
+
+// How a row of the table below looks at a mark.
+enum class Mark : uint8_t { Any, Absent, Text, Bare, Zero, NonZero };
+
+struct Writer {
+    const char* name;
+    uint16_t build, year;          // the globals' BOF; 0 for any
+    Mark writeAccess;              // Any, Absent, Text (a text of the format) or Bare
+    const char* writeAccessBegins; // what its bytes begin with; null for anything
+    Mark recalcId;                 // Any, Absent, Zero (engine 0) or NonZero
+    bool uncalced;                 // the row holds only with an UNCALCED record
+    Results results;
+};
+
+// Every writer whose marks tell of its results, measured on its files (tests/data/producers); the
+// first row that holds decides, and a workbook that none holds is read as stored, as Gnumeric's and
+// xlrd's readers read it. Flags a writer sets on formulas (0x0001 on volatile functions by
+// LibreOffice and Gnumeric, 0x0002 by POI) ask for a recalculation: no row reads them as "no result".
+constexpr Writer kWriters[] = {
+    // Writes 4.0 as every FORMULA's result, the template's old results in the 0x0406 records it
+    // copies; its BOF says build 5618 of 1996, and it writes no RECALCID.
+    {"JExcelApi", 0, 0, Mark::Bare, "Java Excel API", Mark::Any, false, Results::NoneComputed},
+    {"any writer that saved before recalculating (UNCALCED)", 0, 0, Mark::Any, nullptr, Mark::Any, true,
+     Results::Pending},
+    // LibreOffice names its engine (101716) in every save, Excel its own.
+    {"an engine that names itself in RECALCID (LibreOffice, Excel)", 0, 0, Mark::Any, nullptr, Mark::NonZero,
+     false, Results::Stored},
+    {"Apache POI with a forced recalculation", 4307, 1996, Mark::Any, nullptr, Mark::Zero, false,
+     Results::Forced},
+    {"Apache POI", 4307, 1996, Mark::Any, nullptr, Mark::Absent, false, Results::ZeroUnlessEvaluated},
+    // Gnumeric computes what it saves and never sets 0x0002.
+    {"Gnumeric (Excel 97-2003)", 10101, 1997, Mark::Any, nullptr, Mark::Any, false, Results::Stored},
+    {"Gnumeric (Excel 5.0/95)", 2412, 1993, Mark::Any, nullptr, Mark::Any, false, Results::Stored},
+    // Excel 97's build, which Excel 97 writes with a text in WRITEACCESS.
+    {"xlwt", 3515, 1996, Mark::Bare, nullptr, Mark::Absent, false, Results::NeverStored},
+    {"Spreadsheet::WriteExcel", 3515, 1996, Mark::Absent, nullptr, Mark::Absent, false,
+     Results::FlaggedNotGiven},
+};
+
+bool Holds(const Writer& writer, const Marks& marks) {
+    if (writer.build != 0 && (marks.build != writer.build || marks.year != writer.year)) return false;
+    switch (writer.writeAccess) {
+    case Mark::Absent:
+        if (marks.writeAccess) return false;
+        break;
+    case Mark::Text:
+    case Mark::Bare:
+        if (!marks.writeAccess || marks.bareWriteAccess != (writer.writeAccess == Mark::Bare)) return false;
+        break;
+    default:
+        break;
+    }
+    if (writer.writeAccessBegins &&
+        std::string_view(marks.writeAccessBytes).substr(0, std::strlen(writer.writeAccessBegins)) !=
+            writer.writeAccessBegins)
+        return false;
+    switch (writer.recalcId) {
+    case Mark::Absent:
+        if (marks.recalcId) return false;
+        break;
+    case Mark::Zero:
+    case Mark::NonZero:
+        if (!marks.recalcId || (marks.engine == 0) != (writer.recalcId == Mark::Zero)) return false;
+        break;
+    default:
+        break;
+    }
+    return !writer.uncalced || marks.uncalced;
+}
+
+Results ResultsOf(const Marks& marks) {
+    for (const Writer& writer : kWriters)
+        if (Holds(writer, marks)) return writer.results;
+    return Results::Stored;
+}
+
+// A WRITEACCESS record's marks: a text as the format writes it (BIFF8 a uint16 length, an options
+// byte and the characters; BIFF5 a uint8 length and the bytes), padded; else bare bytes.
+void ReadWriteAccess(std::string_view body, uint16_t version, Marks& marks) {
+    marks.writeAccess = true;
+    marks.bareWriteAccess = true;
+    marks.writeAccessBytes.clear();
+    if (version == kBiff8 && body.size() >= 3 && (static_cast<uint8_t>(body[2]) & ~kHighBytes) == 0) {
+        const size_t width = (body[2] & kHighBytes) ? 2 : 1;
+        const size_t count = U16(body, 0);
+        if (3 + count * width <= body.size()) {
+            marks.bareWriteAccess = false;
+            for (size_t i = 0; i < count; ++i)
+                marks.writeAccessBytes += body[3 + i * width];
+            return;
+        }
+    } else if (version != kBiff8 && !body.empty() &&
+               1 + size_t(static_cast<unsigned char>(body[0])) <= body.size()) {
+        marks.bareWriteAccess = false;
+        marks.writeAccessBytes = body.substr(1, static_cast<unsigned char>(body[0]));
+        return;
+    }
+    const size_t end = body.find_last_not_of(std::string_view(" \0", 2));
+    marks.writeAccessBytes = body.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
 // The bytes of a record and the CONTINUE records after it, read one after the other. A text's
@@ -339,6 +475,9 @@ private:
         return refused;
     }
 
+    // The refusal that the writer's marks and the formulas read make, if any.
+    std::optional<Refusal> ResultsRefusal() const;
+
     std::string_view stream_;
     CellSink& sink_;
     uint16_t version_ = 0;
@@ -349,7 +488,7 @@ private:
     std::vector<DateForm> xfForms_;                      // by XF, once the globals are read
     std::unordered_map<uint16_t, DateForm> formatForms_; // the FORMAT codes' forms
     std::vector<std::string> strings_;                   // the SST, UTF-8
-    bool recalcEngineZero_ = false;
+    Marks marks_;
 
     // The cells given in the sheet being read: for every row, a bit for each column, valid when
     // the row's mark is the sheet's (so that a sheet starts afresh without clearing every row).
@@ -360,7 +499,7 @@ private:
     // Formulas and their results, for the check of results never computed.
     size_t formulas_ = 0;
     bool resultsAllZeroOrEmpty_ = true;
-    std::optional<Refusal> firstFormula_, alwaysCalcZero_;
+    std::optional<Refusal> firstFormula_, firstNotGiven_;
     std::string sheetName_;
 
     ResultCell cell_; // reused, its text's storage with it
@@ -390,13 +529,45 @@ std::optional<Refusal> Walk::Read() {
     if (record.body.size() < kBofMinBytes || U16(record.body, kBofTypeAt) != kGlobals) return Damaged();
     version_ = U16(record.body, kBofVersionAt);
     if (version_ != kBiff8 && version_ != kBiff5) return other;
+    if (record.body.size() >= kBofMarkBytes) {
+        marks_.build = U16(record.body, kBofBuildAt);
+        marks_.year = U16(record.body, kBofYearAt);
+    }
 
     std::vector<std::pair<uint32_t, std::string>> sheets;
     if (std::optional<Refusal> refused = Globals(at, sheets)) return refused;
+    // Two sheets at one place: a damaged list, refused before any sheet is read (else every one of
+    // a list of thousands reads the same sheet again).
+    std::vector<uint32_t> places;
+    places.reserve(sheets.size());
+    for (const auto& sheet : sheets)
+        places.push_back(sheet.first);
+    std::sort(places.begin(), places.end());
+    if (std::adjacent_find(places.begin(), places.end()) != places.end()) return Damaged();
     for (const auto& [position, name] : sheets)
         if (std::optional<Refusal> refused = SheetCells(position, name)) return refused;
-    if (alwaysCalcZero_) return alwaysCalcZero_;
-    if (formulas_ > 0 && (recalcEngineZero_ || resultsAllZeroOrEmpty_)) return firstFormula_;
+    return ResultsRefusal();
+}
+
+std::optional<Refusal> Walk::ResultsRefusal() const {
+    if (formulas_ == 0) return std::nullopt;
+    switch (ResultsOf(marks_)) {
+    case Results::Stored:
+        return std::nullopt;
+    case Results::NoneComputed: {
+        Refusal refused = *firstFormula_;
+        refused.reason = Refusal::Reason::NotComputed;
+        return refused;
+    }
+    case Results::Pending:
+    case Results::Forced:
+    case Results::NeverStored:
+        return firstFormula_;
+    case Results::ZeroUnlessEvaluated:
+        return resultsAllZeroOrEmpty_ ? firstFormula_ : std::nullopt;
+    case Results::FlaggedNotGiven:
+        return firstNotGiven_;
+    }
     return std::nullopt;
 }
 
@@ -428,7 +599,14 @@ std::optional<Refusal> Walk::Globals(size_t& at, std::vector<std::pair<uint32_t,
             continue;
         case kRecalcId:
             if (body.size() != kRecalcIdBytes) return Damaged();
-            recalcEngineZero_ = U32(body, kRecalcEngineAt) == 0;
+            marks_.recalcId = true;
+            marks_.engine = U32(body, kRecalcEngineAt);
+            continue;
+        case kWriteAccess:
+            ReadWriteAccess(body, version_, marks_);
+            continue;
+        case kUncalced:
+            marks_.uncalced = true;
             continue;
         case kFormat: {
             if (body.size() < kFormatCodeAt) return Damaged();
@@ -570,9 +748,9 @@ bool Walk::Formula(std::string_view body, ResultCell& cell, bool& needsText) {
     if (formulas_++ == 0) firstFormula_ = NoResultsAt(cell);
     // A text result waits for its STRING record, which tells whether it is empty.
     if (!zero && !needsText) resultsAllZeroOrEmpty_ = false;
-    if (zero && cell.kind == ResultCell::Kind::Number && (U16(body, kFormulaFlagsAt) & kAlwaysCalculate) &&
-        !alwaysCalcZero_)
-        alwaysCalcZero_ = NoResultsAt(cell);
+    constexpr uint16_t kNotGiven = kAlwaysCalculate | kCalculateOnLoad;
+    if ((U16(body, kFormulaFlagsAt) & kNotGiven) == kNotGiven && !firstNotGiven_)
+        firstNotGiven_ = NoResultsAt(cell);
     return true;
 }
 
@@ -715,6 +893,7 @@ std::optional<Refusal> Walk::SheetCells(size_t at, const std::string& name) {
             read = Give(cell);
             break;
         case kFormula:
+        case kFormulaOld:
             if (!Formula(body, cell, needsText)) return Damaged();
             if (!needsText) read = Give(cell);
             break;
@@ -735,8 +914,8 @@ std::optional<Refusal> Walk::SheetCells(size_t at, const std::string& name) {
             read = Give(cell);
             break;
         }
-        case kDimensions:
-            if (body.size() != (version_ == kBiff8 ? 14u : 10u)) return Damaged();
+        case kUncalced:
+            marks_.uncalced = true;
             break;
         default:
             break;

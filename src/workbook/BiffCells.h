@@ -14,6 +14,8 @@
 // |            |        | length      | 2      | 2     | uint16: bytes of the body after the header|
 // | BOF        | 0x0809 | version     | 0      | 2     | 0x0600 BIFF8, 0x0500 BIFF5/7              |
 // |            |        | type        | 2      | 2     | 0x0005 workbook globals, others a sheet   |
+// |            |        | build       | 4      | 2     | uint16: the writer's build (a mark)       |
+// |            |        | year        | 6      | 2     | uint16: the writer's build year (a mark)  |
 // | BOF BIFF2  | 0x0009 |             |        |       | an Excel 2.1 file (BIFF3 0x0209, BIFF4    |
 // |            |        |             |        |       | 0x0409): refused, named by its version    |
 // | EOF        | 0x000A |             |        |       | empty                                     |
@@ -29,11 +31,16 @@
 // |            |        | name        | 6      | ...   | uint8 length, then BIFF8 an options byte  |
 // |            |        |             |        |       | and the characters, BIFF5 code-page bytes |
 // | RECALCID   | 0x01C1 | engine      | 4      | 4     | uint32: the engine that last calculated   |
+// | WRITEACCESS| 0x005C | user        | 0      | ...   | a text as BOUNDSHEET's name (BIFF8 uint16 |
+// |            |        |             |        |       | length), padded with blanks to 112 bytes; |
+// |            |        |             |        |       | some writers put bare bytes (a mark)      |
+// | UNCALCED   | 0x005E |             |        |       | in a sheet: saved before recalculating    |
 // | SST        | 0x00FC | count       | 4      | 4     | uint32: the unique strings that follow at |
 // |            |        |             |        |       | 8, each a rich text (below), split over   |
 // |            |        |             |        |       | CONTINUE records as the text rules say    |
 // | CONTINUE   | 0x003C |             |        |       | the rest of the record before it          |
-// | DIMENSIONS | 0x0200 |             |        |       | BIFF8 14 bytes, BIFF5 10: not relied on   |
+// | DIMENSIONS | 0x0200 |             |        |       | BIFF8 14 bytes, BIFF5 10: not relied on,  |
+// |            |        |             |        |       | skipped whatever its size                 |
 // | (cell)     |        | row         | 0      | 2     | uint16, 0-based                           |
 // |            |        | column      | 2      | 2     | uint16, 0-based, below 256                |
 // |            |        | format      | 4      | 2     | uint16: the cell's XF                     |
@@ -57,9 +64,23 @@
 // |            |        |             |        |       | the STRING record that follows, 1 a       |
 // |            |        |             |        |       | boolean, 2 an error, 3 an empty text),    |
 // |            |        |             |        |       | byte 2 the value                          |
-// |            |        | flags       | 14     | 2     | uint16: 0x0001 always calculate           |
+// |            |        | flags       | 14     | 2     | uint16: 0x0001 always calculate, 0x0002   |
+// |            |        |             |        |       | calculate on load                         |
 // |            |        | size        | 20     | 2     | uint16: bytes of the parsed formula at 22 |
 // | STRING     | 0x0207 | text        | 0      | ...   | the formula's text result, as LABEL's     |
+// | FORMULA    | 0x0406 |             |        |       | the older id of FORMULA, same fields      |
+//
+// Whether a formula's stored result was ever computed is told by the marks of the program that
+// wrote the workbook, never by the value alone; an engine's flags (0x0001, 0x0002) ask for a
+// recalculation and leave the stored result a result. The marks of each writer are one table
+// (kWriters in BiffCells.cpp): LibreOffice and Excel name their engine in RECALCID; Gnumeric's BOF
+// says build 10101 of 1997 (BIFF8) or 2412 of 1993 (BIFF7); Apache POI's 4307 of 1996, with
+// RECALCID engine 0 when it forced a recalculation, and its results are 0 unless the program had
+// them evaluated; xlwt and WriteExcel write Excel 97's 3515 of 1996 without RECALCID, xlwt with bare
+// bytes in WRITEACCESS and an empty text for every result, WriteExcel without WRITEACCESS and with
+// flags 0x0003 on a formula written without a value; JExcelApi's WRITEACCESS is the bare bytes
+// "Java Excel API ...", and it computes no formula (every result 4.0, or a template's old result in
+// a 0x0406 record). An UNCALCED record says the results were not brought up to date.
 //
 // A BIFF8 text: its length in characters (uint8 or uint16 as the record says), an options byte
 // (0x01 16-bit characters, 0x04 phonetic data, 0x08 formatting runs), the runs' count (uint16, with
@@ -100,6 +121,8 @@ constexpr uint16_t kFormat = 0x041E;
 constexpr uint16_t kXf = 0x00E0;
 constexpr uint16_t kBoundSheet = 0x0085;
 constexpr uint16_t kRecalcId = 0x01C1;
+constexpr uint16_t kWriteAccess = 0x005C;
+constexpr uint16_t kUncalced = 0x005E;
 constexpr uint16_t kSst = 0x00FC;
 constexpr uint16_t kContinue = 0x003C;
 constexpr uint16_t kDimensions = 0x0200;
@@ -113,6 +136,7 @@ constexpr uint16_t kBlank = 0x0201;
 constexpr uint16_t kMulBlank = 0x00BE;
 constexpr uint16_t kBoolErr = 0x0205;
 constexpr uint16_t kFormula = 0x0006;
+constexpr uint16_t kFormulaOld = 0x0406;
 constexpr uint16_t kString = 0x0207;
 constexpr uint16_t kSharedFormula = 0x04BC;
 constexpr uint16_t kSharedFormulaBiff5 = 0x00BC;
@@ -125,6 +149,7 @@ constexpr uint16_t kBiff8 = 0x0600;
 constexpr uint16_t kBiff5 = 0x0500;
 constexpr uint16_t kGlobals = 0x0005;
 constexpr size_t kBofVersionAt = 0, kBofTypeAt = 2, kBofMinBytes = 4;
+constexpr size_t kBofBuildAt = 4, kBofYearAt = 6, kBofMarkBytes = 8;
 constexpr size_t kCodePageAt = 0, kDateModeAt = 0;
 constexpr size_t kFormatIndexAt = 0, kFormatCodeAt = 2;
 constexpr size_t kXfFormatAt = 2, kXfMinBytes = 4;
@@ -135,7 +160,7 @@ constexpr size_t kCellRowAt = 0, kCellColumnAt = 2, kCellFormatAt = 4, kCellValu
 constexpr size_t kNumberBytes = 14, kRkBytes = 10, kLabelSstBytes = 10, kBlankBytes = 6;
 constexpr size_t kMulCellsAt = 4, kMulRkCellBytes = 6, kMulBlankCellBytes = 2;
 constexpr size_t kFormulaResultAt = 6, kFormulaFlagsAt = 14, kFormulaSizeAt = 20, kFormulaExpressionAt = 22;
-constexpr uint16_t kAlwaysCalculate = 0x0001;
+constexpr uint16_t kAlwaysCalculate = 0x0001, kCalculateOnLoad = 0x0002;
 constexpr uint8_t kResultText = 0, kResultBoolean = 1, kResultError = 2, kResultEmptyText = 3;
 constexpr size_t kBoolErrValueAt = 6, kBoolErrIsErrorAt = 7, kBoolErrBytes = 8;
 constexpr uint8_t kHighBytes = 0x01, kPhonetic = 0x04, kRichText = 0x08; // a text's options byte
@@ -185,12 +210,13 @@ struct Refusal {
         OtherVersion,      // not BIFF5 or BIFF8: `version` names what it is
         CodePage,          // a BIFF5 workbook in a code page this program cannot convert
         NoResults,         // formulas saved without their results: `sheet`, `row`, `column` name one
+        NotComputed,       // the writer computes no formula (JExcelApi): `sheet`, `row`, `column` name one
     };
     Reason reason = Reason::Damaged;
     std::string version;          // OtherVersion: "Excel 2.1", "Excel 3.0", "Excel 4.0" or empty for none
     uint16_t codePage = 0;        // CodePage
-    std::string sheet;            // NoResults: the sheet's name, UTF-8
-    uint32_t row = 0, column = 0; // NoResults: 0-based
+    std::string sheet;            // NoResults, NotComputed: the sheet's name, UTF-8
+    uint32_t row = 0, column = 0; // NoResults, NotComputed: 0-based
 };
 
 // Receives the cells of the walk as it reads them: each sheet, then its cells in stream order.
@@ -209,13 +235,15 @@ public:
 //   is shorter or longer than its fields, a text claims more characters or bytes than its records
 //   hold, a number is not finite, a kind, boolean or error code is not one the format defines, a
 //   cell is given twice or lies beyond the grid, a LABELSST names no string of the SST, a text
-//   result has no STRING record (a cell that names no XF record has no date format);
+//   result has no STRING record, two BOUNDSHEETs point at one place (a cell that names no XF
+//   record has no date format);
 // - PasswordProtected: the globals hold a FILEPASS;
 // - OtherVersion: the stream begins with a BOF of another version;
 // - CodePage: a BIFF5 text in a code page this program does not convert;
-// - NoResults: the formulas were saved without their results: one has "always calculate" set and
-//   a result of 0, the workbook names calculation engine 0 (RECALCID), or every formula's result
-//   is 0 or an empty text.
+// - NoResults: the writer's marks (the table above) say that the formulas were saved without
+//   their results: the first formula of the workbook is named, or WriteExcel's first formula
+//   written without a value;
+// - NotComputed: the writer computes no formula; the first formula is named.
 std::optional<Refusal> ReadCells(std::string_view stream, CellSink& sink);
 
 // Whether `bytes` begin with the id of an Excel 2.1, 3.0 or 4.0 BOF record (kBofBiff2, kBofBiff3,

@@ -214,7 +214,8 @@ void AppendFailure(std::string& out, FailureReason reason, const FailureDetail& 
         Put(payload + kFailureVersionAt, detail.version);
         return;
     }
-    case FailureReason::NoResults: {
+    case FailureReason::NoResults:
+    case FailureReason::NotComputed: {
         char* payload = NewFrame(out, kFailure, kFailureSheetAt + detail.sheet.size());
         payload[kFailureReasonAt] = static_cast<char>(reason);
         StoreUint32(payload + kFailureRowAt, detail.row);
@@ -241,10 +242,14 @@ void AppendRefusal(std::string& out, const biff::Refusal& refusal) {
         detail.version = refusal.version;
         return AppendFailure(out, FailureReason::OtherVersion, detail);
     case biff::Refusal::Reason::NoResults:
+    case biff::Refusal::Reason::NotComputed:
         detail.sheet = refusal.sheet;
         detail.row = refusal.row + 1;
         detail.column = refusal.column + 1;
-        return AppendFailure(out, FailureReason::NoResults, detail);
+        return AppendFailure(out,
+                             refusal.reason == biff::Refusal::Reason::NoResults ? FailureReason::NoResults
+                                                                                : FailureReason::NotComputed,
+                             detail);
     case biff::Refusal::Reason::Damaged:
         break;
     }
@@ -540,6 +545,7 @@ std::optional<Decoded> DecodeAnswer(std::string_view bytes, size_t maxHeldBytes)
                 detail.version = Utf8ToWindows1252(payload.substr(kFailureVersionAt));
                 break;
             case FailureReason::NoResults:
+            case FailureReason::NotComputed:
                 if (payload.size() < kFailureSheetAt) return std::nullopt;
                 detail.row = GetUint32(payload, kFailureRowAt);
                 detail.column = GetUint32(payload, kFailureColumnAt);

@@ -39,6 +39,7 @@
 // | NoResults     | row       | 1      | 4     | uint32, 1-based, of a formula saved without |
 // |               | column    | 5      | 4     | uint32, 1-based     its result              |
 // |               | sheet     | 9      | ...   | UTF-8: the name of the formula's worksheet  |
+// | NotComputed   |           |        |       | as NoResults: a formula never computed      |
 // | (the others)  |           |        |       | none: the payload is the reason alone       |
 //
 // An answer is complete only when it ends with 'E' or 'F' right after the last frame. Rows are
@@ -97,6 +98,7 @@ enum class FailureReason : uint8_t {
     UnreadableExcel95 = 3, // an Excel 5.0/95 workbook in a code page the reader does not know
     OtherVersion = 4,      // a workbook of another Excel version (Excel 2.1 to 4.0): its name follows
     NoResults = 5,         // formulas saved without their results: one of them follows
+    NotComputed = 6,       // written by a program that computes no formula: one of them follows
 };
 
 // What a failure frame tells beyond its reason.

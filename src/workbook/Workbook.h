@@ -134,6 +134,12 @@ public:
     // "Trades"); open the report in a spreadsheet program and save it again".
     static std::string NoResultsFailure(const std::string& path, const std::string& sheetName, int row,
                                         int column);
+    // Formulas that the program that wrote the workbook never computed (JExcelApi), one of them
+    // named: "unable to open the workbook <path>: the program that wrote it did not compute its
+    // formulas (cell F3 of the worksheet "Trades"); open the report in LibreOffice Calc or Gnumeric,
+    // which compute them, and save it again".
+    static std::string NotComputedFailure(const std::string& path, const std::string& sheetName, int row,
+                                          int column);
 
     const std::string& Path() const { return path_; }
     int Count() const { return static_cast<int>(sheets_.size()); }

@@ -365,3 +365,196 @@ TEST_F(WizardButton, CancelBrowseModeAndNoRowLeaveTheDialogOpen) {
 }
 
 } // namespace
+
+namespace {
+
+std::vector<long> TickedNumbers(TFactsheetPanel& p) {
+    std::vector<long> v;
+    for (int i = 0; i < p.List.ShownCount(); ++i)
+        if (p.List.Shown(i)->Checked) v.push_back(p.List.Shown(i)->Id.number);
+    return v;
+}
+
+// Types a search into the box and presses Enter; waits for its rows.
+bool SearchFor(TFactsheetPanel& p, const std::string& text) {
+    TEdit& box = *SearchAreaControls(p.SearchArea).LocatorEdit;
+    ui::testing::TypeText(box, text);
+    ui::testing::PressKey(box, vk::Return, 0, 13);
+    return RunUntil([&] { return !SearchAreaControls(p.SearchArea).LocatorTimer->Enabled(); });
+}
+
+// The user's five picks on the futures of Contract Size's Find: a tick by mouse (1), a Shift range
+// ticked by the space bar (5 to 7) and a row ticked by the menu's "Check Selection" (9).
+void TickFiveFutures(TFactsheetPanel& p, Responder& r) {
+    ClickCell(p, 0, RowOf(p, 1));
+    ClickCell(p, 3, RowOf(p, 5));
+    p.DrawGrid->MakeRowVisible(RowOf(p, 7));
+    const TPoint to = CellCentre(p, 3, RowOf(p, 7));
+    ui::testing::MouseClick(*p.DrawGrid->PaintBox, to.X, to.Y, mbLeft, ssShift);
+    ui::testing::PressKey(*p.DrawGrid, vk::Space, 0, ' ');
+    ClickCell(p, 3, RowOf(p, 9));
+    r.PickMenu("Check Selection");
+    ClickCell(p, 3, RowOf(p, 9), mbRight);
+}
+
+// Ticks survive a search and its clearing: after "gold" and Clear the five picks show on the whole
+// list again, the count says so, and OK returns them (it said no market was checked before).
+TEST(FactsheetDialog, TicksMadeBeforeASearchShowAgainWhenItIsCleared) {
+    DemoFacts demo;
+    Responder r;
+    TFactsheet2Form dialog(nullptr);
+    std::vector<long> picked, duringSearch, afterClear;
+    int goldRows = 0, rowsAfterClear = 0;
+    std::string goldCount, clearedCount;
+    r.NextModal()
+        .Expect("Factsheet2Form")
+        .Do([&](TForm&) {
+            TFactsheetPanel& p = *dialog.Panel;
+            ASSERT_TRUE(WaitForRows(p));
+            TickFiveFutures(p, r);
+            picked = TickedNumbers(p);
+            ASSERT_TRUE(SearchFor(p, "gold"));
+            goldRows = p.List.ShownCount();
+            duringSearch = TickedNumbers(p);
+            goldCount = dialog.ResultsPanel->Caption();
+            ui::testing::MouseClick(*dialog.LocatorClearButton, 3, 3);
+            ASSERT_TRUE(RunUntil([&] {
+                return !SearchAreaControls(p.SearchArea).LocatorTimer->Enabled() && p.List.ShownCount() == 49;
+            }));
+            rowsAfterClear = p.List.ShownCount();
+            afterClear = TickedNumbers(p);
+            clearedCount = dialog.ResultsPanel->Caption();
+            ui::testing::RenderToPng(dialog,
+                                     ui::testing::PngPath(KOVA_BINARY_DIR, "factsheet-ticks-after-clear"));
+        })
+        .Press("OKButton");
+    EXPECT_EQ(dialog.ExecuteOneTime(true, CDbFact::AllFutures, false, false, nullptr, false), 1);
+    const std::vector<long> five{1, 5, 6, 7, 9};
+    EXPECT_EQ(picked, five);
+    EXPECT_GT(goldRows, 0);
+    EXPECT_LT(goldRows, 49);
+    EXPECT_EQ(duringSearch, std::vector<long>{});
+    EXPECT_EQ(goldCount, std::to_string(goldRows) + " Symbols ( w/ 5 Prior Selections )");
+    EXPECT_EQ(rowsAfterClear, 49);
+    EXPECT_EQ(afterClear, five);
+    EXPECT_EQ(clearedCount, "49 Symbols ( w/ 5 Prior Selections )");
+    EXPECT_TRUE(r.Messages().empty()) << r.Messages()[0].text;
+    EXPECT_EQ(Numbers(dialog.ChosenMarkets), five);
+    EXPECT_TRUE(r.Unexpected().empty());
+}
+
+// While a keyword's rows leave a kept pick out, the count counts it and OK returns it after the
+// ticked rows; OK with only the kept pick is no "nothing checked". A pick of the other side is
+// neither counted nor returned.
+TEST(FactsheetDialog, OkReturnsTheKeptPicksTheCountCounts) {
+    DemoFacts demo;
+    struct Case {
+        const char* name;
+        bool tickGold, toStocks;
+        const char* countEnd;
+        std::vector<long> chosen;
+    } cases[] = {
+        {"a gold row ticked too", true, false, " Symbols ( 2 Selected )", {13, 17}},
+        {"only the kept pick", false, false, " Symbols ( 1 Selected )", {17}},
+        {"the stock side", false, true, " Symbols", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Responder r;
+        TFactsheet2Form dialog(nullptr);
+        std::string count;
+        auto& script = r.NextModal().Expect("Factsheet2Form").Do([&](TForm&) {
+            TFactsheetPanel& p = *dialog.Panel;
+            ASSERT_TRUE(WaitForRows(p));
+            ClickCell(p, 0, RowOf(p, 17)); // ES
+            if (c.toStocks) {
+                SearchAreaControls(p.SearchArea).StocksButton->Click();
+                ASSERT_TRUE(RunUntil([&] { return !p.TabTimer->Enabled(); }));
+            } else {
+                ASSERT_TRUE(SearchFor(p, "gold"));
+                if (c.tickGold) ClickCell(p, 0, RowOf(p, 13));
+            }
+            // Nothing is selected: the item ticks nothing and writes the count.
+            p.SelectAll1Click(p.CheckSelectionItem);
+            count = dialog.ResultsPanel->Caption();
+        });
+        script.Press("OKButton");
+        if (c.chosen.empty()) script.Press("CancelButton");
+        EXPECT_EQ(dialog.ExecuteOneTime(true, CDbFact::AllFutures, false, false, nullptr, false),
+                  c.chosen.empty() ? 2 : 1);
+        EXPECT_EQ(Numbers(dialog.ChosenMarkets), c.chosen);
+        EXPECT_TRUE(count.ends_with(c.countEnd)) << count;
+        if (c.chosen.empty()) {
+            EXPECT_EQ(count.find('('), std::string::npos) << count;
+            ASSERT_EQ(r.Messages().size(), 1u);
+            EXPECT_EQ(r.Messages()[0].text,
+                      "No markets have been checked.\nPlease check the markets you wish to include.");
+        } else {
+            EXPECT_TRUE(r.Messages().empty());
+        }
+        EXPECT_TRUE(r.Unexpected().empty());
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A point value edited in the dialog is the one the whole point value uses at once and after OK
+// (Contract Size asked for it before the edit); one that holds no number is refused. The question
+// about a stock's currency names the 3 characters the factsheet keeps.
+TEST(FactsheetDialog, APointValueEditIsUsedAndOneWithoutANumberRefused) {
+    DemoFacts demo;
+    const MarketIdType es(17, 0, 0);
+    ASSERT_DOUBLE_EQ(demo.db.GetWholePointValue(es), 50.0); // $0.50, cvf 2
+    Responder r;
+    TFactsheet2Form dialog(nullptr);
+    std::string refusal, question;
+    double duringShowing = 0;
+    r.NextModal()
+        .Expect("Factsheet2Form")
+        .Do([&](TForm&) {
+            TFactsheetPanel& p = *dialog.Panel;
+            ASSERT_TRUE(WaitForRows(p));
+            const int row = RowOf(p, 17), pointValue = ColumnOfField(p, fact::PointValue);
+            ASSERT_GT(pointValue, 0);
+            refusal = RaisedText([&] { p.DrawGridTestEditText(p.DrawGrid, pointValue, row, "ten"); });
+            r.Answer(MsgResult::Yes);
+            ASSERT_TRUE(p.DrawGridTestEditText(p.DrawGrid, pointValue, row, "$1.00"));
+            question = r.Messages().back().text;
+            p.DrawGridSetEditText(p.DrawGrid, pointValue, row, "$1.00");
+            duringShowing = DbFact->GetWholePointValue(es);
+            ClickCell(p, 0, row);
+        })
+        .Press("OKButton");
+    EXPECT_EQ(dialog.ExecuteOneTime(true, CDbFact::AllFutures, false, false, nullptr, false), 1);
+    EXPECT_EQ(refusal, "A point value must hold a number.");
+    EXPECT_EQ(question, "Do you wish to change this setting to $1.00?");
+    EXPECT_DOUBLE_EQ(duringShowing, 100.0);
+    EXPECT_EQ(Numbers(dialog.ChosenMarkets), std::vector<long>{17});
+    EXPECT_DOUBLE_EQ(DbFact->GetWholePointValue(es), 100.0);
+    EXPECT_NE(demo.suite.ReadFile("archives/cdbfacts.adm").find(",$1.00,"), std::string::npos);
+
+    // A stock's currency typed as 60 letters: asked and stored as its first 3.
+    TFactsheet2Form stocks(nullptr);
+    std::string stockQuestion, shown;
+    r.NextModal()
+        .Do([&](TForm&) {
+            TFactsheetPanel& p = *stocks.Panel;
+            ASSERT_TRUE(WaitForRows(p));
+            const int currency = ColumnOfField(p, fact::Currency);
+            ASSERT_GT(currency, 0);
+            const std::string typed = "EUR" + std::string(57, 'O');
+            r.Answer(MsgResult::Yes);
+            ASSERT_TRUE(p.DrawGridTestEditText(p.DrawGrid, currency, 1, typed));
+            stockQuestion = r.Messages().back().text;
+            p.DrawGridSetEditText(p.DrawGrid, currency, 1, typed);
+            shown = p.GetText(currency, 1);
+        })
+        .Press("CancelButton");
+    stocks.ExecuteOneTime(false, CDbFact::AllStocks, false, false, nullptr, false);
+    EXPECT_EQ(stockQuestion, "Do you wish to change this setting to EUR?");
+    EXPECT_EQ(shown, "EUR");
+}
+
+} // namespace

@@ -17,8 +17,9 @@ namespace {
 using T = CDbFact::TMarketType;
 using MarketNumbers = std::vector<int>;
 
-MarketNumbers Search(FactSheetListClass& list, int type, const std::string& keyword, const std::string& by = "Name",
-               const std::string& category = "All Commodity Types", FactsheetSearchOptions options = {}) {
+MarketNumbers Search(FactSheetListClass& list, int type, const std::string& keyword,
+                     const std::string& by = "Name", const std::string& category = "All Commodity Types",
+                     FactsheetSearchOptions options = {}) {
     list.Search(T(type), keyword, by, category, options);
     return ShownNumbers(list);
 }
@@ -136,7 +137,7 @@ TEST(MarketSearch, SubSearchWalksThePreviousResultAndAnEmptyResultForgetsIt) {
     EXPECT_EQ(list.AllRows.GetCount(), 5);
 }
 
-TEST(MarketSearch, KeptTicksAreTickedAgainByAKeyword) {
+TEST(MarketSearch, KeptTicksAreTickedAgainByEverySearch) {
     BrowserFacts f;
     ScalingList<BaseMarketIdType> kept;
     kept.Add({1001, 1});
@@ -149,9 +150,14 @@ TEST(MarketSearch, KeptTicksAreTickedAgainByAKeyword) {
     for (int i = 0; i < list.ShownCount(); ++i)
         if (list.Shown(i)->Checked) ticked.push_back(list.Shown(i)->Id.number);
     EXPECT_EQ(ticked, MarketNumbers{1001});
-    list.Search(T(0), "", "Name", "All Security Types", o); // an empty keyword ticks nothing
-    for (int i = 0; i < list.ShownCount(); ++i)
-        EXPECT_EQ(list.Shown(i)->Checked, 0);
+    // A cleared search (an empty keyword) shows the kept ticks too, and so does keyword "0".
+    for (const char* keyword : {"", "0"}) {
+        list.Search(T(0), keyword, "Name", "All Security Types", o);
+        ticked.clear();
+        for (int i = 0; i < list.ShownCount(); ++i)
+            if (list.Shown(i)->Checked) ticked.push_back(list.Shown(i)->Id.number);
+        EXPECT_EQ(ticked, MarketNumbers{1001}) << '"' << keyword << '"';
+    }
 }
 
 // --- the stocks' names kept by the name search ---------------------------------------------------
@@ -160,8 +166,8 @@ TEST(MarketSearch, KeptTicksAreTickedAgainByAKeyword) {
 // a walk of the stocks ends on another block than the first stocks' block and the next walk reads
 // their records again.
 void AddStocksWithRepairedNames(BrowserFacts& f) {
-    f.fs.stocks[1006] = Stock("ACME", "ACME PHRM CP", "NYSE", "CS");    // "Acme Pharmaceuticals Corp"
-    f.fs.stocks[1007] = Stock("NBK", "NORTH BK", "NYSE", "CS");         // "North Bank"
+    f.fs.stocks[1006] = Stock("ACME", "ACME PHRM CP", "NYSE", "CS");     // "Acme Pharmaceuticals Corp"
+    f.fs.stocks[1007] = Stock("NBK", "NORTH BK", "NYSE", "CS");          // "North Bank"
     f.fs.stocks[1060] = Stock("ZMC", "ZETA MID-CAP FUND", "NYSE", "CS"); // "Zeta Mid Cap Fund"
     f.Reload();
 }
@@ -426,9 +432,9 @@ TEST(MarketSort, CountTexts) {
     EXPECT_EQ(text, "8 Symbols");
     kept.Add({1, 0});
     kept.Add({2, 0});
-    kept.Add({1000, 1});
+    kept.Add({1000, 1}); // a stock: not counted beside commodity rows, OK never returns it
     list.SortByColumn(true, kept, &text);
-    EXPECT_EQ(text, "8 Symbols ( w/ 3 Prior Selections )");
+    EXPECT_EQ(text, "8 Symbols ( w/ 2 Prior Selections )");
     list.SortColumn = 0;
     text = "unchanged";
     EXPECT_FALSE(list.SortByColumn(true, kept, &text));
@@ -441,11 +447,17 @@ TEST(MarketSort, CountTexts) {
     EXPECT_EQ(SortCountText(1234, 1234, 0), "1,234 Symbols");
     EXPECT_EQ(SelectedCountText(1234, 2), "1,234 Symbols ( 2 Selected )");
     EXPECT_EQ(SelectedCountText(5, 0), "5 Symbols");
-    // Ticks kept from earlier searches count when they are not among the ticked rows.
+    // Ticks kept from earlier searches count when they are not among the ticked rows, and only
+    // those of the rows' side.
     list.Search(T(1), "", "Name", "All Commodity Types", {});
     list.Shown(0)->Checked = 1; // market 1, also kept
     list.Shown(2)->Checked = 1;
-    EXPECT_EQ(CountTicked(list, kept), 4);
+    EXPECT_EQ(CountTicked(list, kept), 3);
+    list.Search(T(0), "", "Name", "All Security Types", {});
+    EXPECT_EQ(CountTicked(list, kept), 1);
+    list.SortColumn = 4;
+    list.SortByColumn(true, kept, &text);
+    EXPECT_EQ(text, std::to_string(list.ShownCount()) + " Symbols ( w/ 1 Prior Selections )");
 }
 
 TEST(MarketSort, NameFilterOnlyWhileSortedByName) {

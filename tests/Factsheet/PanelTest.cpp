@@ -378,32 +378,39 @@ TEST_F(Panel, TicksByMouseSpaceAndMenuKeepTheKeptTicksInStep) {
     Png("factsheet-all-ticked");
 }
 
-// The unticking menu items drop the kept tick of every shown row that ends unticked, also of rows
-// a rebuild left unticked, so the count and OK agree with the ticks.
+// A rebuild of the rows shows the kept ticks again; the unticking menu items then drop the kept
+// tick of every row they untick, so the count and OK agree with the ticks.
 TEST_F(Panel, UntickingMenuItemsDropTheKeptTicksOfUntickedRows) {
-    for (const char* item : {"Unselect All In List", "Uncheck Selection"}) {
-        SCOPED_TRACE(item);
+    struct Case {
+        const char* item;
+        std::vector<int> left;
+        const char* results;
+    } cases[] = {{"Unselect All In List", {}, "49 Symbols"},
+                 {"Uncheck Selection", {17}, "49 Symbols ( 1 Selected )"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
         TFactsheetPanel& p = Open();
         Click(p, 0, RowOf(p, 9));  // CL
         Click(p, 0, RowOf(p, 17)); // ES
         ASSERT_EQ(Results(), "49 Symbols ( 2 Selected )");
-        // A rebuild of the rows: the ticks are kept, the rows come back unticked.
+        // A rebuild of the rows: the ticks are kept and shown on the new rows.
         ui::testing::MouseClick(*SearchAreaControls(p.SearchArea).ShowInactives, 5, 5);
         Settle(p);
         ui::testing::MouseClick(*SearchAreaControls(p.SearchArea).ShowInactives, 5, 5);
         Settle(p);
         ASSERT_EQ(p.List.ShownCount(), 49);
-        ASSERT_EQ(Ticked(p), std::vector<int>{});
+        ASSERT_EQ(Ticked(p), (std::vector<int>{9, 17}));
         ASSERT_EQ(Kept(p), (std::vector<int>{9, 17}));
         ui::testing::Responder r;
-        r.PickMenu(item);
-        Click(p, 3, 1, mbRight);
+        r.PickMenu(c.item);
+        Click(p, 3, RowOf(p, 9));
+        Click(p, 3, RowOf(p, 9), mbRight);
         ASSERT_EQ(r.Pending(), 0u);
-        EXPECT_EQ(Ticked(p), std::vector<int>{});
-        EXPECT_EQ(Kept(p), std::vector<int>{});
-        EXPECT_EQ(Results(), "49 Symbols");
+        EXPECT_EQ(Ticked(p), c.left);
+        EXPECT_EQ(Kept(p), c.left);
+        EXPECT_EQ(Results(), c.results);
     }
-    Png("factsheet-futures-unselected-after-rebuild");
+    Png("factsheet-futures-unchecked-after-rebuild");
 }
 
 TEST_F(Panel, TickingAStockWhileFuturesAreKeptAsks) {
@@ -1519,6 +1526,54 @@ TEST(SearchArea, AnswersWhatTheUserChoseWithoutThePanel) {
     EXPECT_EQ(area.LocatorText(), "corn");
     EXPECT_FALSE(controls.LocatorTimer->Enabled());
     form.HideForm();
+}
+
+} // namespace
+
+namespace {
+
+// Every fresh set-up shows "Include Latest Pricing Information" as the setting holds it, as a
+// reused one does: a later Find after the box was ticked once opens it ticked with the price
+// columns shown, and a setting turned off unticks it.
+TEST_F(Panel, AFreshSetUpShowsTheLatestPricingSetting) {
+    TFactsheetPanel& first = Open();
+    TCheckBox& firstBox = *SearchAreaControls(first.SearchArea).ShowLastPriceInfo;
+    ASSERT_FALSE(firstBox.Checked());
+    ui::testing::MouseClick(firstBox, 5, 5);
+    Settle(first);
+    ASSERT_EQ(GlobalSettings->GetIncludeLastPrice(), 1);
+    ASSERT_NE(suite.ReadFile("tarnwick.ini").find("IncludeLastPrice=1"), std::string::npos);
+
+    TFactsheetPanel& later = Open(); // a new dialog, as every Find of Contract Size makes
+    EXPECT_TRUE(SearchAreaControls(later.SearchArea).ShowLastPriceInfo->Checked());
+    EXPECT_GT(later.DrawGrid->GetColWidths(ColumnOf(later, fact::LastClose)), 0);
+    EXPECT_GT(later.DrawGrid->GetColWidths(ColumnOf(later, fact::PercentChange)), 0);
+
+    GlobalSettings->SetIncludeLastPrice(false);
+    later.tSetup_OneTime(true, false, CDbFact::AllFutures, false, false, nullptr, false,
+                         dialog->tCheckedUnCheckedIL, dialog->FootnoteMemo, dialog->OpenDialog1, false,
+                         false);
+    Settle(later);
+    EXPECT_FALSE(SearchAreaControls(later.SearchArea).ShowLastPriceInfo->Checked());
+    EXPECT_EQ(later.DrawGrid->GetColWidths(ColumnOf(later, fact::LastClose)), 0);
+    EXPECT_EQ(GlobalSettings->GetIncludeLastPrice(), 0);
+}
+
+// A symbol list saved as UTF-8 with a byte-order mark (as Notepad saves one): the mark is no part
+// of its first symbol.
+TEST_F(Panel, SelectFromListSkipsAUtf8ByteOrderMark) {
+    TFactsheetPanel& p = Open();
+    ui::testing::Responder r;
+    r.ChooseFile(suite.WriteFile("utf8-list.txt", "\xEF\xBB\xBF"
+                                                  "CL\r\nGC,Gold\r\n"));
+    EXPECT_EQ(RaisedText([&] { p.SelectFromList1Click(nullptr); }), "<nothing raised>");
+    EXPECT_EQ(Ticked(p), (std::vector<int>{9, 13}));
+    // Only the file's first bytes are a mark: the same bytes before a later line's symbol are not.
+    r.ChooseFile(suite.WriteFile("marked-later.txt", "NG\r\n\xEF\xBB\xBF"
+                                                     "HO\r\n"));
+    EXPECT_EQ(RaisedText([&] { p.SelectFromList1Click(nullptr); }),
+              "Can't find market \xEF\xBB\xBFHO is the MarketType set correctly?");
+    EXPECT_EQ(Ticked(p), (std::vector<int>{9, 10, 13}));
 }
 
 } // namespace

@@ -119,11 +119,11 @@ TEST_F(PriceFormat, WholePointValueOfStock5499IsTen) {
     EXPECT_DOUBLE_EQ(db.GetWholePointValue({5499, 1, 1}), 10.0);
 }
 
-TEST_F(PriceFormat, WholePointValueRemembersTheLastMarket) {
+TEST_F(PriceFormat, WholePointValueFollowsAWriteOfItsMarket) {
     Load({Line(3, "2", "12.5"), Line(4, "0", "2")});
     EXPECT_DOUBLE_EQ(db.GetWholePointValue({3, 0, 0}), 1250.0);
     db.SetFact({3, 0, 0}, fact::PointValue, "1");
-    EXPECT_DOUBLE_EQ(db.GetWholePointValue({3, 0, 0}), 1250.0); // the remembered answer
+    EXPECT_DOUBLE_EQ(db.GetWholePointValue({3, 0, 0}), 100.0); // not the remembered 1250
     EXPECT_DOUBLE_EQ(db.GetWholePointValue({4, 0, 0}), 2.0);
     EXPECT_DOUBLE_EQ(db.GetWholePointValue({3, 0, 0}), 100.0);
 }

@@ -363,8 +363,6 @@ TEST(BiffCells, RecordsThatClaimMoreThanTheyHoldAreRefused) {
         {"a MULBLANK cut inside a column", biff::kBiff8, "",
          Record(biff::kMulBlank, U16(0) + U16(1) + "\x0F")},
         {"a BLANK too long", biff::kBiff8, "", Record(biff::kBlank, std::string(7, '\0'))},
-        {"a DIMENSIONS of another length", biff::kBiff8, "",
-         Record(biff::kDimensions, std::string(10, '\0'))},
         {"a number and a text in one cell", biff::kBiff8, "",
          Number(1, 1, 1) + Label(1, 1, Text8(1, 0, "a"))},
         {"a MULRK over a NUMBER's cell", biff::kBiff8, "", Number(1, 2, 1) + MulRk(1, 1, {2, 2})},
@@ -530,59 +528,58 @@ TEST(BiffCells, VersionsAndEncryption) {
 }
 
 TEST(BiffCells, FormulasSavedWithoutTheirResultsAreRefusedNamingACell) {
-    const uint16_t always = biff::kAlwaysCalculate;
+    // Each writer's marks (WriterMarksTest.cpp holds the whole table): WriteExcel's BOF without
+    // WRITEACCESS, POI's BOF, xlwt's BOF with the bare bytes of its WRITEACCESS.
+    const uint16_t notGiven = biff::kAlwaysCalculate | biff::kCalculateOnLoad;
+    const auto writeExcel = [](std::string stream) { return WithBuild(std::move(stream), 3515, 1996); };
+    const auto poi = [](std::string stream) { return WithBuild(std::move(stream), 4307, 1996); };
+    const std::string xlwtAccess = WriteAccess("None", true);
     struct Case {
         const char* what;
-        std::string globals;
-        std::vector<std::string> sheets;
+        std::string stream;
         uint32_t row, column; // of the cell named
         const char* sheet;
     } cases[] = {
-        {"WriteExcel: always calculate, a result of 0",
-         "",
-         {Formula(4, 1, NumberResult(5)) + Formula(6, 7, NumberResult(0), 3, 0, always)},
-         6,
-         7,
-         "Sheet1"},
+        {"WriteExcel: a formula written without a value (flags 0x0003)",
+         writeExcel(
+             Stream({Formula(4, 1, NumberResult(5)) + Formula(6, 7, NumberResult(0), 3, 0, notGiven)})),
+         6, 7, "Sheet1"},
         {"POI forced: calculation engine 0",
-         Record(biff::kRecalcId, U16(biff::kRecalcId) + U16(0) + U32(0)),
-         {"", Formula(2, 3, NumberResult(465)) + Formula(3, 3, NumberResult(12))},
-         2,
-         3,
-         "Sheet2"},
+         poi(Stream({"", Formula(2, 3, NumberResult(465)) + Formula(3, 3, NumberResult(12))}, biff::kBiff8,
+                    RecalcId(0))),
+         2, 3, "Sheet2"},
         {"POI unevaluated: every result 0",
-         "",
-         {Number(0, 0, 3) + Formula(1, 5, NumberResult(0)) + Formula(2, 5, NumberResult(0))},
-         1,
-         5,
-         "Sheet1"},
+         poi(Stream({Number(0, 0, 3) + Formula(1, 5, NumberResult(0)) + Formula(2, 5, NumberResult(0))})), 1,
+         5, "Sheet1"},
         {"xlwt: every result an empty text",
-         "",
-         {Formula(9, 0, MarkedResult(biff::kResultEmptyText)) + Formula(10, 0, MarkedResult(0)) +
-          String8(0, 0, "")},
-         9,
-         0,
-         "Sheet1"},
+         WithBuild(Stream({Formula(9, 0, MarkedResult(biff::kResultEmptyText)) +
+                           Formula(10, 0, MarkedResult(0)) + String8(0, 0, "")},
+                          biff::kBiff8, xlwtAccess),
+                   3515, 1996),
+         9, 0, "Sheet1"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::optional<biff::Refusal> refusal = Refused(Stream(c.sheets, biff::kBiff8, c.globals));
+        const std::optional<biff::Refusal> refusal = Refused(c.stream);
         ASSERT_TRUE(refusal);
         EXPECT_EQ(refusal->reason, Reason::NoResults);
         EXPECT_EQ(refusal->sheet, c.sheet);
         EXPECT_EQ(refusal->row, c.row);
         EXPECT_EQ(refusal->column, c.column);
     }
-    // The same with computed results read: a 0 among other results, always calculate with a
-    // result, engine 0 without formulas, a 0 result of a formula calculated normally beside a text.
+    // The same with computed results read: POI's 0 among other results, WriteExcel's formulas with
+    // a value, engine 0 without formulas, POI's 0 result beside a text, and the results of a
+    // workbook of no writer's marks whatever they are (always calculate with a 0, every result 0,
+    // engine 0).
     const std::string good[] = {
-        Stream({Formula(1, 5, NumberResult(0)) + Formula(2, 5, NumberResult(465))}),
-        Stream({Formula(1, 5, NumberResult(465), 3, 0, always)}),
-        Stream({Number(0, 0, 0)}, biff::kBiff8,
-               Record(biff::kRecalcId, U16(biff::kRecalcId) + U16(0) + U32(0))),
-        Stream({Formula(1, 5, NumberResult(0)) + Formula(2, 5, MarkedResult(0)) + String8(2, 0, "--")}),
-        Stream({Formula(1, 5, NumberResult(465))}, biff::kBiff8,
-               Record(biff::kRecalcId, U16(biff::kRecalcId) + U16(0) + U32(191029))),
+        poi(Stream({Formula(1, 5, NumberResult(0)) + Formula(2, 5, NumberResult(465))})),
+        writeExcel(Stream({Formula(1, 5, NumberResult(465)) + Formula(2, 5, NumberResult(0))})),
+        poi(Stream({Number(0, 0, 0)}, biff::kBiff8, RecalcId(0))),
+        poi(Stream({Formula(1, 5, NumberResult(0)) + Formula(2, 5, MarkedResult(0)) + String8(2, 0, "--")})),
+        Stream({Formula(1, 5, NumberResult(465))}, biff::kBiff8, RecalcId(191029)),
+        Stream({Formula(1, 5, NumberResult(0), 3, 0, biff::kAlwaysCalculate)}),
+        Stream({Formula(1, 5, NumberResult(0)) + Formula(2, 5, MarkedResult(biff::kResultEmptyText))}),
+        Stream({Formula(1, 5, NumberResult(0))}, biff::kBiff8, RecalcId(0)),
     };
     for (const std::string& stream : good)
         EXPECT_TRUE(Read(stream));
@@ -592,20 +589,31 @@ TEST(BiffCells, FormulasSavedWithoutTheirResultsAreRefusedNamingACell) {
 // The workbook stream of a compound document.
 
 TEST(WorkbookStream, TheWorkbookStreamElseTheBookStream) {
+    // The stream's bytes, or nothing.
+    const auto streamOf = [](const std::string& file) -> std::optional<std::string> {
+        const std::optional<workbook::StreamBytes> bytes = workbook::WorkbookStream(file);
+        if (!bytes) return std::nullopt;
+        return std::string(bytes->View());
+    };
     // Small enough for the document's mini stream, and large enough for its big sectors.
     for (size_t size : {300u, 5000u}) {
         SCOPED_TRACE(size);
         const std::string biff8(size, '8'), biff5(size, '5');
         // Both streams in one file (a dual-stream save, Gnumeric writes "Book" first): the newer.
-        EXPECT_EQ(workbook::WorkbookStream(CompoundDocument({{"Book", biff5}, {"Workbook", biff8}})), biff8);
-        EXPECT_EQ(workbook::WorkbookStream(CompoundDocument({{"Book", biff5}})), biff5);
-        EXPECT_EQ(workbook::WorkbookStream(CompoundDocument({{"Workbook", biff8}})), biff8);
-        EXPECT_FALSE(workbook::WorkbookStream(CompoundDocument({{"WordDocument", biff8}})));
+        EXPECT_EQ(streamOf(CompoundDocument({{"Book", biff5}, {"Workbook", biff8}})), biff8);
+        EXPECT_EQ(streamOf(CompoundDocument({{"Book", biff5}})), biff5);
+        EXPECT_EQ(streamOf(CompoundDocument({{"Workbook", biff8}})), biff8);
+        // The names compare without regard to case, as LibreOffice, Gnumeric and xlrd read them.
+        EXPECT_EQ(streamOf(CompoundDocument({{"BOOK", biff5}, {"WORKBOOK", biff8}})), biff8);
+        EXPECT_EQ(streamOf(CompoundDocument({{"book", biff5}})), biff5);
+        EXPECT_EQ(streamOf(CompoundDocument({{"WorkBook", biff8}})), biff8);
+        EXPECT_FALSE(streamOf(CompoundDocument({{"WordDocument", biff8}})));
+        EXPECT_FALSE(streamOf(CompoundDocument({{"Workbooks", biff8}})));
         const std::string file = CompoundDocument({{"Workbook", biff8}});
-        EXPECT_FALSE(workbook::WorkbookStream(file.substr(0, file.size() / 2)));
+        EXPECT_FALSE(streamOf(file.substr(0, file.size() / 2)));
     }
-    EXPECT_FALSE(workbook::WorkbookStream(""));
-    EXPECT_FALSE(workbook::WorkbookStream("PK\x03\x04 a zip archive"));
+    EXPECT_FALSE(streamOf(""));
+    EXPECT_FALSE(streamOf("PK\x03\x04 a zip archive"));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -647,8 +655,8 @@ TEST(WorkbookReaderCells, RefusalsSayTheirReason) {
         {"an Excel 5.0/95 workbook in a code page the program does not know",
          Stream({Label(0, 0, U16(1) + "\x82")}, biff::kBiff5, Record(biff::kCodePage, U16(3))), "Book",
          "it is an Excel 5.0/95 workbook that KOVA cannot read; save it as an Excel 97-2003 workbook (.xls)"},
-        {"a formula saved without its result", Stream({Number(0, 0, 1) + Formula(2, 7, NumberResult(0))}),
-         "Workbook",
+        {"a formula saved without its result (Apache POI's marks)",
+         WithBuild(Stream({Number(0, 0, 1) + Formula(2, 7, NumberResult(0))}), 4307, 1996), "Workbook",
          "its formulas were saved without their results (cell H3 of the worksheet \"Sheet1\"); open the "
          "report in a spreadsheet program and save it again"},
         {"a workbook stream of another version", Stream({Number(0, 0, 1)}, 0x0400), "Workbook",
@@ -726,4 +734,49 @@ TEST(WorkbookReaderCells, WorkbooksOfOtherProducers) {
         workbook::Workbook::Open(std::string(KOVA_SOURCE_DIR) + "/tests/data/producers/gnm_layout1_runs.xls",
                                  workbooktests::PatientReader());
     EXPECT_EQ(book->FindByName("Trades")->Cell("F2").AsText(), "Long Entry");
+}
+
+TEST(BiffCells, DimensionsOfAnySizeAreSkipped) {
+    // DIMENSIONS is not relied on: xlrd skips an empty one, and producers in the wild write 16 bytes.
+    for (const uint16_t version : {biff::kBiff8, biff::kBiff5})
+        for (const size_t size : {0u, 10u, 14u, 16u}) {
+            SCOPED_TRACE(std::to_string(version) + " " + std::to_string(size));
+            const auto cells =
+                OneSheet(Record(biff::kDimensions, std::string(size, '\x7F')) + Number(0, 0, 2), version);
+            ASSERT_EQ(cells.size(), 1u);
+            EXPECT_EQ(cells[0].number, 2);
+        }
+}
+
+TEST(BiffCells, SheetsListedAtOnePlaceAreRefusedBeforeAnySheetIsRead) {
+    // 200,000 BOUNDSHEETs that point at one sheet: refused as damaged with no sheet handed out (the
+    // walk read that sheet once for every one of them).
+    struct Counting : biff::CellSink {
+        size_t sheets = 0;
+        void Sheet(std::string_view) override { ++sheets; }
+        void Cell(const biff::ResultCell&) override {}
+    };
+    for (const size_t count : {2u, 200000u}) {
+        SCOPED_TRACE(count);
+        const std::string boundSheet = Record(biff::kBoundSheet, U32(0) + std::string(2, '\0') +
+                                                                     std::string("\x01\x00"
+                                                                                 "A",
+                                                                                 3));
+        const size_t sheetAt =
+            Bof(biff::kBiff8, biff::kGlobals).size() + count * boundSheet.size() + kEofRecord.size();
+        std::string stream = Bof(biff::kBiff8, biff::kGlobals);
+        for (size_t i = 0; i < count; ++i)
+            stream += Record(biff::kBoundSheet, U32(static_cast<uint32_t>(sheetAt)) + std::string(2, '\0') +
+                                                    std::string("\x01\x00"
+                                                                "A",
+                                                                3));
+        stream += kEofRecord + Bof(biff::kBiff8, 0x0010) + Number(0, 0, 1) + kEofRecord;
+        Counting sink;
+        const std::optional<biff::Refusal> refusal = biff::ReadCells(stream, sink);
+        ASSERT_TRUE(refusal);
+        EXPECT_EQ(refusal->reason, Reason::Damaged);
+        EXPECT_EQ(sink.sheets, 0u);
+    }
+    // Two sheets at two places read.
+    EXPECT_TRUE(Read(Stream({Number(0, 0, 1), Number(0, 0, 2)})));
 }

@@ -170,6 +170,24 @@ inline std::string Stream(const std::vector<std::string>& sheets, uint16_t versi
     return head + kEofRecord + body;
 }
 
+// `stream` with its globals' BOF naming a writer's build and year (the body's bytes 4 to 7).
+inline std::string WithBuild(std::string stream, uint16_t build, uint16_t year) {
+    stream.replace(biff::kHeaderBytes + biff::kBofBuildAt, 4, U16(build) + U16(year));
+    return stream;
+}
+
+// A WRITEACCESS record padded with blanks to 112 bytes: a BIFF8 text of 8-bit characters, or the
+// bare bytes of `user` as some writers put them.
+inline std::string WriteAccess(const std::string& user, bool bare = false) {
+    std::string body = bare ? user : Text8(static_cast<uint32_t>(user.size()), 0, user);
+    body.resize(112, ' ');
+    return Record(biff::kWriteAccess, body);
+}
+
+inline std::string RecalcId(uint32_t engine) {
+    return Record(biff::kRecalcId, U16(biff::kRecalcId) + U16(0) + U32(engine));
+}
+
 // A compound document holding the given streams, written with libgsf.
 inline std::string CompoundDocument(const std::vector<std::pair<const char*, std::string>>& streams) {
     gsf_init();

@@ -19,9 +19,11 @@
 #include <thread>
 #include <unistd.h>
 
+#include "BiffStreams.h"
 #include "Util/Windows1252.h"
 #include "platform/Files.h"
 #include "platform/Process.h"
+#include "workbook/BiffCells.h"
 #include "workbook/ReaderAnswer.h"
 #include "workbook/ReaderProcess.h"
 #include "workbook/Workbook.h"
@@ -241,6 +243,9 @@ struct KnownDifference {
 constexpr const char* kLabelPastItsEnd =
     "a LABEL record whose character count runs past its end: xlrd takes the characters that are there";
 
+constexpr const char* kNoneComputed =
+    "formulas of JExcelApi, which computes none: xlrd reads the 4.0 it saves in place of every result";
+
 const KnownDifference kKnownDifferences[] = {
     // Workbooks of formats or with contents that KOVA rightly refuses and xlrd reads.
     {"producers/sheetjs2_layout3.xls", Outcome::OnlyWeRefuse,
@@ -253,6 +258,11 @@ const KnownDifference kKnownDifferences[] = {
      "0 saved in their place"},
     {"producers/xlwt_layout2_formulas.xls", Outcome::OnlyWeRefuse,
      "formulas saved without their results (xlwt): xlrd reads the empty text saved in their place"},
+    {"producers/jxl_layout2_formulas.xls", Outcome::OnlyWeRefuse, kNoneComputed},
+    {"producers/jxl_rina5_zero_costs.xls", Outcome::OnlyWeRefuse, kNoneComputed},
+    {"producers/jxl_layout2_template_copy.xls", Outcome::OnlyWeRefuse,
+     "formulas that JExcelApi copied from a template (records 0x0406) after it changed the cells they "
+     "use: xlrd reads the template's old results"},
     {"producers/damaged_label_biff8.xls", Outcome::OnlyWeRefuse, kLabelPastItsEnd},
     {"producers/damaged_label_biff5.xls", Outcome::OnlyWeRefuse, kLabelPastItsEnd},
     // Workbooks that KOVA reads and xlrd refuses.
@@ -354,4 +364,88 @@ TEST(XlrdDifferential, EveryWorkbookAndMutatedCopyReadsAsXlrdReadsItOrBothRefuse
               << " refused by both, " << counts[2] << " refused by KOVA only (" << mutantsOnlyWeRefuse.size()
               << " of them mutated copies:" << shown << "), " << counts[3] << " refused by xlrd only, "
               << counts[4] << " read differently\n";
+}
+
+TEST(XlrdDifferential, EveryCodePageOfExcel5TextsReadsAsXlrdReadsIt) {
+    // Every byte from 0x80 on, alone and followed by an "A", in texts of an Excel 5.0/95 workbook of each
+    // code page that the walk converts (1200, whose 8-bit texts xlrd takes for UTF-16, aside; the
+    // C library has no converter for 720, which the walk refuses): read alike by the walk and by
+    // xlrd, or refused by both. The last character is the one that glibc's CP1255 and CP1258
+    // converters hold back until the conversion is flushed. Windows-1252's five undefined bytes
+    // (0x81, 0x8D, 0x8F, 0x90, 0x9D) are the one difference: KOVA keeps them as the control
+    // characters of their numbers, as Windows converts them, where xlrd refuses the workbook.
+    namespace biff = workbook::biff;
+    using namespace biffstreams;
+    ASSERT_TRUE(platform::Exists(kPython)) << "scripts/setup installs python3 and python3-xlrd";
+    const uint16_t codePages[] = {437,  737,  775,  850,  852,  855,  857,   858,   860,  861,
+                                  862,  863,  864,  865,  866,  869,  874,   1250,  1251, 1252,
+                                  1253, 1254, 1255, 1256, 1257, 1258, 10000, 32768, 32769};
+    TempSuite temp;
+    struct Written {
+        std::string path;
+        uint16_t codePage;
+        int byte;
+        std::optional<std::string>
+            ours; // the walk's texts (A1, a line break, A2), or nothing when it refused
+    };
+    std::vector<Written> written;
+    std::vector<std::string> paths;
+    for (const uint16_t codePage : codePages)
+        for (int byte = 0x80; byte <= 0xFF; ++byte) {
+            const std::string text = std::string(1, static_cast<char>(byte)) + "A";
+            const std::string stream =
+                Stream({Label(0, 0, U16(2) + text) + Label(1, 0, U16(1) + text.substr(0, 1))}, biff::kBiff5,
+                       Record(biff::kCodePage, U16(codePage)));
+            const std::string path =
+                temp.WriteFile("cp" + std::to_string(codePage) + "_" + std::to_string(byte) + ".xls",
+                               CompoundDocument({{"Book", stream}}));
+            const auto read = biff::ReadBook(stream);
+            std::optional<std::string> ours;
+            if (const auto* book = std::get_if<biff::Book>(&read))
+                ours = book->at(0).cells.at(0).text + "\n" + book->at(0).cells.at(1).text;
+            written.push_back({path, codePage, byte, ours});
+            paths.push_back(path);
+        }
+    // xlrd's texts, by file: the UTF-8 bytes, or nothing when it refused.
+    std::map<std::string, std::optional<std::string>> theirs;
+    std::istringstream lines(RunXlrd(temp, paths));
+    std::string file;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("FILE ", 0) == 0) {
+            file = line.substr(5);
+        } else if (line.rfind("REFUSED", 0) == 0) {
+            theirs[file] = std::nullopt;
+        } else if (line.rfind("T 1 1 ", 0) == 0) {
+            theirs[file] = Unhex(line.substr(6));
+        } else if (line.rfind("T 2 1 ", 0) == 0 && theirs[file]) {
+            *theirs[file] += "\n" + Unhex(line.substr(6));
+        }
+    }
+    int alike = 0, bothRefuse = 0;
+    for (const Written& w : written) {
+        SCOPED_TRACE("code page " + std::to_string(w.codePage) + ", byte " + std::to_string(w.byte));
+        const auto it = theirs.find(w.path);
+        ASSERT_NE(it, theirs.end());
+        const bool undefinedIn1252 =
+            (w.codePage == 1252 || w.codePage == 32769) &&
+            (w.byte == 0x81 || w.byte == 0x8D || w.byte == 0x8F || w.byte == 0x90 || w.byte == 0x9D);
+        if (undefinedIn1252) {
+            EXPECT_FALSE(it->second.has_value());
+            const std::string control = {'\xC2', static_cast<char>(w.byte), 'A', '\n',
+                                         '\xC2', static_cast<char>(w.byte)};
+            EXPECT_EQ(w.ours, control);
+            continue;
+        }
+        if (!w.ours && !it->second) {
+            ++bothRefuse;
+            continue;
+        }
+        EXPECT_TRUE(w.ours.has_value()) << "refused by KOVA, read by xlrd";
+        EXPECT_TRUE(it->second.has_value()) << "read by KOVA, refused by xlrd: " << *w.ours;
+        if (!w.ours || !it->second) continue;
+        EXPECT_EQ(*w.ours, *it->second);
+        ++alike;
+    }
+    std::cout << written.size() << " texts: " << alike << " read alike, " << bothRefuse
+              << " refused by both\n";
 }

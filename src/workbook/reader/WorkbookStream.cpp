@@ -17,9 +17,20 @@ struct Unref {
 };
 template <typename T> using Ref = std::unique_ptr<T, Unref>;
 
+// The stream of the document named `name` without regard to case ("WORKBOOK" is "Workbook"), as
+// the names of a compound document compare.
+GsfInput* ChildNamed(GsfInfile* document, const char* name) {
+    const int count = gsf_infile_num_children(document);
+    for (int i = 0; i < count; ++i) {
+        const char* child = gsf_infile_name_by_index(document, i);
+        if (child && g_ascii_strcasecmp(child, name) == 0) return gsf_infile_child_by_index(document, i);
+    }
+    return nullptr;
+}
+
 } // namespace
 
-std::optional<std::string> WorkbookStream(std::string_view file) {
+std::optional<StreamBytes> WorkbookStream(std::string_view file) {
     static const bool initialised = (gsf_init(), true);
     (void)initialised;
     // The memory input reads `file` in place: it lives as long as this call.
@@ -30,13 +41,14 @@ std::optional<std::string> WorkbookStream(std::string_view file) {
     Ref<GsfInfile> document(gsf_infile_msole_new(input.get(), &error));
     if (error) g_error_free(error);
     if (!document) return std::nullopt;
-    Ref<GsfInput> stream(gsf_infile_child_by_name(document.get(), "Workbook"));
-    if (!stream) stream.reset(gsf_infile_child_by_name(document.get(), "Book"));
+    Ref<GsfInput> stream(ChildNamed(document.get(), "Workbook"));
+    if (!stream) stream.reset(ChildNamed(document.get(), "Book"));
     if (!stream) return std::nullopt;
     // A stream's sectors are sectors of the file: a larger size is a damaged directory entry.
     const gsf_off_t size = gsf_input_size(stream.get());
     if (size < 0 || static_cast<uint64_t>(size) > file.size()) return std::nullopt;
-    std::string bytes(static_cast<size_t>(size), '\0');
+    // Memory that the read fills whole, not cleared before it.
+    StreamBytes bytes(static_cast<size_t>(size));
     if (size > 0 &&
         !gsf_input_read(stream.get(), static_cast<size_t>(size), reinterpret_cast<guint8*>(bytes.data())))
         return std::nullopt;
@@ -44,7 +56,8 @@ std::optional<std::string> WorkbookStream(std::string_view file) {
 }
 
 std::optional<biff::Refusal> ReadWorkbookFile(std::string_view file, biff::CellSink& sink) {
-    if (const std::optional<std::string> stream = WorkbookStream(file)) return biff::ReadCells(*stream, sink);
+    if (const std::optional<StreamBytes> stream = WorkbookStream(file))
+        return biff::ReadCells(stream->View(), sink);
     if (biff::BeginsWithOlderBof(file)) {
         std::optional<biff::Refusal> refusal = biff::ReadCells(file.substr(0, 64), sink);
         if (refusal && refusal->reason == biff::Refusal::Reason::OtherVersion) return refusal;

@@ -130,10 +130,11 @@ int main(int argc, char** argv) {
     answer::AppendStart(frames);
     sink.Append(frames);
     std::optional<biff::Refusal> refusal = biff::Refusal{};
-    std::string file;
+    // The file in memory that the read fills, not cleared before it.
+    platform::FileBytes file;
     if (headRead && workbook::CompoundHeaderFitsFile(head, size) &&
         platform::ReadWholeFile(argv[1], file) == 0)
-        refusal = workbook::ReadWorkbookFile(file, sink);
+        refusal = workbook::ReadWorkbookFile(file.View(), sink);
     // What the read held at its peak, also when it was refused.
     frames.clear();
     answer::AppendHeapPeak(frames, platform::heap::PeakBytes());
