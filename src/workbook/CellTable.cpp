@@ -5,6 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "Util/Endian.h"
+
 namespace workbook {
 
 namespace {
@@ -148,10 +150,34 @@ bool CellTable::Builder::Charge(size_t bytes) {
     return true;
 }
 
+namespace {
+
+// A hash of a text of at most 16 bytes (the table of recent texts' place for it): its bytes read as
+// two 8-byte words that overlap when it is shorter, little-endian whatever the processor's order
+// (Util/Endian.h), mixed by a multiplication. It reads the text's own bytes alone.
+size_t ShortTextHash(std::string_view text) {
+    const size_t n = text.size();
+    uint64_t a = n, b = 0;
+    if (n >= 8) {
+        a ^= endian::LoadLittle<uint64_t>(text.data());
+        b = endian::LoadLittle<uint64_t>(text.data() + n - 8);
+    } else if (n >= 4) {
+        a ^= endian::LoadLittle<uint32_t>(text.data());
+        b = endian::LoadLittle<uint32_t>(text.data() + n - 4);
+    } else if (n > 0) {
+        a ^= uint64_t(uint8_t(text[0])) << 8 | uint64_t(uint8_t(text[n / 2])) << 16 |
+             uint64_t(uint8_t(text[n - 1])) << 24;
+    }
+    const uint64_t mixed = (a * 0x9E3779B97F4A7C15u) ^ (b * 0xC2B2AE3D27D4EB4Fu);
+    return static_cast<size_t>(mixed >> 32);
+}
+
+} // namespace
+
 std::optional<uint32_t> CellTable::Builder::AddText(std::string_view text) {
     std::optional<uint32_t>* recent = nullptr;
     if (text.size() <= kRecentBytes) {
-        recent = &recent_[std::hash<std::string_view>()(text) % kRecentTexts];
+        recent = &recent_[ShortTextHash(text) % kRecentTexts];
         if (*recent && (*texts_)[**recent] == text) return *recent;
     }
     std::string copy(text);
