@@ -32,17 +32,6 @@ inline int32_t NextDraw(int32_t* state) {
     return mj;
 }
 
-// The place in the list of n values that a draw r (0 to 10^9 - 1) picks: floor(r x n / 10^9),
-// taken from the draw's high digits. Not r modulo n: the generator's relation y[k] = y[k-55] -
-// y[k-24] modulo 10^9 holds modulo every divisor of 10^9 as well, 2 among them, so for an even n
-// the parity of r modulo n, and with it the value picked, would be fixed by the draws 24 and 55
-// before it. The product stays below 2^61 for every n below 2^31.
-struct DrawIndex {
-    explicit DrawIndex(uint32_t n) : n_(n) {}
-    uint32_t operator()(uint32_t r) const { return static_cast<uint32_t>(uint64_t{r} * n_ / kDrawModulus); }
-    uint64_t n_;
-};
-
 // Follows one run from where it stands until it has taken all its trades or reached the goal
 // (true), or the budget of draws is spent (false, the run standing at its next trade). Each draw
 // picks a value, which is added in double to the equity and rounded to single precision. Kept out

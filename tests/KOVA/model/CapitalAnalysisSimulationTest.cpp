@@ -491,6 +491,36 @@ TEST(CapitalAnalysisLanes, TheBoundHoldsForTheHighestPossibleEquity) {
     }
 }
 
+// A draw's place in the list is floor(r x n / 10^9) for every list length, at the draws where the
+// place steps up (the first r of each place and the one before it), at both ends of the range and
+// at random draws.
+TEST(CapitalAnalysisSimulation, DrawIndexIsTheDrawsShareOfTheRange) {
+    constexpr uint64_t kRange = 1000000000;
+    std::mt19937 random(48);
+    std::vector<uint32_t> lengths = {1,          2,          3,          7,          10,
+                                     60,         1000,       1953125,    3906250,    999999999,
+                                     1000000000, 1000000001, 1500000000, 2147483646, 2147483647};
+    for (int i = 0; i < 200; ++i)
+        lengths.push_back(1 + static_cast<uint32_t>(random() % 2147483647u));
+    for (uint32_t n : lengths) {
+        const DrawIndex index(n);
+        const auto expect = [&](uint64_t r) {
+            ASSERT_EQ(index(static_cast<uint32_t>(r)), r * n / kRange) << "n " << n << " r " << r;
+        };
+        for (uint64_t r : {uint64_t{0}, uint64_t{1}, kRange / 2, kRange - 2, kRange - 1})
+            expect(r);
+        // The first draw of place k is ceil(k x 10^9 / n).
+        for (int i = 0; i < 2000; ++i) {
+            const uint64_t k = 1 + random() % n;
+            const uint64_t first = (k * kRange + n - 1) / n;
+            if (first < kRange) expect(first);
+            if (first - 1 < kRange) expect(first - 1);
+            expect(random() % kRange);
+        }
+        if (HasFatalFailure()) return;
+    }
+}
+
 // The exact odds of the walk of a list {+1, -1} (point value 1, no costs, factor 1), each trade
 // either value with chance 1/2: a run starts at equity 0 and ends at its first equity of `goal` or
 // more, or after `trades` trades. A capital C lasts a run whose equity never falls below -C; it
