@@ -5,12 +5,14 @@
 // (Util/Decimal.h) within the range of a trade, the line does not write its number with a decimal
 // comma or thousands separators unambiguously, and no percent sign nor sign follows the number
 // after blanks. A line that may hold a decimal comma reads only when another line shows the file's
-// comma is no decimal separator; one whose digits may be grouped by commas only when other lines
+// comma is no decimal separator, one with a second comma after them only when another line shows a
+// decimal point; one whose digits may be grouped by commas only when other lines
 // show both that the file's commas separate fields and that its writer does not group digits (a
 // whole part of four digits or more); a value led by U+2212 only in a file of UTF-8 text. A file
 // that reads gives, line by line, the plain conversion of each whole token; a value of digits that
 // a comma and digits up to the end of the line or a field delimiter other than a comma follow is
-// taken only as such an ambiguous line, one that begins a whole number grouped by commas (Western
+// taken only as such an ambiguous line, as is one where a second comma follows those digits, one
+// that begins a whole number grouped by commas (Western
 // 1,234,567 or Indian 12,34,567) only as a line whose digits may be grouped, and never one whose
 // grouped digits have their decimals after them. Every refusal is a short message, whatever the
 // length of the line. A file that reads must also write and read again to as many values.
@@ -71,6 +73,20 @@ bool DecimalCommaFollows(std::string_view value, const std::string& token) {
         ++i;
     return i > at + 1 &&
            (i == value.size() || std::string_view(" \t:;").find(value[i]) != std::string_view::npos);
+}
+
+// Whether a token of digits (and a sign) is followed by a comma, digits and a second comma: "250,5,ES"
+// is 250.5 with a decimal comma between commas, or 250 and fields.
+bool DecimalCommaBeforeFields(std::string_view value, const std::string& token) {
+    const size_t digits = token[0] == '+' || token[0] == '-' ? 1 : 0;
+    if (digits == token.size() || token.find_first_not_of("0123456789", digits) != std::string::npos)
+        return false;
+    size_t i = token.size() + 1;
+    if (i > value.size() || value[i - 1] != ',') return false;
+    const size_t first = i;
+    while (i < value.size() && IsDigit(value[i]))
+        ++i;
+    return i > first && i < value.size() && value[i] == ',';
 }
 
 // What the commas after a token of digits (and a sign) begin: nothing of note, a whole number with
@@ -186,6 +202,7 @@ void KovaFuzzSeeds(fuzz::SeedSink& sink) {
     sink.Add("en_IN-tab", "250\tES\n1,23,456.50\tES\n\"1,23,456\",ES\n");
     sink.Add("python-100", "250,2,ES\r\n-30,100,ES\r\n1312.5,3,ES\r\n");
     sink.Add("printf-d", "250,ES\n-30,ES\n1,23,456,ES\n1,312,ES\n");
+    sink.Add("printf-de", "250,00,ES\n1312,5,ES\n250,ES\n");
     sink.Add("one-column-de", "250\n250,5\n-30,2;ES\n");
     sink.Add("times", "09:30:00,250.00\n9:30 AM;-30\n");
     sink.Add("signs", "   125.50 -\n125.50 DR\n125.50 cr;ES\n");
@@ -221,6 +238,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool utf8 = true;            // every line so far is well-formed UTF-8
     bool minusTaken = false;     // a value led by U+2212 was taken
     bool decimalComma = false;   // a line that may hold a decimal comma was taken
+    bool commaAndFields = false; // a line that may hold a decimal comma and fields after it was taken
     bool grouped = false;        // a line whose digits may be grouped by commas was taken
     bool pointShown = false;     // a value with a decimal point was read
     bool fieldShown = false;     // a value ended by a comma that can only separate fields was read
@@ -260,7 +278,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string_view value = std::string_view(text).substr(text.find(token.str()));
         double number = 0;
         const PLTextSeparated separated = PLTextSeparatedNumber(CString(text));
-        const bool ambiguous = separated.mayBeDecimalComma || separated.mayBeGrouped;
+        const bool ambiguous =
+            separated.mayBeDecimalComma || separated.mayBeDecimalCommaAndFields || separated.mayBeGrouped;
         if (IsTime(value) || !PLTextTokenIsValid(token) ||
             ParseDecimal(token.str(), number) != DecimalStatus::Ok || !IsTradeInRange(number) ||
             (!separated.number.IsEmpty() && !ambiguous) || MarkFollows(value, token.str())) {
@@ -271,6 +290,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (separated.number.IsEmpty() || !separated.mayBeDecimalComma)
                 Fail("a value before a decimal comma is taken as a value of its own", line);
             decimalComma = true;
+        }
+        if (DecimalCommaBeforeFields(value, token.str())) {
+            if (separated.number.IsEmpty() || !separated.mayBeDecimalCommaAndFields)
+                Fail("a value before a decimal comma and fields is taken as a value of its own", line);
+            commaAndFields = true;
         }
         switch (GroupingAfter(value, token.str())) {
         case Grouping::GroupedWithDecimals:
@@ -290,7 +314,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         minusTaken = minusTaken || minus;
         expected.push_back(number);
     }
-    if (!refused && ((decimalComma && !(pointShown || fieldShown)) ||
+    if (!refused && ((decimalComma && !(pointShown || fieldShown)) || (commaAndFields && !pointShown) ||
                      (grouped && !(fieldShown && ungroupedShown)) || (minusTaken && !utf8)))
         refused = true;
 

@@ -100,23 +100,37 @@ std::string Quoted(std::string_view text, bool utf8) {
 }
 
 // A number at the start of text written with a decimal comma or with thousands separators (the
-// shapes of PLTextFile.h): its length, 0 when it is not written so; and what else the line may be,
-// which the other lines of its file decide.
+// shapes of PLTextFile.h), pieces of text; and what else the line may be, which the other lines of
+// its file decide.
 struct SeparatedNumber {
-    size_t length = 0;
+    // The number as written (empty when the line writes none so): with a decimal comma its first two
+    // groups of digits ("250,5" of "250,5,ES"), else the grouped number that begins the line.
+    std::string_view number;
+    // When mayBeGrouped, the whole number grouped by commas that begins the line ("1,234,567").
+    std::string_view grouped;
     // A whole number and a field after its comma: "250,5" is 250.5 or 250 and 5.
     bool mayBeDecimalComma = false;
+    // A whole number and fields after its commas: "250,5,ES" is 250.5 and ES or 250, 5 and ES.
+    bool mayBeDecimalCommaAndFields = false;
     // A value and fields after its commas: "-30,100,ES" is -30100 with its digits grouped, or -30,
     // 100 and ES.
     bool mayBeGrouped = false;
-    bool Ambiguous() const { return mayBeDecimalComma || mayBeGrouped; }
+    bool Ambiguous() const { return mayBeDecimalComma || mayBeDecimalCommaAndFields || mayBeGrouped; }
 };
+
+// A number that a line writes with a decimal comma or thousands separators and nothing else.
+SeparatedNumber Unambiguous(std::string_view number) {
+    SeparatedNumber separated;
+    separated.number = number;
+    return separated;
+}
 
 // A run of groups of digits joined by single commas at text[i] ("1,23,456"; a run without a comma
 // is one group).
 struct CommaRun {
     size_t end = 0;
     int groups = 0;
+    size_t secondEnd = 0; // where its second group ends
     // The end of the run's longest start of two groups or more that is a whole number with its
     // digits grouped, 0 when none: Western (one to three digits, then groups of three: "12,345,678")
     // or Indian (one or two digits, groups of two, then a group of three: "12,34,567", as en_IN
@@ -134,7 +148,7 @@ CommaRun CommaRunAt(std::string_view text, size_t i) {
     while (run.end + 1 < text.size() && text[run.end] == ',' && IsDigit(text[run.end + 1])) {
         const size_t groupEnd = DigitsEnd(text, run.end + 1);
         const size_t width = groupEnd - run.end - 1;
-        ++run.groups;
+        if (++run.groups == 2) run.secondEnd = groupEnd;
         run.end = groupEnd;
         western = western && width == 3;
         if (western) run.groupedEnd = groupEnd;
@@ -155,6 +169,7 @@ SeparatedNumber SeparatedNumberAt(std::string_view text) {
             separator = s;
             break;
         }
+    SeparatedNumber number;
     if (whole != 0) {
         // A point or comma with its fraction after the thousands, each where it is not the separator.
         const auto fractionAfter = [&](size_t at, char mark) {
@@ -162,52 +177,60 @@ SeparatedNumber SeparatedNumberAt(std::string_view text) {
                    IsDigit(text[at + 1]);
         };
         const size_t end = i + whole;
-        if (fractionAfter(end, '.') || fractionAfter(end, ',')) return {DigitsEnd(text, end + 1)};
+        if (fractionAfter(end, '.') || fractionAfter(end, ','))
+            number.number = text.substr(0, DigitsEnd(text, end + 1));
         // "1.312" alone is 1.312 with a point as the decimal separator, or 1312 with a point
         // between thousands (a whole number exported in a German locale): refused, not guessed.
         // A point after the groups makes no number either way ("1.312.50"): the decimal
         // conversion refuses it.
-        return {separator == "." && end < text.size() && text[end] == '.' ? 0 : end};
+        else if (!(separator == "." && end < text.size() && text[end] == '.'))
+            number.number = text.substr(0, end);
+        return number;
     }
     const CommaRun run = CommaRunAt(text, i);
-    if (run.groups < 2) return {};
+    if (run.groups < 2) return number;
     const size_t end = run.end;
     // A grouped number with its decimals is never a value and fields: "1,23,456.50", "1,312.50".
-    if (run.groupedEnd == end && end + 1 < text.size() && text[end] == '.' && IsDigit(text[end + 1]))
-        return {DigitsEnd(text, end + 1)};
-    const bool grouped = run.groupedEnd != 0;
-    if (run.groups == 2) {
+    if (run.groupedEnd == end && end + 1 < text.size() && text[end] == '.' && IsDigit(text[end + 1])) {
+        number.number = text.substr(0, DigitsEnd(text, end + 1));
+        return number;
+    }
+    number.mayBeGrouped = run.groupedEnd != 0;
+    number.grouped = text.substr(0, run.groupedEnd);
+    number.number = text.substr(0, run.secondEnd);
+    if (run.groups == 2 && (end == text.size() || std::strchr(" \t;:", text[end]) != nullptr)) {
         // Digits, a comma and digits, then the end or a field delimiter: a fraction, or a field of
         // digits ("250,5", "-30,2;ES").
-        if (end == text.size() || std::strchr(" \t;:", text[end]) != nullptr) return {end, true, grouped};
-        // A second comma, or a '-', '/' or '.' beginning a date or a number: the comma separates
-        // fields ("-30,2,ES", "-30,2004-01-05", "-30,12/01/2004", "-30,1.5").
-        const char next = text[end];
-        const bool fieldFollows = next == ',' || ((next == '-' || next == '/' || next == '.') &&
-                                                  end + 1 < text.size() && IsLetterOrDigit(text[end + 1]));
-        // Anything else goes with a decimal comma ("250,00EUR", "250,00-").
-        if (!fieldFollows) return {end};
+        number.mayBeDecimalComma = true;
+    } else if (run.groups > 2 || text[end] == ',') {
+        // A second comma: a fraction and fields, or fields ("250,5,ES", "-30,1,2"), as a writer
+        // that puts a decimal comma between commas unquoted (printf's "%.2f,%s" in de_DE) writes
+        // them too.
+        number.mayBeDecimalCommaAndFields = true;
+    } else if (!((text[end] == '-' || text[end] == '/' || text[end] == '.') && end + 1 < text.size() &&
+                 IsLetterOrDigit(text[end + 1]))) {
+        // Anything else goes with a decimal comma ("250,00EUR", "250,00-"); a '-', '/' or '.'
+        // beginning a date or a number shows that the comma separates fields ("-30,2004-01-05",
+        // "-30,12/01/2004", "-30,1.5").
+        return Unambiguous(text.substr(0, end));
+    } else if (!number.mayBeGrouped) {
+        return {};
     }
-    // Commas that separate fields, unless the run begins with a grouped number ("-30,100,ES").
-    return grouped ? SeparatedNumber{run.groupedEnd, false, true} : SeparatedNumber{};
+    if (!number.mayBeDecimalComma && !number.mayBeDecimalCommaAndFields) number.number = number.grouped;
+    return number;
 }
 
-// The separated number at the start of a line's value (text begins at the value), a piece of text;
-// a CSV file quotes a field that holds its separator ("\"1,312.50\",ES"): such a number is never
-// ambiguous.
-std::string_view SeparatedNumberOf(std::string_view text, SeparatedNumber& number) {
-    number = {};
-    if (!text.empty() && text.front() == '"') {
-        const size_t close = text.find('"', 1);
-        if (close == std::string_view::npos) return {};
-        const std::string_view inside = text.substr(1, close - 1);
-        const size_t length = SeparatedNumberAt(inside).length;
-        if (length == 0 || length != inside.size()) return {};
-        number.length = length;
-        return inside;
-    }
-    number = SeparatedNumberAt(text);
-    return text.substr(0, number.length);
+// The separated number at the start of a line's value (text begins at the value); a CSV file quotes
+// a field that holds its separator ("\"1,312.50\",ES"): such a number is never ambiguous.
+SeparatedNumber SeparatedNumberOf(std::string_view text) {
+    if (text.empty() || text.front() != '"') return SeparatedNumberAt(text);
+    const size_t close = text.find('"', 1);
+    if (close == std::string_view::npos) return {};
+    const std::string_view inside = text.substr(1, close - 1);
+    const SeparatedNumber number = SeparatedNumberAt(inside);
+    const std::string_view whole =
+        number.mayBeGrouped && number.grouped.size() == inside.size() ? number.grouped : number.number;
+    return whole.size() == inside.size() && !whole.empty() ? Unambiguous(inside) : SeparatedNumber();
 }
 
 // Whether a value's whole part has four digits or more, the first not 0 ("1312.5", "-2500"): a
@@ -331,9 +354,9 @@ PLTextSeparated PLTextSeparatedNumber(const CString& line) {
     std::string_view text = trimmed.str();
     const size_t start = text.find_first_not_of(" \t");
     if (start == std::string_view::npos) return {};
-    SeparatedNumber number;
-    const std::string_view written = SeparatedNumberOf(text.substr(start), number);
-    return {CString(written), number.mayBeDecimalComma, number.mayBeGrouped};
+    const SeparatedNumber number = SeparatedNumberOf(text.substr(start));
+    return {CString(number.number), number.mayBeDecimalComma, number.mayBeDecimalCommaAndFields,
+            number.mayBeGrouped};
 }
 
 size_t PLTextReadUnicodeMinus(std::string& line) {
@@ -355,19 +378,22 @@ void ReadPLTextFile(const CString& fileName, ScalingList<double>& list) {
     int lineNumber = 0;
     // The line and the file are named, so that the user can find the value in a long file.
     const auto where = [&](int number) { return " on line " + LongToCString(number) + " of " + fileName; };
-    // What the file shows of its commas: a number with a decimal point, or a value ended by a comma
-    // that can only separate fields, tells that its comma is no decimal separator; the latter and a
-    // whole part of four digits or more written without separators tell together that its commas
-    // separate fields and that its writer does not group digits. Neither alone tells the second:
-    // a spreadsheet exports some cells with their digits grouped and others without (tab- or
-    // semicolon-separated), and printf's "%'d," groups every number and ends it with a comma.
+    // What the file shows of its commas. A number with a decimal point tells that its comma is no
+    // decimal separator. So does a value ended by a comma that can only separate fields ("250,ES"),
+    // for a line that is a number or a number and one field ("250,5"); not for one followed by more
+    // fields ("250,5,ES"), which a writer that puts decimal commas between commas unquoted writes
+    // beside "250,ES" (printf's "%g,%s" in de_DE). That value and a whole part of four digits or more
+    // written without separators tell together that its commas separate fields and that its writer
+    // does not group digits; neither alone does: a spreadsheet exports some cells with their digits
+    // grouped and others without (tab- or semicolon-separated), and printf's "%'d," groups every
+    // number and ends it with a comma.
     bool pointShown = false, fieldCommaShown = false, ungroupedShown = false;
-    // The first line that may hold a decimal comma and the first that may hold grouped digits,
-    // each read as its value before the comma and refused at the end unless the file showed which.
+    // The first line of each kind that the file may decide: read as its value before the comma, and
+    // refused at the end unless the file showed which it is.
     struct Undecided {
         int line = 0;
         std::string number; // as the line writes it
-    } decimalComma, grouped;
+    } decimalComma, decimalCommaAndFields, grouped;
     // Whether every line is well-formed UTF-8, and the first value read with U+2212 as its minus:
     // in a file of Windows-1252 text those bytes are "âˆ’", no minus, and the value is refused.
     bool utf8 = true;
@@ -421,12 +447,15 @@ void ReadPLTextFile(const CString& fileName, ScalingList<double>& list) {
             RaiseAssertion(__FILE__, __LINE__,
                            "KOVA reads a profit or loss as a number, not a time: \"" + quoted(time) + "\"" +
                                where(lineNumber));
-        SeparatedNumber separated;
-        if (const std::string_view number = SeparatedNumberOf(value, separated); !number.empty()) {
+        const SeparatedNumber separated = SeparatedNumberOf(value);
+        if (const std::string_view number = separated.number; !number.empty()) {
             if (separated.Ambiguous()) {
-                for (Undecided* undecided : {separated.mayBeDecimalComma ? &decimalComma : nullptr,
-                                             separated.mayBeGrouped ? &grouped : nullptr})
-                    if (undecided && undecided->line == 0) *undecided = {lineNumber, written(number)};
+                const auto note = [&](bool may, Undecided& undecided, std::string_view piece) {
+                    if (may && undecided.line == 0) undecided = {lineNumber, written(piece)};
+                };
+                note(separated.mayBeDecimalComma, decimalComma, number);
+                note(separated.mayBeDecimalCommaAndFields, decimalCommaAndFields, number);
+                note(separated.mayBeGrouped, grouped, separated.grouped);
             } else if (IsPointGroupedOnly(number)) {
                 RaiseAssertion(__FILE__, __LINE__,
                                kSeparatorsText + CString(", and \"") + quoted(number) +
@@ -467,21 +496,36 @@ void ReadPLTextFile(const CString& fileName, ScalingList<double>& list) {
                        "unable to read profit/loss file " + fileName + ": " + CString(std::strerror(errno)));
     // The first line the file did not decide.
     const bool decimalCommaOpen = decimalComma.line != 0 && !(pointShown || fieldCommaShown);
+    const bool decimalCommaAndFieldsOpen = decimalCommaAndFields.line != 0 && !pointShown;
     const bool groupedOpen = grouped.line != 0 && !(fieldCommaShown && ungroupedShown);
-    if (decimalCommaOpen && (!groupedOpen || decimalComma.line <= grouped.line))
+    const Undecided* first = nullptr;
+    // Of one line, what may be its grouped digits is named before a decimal comma followed by fields.
+    for (const auto& [open, undecided] :
+         {std::pair(decimalCommaOpen, &decimalComma), std::pair(groupedOpen, &grouped),
+          std::pair(decimalCommaAndFieldsOpen, &decimalCommaAndFields)})
+        if (open && (!first || undecided->line < first->line)) first = undecided;
+    if (first == &decimalComma)
         RaiseAssertion(__FILE__, __LINE__,
-                       kSeparatorsText + CString(": \"") + quote(decimalComma.number) + "\"" +
-                           where(decimalComma.line));
-    if (groupedOpen) {
-        // "-30,100": -30100 with its digits grouped, or -30 and a field.
-        std::string digits = grouped.number;
-        digits.erase(std::remove(digits.begin(), digits.end(), ','), digits.end());
-        const std::string first = grouped.number.substr(0, grouped.number.find(','));
-        RaiseAssertion(__FILE__, __LINE__,
-                       kSeparatorsText + CString(", and \"") + quote(grouped.number) + "\" may be " +
-                           quote(digits) + " with its digits grouped by commas, or " + quote(first) +
-                           " followed by another field: write the value with a decimal point (" +
-                           quote(first) + ".0) or without the commas" + where(grouped.line));
+                       kSeparatorsText + CString(": \"") + quote(first->number) + "\"" + where(first->line));
+    if (first) {
+        // "-30,2,ES": -30.2 with a decimal comma, or -30 and fields; "-30,100,ES": -30100 with its
+        // digits grouped, or -30 and fields.
+        const std::string& number = first->number;
+        const std::string value = number.substr(0, number.find(','));
+        std::string other = number;
+        if (first == &grouped)
+            other.erase(std::remove(other.begin(), other.end(), ','), other.end());
+        else
+            other[value.size()] = '.';
+        const CString remedy = first == &grouped ? quote(value) + ".0) or without the commas"
+                                                 : quote(other) + " or " + quote(value) + ".0)";
+        RaiseAssertion(
+            __FILE__, __LINE__,
+            kSeparatorsText + CString(", and \"") + quote(number) + "\" may be " + quote(other) +
+                (first == &grouped ? " with its digits grouped by commas" : " with a decimal comma") +
+                ", or " + quote(value) +
+                " followed by another field: write the value with a decimal point (" + remedy +
+                where(first->line));
     }
     if (minusLine != 0 && !utf8)
         RaiseAssertion(__FILE__, __LINE__,

@@ -30,17 +30,21 @@
 // That shape inside double quotes at the start of the line ("\"1.312,50\";ES", as a CSV file
 // quotes a field holding its separator) is refused the same way. What the shape is followed by
 // does not matter ("250,00EUR", "250,00-" and "1,312.50-5" are refused too), except:
-//   - after digits, a comma and digits, a second comma, or a '-', '/' or '.' with a letter or digit
-//     after it (a date or a number of the next field), shows that the comma separates fields:
-//     "-30,1,2", "250,2,ES", "-30,2004-01-05", "-30,12/01/2004", "-30,5-Jan-2004" and "-30,1.5"
-//     give -30 or 250 (unless the run's digits are grouped);
+//   - after digits, a comma and digits, a '-', '/' or '.' with a letter or digit after it (a date
+//     or a number of the next field) shows that the comma separates fields: "-30,2004-01-05",
+//     "-30,12/01/2004", "-30,5-Jan-2004" and "-30,1.5" give -30 (unless the digits are grouped);
 //   - after digits, a comma and digits, the end of the line, a blank, tab, semicolon or colon
 //     leaves the line ambiguous: "250,5" and "-30,2;ES" may be 250.5 and -30.2 written with a
 //     decimal comma, or 250 and -30 followed by a field. The file decides: when any of its lines
 //     shows that its comma is no decimal separator (a value read with a decimal point, "12.5"; or
-//     a value ended by a comma that can only separate fields, "250,ES", "-30,1,2", "-30, 50"),
+//     a value ended by a comma that can only separate fields, "250,ES", "-30,LE", "-30, 50"),
 //     the ambiguous lines read as their value before the comma; otherwise the file is refused at
 //     its first ambiguous line, as a one-column export of a German locale ("250,5") is;
+//   - after digits, a comma and digits, a second comma leaves the line ambiguous too: "250,2,ES"
+//     and "-30,1,2" may be 250 and -30 followed by fields (python's csv module writes a quantity
+//     after the value so), or 250.2 and -30.1 written with a decimal comma between commas, as
+//     printf's "%.2f,%s" writes them in de_DE ("1312,50,ES"). Only a value read with a decimal
+//     point decides these: printf's "%g,%s" writes "250,ES" beside "1312,5,ES";
 //   - digits grouped by commas with their decimals after the whole run ("1,312.50",
 //     "1,23,456.50", "12,34,567.25") are a grouped number whatever the file shows; without
 //     decimals the run is ambiguous: "-30,100,ES" is -30100 with its digits grouped, or -30
@@ -102,6 +106,8 @@ struct PLTextSeparated {
     CString number;
     // A whole number followed by a comma and a field ("250,5", "-30,2;ES").
     bool mayBeDecimalComma = false;
+    // A whole number followed by fields after its commas ("250,5,ES", "-30,1,2").
+    bool mayBeDecimalCommaAndFields = false;
     // A value followed by fields after its commas ("-30,100,ES", "1,23,456;ES").
     bool mayBeGrouped = false;
 };

@@ -98,6 +98,17 @@ std::string groupedDigits(const std::string& number, const std::string& digits, 
            " followed by another field: write the value with a decimal point (" + first +
            ".0) or without the commas on line " + std::to_string(line);
 }
+// The error for a decimal comma followed by fields that the file did not decide ("-30,2,ES": -30.2,
+// or -30 and a field), on the given line (without the file).
+std::string commaAndFields(const std::string& number, int line = 1) {
+    const std::string value = number.substr(0, number.find(','));
+    const std::string decimal = value + "." + number.substr(value.size() + 1);
+    return "KOVA reads numbers with a point as the decimal separator and no thousands separators, "
+           "and \"" +
+           number + "\" may be " + decimal + " with a decimal comma, or " + value +
+           " followed by another field: write the value with a decimal point (" + decimal + " or " + value +
+           ".0) on line " + std::to_string(line);
+}
 std::string Repeat(const std::string& text, int times) {
     std::string repeated;
     for (int i = 0; i < times; ++i)
@@ -193,11 +204,12 @@ TEST(PLTextFile, ReadsAValueWholeOrRefusesTheLine) {
         {"-30,5-Jan-2004", -30, ""},
         {"-30,1.5", -30, ""},
         {"-30.00,2,ES", -30, ""}, // two decimals: no thousands, so the comma ends the value
-        // A second comma: the comma separates fields (python's csv module writes such lines).
-        {"-30,1,2", -30, ""},
-        {"250,2,ES", 250, ""},
-        {"-30,2,ES", -30, ""},
-        {"-30,50,", -30, ""},
+        // A second comma: the comma separates fields (python's csv module writes such lines), or it
+        // is a decimal comma between commas (printf's "%.2f,%s" in de_DE): one line does not decide.
+        {"-30,1,2", 0, commaAndFields("-30,1")},
+        {"250,2,ES", 0, commaAndFields("250,2")},
+        {"-30,50,", 0, commaAndFields("-30,50")},
+        {"1312,50,ES", 0, commaAndFields("1312,50")},
         {"12.5,3", 12.5, ""},
         {"-30, 50", -30, ""},
         {"7;closed", 7, ""},
@@ -258,12 +270,9 @@ TEST(PLTextFile, ReadsAValueWholeOrRefusesTheLine) {
         {"-30,100,ES", 0, groupedDigits("-30,100", "-30100", "-30")},
         {"1,234,5,ES", 0, groupedDigits("1,234", "1234", "1")},        // 1234 and 5, or 1, 234 and 5
         {"1,23,456,789", 0, groupedDigits("1,23,456", "123456", "1")}, // Indian, then a group
-        // Commas that can only separate fields: no grouped number begins the run.
-        {"1,23,45", 1, ""},
-        {"12,3,456", 12, ""},
-        {"0,250,ES", 0, ""},
-        {"1234,567,ES", 1234, ""},
-        {"-30,1000,ES", -30, ""},
+        // No grouped number begins these runs: a decimal comma and fields, or fields.
+        {"1,23,45", 0, commaAndFields("1,23")},
+        {"0,250,ES", 0, commaAndFields("0,250")},
         // Digits and points alone: three decimals, or a whole number with a point between
         // thousands (as a German locale exports 1312 and -2500).
         {"1.312", 0, pointThousands("1.312")},
@@ -374,7 +383,11 @@ TEST(PLTextFile, TheFileShowsWhatItsCommaIs) {
         {"point-before.txt", "12.5\n250,5\n-30,2;ES\n", {12.5, 250, -30}, ""},
         {"point-after.txt", "250,5\n-30,2;ES\n12.5\n", {250, -30, 12.5}, ""},
         {"fields-before.txt", "250,ES\n-30,2\n", {250, -30}, ""},
-        {"second-comma-after.txt", "-30,2\n250,1,ES\n", {-30, 250}, ""},
+        // A second comma is decided by a decimal point alone: printf's "%g,%s" in de_DE writes
+        // "250,ES" beside "1312,5,ES".
+        {"point-and-second-commas.txt", "250,2,ES\n-30,1,2\n12.5,1,ES\n1,23,45\n", {250, -30, 12.5, 1}, ""},
+        {"second-comma-after.txt", "-30,2\n250,1,ES\n", {}, separators + "\"-30,2\" on line 1"},
+        {"fields-then-second-comma.txt", "250,ES\n1312,5,ES\n", {}, commaAndFields("1312,5", 2)},
         {"comma-blank.txt", "-30, 50\n250,5\n", {-30, 250}, ""},
         {"date-field.txt", "250,5\n-30,2004-01-05\n", {250, -30}, ""},
         // Nothing shows the comma: refused at the first line that may hold a decimal comma.
@@ -405,13 +418,19 @@ TEST(PLTextFile, TheFileShowsWhetherItsCommasGroupDigits) {
         std::vector<double> values; // when the file reads
         std::string error;          // else the error, without the file
     } cases[] = {
-        {"both-after.txt", "-30,100,ES\n250,ES\n1312\n", {-30, 250, 1312}, ""},
+        {"both-after.txt", "-30,100,ES\n250,ES\n1312.5\n", {-30, 250, 1312.5}, ""},
+        {"no-grouped-start.txt", "12.5\n1234,567,ES\n-30,1000,ES\n12,3,456\n", {12.5, 1234, -30, 12}, ""},
         {"both-before.txt", "1312.5,3,ES\n1,23,456,ES\n", {1312.5, 1}, ""},
         // "-30,100" is also -30.1 with a decimal comma: the point decides that.
         {"decimal-and-grouped.txt", "1312.5,3\n-30,100\n", {1312.5, -30}, ""},
-        {"decimal-by-fields.txt", "250,5\n-30,100,ES\n1312,ES\n", {250, -30, 1312}, ""},
+        {"decimal-by-fields.txt", "250,5\n-30,100\n1312,ES\n", {250, -30, 1312}, ""},
+        // Without a decimal point "-30,100,ES" may be -30.100 too.
+        {"no-point.txt", "250,5\n-30,100,ES\n1312,ES\n", {}, commaAndFields("-30,100", 2)},
         // Fields alone: printf's "%'d,%s" writes 250 and 1312 so.
-        {"fields-only.txt", "-30,2,ES\n-30,100,ES\n", {}, groupedDigits("-30,100", "-30100", "-30", 2)},
+        {"fields-only.txt",
+         "12.5,ES\n-30,2,ES\n-30,100,ES\n",
+         {},
+         groupedDigits("-30,100", "-30100", "-30", 3)},
         {"fields-and-point.txt", "12.5,ES\n-30,100\n", {}, groupedDigits("-30,100", "-30100", "-30", 2)},
         // Ungrouped thousands alone: a spreadsheet groups some cells and not others.
         {"ungrouped-only.txt", "1312.5\t5\n1,23,456\tES\n", {}, groupedDigits("1,23,456", "123456", "1", 2)},
@@ -433,9 +452,9 @@ TEST(PLTextFile, TheFileShowsWhetherItsCommasGroupDigits) {
 }
 
 // Trade lists whose numbers have their digits grouped, from GNU printf ("%'.2f", "%'d") and
-// LibreOffice Calc in en_IN (lakhs: 1,23,456.50) and en_US, and python's csv module with a quantity
-// of 100 after a value (tests/data/pltext/make-grouped-and-unicode.sh). None reads a grouped number
-// as its first group.
+// LibreOffice Calc in en_IN (lakhs: 1,23,456.50) and en_US, GNU printf's decimal commas between
+// commas in de_DE, and python's csv module with a quantity of 100 after a value
+// (tests/data/pltext/make-grouped-and-unicode.sh). None reads a number as its first group.
 TEST(PLTextFile, GroupedDigitsFromPrintfLibreOfficeAndPython) {
     const std::string lakh = separators + "\"1,23,456.50\" on line 3";
     struct Case {
@@ -455,6 +474,9 @@ TEST(PLTextFile, GroupedDigitsFromPrintfLibreOfficeAndPython) {
         {"libreoffice-en_IN-comma-indian-whole.csv", {}, separators + "\"1,23,456\" on line 3"},
         {"libreoffice-en_IN-tab-indian-whole.csv", {}, groupedDigits("1,23,456", "123456", "1", 3)},
         {"libreoffice-en_IN-semicolon-indian-whole.csv", {}, groupedDigits("1,23,456", "123456", "1", 3)},
+        // Decimal commas between commas (de_DE): "1312,50,ES" is 1312.5 and ES, never 1312.
+        {"printf-de_DE-2f-comma.txt", {}, commaAndFields("250,00", 1)},
+        {"printf-de_DE-g-comma.txt", {}, commaAndFields("1312,5", 3)},
         {"python-csv-quantity-100.csv", {250, -30, 1312.5, -125.5}, ""},
         {"python-csv-quantity-100-small.csv", {}, groupedDigits("-30,100", "-30100", "-30", 2)},
     };

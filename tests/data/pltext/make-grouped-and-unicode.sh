@@ -1,7 +1,8 @@
 #!/bin/sh
 # Makes the trade lists whose numbers have their digits grouped, in the Indian way (en_IN) and the
-# Western way (en_US), and the UTF-32 ones (README.md). Needs GNU coreutils' printf, localedef with
-# the en_IN and en_US locale sources, LibreOffice (soffice), python3 and iconv; the locales are
+# Western way (en_US), those with decimal commas between commas (de_DE), and the UTF-32 ones
+# (README.md). Needs GNU coreutils' printf, localedef with the en_IN, en_US and de_DE locale
+# sources, LibreOffice (soffice), python3 and iconv; the locales are
 # made in a temporary folder (LOCPATH), so the system's are left alone. The files are committed, so
 # the tests need none of this.
 set -e
@@ -10,6 +11,7 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 localedef -i en_IN -f UTF-8 "$work/en_IN.UTF-8"
 localedef -i en_US -f UTF-8 "$work/en_US.UTF-8"
+localedef -i de_DE -f UTF-8 "$work/de_DE.UTF-8"
 export LOCPATH="$work"
 
 # GNU printf with the grouping flag: every number of four digits or more has its digits grouped.
@@ -18,6 +20,9 @@ in_IN "%'.2f\n" 250 -30 123456.5 -100000 1234567.25 -125.5 >printf-en_IN-2f.txt
 in_IN "%'.2f\tES\n" 250 -30 123456.5 -100000 1234567.25 -125.5 >printf-en_IN-2f-tab.txt
 in_IN "%'d,ES\n" 250 -30 123456 -100000 >printf-en_IN-d-comma.txt
 LC_ALL=en_US.UTF-8 /usr/bin/printf "%'d,ES\n" 250 -30 1312 -2500 >printf-en_US-d-comma.txt
+# Decimal commas between commas, unquoted: printf under de_DE, with two decimals and as "%g".
+LC_ALL=de_DE.UTF-8 /usr/bin/printf "%.2f,ES\n" 250 -30 1312.5 -125.5 >printf-de_DE-2f-comma.txt
+LC_ALL=de_DE.UTF-8 /usr/bin/printf "%g,ES\n" 250 -30 1312.5 -125.5 >printf-de_DE-g-comma.txt
 
 # LibreOffice Calc in en_IN: indian.fods holds 250 and -30 in General, 123456.5, -100000 and
 # 1234567.25 as "#,##0.00", -125.5 as "0.00"; indian-whole.fods 250 and 1312.5 in General, 123456
