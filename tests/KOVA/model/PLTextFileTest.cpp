@@ -370,9 +370,9 @@ TEST(PLTextFile, SpreadsheetExportsOfOtherLocales) {
     }
 }
 
-// A line whose comma may be a decimal comma or separate fields ("250,5") reads as its value before
-// the comma when another line of the file shows that its comma is no decimal separator, before or
-// after it; otherwise the file is refused at its first such line.
+// A line whose comma may be a decimal comma or separate fields ("250,5"), or group digits
+// ("-30,100,ES"), reads as its value before the comma when other lines of the file show which it
+// is, before or after it; otherwise the file is refused at its first such line.
 TEST(PLTextFile, TheFileShowsWhatItsCommaIs) {
     struct Case {
         const char* name;
@@ -401,23 +401,9 @@ TEST(PLTextFile, TheFileShowsWhatItsCommaIs) {
         {"german.txt", "12.5\n1.312,50;ES\n", {}, separators + "\"1.312,50\" on line 2"},
         {"suffix.txt", "250,ES\n250,00EUR\n", {}, separators + "\"250,00\" on line 2"},
         {"quoted.txt", "250,ES\n\"-125,50\",ES\n", {}, separators + "\"-125,50\" on line 2"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ExpectReadOrRefused(WriteFile(c.name, c.content), c.values, c.error);
-    }
-}
-
-// A line whose digits may be grouped by commas ("-30,100,ES": -30100, or -30, 100 and ES) reads as
-// its value before the comma only when the file shows both that its commas separate fields and
-// that its writer does not group digits; otherwise the file is refused at that line.
-TEST(PLTextFile, TheFileShowsWhetherItsCommasGroupDigits) {
-    struct Case {
-        const char* name;
-        std::string content;
-        std::vector<double> values; // when the file reads
-        std::string error;          // else the error, without the file
-    } cases[] = {
+        // A line whose digits may be grouped by commas ("-30,100,ES": -30100, or -30, 100 and ES)
+        // reads as its value before the comma only when the file shows both that its commas separate
+        // fields and that its writer does not group digits.
         {"both-after.txt", "-30,100,ES\n250,ES\n1312.5\n", {-30, 250, 1312.5}, ""},
         {"no-grouped-start.txt", "12.5\n1234,567,ES\n-30,1000,ES\n12,3,456\n", {12.5, 1234, -30, 12}, ""},
         {"both-before.txt", "1312.5,3,ES\n1,23,456,ES\n", {1312.5, 1}, ""},
@@ -586,20 +572,6 @@ TEST(PLTextFile, SkipsAByteOrderMark) {
     EXPECT_EQ(Values(list), (std::vector<double>{-12.5, 30}));
 }
 
-TEST(PLTextFile, AUtf32FileIsRefusedAsSuch) {
-    // Written by python's "utf-32" codec and by iconv (little-endian with a byte-order mark), and by
-    // iconv big-endian with the mark written first.
-    for (const char* name : {"python-utf32.txt", "iconv-utf32.txt", "iconv-utf32be.txt"}) {
-        SCOPED_TRACE(name);
-        const std::string path = std::string(KOVA_SOURCE_DIR) + "/tests/data/pltext/" + name;
-        ScalingList<double> list = ListOf({7});
-        EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }),
-                  path + " is a UTF-32 (Unicode) text file: KOVA reads profit/loss files saved as ANSI "
-                         "(Windows-1252) or UTF-8 text");
-        EXPECT_EQ(Values(list), (std::vector<double>{7}));
-    }
-}
-
 // An error shows the characters of a line as the file holds them, in the Windows-1252 text of
 // messages: a UTF-8 line's characters as their Windows-1252 bytes (never a no-break space, C2 A0,
 // as "Â" and a blank), characters that look like a blank or like nothing by their names, and
@@ -651,22 +623,29 @@ TEST(PLTextFile, ErrorsShowTheCharactersTheFileHolds) {
               "unknown digit character in <byte-order mark>-30 on line 2 of " + joined);
 }
 
-TEST(PLTextFile, AUtf16FileIsRefusedAsSuch) {
-    // general.fods saved by LibreOffice as UTF-16 text (tests/data/pltext/README.md), and the same
-    // lines big-endian.
-    const std::string exported =
-        std::string(KOVA_SOURCE_DIR) + "/tests/data/pltext/en_US-semicolon-utf16-general.csv";
+TEST(PLTextFile, AUtf16OrUtf32FileIsRefusedAsSuch) {
+    // general.fods saved by LibreOffice as UTF-16 text (tests/data/pltext/README.md), the same lines
+    // big-endian; UTF-32 written by python's "utf-32" codec and by iconv (little-endian with a
+    // byte-order mark), and by iconv big-endian with the mark written first.
+    const std::string data = std::string(KOVA_SOURCE_DIR) + "/tests/data/pltext/";
     const std::string bigEndian = WriteFile("utf16be.txt", std::string("\xFE\xFF\0"
                                                                        "2\0"
                                                                        "5\0"
                                                                        "0\0\n",
                                                                        10));
-    for (const std::string& path : {exported, bigEndian}) {
+    const std::pair<std::string, const char*> cases[] = {
+        {data + "en_US-semicolon-utf16-general.csv", "UTF-16"},
+        {bigEndian, "UTF-16"},
+        {data + "python-utf32.txt", "UTF-32"},
+        {data + "iconv-utf32.txt", "UTF-32"},
+        {data + "iconv-utf32be.txt", "UTF-32"}};
+    for (const auto& [path, encoding] : cases) {
         SCOPED_TRACE(path);
         ScalingList<double> list = ListOf({7});
         EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }),
-                  path + " is a UTF-16 (Unicode) text file: KOVA reads profit/loss files saved as ANSI "
-                         "(Windows-1252) or UTF-8 text");
+                  path + " is a " + encoding +
+                      " (Unicode) text file: KOVA reads profit/loss files saved as ANSI (Windows-1252) or "
+                      "UTF-8 text");
         EXPECT_EQ(Values(list), (std::vector<double>{7}));
     }
 }
