@@ -198,7 +198,8 @@ SeparatedNumber SeparatedNumberAt(std::string_view text) {
     number.mayBeGrouped = run.groupedEnd != 0;
     number.grouped = text.substr(0, run.groupedEnd);
     number.number = text.substr(0, run.secondEnd);
-    if (run.groups == 2 && (end == text.size() || std::strchr(" \t;:", text[end]) != nullptr)) {
+    if (run.groups == 2 &&
+        (end == text.size() || std::string_view(" \t;:").find(text[end]) != std::string_view::npos)) {
         // Digits, a comma and digits, then the end or a field delimiter: a fraction, or a field of
         // digits ("250,5", "-30,2;ES").
         number.mayBeDecimalComma = true;
