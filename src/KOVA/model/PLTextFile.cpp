@@ -407,7 +407,7 @@ void ReadPLTextFile(const CString& fileName, ScalingList<double>& list) {
     while (ReadLine(file.get(), line)) {
         ++lineNumber;
         // A file saved as UTF-8 by an editor may begin with a byte-order mark: not part of the value.
-        if (lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
+        if (lineNumber == 1) DropUtf8ByteOrderMark(line);
         // One saved as UTF-16 or UTF-32 ("Unicode text") begins with its byte-order mark and holds NUL
         // bytes beside every ASCII character: said so, rather than refused as damaged at its first
         // NUL. FF FE 00 00 is UTF-32 (little-endian): no text begins with a NUL character.
