@@ -171,10 +171,9 @@ def main():
         elif total > index:
             problems.append(f"ran no case (the program has {total})")
 
-    where = f" (shard {index + 1} of {count})" if count > 1 else ""
     if not problems:
-        print(f"{args.name}{where}: {ran} cases passed" if ran else
-              f"{args.name}{where}: no case in this shard (the program has fewer cases than shards)")
+        print(f"{args.name}: {ran} cases passed" if ran else
+              f"{args.name}: no case in this shard (the program has fewer cases than shards)")
         return 0
 
     for case in failed + skipped + unfinished:
@@ -186,7 +185,7 @@ def main():
         print("\n".join(lines[summary:]))
     elif not started:
         print("\n".join(lines[-2 * CASE_LINES:]))
-    print(f"{args.name}{where} FAILED: {'; '.join(problems)}. The whole output: {args.log}")
+    print(f"{args.name} FAILED: {'; '.join(problems)}. The whole output: {args.log}")
     return 1
 
 
