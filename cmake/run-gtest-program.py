@@ -172,7 +172,7 @@ def main():
             problems.append(f"ran no case (the program has {total})")
 
     if not problems:
-        print(f"{args.name}: {ran} cases passed" if ran else
+        print(f"{args.name}: {ran} case{'' if ran == 1 else 's'} passed" if ran else
               f"{args.name}: no case in this shard (the program has fewer cases than shards)")
         return 0
 
