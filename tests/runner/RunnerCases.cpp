@@ -17,9 +17,13 @@ bool Asked(const char* what) {
 
 } // namespace
 
-TEST(RunnerCases, Passes) { EXPECT_EQ(1 + 1, 2); }
+TEST(RunnerCases, Passes) {
+    EXPECT_EQ(1 + 1, 2);
+}
 
-TEST(RunnerCases, Fails) { EXPECT_FALSE(Asked("fail")) << "this case fails when asked to"; }
+TEST(RunnerCases, Fails) {
+    EXPECT_FALSE(Asked("fail")) << "this case fails when asked to";
+}
 
 TEST(RunnerCases, Skips) {
     if (Asked("skip")) GTEST_SKIP() << "this case skips when asked to";
@@ -39,7 +43,9 @@ TEST(RunnerCases, Hangs) {
 
 class RunnerParamCases : public testing::TestWithParam<int> {};
 
-TEST_P(RunnerParamCases, FailsForOne) { EXPECT_FALSE(Asked("param") && GetParam() == 1); }
+TEST_P(RunnerParamCases, FailsForOne) {
+    EXPECT_FALSE(Asked("param") && GetParam() == 1);
+}
 
 INSTANTIATE_TEST_SUITE_P(Values, RunnerParamCases, testing::Values(0, 1));
 
