@@ -27,9 +27,10 @@ import sys
 import threading
 import time
 
-RUN = re.compile(r"^\[ RUN      \] (\S+)$")
-# A case's name ends at its parameter's description (", where GetParam() = ...") or its time.
-END = re.compile(r"^\[ +(OK|FAILED|SKIPPED) +\] ([^\s,]+)")
+# A case's start and end lines; a case's own output without a line end may stand before them. Its
+# name ends at its parameter's description (", where GetParam() = ...") or its time.
+RUN = re.compile(r"\[ RUN      \] (\S+)$")
+END = re.compile(r"\[ +(OK|FAILED|SKIPPED) +\] ([^\s,]+)")
 RAN = re.compile(r"^\[==========\] (\d+) tests? from \d+ test suites? ran\.")
 PASSED = re.compile(r"^\[  PASSED  \] (\d+) tests?\.$")
 DISABLED = re.compile(r"^  YOU HAVE (\d+) DISABLED TESTS?$")
@@ -51,7 +52,7 @@ def run(command, env, timeout):
         for raw in proc.stdout:
             line = raw.decode("utf-8", errors="replace").rstrip("\r\n")
             lines.append(line)
-            if RUN.match(line) or END.match(line):
+            if RUN.search(line) or END.search(line):
                 progress[0] = time.monotonic()
 
     reader = threading.Thread(target=read)
@@ -130,9 +131,9 @@ def main():
     ran = passed = None
     disabled = 0
     for i, line in enumerate(lines):
-        if m := RUN.match(line):
+        if m := RUN.search(line):
             started[m.group(1)] = i
-        elif (m := END.match(line)) and m.group(2) in started and m.group(2) not in ended:
+        elif (m := END.search(line)) and m.group(2) in started and m.group(2) not in ended:
             ended[m.group(2)] = (m.group(1), i)
         elif m := RAN.match(line):
             ran = int(m.group(1))

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -39,6 +40,11 @@ TEST(RunnerCases, Exits) {
 
 TEST(RunnerCases, Hangs) {
     if (Asked("hang")) std::this_thread::sleep_for(std::chrono::minutes(10));
+}
+
+// GoogleTest's end line then follows this text on the same line.
+TEST(RunnerCases, PrintsWithoutALineEnd) {
+    std::fputs("text without a line end", stdout);
 }
 
 class RunnerParamCases : public testing::TestWithParam<int> {};

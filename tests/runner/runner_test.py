@@ -13,11 +13,11 @@ import subprocess
 import sys
 
 runner, logs, program, disabled_program, *emulator = sys.argv[1:]
-CASES = 8  # RunnerCases.cpp's cases
+CASES = 9  # RunnerCases.cpp's cases
 
 # (what the cases are asked to do, the program, the shard, the status, texts the output must hold)
 ROWS = [
-    ("", program, "0/1", 0, ["t: 8 cases passed"]),
+    ("", program, "0/1", 0, ["t: 9 cases passed"]),
     ("fail", program, "0/1", 1, ["failed: RunnerCases.Fails.", "this case fails when asked to"]),
     ("param", program, "0/1", 1, ["failed: Values/RunnerParamCases.FailsForOne/1.",
                                   "where GetParam() = 1"]),
@@ -28,10 +28,10 @@ ROWS = [
     ("hang", program, "0/1", 1, ["was stopped", "did not end: RunnerCases.Hangs."]),
     ("", disabled_program, "0/1", 1, ["disabled cases (a disabled case is not run): 1"]),
     # A shard past the last case is empty, and right; a failure shows in its own shard only.
-    ("", program, "8/10", 0, ["no case in this shard"]),
     ("", program, "9/10", 0, ["no case in this shard"]),
-    ("fail", program, "1/8", 1, ["failed: RunnerCases.Fails."]),
-    ("fail", program, "0/8", 0, ["t: 1 case passed"]),
+    ("", program, "10/11", 0, ["no case in this shard"]),
+    ("fail", program, "1/9", 1, ["failed: RunnerCases.Fails."]),
+    ("fail", program, "0/9", 0, ["t: 1 case passed"]),
 ]
 
 failures = []
@@ -51,9 +51,12 @@ for i, (mode, prog, shard, status, texts) in enumerate(ROWS):
 seen = []
 for index in range(CASES):
     log = os.path.join(logs, f"shard-{index}.log")
-    subprocess.run([sys.executable, runner, "--name", "t", "--log", log, "--timeout", "300",
-                    "--shard", f"{index}/{CASES}", "--", *emulator, program],
-                   env=dict(os.environ, KOVA_RUNNER_CASE=""), stdout=subprocess.DEVNULL, check=True)
+    done = subprocess.run([sys.executable, runner, "--name", "t", "--log", log, "--timeout", "300",
+                           "--shard", f"{index}/{CASES}", "--", *emulator, program],
+                          env=dict(os.environ, KOVA_RUNNER_CASE=""), stdout=subprocess.PIPE,
+                          stderr=subprocess.STDOUT, text=True)
+    if done.returncode != 0:
+        failures.append(f"shard {index}/{CASES} failed:\n{done.stdout}")
     with open(log, encoding="utf-8") as f:
         seen += [line.split()[-1] for line in f if line.startswith("[ RUN      ]")]
 if len(seen) != CASES or len(set(seen)) != CASES:
