@@ -146,7 +146,8 @@ public:
             QProxyStyle::drawComplexControl(control, option, painter, widget);
             return;
         }
-        const QSize size(static_cast<int>(std::ceil(area.width() * ratio)), static_cast<int>(band * ratio));
+        const QSize size(static_cast<int>(std::ceil(area.width() * ratio)),
+                         static_cast<int>(std::ceil(band * ratio)));
         if (image_.size() != size || image_.devicePixelRatio() != ratio) {
             image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
             image_.setDevicePixelRatio(ratio);

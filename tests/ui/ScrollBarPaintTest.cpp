@@ -11,6 +11,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleFactory>
+#include <QStyleOptionSlider>
 #include <algorithm>
 #include <memory>
 
@@ -64,20 +65,25 @@ public:
     void drawTiledPixmap(const QRectF& r, const QPixmap&, const QPointF&) override { Record(r); }
     void drawTextItem(const QPointF& p, const QTextItem&) override { Record(QRectF(p, QSizeF(1, 1))); }
 
-    // The device areas recorded, in whole pixels.
+    // The device areas recorded, in whole pixels of the device (ratio of them to a unit).
     std::vector<QRect> areas;
+    qreal ratio = 1;
 
 private:
     void Record(const QRectF& bounds) {
         QRectF r = painter()->transform().mapRect(bounds);
         if (painter()->hasClipping()) r &= painter()->transform().mapRect(painter()->clipBoundingRect());
+        r = QTransform::fromScale(ratio, ratio).mapRect(r);
         if (!r.isEmpty()) areas.push_back(r.toAlignedRect());
     }
 };
 
+// A device of width x height units, ratio pixels to a unit.
 class RecordingDevice : public QPaintDevice {
 public:
-    RecordingDevice(int width, int height) : width_(width), height_(height) {}
+    RecordingDevice(int width, int height, int ratio = 1) : width_(width), height_(height), ratio_(ratio) {
+        engine.ratio = ratio;
+    }
     QPaintEngine* paintEngine() const override { return &engine; }
     mutable ClipRecorder engine;
 
@@ -85,9 +91,9 @@ protected:
     int metric(PaintDeviceMetric m) const override {
         switch (m) {
         case PdmWidth:
-            return width_;
+            return width_ * ratio_;
         case PdmHeight:
-            return height_;
+            return height_ * ratio_;
         case PdmDepth:
             return 32;
         case PdmDpiX:
@@ -96,16 +102,16 @@ protected:
         case PdmPhysicalDpiY:
             return 96;
         case PdmDevicePixelRatio:
-            return 1;
+            return ratio_;
         case PdmDevicePixelRatioScaled:
-            return int(QPaintDevice::devicePixelRatioFScale());
+            return static_cast<int>(ratio_ * QPaintDevice::devicePixelRatioFScale());
         default:
-            return 0;
+            return QPaintDevice::metric(m);
         }
     }
 
 private:
-    int width_, height_;
+    int width_, height_, ratio_;
 };
 
 struct ScrollBarPaint : ::testing::Test {
@@ -164,6 +170,38 @@ TEST_F(ScrollBarPaint, ABandedBarLooksAsTheStyleDrawsIt) {
         EXPECT_TRUE(banded == whole);
     }
     plain->setSliderDown(false);
+}
+
+// On a device of two pixels per unit (a high-density screen) the bands are half as many units
+// tall, so that none reaches 96 of the device's lines, and the bar's pixels are again the style's.
+TEST_F(ScrollBarPaint, OnADenseDeviceTheBandsCountTheDevicesLines) {
+    QStyleOptionSlider option;
+    option.initFrom(bar->Widget());
+    option.rect = QRect(0, 0, 16, 1008);
+    option.orientation = Qt::Vertical;
+    option.minimum = 0;
+    option.maximum = 1000;
+    option.pageStep = 60;
+    option.singleStep = 1;
+    option.sliderPosition = option.sliderValue = 400;
+    option.subControls = QStyle::SC_All;
+    std::unique_ptr<QStyle> base(QStyleFactory::create(QApplication::style()->name()));
+    QImage banded(32, 2016, QImage::Format_ARGB32_Premultiplied), whole = banded;
+    for (QImage* image : {&banded, &whole}) {
+        image->setDevicePixelRatio(2);
+        image->fill(Qt::white);
+        QPainter p(image);
+        (image == &banded ? ui::detail::ScrollBarStyle() : base.get())
+            ->drawComplexControl(QStyle::CC_ScrollBar, &option, &p, bar->Widget());
+    }
+    EXPECT_TRUE(banded == whole);
+    RecordingDevice device(16, 1008, 2);
+    QPainter p(&device);
+    ui::detail::ScrollBarStyle()->drawComplexControl(QStyle::CC_ScrollBar, &option, &p, bar->Widget());
+    p.end();
+    ASSERT_FALSE(device.engine.areas.empty());
+    for (const QRect& a : device.engine.areas)
+        EXPECT_LE(a.height(), ui::detail::kScrollBarBandLines) << a.top() << ".." << a.bottom();
 }
 
 } // namespace
