@@ -375,10 +375,11 @@ BENCHMARK(BM_ClipboardCopy)
     ->Iterations(9);
 
 // The first copy of a process in a fresh process of this program: started with kFirstCopy, it
-// sets up the browser as the benchmarks do, sorts the stocks by Name and shows them, then builds
-// the floor's text three times, makes the process's first "Copy Table Results" and builds the
-// floor's text four times more, and prints the CPU times of the copy and of the floor's last
-// seven builds and the copy's page faults.
+// sets up the browser as the benchmarks do, sorts the stocks by Name and shows them, builds the
+// floor's text once untimed and three times timed, makes the process's first "Copy Table Results",
+// builds the floor's text four times more and makes a second copy; it prints the CPU time of the
+// first copy, the median of the floor's seven timed builds, the first copy's page faults (a page
+// made present on request counts as one) and the second copy's CPU time.
 constexpr const char* kFirstCopy = "--first-copy";
 
 int RunFirstCopy() {
@@ -417,7 +418,9 @@ int RunFirstCopy() {
 // The first "Copy Table Results" of a process, 100,000 stocks by Name, each round a fresh process
 // (whatever ran before it in this one): first_ms the median CPU time of the copies, floor_ms the
 // median of the rounds' floor medians, first_ratio the median of the rounds' ratios (copy over
-// its own process's floor), max_ratio the highest, first_faults the median page faults.
+// its own process's floor), max_ratio and min_ratio the highest and the lowest, first_faults the
+// median page faults, second_ms the median CPU time of the second copies (a copy into the memory
+// the first one made).
 void BM_FirstCopyInFreshProcesses(benchmark::State& state) {
     std::vector<double> copies, floors, ratios, faults, seconds;
     for (auto _ : state) {
