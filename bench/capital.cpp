@@ -75,13 +75,14 @@ void Sizes(benchmark::internal::Benchmark* b) {
 // the same counts as the engine, done as fast as this benchmark knows how. Sixteen runs go side by
 // side, in groups of four lanes (FourLanes.h: an SSE2 register or the plain form): the generator
 // (y[k] = y[k-55] - y[k-24], plus 10^9 when negative) makes four values at a time into one buffer
-// holding the draws of all sixteen runs, every draw is taken modulo n (division-free, exact for
-// 32-bit values), and each lane adds its trade in double and rounds to single precision, keeping
-// its running minimum. There is no goal test: this is right only where no run can reach the goal.
+// holding the draws of all sixteen runs, every draw picks the value at floor(r x n / 10^9)
+// (DrawIndex: one multiplication), and each lane adds its trade in double and rounds to single
+// precision, keeping its running minimum. There is no goal test: this is right only where no run
+// can reach the goal.
 template <class Lanes> class LaneFloor {
 public:
     explicit LaneFloor(const SimulationInputs& in)
-        : trades_(in.TimeTarget), n_(static_cast<uint32_t>(in.ProfitLoss.size())), m_(UINT64_MAX / n_ + 1) {
+        : trades_(in.TimeTarget), index_(static_cast<uint32_t>(in.ProfitLoss.size())) {
         for (double v : in.ProfitLoss) {
             v = v >= 0 ? v / in.CorrectionFactor : v * in.CorrectionFactor;
             values_.push_back(v * in.WholePointValue - in.Costs);
@@ -145,13 +146,10 @@ public:
     }
 
 private:
-    double Value(int32_t r) const {
-        const uint64_t low = m_ * static_cast<uint32_t>(r);
-        return values_[static_cast<uint32_t>((static_cast<unsigned __int128>(low) * n_) >> 64)];
-    }
+    double Value(int32_t r) const { return values_[index_(static_cast<uint32_t>(r))]; }
 
     int trades_;
-    uint64_t n_, m_;
+    DrawIndex index_;
     std::vector<double> values_;
     std::vector<int32_t> draws_;
 };

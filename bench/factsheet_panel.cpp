@@ -3,13 +3,15 @@
 // sorts by Name and by QRX#, tick-all with its count text, a repaint of the table a 1280 x 1024
 // dialog shows, and "Copy Table Results" of every row beside its floor (the same text built from
 // cell texts made beforehand into a reused buffer) with the ratio of the two, sorted by Name and in
-// number order, the first copy beside the ones after it, and a paste's conversion of the copy;
+// number order, the first copy beside the ones after it, the first copy of a process (each round a
+// fresh process of this program) beside its floor, and a paste's conversion of the copy;
 // with the latest prices on: a repaint of a screen of 40 futures read from their price files, and
 // one stock block's refresh; the panel's first and reusing set-ups with their rows built.
 #include <QString>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
@@ -372,6 +374,80 @@ BENCHMARK(BM_ClipboardCopy)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(9);
 
+// The first copy of a process in a fresh process of this program: started with kFirstCopy, it
+// sets up the browser as the benchmarks do, sorts the stocks by Name and shows them, builds the
+// floor's text once untimed and three times timed, makes the process's first "Copy Table Results",
+// builds the floor's text four times more and makes a second copy; it prints the CPU time of the
+// first copy, the median of the floor's seven timed builds, the first copy's page faults (a page
+// made present on request counts as one) and the second copy's CPU time.
+constexpr const char* kFirstCopy = "--first-copy";
+
+int RunFirstCopy() {
+    TFactsheetPanel& p = *Get().panel;
+    GlobalSettings->SetIncludeLastPrice(false);
+    p.Prices.SettingChanged();
+    ShowMarketTypeRowsAtOnce(p, CDbFact::AllStocks);
+    p.List.SortColumn = 4;
+    p.List.SortByColumn(true, p.CheckedMarkets, nullptr);
+    p.DrawGrid->Invalidate();
+    ExportFloor floor(p);
+    floor.Build();
+    Application->ProcessMessages();
+    std::vector<double> floorTimes;
+    const auto timeFloor = [&] {
+        const double t0 = ThreadCpuSeconds();
+        benchmark::DoNotOptimize(floor.Build().data());
+        floorTimes.push_back(ThreadCpuSeconds() - t0);
+    };
+    for (int i = 0; i < 3; ++i)
+        timeFloor();
+    const double faults0 = ThreadPageFaults(), t0 = ThreadCpuSeconds();
+    p.CopyGrid1Click(nullptr);
+    const double copy = ThreadCpuSeconds() - t0, faults = ThreadPageFaults() - faults0;
+    for (int i = 0; i < 4; ++i)
+        timeFloor();
+    if (Clipboard::GetText() != floor.buffer) return 1;
+    const double t1 = ThreadCpuSeconds();
+    p.CopyGrid1Click(nullptr);
+    const double second = ThreadCpuSeconds() - t1;
+    std::printf("%.9f %.9f %.0f %.9f\n", copy, bench::Median(floorTimes), faults, second);
+    std::fflush(stdout);
+    return 0;
+}
+
+// The first "Copy Table Results" of a process, 100,000 stocks by Name, each round a fresh process
+// (whatever ran before it in this one): first_ms the median CPU time of the copies, floor_ms the
+// median of the rounds' floor medians, first_ratio the median of the rounds' ratios (copy over
+// its own process's floor), max_ratio and min_ratio the highest and the lowest, first_faults the
+// median page faults, second_ms the median CPU time of the second copies (a copy into the memory
+// the first one made).
+void BM_FirstCopyInFreshProcesses(benchmark::State& state) {
+    std::vector<double> copies, floors, ratios, faults, seconds;
+    for (auto _ : state) {
+        std::string out;
+        double copy = 0, floor = 0, fault = 0, second = 0;
+        if (!bench::RunFreshProcess({kFirstCopy}, out) ||
+            std::sscanf(out.c_str(), "%lf %lf %lf %lf", &copy, &floor, &fault, &second) != 4 || floor <= 0) {
+            state.SkipWithError("a fresh process's first copy did not answer or differed from the floor");
+            return;
+        }
+        state.SetIterationTime(copy);
+        copies.push_back(copy);
+        floors.push_back(floor);
+        ratios.push_back(copy / floor);
+        faults.push_back(fault);
+        seconds.push_back(second);
+    }
+    state.counters["first_ms"] = bench::Median(copies) * 1e3;
+    state.counters["floor_ms"] = bench::Median(floors) * 1e3;
+    state.counters["first_ratio"] = bench::Median(ratios);
+    state.counters["max_ratio"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["min_ratio"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["first_faults"] = bench::Median(faults);
+    state.counters["second_ms"] = bench::Median(seconds) * 1e3;
+}
+BENCHMARK(BM_FirstCopyInFreshProcesses)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(7);
+
 // A repaint of the 40 futures with the latest prices on: at the start of a showing (every market's
 // history read) and later in it (the kept closes).
 void BM_RepaintFuturesWithPrices(benchmark::State& state) {
@@ -439,6 +515,11 @@ BENCHMARK(BM_PanelSetup)->Arg(0)->Arg(1)->ArgNames({"reuse"})->Unit(benchmark::k
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     ui::ApplicationSession session(argc, argv);
+    if (argc == 2 && std::string(argv[1]) == kFirstCopy) {
+        const int result = RunFirstCopy();
+        Get().dialog.reset();
+        return result;
+    }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

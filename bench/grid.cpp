@@ -4,21 +4,24 @@
 //
 // A jump to rows never drawn has its floor beside it: a plain QPainter widget of the grid's
 // drawing area that draws the same cells from the same texts (tests/grid/PlainGrid, which the
-// grid's paint tests hold to the grid's very pixels). Compare the two with
+// grid's paint tests hold to the grid's very pixels), beside the same vertical scroll bar as the
+// grid's (a Qt scroll bar in the layer's scroll bar style, of the grid's range), moved to the same
+// position at each jump. Compare the two with
 //   bench_grid --benchmark_filter=JumpToUnseenRows --benchmark_repetitions=15
 //              --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 // (wall and CPU medians; the CPU time is the process's, so Qt's own threads would count).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QScrollBar>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
-#include "ui/testing/PlainGrid.h"
 #include "grid/LumoAndVesk2Grid.h"
 #include "ui/Internal.h"
 #include "ui/KeyState.h"
+#include "ui/testing/PlainGrid.h"
 #include "ui/ui.h"
 
 namespace {
@@ -87,7 +90,8 @@ void BM_JumpToUnseenRows(benchmark::State& state) {
 BENCHMARK(BM_JumpToUnseenRows)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime();
 
 // The floor of the jump: the same cells of the same rows, drawn by a plain widget of the grid's
-// drawing area, shown as a window of its own and repainted the same way (update, events run).
+// drawing area, and the same vertical scroll bar beside it, shown as a window of their own and
+// repainted the same way (update, the bar's new position, events run).
 void BM_JumpToUnseenRowsFloor(benchmark::State& state) {
     const int rows = 100000;
     EnsureApplication();
@@ -115,18 +119,31 @@ void BM_JumpToUnseenRowsFloor(benchmark::State& state) {
     }
     cells.background = grid->LMVGColor();
     cells.texts = texts.get();
-    PlainGridWidget floor(cells);
-    floor.resize(cells.width, cells.height);
-    floor.show();
+    QWidget window;
+    window.resize(cells.width + grid->GetVertScrollBarWidth(), cells.height);
+    auto* floor = new PlainGridWidget(cells);
+    floor->setParent(&window);
+    floor->setGeometry(0, 0, cells.width, cells.height);
+    // The grid's bar: its width, range and steps (the grid laid them out for its rows and size).
+    const auto* gridBar = static_cast<const QScrollBar*>(grid->VertScrollBar->Widget());
+    auto* bar = new QScrollBar(Qt::Vertical, &window);
+    bar->setStyle(ui::detail::ScrollBarStyle());
+    bar->setFocusPolicy(Qt::NoFocus);
+    bar->setGeometry(cells.width, 0, grid->GetVertScrollBarWidth(), cells.height);
+    bar->setRange(gridBar->minimum(), gridBar->maximum());
+    bar->setPageStep(gridBar->pageStep());
+    bar->setSingleStep(gridBar->singleStep());
+    window.show();
     QApplication::processEvents();
     const int shown = cells.height / cells.rowHeight + 1;
     int top = 1;
     for (auto _ : state) {
-        auto& list = floor.Cells().rows;
+        auto& list = floor->Cells().rows;
         list.assign(1, 0);
         for (int r = top; r < top + shown && r < rows; ++r)
             list.push_back(r);
-        floor.update();
+        floor->update();
+        bar->setValue(top - 1); // the grid's bar: the top row less the fixed row
         QApplication::processEvents();
         top += 60;
         if (top > 99000) top = 1;

@@ -85,9 +85,9 @@ struct Wizard {
         fs.WriteTable("Indgroup.adm", industries);
         db.Load();
         exchanges.ReadOrWrite(true);
-        page34 = std::make_unique<TDataSeriesWizardForm34>(nullptr);
-        page35 = std::make_unique<TDataSeriesWizardForm35>(nullptr);
-        page36 = std::make_unique<TDataSeriesWizardForm36>(nullptr);
+        page34 = std::make_unique<TDataSeriesWizardForm34>(nullptr, nullptr);
+        page35 = std::make_unique<TDataSeriesWizardForm35>(nullptr, nullptr);
+        page36 = std::make_unique<TDataSeriesWizardForm36>(nullptr, nullptr);
     }
     FactsheetSuite fs;
     CDbFact db;
@@ -148,12 +148,14 @@ template <typename Page> void EnterWithAllCandidates(benchmark::State& state, Pa
     Prepare(d, kSides[isStock ? 0 : 2]);
     d.FindMatchingSeries();
     const ScalingList<long> candidates = d.ResultList;
+    page.UseChoices(&d);
     for (auto _ : state) {
         d.ResultList = candidates;
         bool skip = false, goBack = false;
         page.EnterPage(true, skip, goBack);
         benchmark::DoNotOptimize(skip);
     }
+    page.UseChoices(nullptr);
     state.counters["candidates"] = candidates.GetCount();
 }
 

@@ -95,10 +95,50 @@ function(kova_tests folder)
   endif()
   target_compile_definitions(${target} PRIVATE KOVA_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                                KOVA_BINARY_DIR="${CMAKE_BINARY_DIR}")
-  gtest_discover_tests(${target}
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 300
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8"
-               TIMEOUT 600)
+  kova_register_gtest(${target})
+endfunction()
+
+# kova_register_gtest(TARGET): registers the GoogleTest program TARGET with CTest. Each case runs
+# in the build folder, on Qt's offscreen platform and the C.UTF-8 locale, for at most 600 s.
+#
+# With KOVA_TEST_SHARDS at 0 (the default) each case is a CTest test of its own, in a process of its
+# own (the cases are listed from the program when the tests run). Above 0, the program runs whole
+# as that many CTest tests, each one of GoogleTest's shards (TARGET.shard-I-of-N; just TARGET for
+# 1): for a cross build whose programs run under an emulator (qemu-user), where starting a process
+# costs more than most cases. cmake/run-gtest-program.py runs a shard and fails it when a case
+# failed, was skipped, is disabled or did not end, or when the shard ran no case although the
+# program has one for it; it names those cases and keeps the whole output in
+# Testing/gtest/TEST.log.
+set(KOVA_TEST_SHARDS 0 CACHE STRING
+    "0: each GoogleTest case is a CTest test of its own; N: each test program runs whole as N CTest tests (shards)")
+function(kova_register_gtest target)
+  set(environment "QT_QPA_PLATFORM=offscreen;LC_ALL=C.UTF-8")
+  set(case_timeout 600)
+  if(NOT KOVA_TEST_SHARDS)
+    gtest_discover_tests(${target}
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 300
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+      PROPERTIES ENVIRONMENT "${environment}"
+                 TIMEOUT ${case_timeout})
+    return()
+  endif()
+  find_program(KOVA_TEST_PYTHON python3 PATHS /usr/bin NO_DEFAULT_PATH REQUIRED)
+  math(EXPR last "${KOVA_TEST_SHARDS} - 1")
+  foreach(index RANGE ${last})
+    if(KOVA_TEST_SHARDS EQUAL 1)
+      set(name ${target})
+    else()
+      math(EXPR number "${index} + 1")
+      set(name ${target}.shard-${number}-of-${KOVA_TEST_SHARDS})
+    endif()
+    # The runner bounds each case; CTest's own limit only stops a runner that hangs itself.
+    add_test(NAME ${name}
+             COMMAND ${KOVA_TEST_PYTHON} ${CMAKE_SOURCE_DIR}/cmake/run-gtest-program.py
+                     --name ${name} --log ${CMAKE_BINARY_DIR}/Testing/gtest/${name}.log
+                     --timeout ${case_timeout} --shard ${index}/${KOVA_TEST_SHARDS}
+                     -- ${CMAKE_CROSSCOMPILING_EMULATOR} $<TARGET_FILE:${target}>
+             WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT "${environment}" TIMEOUT 7200)
+  endforeach()
 endfunction()

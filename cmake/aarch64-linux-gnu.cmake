@@ -3,10 +3,11 @@
 # multiarch (libgsf-1-dev:arm64, qt6-base-dev:arm64 and their kin in /usr/lib/aarch64-linux-gnu).
 # `scripts/setup aarch64` installs all of it; the "aarch64" preset uses this file.
 #
-# The programs built run under qemu-user: CTest and gtest_discover_tests start each test program
-# through CMAKE_CROSSCOMPILING_EMULATOR, and a program that a test starts (kova-xls-reader,
-# dsw-demo) runs through the kernel's binfmt_misc entry for aarch64 that `scripts/setup aarch64`
-# registers.
+# The programs built run under qemu-user: CTest starts each test program through
+# CMAKE_CROSSCOMPILING_EMULATOR (whole or in a few shards, not once a case: the aarch64 presets set
+# KOVA_TEST_SHARDS, see cmake/KovaTargets.cmake), and a program that a test starts
+# (kova-xls-reader, dsw-demo) runs through the kernel's binfmt_misc entry for aarch64 that
+# `scripts/setup aarch64` registers.
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)

@@ -1,5 +1,4 @@
-// The base of the data-series wizard's pages (its destructor, which clears the page's pointer in
-// the driver's step table, is the driver's: DataSeriesWizardMain.cpp).
+// The base of the data-series wizard's pages.
 #include "DataSeriesWizardForm.h"
 
 #include "Util/Errors.h"
@@ -28,10 +27,13 @@ TDataSeriesWizardForm::TDataSeriesWizardForm(TComponent* owner, WizardChoices* c
     HelpButton->OnClick = Bind(this, &TDataSeriesWizardForm::HelpButtonClick);
 }
 
+TDataSeriesWizardForm::~TDataSeriesWizardForm() {
+    if (holder_ && *holder_ == this) *holder_ = nullptr;
+}
+
 WizardChoices& TDataSeriesWizardForm::Choices() const {
-    WizardChoices* choices = choices_ ? choices_ : RunningWizardChoices;
-    if (!choices) RaiseAssertion(__FILE__, __LINE__, "no data-series wizard running");
-    return *choices;
+    if (!choices_) RaiseAssertion(__FILE__, __LINE__, "no data-series wizard running");
+    return *choices_;
 }
 
 void TDataSeriesWizardForm::EnterPage(bool, bool&, bool&) {}

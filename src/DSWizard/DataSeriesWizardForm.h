@@ -9,18 +9,21 @@
 
 class TDataSeriesWizardForm : public TWizardForm {
 public:
-    // A page of the run whose choices are given; without them, the page works on those of the
-    // wizard running when it needs them.
-    explicit TDataSeriesWizardForm(TComponent* owner, WizardChoices* choices = nullptr);
-    // A deleted page clears its global pointer, so the driver makes it again when next needed.
+    // A page that works on the given choices (null: none yet; its maker hands them over before the
+    // page is entered).
+    TDataSeriesWizardForm(TComponent* owner, WizardChoices* choices);
+    // A deleted page clears the pointer its holder keeps to it (HeldBy), so the holder makes the
+    // page again when next needed.
     ~TDataSeriesWizardForm() override;
 
-    // The choices the page works on: those handed to it, else the running wizard's; raises an
-    // assertion when there are none.
+    // The choices the page works on; raises an assertion when it has none.
     WizardChoices& Choices() const;
-    // Hands the page the choices of a run (null: none; the page falls back on the running wizard's).
+    // Hands the page the choices of a run (null: none).
     void UseChoices(WizardChoices* choices) { choices_ = choices; }
     WizardChoices* HandedChoices() const { return choices_; }
+    // Names the pointer that another object keeps to this page (null: none), which the page clears
+    // when it is deleted while the pointer still points at it.
+    void HeldBy(TDataSeriesWizardForm** holder) { holder_ = holder; }
 
     TPanel* PanelImage = nullptr;
     TImage* Image1 = nullptr;
@@ -32,4 +35,5 @@ public:
 
 private:
     WizardChoices* choices_ = nullptr;
+    TDataSeriesWizardForm** holder_ = nullptr;
 };

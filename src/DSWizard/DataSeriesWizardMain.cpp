@@ -23,15 +23,15 @@ TDataSeriesWizardForm* DataSeriesWizardForm35 = nullptr;
 TDataSeriesWizardForm* DataSeriesWizardForm36 = nullptr;
 
 namespace {
-template <class Page> TDataSeriesWizardForm* MakePage(TComponent* owner) {
-    return new Page(owner);
+template <class Page> TDataSeriesWizardForm* MakePage(TComponent* owner, WizardChoices* choices) {
+    return new Page(owner, choices);
 }
 
 // The steps that have a page: the page's global pointer and its maker.
 struct StepPage {
     int step;
     TDataSeriesWizardForm** page;
-    TDataSeriesWizardForm* (*make)(TComponent* owner);
+    TDataSeriesWizardForm* (*make)(TComponent* owner, WizardChoices* choices);
 };
 const StepPage kStepPages[] = {
     {1, &DataSeriesWizardForm1, MakePage<TDataSeriesWizardForm1>},
@@ -50,12 +50,6 @@ const int TDataSeriesWizardMainForm::NextStep[50] = {
     -1, 29, 33, 6, 20, 28, 5,  8,  19, 10, 11, 13, 21, 27, -2, 2,  -2, 3,  17, 9,  18, 25, 26, -2, 22,
     24, 31, 12, 7, 15, 4,  -1, -3, 34, 35, 36, 30, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -11};
 
-// A page's pointer is one of the driver's table: the page clears it as it goes.
-TDataSeriesWizardForm::~TDataSeriesWizardForm() {
-    for (const StepPage& p : kStepPages)
-        if (*p.page == this) *p.page = nullptr;
-}
-
 TDataSeriesWizardMainForm::TDataSeriesWizardMainForm(TComponent* owner) : TForm(owner) {
     SetName("DataSeriesWizardMainForm");
     SetCaption("DataSeriesWizardMainForm");
@@ -65,7 +59,6 @@ TDataSeriesWizardMainForm::TDataSeriesWizardMainForm(TComponent* owner) : TForm(
     AddCheckImages(*CheckImages);
     OpenDialog = new TOpenDialog(this);
     DataSeriesWizardMainForm = this;
-    RunningWizardChoices = this;
     MarketType = CDbFact::GetMarketTypeGroup(CDbFact::TMarketType(GlobalSettings->GetDefaultMarketType()));
 }
 
@@ -73,20 +66,24 @@ TDataSeriesWizardMainForm::~TDataSeriesWizardMainForm() {
     // The market-selection page outlives the driver: the image list and open dialog lent to its
     // panel tell the panel when they go with the driver.
     if (DataSeriesWizardMainForm == this) DataSeriesWizardMainForm = nullptr;
-    if (RunningWizardChoices == this) RunningWizardChoices = nullptr;
     // The pages outlive the driver: they let go of its choices.
     for (const StepPage& p : kStepPages)
         if (*p.page && (*p.page)->HandedChoices() == this) (*p.page)->UseChoices(nullptr);
 }
 
 namespace {
-// The page of a step, made on first use (owned by the application's main form) and handed the
-// choices of this run; null for a step without a page.
+// The page of a step, made on first use (owned by the application's main form, with the choices
+// of this run, and clearing its pointer when deleted) or made by an earlier run and handed the
+// choices of this one; null for a step without a page.
 TDataSeriesWizardForm* PageOfStep(int step, WizardChoices& choices) {
     for (const StepPage& p : kStepPages) {
         if (p.step != step) continue;
-        if (!*p.page) *p.page = p.make(Application ? Application->MainForm() : nullptr);
-        (*p.page)->UseChoices(&choices);
+        if (*p.page) {
+            (*p.page)->UseChoices(&choices);
+        } else {
+            *p.page = p.make(Application ? Application->MainForm() : nullptr, &choices);
+            (*p.page)->HeldBy(p.page);
+        }
         return *p.page;
     }
     return nullptr;

@@ -30,10 +30,11 @@ public:
 
 extern TDataSeriesWizardMainForm* DataSeriesWizardMainForm;
 
-// The pages, by step; null until a page is first needed. Run creates a missing page through the
-// maker the driver's step table gives it (the page's constructor, or for the pages of WizardPages.h
-// the maker their own file defines) and hands every page the driver's choices; a step the table
-// gives no page ends the wizard. A deleted page clears its pointer.
+// The pages, by step; null until a page is first needed. Run creates a missing page with the
+// driver's choices through the maker the driver's step table gives it (the page's constructor, or
+// for the pages of WizardPages.h the maker their own file defines), and hands a page made by an
+// earlier run the choices of this one; a step the table gives no page ends the wizard. A page the
+// driver made clears its pointer when it is deleted.
 extern TDataSeriesWizardForm* DataSeriesWizardForm1;
 extern TDataSeriesWizardForm* DataSeriesWizardForm2;
 extern TDataSeriesWizardForm* DataSeriesWizardForm15;

@@ -190,6 +190,6 @@ void TDataSeriesWizardForm34::BackButtonClick(TObject* sender) {
     TWizardForm::BackButtonClick(sender);
 }
 
-TDataSeriesWizardForm* MakeDataSeriesWizardForm34(TComponent* owner) {
-    return new TDataSeriesWizardForm34(owner);
+TDataSeriesWizardForm* MakeDataSeriesWizardForm34(TComponent* owner, WizardChoices* choices) {
+    return new TDataSeriesWizardForm34(owner, choices);
 }

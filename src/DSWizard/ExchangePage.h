@@ -9,7 +9,7 @@ struct ExchangeListElement;
 
 class TDataSeriesWizardForm34 : public TDataSeriesWizardForm {
 public:
-    explicit TDataSeriesWizardForm34(TComponent* owner, WizardChoices* choices = nullptr);
+    explicit TDataSeriesWizardForm34(TComponent* owner, WizardChoices* choices);
     ~TDataSeriesWizardForm34() override;
     TLumoAndVesk2Grid* ExchangeGrid;
     TPopupMenu* ExchangeGridPopupMenu;

@@ -235,10 +235,10 @@ void TDataSeriesWizardForm36::NextButtonClick(TObject* sender) {
     TWizardForm::NextButtonClick(sender);
 }
 
-TDataSeriesWizardForm* MakeDataSeriesWizardForm33(TComponent* owner) {
-    return new TDataSeriesWizardForm33(owner);
+TDataSeriesWizardForm* MakeDataSeriesWizardForm33(TComponent* owner, WizardChoices* choices) {
+    return new TDataSeriesWizardForm33(owner, choices);
 }
 
-TDataSeriesWizardForm* MakeDataSeriesWizardForm36(TComponent* owner) {
-    return new TDataSeriesWizardForm36(owner);
+TDataSeriesWizardForm* MakeDataSeriesWizardForm36(TComponent* owner, WizardChoices* choices) {
+    return new TDataSeriesWizardForm36(owner, choices);
 }

@@ -39,7 +39,7 @@ private:
 
 class TDataSeriesWizardForm33 : public TDataSeriesWizardTreeForm {
 public:
-    explicit TDataSeriesWizardForm33(TComponent* owner, WizardChoices* choices = nullptr);
+    explicit TDataSeriesWizardForm33(TComponent* owner, WizardChoices* choices);
     TTreeView* StockSectorTree;
     void EnterPage(bool movingForward, bool& skip, bool& goBack) override;
     void NextButtonClick(TObject* sender) override;
@@ -48,7 +48,7 @@ public:
 
 class TDataSeriesWizardForm36 : public TDataSeriesWizardTreeForm {
 public:
-    explicit TDataSeriesWizardForm36(TComponent* owner, WizardChoices* choices = nullptr);
+    explicit TDataSeriesWizardForm36(TComponent* owner, WizardChoices* choices);
     TTreeView* CommoditySectorTree;
     void EnterPage(bool movingForward, bool& skip, bool& goBack) override;
     void NextButtonClick(TObject* sender) override;

@@ -6,7 +6,7 @@
 
 class TDataSeriesWizardForm1 : public TDataSeriesWizardForm {
 public:
-    explicit TDataSeriesWizardForm1(TComponent* owner, WizardChoices* choices = nullptr);
+    explicit TDataSeriesWizardForm1(TComponent* owner, WizardChoices* choices);
     TLabel* Label1;
     TRadioButton* StockRB;
     TRadioButton* FuturesRB;
@@ -18,7 +18,7 @@ public:
 
 class TDataSeriesWizardForm29 : public TDataSeriesWizardForm {
 public:
-    explicit TDataSeriesWizardForm29(TComponent* owner, WizardChoices* choices = nullptr);
+    explicit TDataSeriesWizardForm29(TComponent* owner, WizardChoices* choices);
     TLabel* Label1;
     TRadioButton* StockRB;
     TRadioButton* MutualsRB;
@@ -30,7 +30,7 @@ public:
 
 class TDataSeriesWizardForm15 : public TDataSeriesWizardForm {
 public:
-    explicit TDataSeriesWizardForm15(TComponent* owner, WizardChoices* choices = nullptr);
+    explicit TDataSeriesWizardForm15(TComponent* owner, WizardChoices* choices);
     TLabel* Label1;
     TRadioButton* StockRB;
     TRadioButton* OptionsRB;

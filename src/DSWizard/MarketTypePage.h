@@ -7,7 +7,7 @@
 
 class TDataSeriesWizardForm35 : public TDataSeriesWizardForm {
 public:
-    explicit TDataSeriesWizardForm35(TComponent* owner, WizardChoices* choices = nullptr);
+    explicit TDataSeriesWizardForm35(TComponent* owner, WizardChoices* choices);
     TLabel* Label1;
     TListBox* MarketTypeListBox;
     // The market type of each list entry, in list order.

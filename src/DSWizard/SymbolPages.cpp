@@ -12,12 +12,12 @@
 #include "WizardPages.h"
 #include "factsheetdb/DbFact.h"
 
-TDataSeriesWizardForm* MakeDataSeriesWizardForm2(TComponent* owner) {
-    return new TDataSeriesWizardForm2(owner);
+TDataSeriesWizardForm* MakeDataSeriesWizardForm2(TComponent* owner, WizardChoices* choices) {
+    return new TDataSeriesWizardForm2(owner, choices);
 }
 
-TDataSeriesWizardForm* MakeDataSeriesWizardForm30(TComponent* owner) {
-    return new TDataSeriesWizardForm30(owner);
+TDataSeriesWizardForm* MakeDataSeriesWizardForm30(TComponent* owner, WizardChoices* choices) {
+    return new TDataSeriesWizardForm30(owner, choices);
 }
 
 // --- page 2: Choosing Markets ----------------------------------------------------------------

@@ -9,7 +9,7 @@ class TFactsheetPanel;
 
 class TDataSeriesWizardForm2 : public TDataSeriesWizardForm {
 public:
-    explicit TDataSeriesWizardForm2(TComponent* owner, WizardChoices* choices = nullptr);
+    explicit TDataSeriesWizardForm2(TComponent* owner, WizardChoices* choices);
     TRadioButton* BySymbolRB = nullptr;
     TEdit* MarketDD = nullptr;
     TRadioButton* FromListRB = nullptr;
@@ -25,7 +25,7 @@ public:
 
 class TDataSeriesWizardForm30 : public TDataSeriesWizardForm, public TFactsheetPanelHost {
 public:
-    explicit TDataSeriesWizardForm30(TComponent* owner, WizardChoices* choices = nullptr);
+    explicit TDataSeriesWizardForm30(TComponent* owner, WizardChoices* choices);
     TPanel* Panel2 = nullptr;
     TLabel* Label1 = nullptr;
     TButton* AdvancedSearchButton = nullptr;

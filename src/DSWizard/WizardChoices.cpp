@@ -5,8 +5,6 @@
 #include "Util/Errors.h"
 #include "factsheetdb/DbFact.h"
 
-WizardChoices* RunningWizardChoices = nullptr;
-
 void FindMatchingSeries(WizardChoices& choices) {
     ScalingList<long>& result = choices.ResultList;
     result.Clear();

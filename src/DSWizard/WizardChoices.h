@@ -32,7 +32,3 @@ struct WizardChoices {
 // holds (the inactive ones as the factsheet's skip flags say), narrowed by the five filters. Raises
 // when no series matches.
 void FindMatchingSeries(WizardChoices& choices);
-
-// The choices of the running wizard (its driver's), null when none runs; for a page made without
-// choices of its own.
-extern WizardChoices* RunningWizardChoices;

@@ -141,6 +141,7 @@ void TViewPLHistForm::DrawChart(TCanvas& c, int width, int height) {
     const PLHistogram& h = Histogram;
     const int B = h.BinCount;
     const int n = h.TradeCount;
+    LastDrawn = HistogramChartLayout{};
     if (B < 1 || n < 1 || static_cast<int>(h.Counts[0].size()) < B) return;
     const bool percent = ScaleByPercent();
     const int step = std::max(h.VerticalStep, 1);
@@ -173,18 +174,31 @@ void TViewPLHistForm::DrawChart(TCanvas& c, int width, int height) {
     c.LineTo(left - 1, top + PH + 2);
     c.LineTo(left - 1, top - 1);
 
-    // Bin labels in their cells.
+    // Bin labels in their cells; each bin's point stands over the middle of its cell, where its
+    // label is centred.
+    HistogramChartLayout& layout = LastDrawn;
+    layout.Left = left;
+    layout.Top = top;
+    layout.PlotWidth = PW;
+    layout.PlotHeight = PH;
     for (int b = 0; b < B; ++b) {
         const int x0 = left + b * PW / B;
         const int x1 = left + (b + 1) * PW / B;
         const std::string label = h.BinLabel(h.BinCentre(b));
-        c.TextOut((x0 + x1 - c.TextWidth(label)) / 2, height - bottom + 1, label);
+        const int labelWidth = c.TextWidth(label);
+        const int labelLeft = (x0 + x1 - labelWidth) / 2;
+        c.TextOut(labelLeft, height - bottom + 1, label);
         const int cx0 = b == 0 ? x0 - 1 : x0;
         c.MoveTo(cx0, top + PH + 1);
         c.LineTo(x1, top + PH + 1);
         c.LineTo(x1, height - 1);
         c.LineTo(cx0, height - 1);
         c.LineTo(cx0, top + PH + 1);
+        layout.CellLeft.push_back(x0);
+        layout.CellRight.push_back(x1);
+        layout.LabelLeft.push_back(labelLeft);
+        layout.LabelWidth.push_back(labelWidth);
+        layout.PointX.push_back((x0 + x1) / 2);
     }
 
     // Vertical labels.
@@ -202,16 +216,19 @@ void TViewPLHistForm::DrawChart(TCanvas& c, int width, int height) {
         }
     }
 
-    // The three curves: the share of all trades in each bin.
+    // The three curves: the share of all trades in each bin, from the frame's bottom left corner
+    // over the bins' points to its bottom right corner.
     for (int curve = 0; curve < PLHistogram::CurveCount; ++curve) {
-        c.Pen().Color = CurveColors[curve];
-        c.MoveTo(left, top + PH);
+        std::vector<TPoint>& points = layout.Curves[curve];
+        points.push_back({left, top + PH});
         for (int b = 0; b < B; ++b) {
-            const int x = left + 1 + (2 * b + 1) * PW / (2 * B + 2);
             const int y = static_cast<int>(top + PH - static_cast<double>(h.Counts[curve][b]) / n * PH);
-            c.LineTo(x, y);
+            points.push_back({layout.PointX[static_cast<size_t>(b)], y});
         }
-        c.LineTo(left + PW, top + PH);
+        points.push_back({left + PW, top + PH});
+        c.Pen().Color = CurveColors[curve];
+        c.MoveTo(points[0].X, points[0].Y);
+        c.PolylineTo(points.data() + 1, static_cast<int>(points.size()) - 1);
     }
     c.Pen().Color = clBlack;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "DataStreams.h"
+#include "PriceFileError.h"
 #include "Util/Assert.h"
 #include "Util/DebugStream.h"
 
@@ -24,7 +24,7 @@ TBitReader::~TBitReader() = default;
 
 void TBitReader::Corrupt(const char* check, int64_t offset) const {
     LogFailedCheck("Price", path_.str(), check, offset);
-    throw ScddDataStreamWithManifest::DBCorruptOrMissingError(CString("File corrupt: ") + path_, id_);
+    throw PriceDataCorruptOrMissingError(CString("File corrupt: ") + path_, id_);
 }
 
 void TBitReader::Load(int64_t offset) {
@@ -71,8 +71,10 @@ uint32_t TBitReader::ReadBitsNearAnEnd(int n) {
         value = value << 8 | p[i];
     // The bits of the last byte taken beyond the n asked stay as the partly read byte.
     const int spare = left_ + static_cast<int>(bytes) * 8 - n;
-    if (bytes > 0) byte_ = (static_cast<uint32_t>(p[bytes - 1]) << (8 - spare)) & 0xFF;
-    else byte_ = (byte_ << n) & 0xFF;
+    if (bytes > 0)
+        byte_ = (static_cast<uint32_t>(p[bytes - 1]) << (8 - spare)) & 0xFF;
+    else
+        byte_ = (byte_ << n) & 0xFF;
     left_ = spare;
     pos_ += bytes;
     return static_cast<uint32_t>((value >> spare) & ((uint64_t{1} << n) - 1));

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "PriceFileError.h"
 #include "Util/Assert.h"
 #include "Util/CString.h"
 #include "Util/Endian.h"
@@ -28,7 +29,9 @@ public:
     TBitReader(const TBitReader&) = delete;
     TBitReader& operator=(const TBitReader&) = delete;
 
-    // n bits (0 to 32) as an unsigned number, the first bit read the most significant.
+    // n bits (0 to 32) as an unsigned number, the first bit read the most significant. A count
+    // outside them (a damaged header's) reads as ReadBitsByByte reads it: a negative one reads
+    // nothing and gives 0, one above 32 reads its n bits and gives the last 32 of them.
     uint32_t ReadBits(int n) {
         KOVA_ASSERT(left_ >= 0 && left_ <= 8);
         // Bits of the partly read byte alone.
@@ -44,14 +47,16 @@ public:
         // bytes taken lie within the file, the ones after them are only looked at. Elsewhere (near
         // the end of the data or of the file, or a count outside 0 to 32) ReadBitsNearAnEnd takes
         // the bytes one by one.
+        // One unsigned comparison tests both ends of the count: a negative n is a large unsigned.
         const int64_t at = pos_ - dataStart_;
-        if (n <= 32 && at >= 0 && at + 8 <= dataLength_) {
+        if (static_cast<unsigned>(n) <= 32u && at >= 0 && at + 8 <= dataLength_) {
             const int fromAhead = n - left_;
             const int64_t bytes = (fromAhead + 7) / 8;
             if (pos_ + bytes <= size_) {
                 const uint8_t* p = data_ + at;
                 const uint64_t ahead = endian::LoadBig<uint64_t>(p);
-                const uint64_t value = uint64_t{byte_ >> (8 - left_)} << fromAhead | ahead >> (64 - fromAhead);
+                const uint64_t value =
+                    uint64_t{byte_ >> (8 - left_)} << fromAhead | ahead >> (64 - fromAhead);
                 // The bits of the last byte taken beyond the n asked stay as the partly read byte.
                 const int spare = static_cast<int>(bytes) * 8 - fromAhead;
                 byte_ = (static_cast<uint32_t>(p[bytes - 1]) << (8 - spare)) & 0xFF;

@@ -146,22 +146,26 @@ bool TDBFile::ScanFirstAndLastDay(int32_t& first, int32_t& last, StoredDay& last
     const bool cOk = Compressed->ScanFirstDay(cFirst);
     const bool uOk = Uncompressed->ScanFirstAndLastDay(uFirst, uLast, uLastDay, uPrevDay);
     const int32_t p = PartitionDate();
+    // The answer's last date and last two days.
+    const auto answer = [&](int32_t date, const StoredDay& day, const StoredDay& dayBefore) {
+        last = date;
+        lastDay.CopyFrom(day, false);
+        prevDay.CopyFrom(dayBefore, false);
+    };
+    // The answer from the compressed file's last two days before the partition date (the stream
+    // never delivers its days from the partition date on); false when it has none before it.
+    const auto answerCompressedBeforeP = [&] {
+        StoredDay before, beforeThat;
+        if (!LastCompressedDaysBefore(*Compressed.get(), Id, p, before, beforeThat)) return false;
+        answer(before.date, before, beforeThat);
+        return true;
+    };
     if (p <= 0 || !uOk) {
         if (!cOk) return false;
         Compressed->ScanLastDays(cLast, cLastDay, cPrevDay);
         first = cFirst;
-        last = cLast;
-        lastDay.CopyFrom(cLastDay, false);
-        prevDay.CopyFrom(cPrevDay, false);
-        if (p > 0 && cLast >= p) {
-            // The stream never delivers compressed days from the partition date on.
-            StoredDay before, beforeThat;
-            if (!LastCompressedDaysBefore(*Compressed.get(), Id, p, before, beforeThat)) return false;
-            last = before.date;
-            lastDay.CopyFrom(before, false);
-            prevDay.CopyFrom(beforeThat, false);
-        }
-        return true;
+        answer(cLast, cLastDay, cPrevDay);
+        return p > 0 && cLast >= p ? answerCompressedBeforeP() : true;
     }
     if (cOk) Compressed->EndScan();
     // Table days before the partition date are skipped by the stream.
@@ -177,23 +181,17 @@ bool TDBFile::ScanFirstAndLastDay(int32_t& first, int32_t& last, StoredDay& last
         Uncompressed->Table()->CloseTable();
         first = count > 0 ? date : uLast;
     }
-    if (tablesFromP) {
-        last = uLast;
-        lastDay.CopyFrom(uLastDay, false);
-        if (uPrevDay.date >= p) {
-            prevDay.CopyFrom(uPrevDay, false);
-        } else if (cOk) {
-            StoredDay before, beforeThat;
-            if (LastCompressedDaysBefore(*Compressed.get(), Id, p, before, beforeThat))
-                prevDay.CopyFrom(before, false);
-        }
-        return true;
+    if (!tablesFromP) return answerCompressedBeforeP();
+    last = uLast;
+    lastDay.CopyFrom(uLastDay, false);
+    if (uPrevDay.date >= p) {
+        prevDay.CopyFrom(uPrevDay, false);
+    } else if (cOk) {
+        // The day before the tables' first from the partition date on: the compressed file's last.
+        StoredDay before, beforeThat;
+        if (LastCompressedDaysBefore(*Compressed.get(), Id, p, before, beforeThat))
+            prevDay.CopyFrom(before, false);
     }
-    StoredDay before, beforeThat;
-    if (!LastCompressedDaysBefore(*Compressed.get(), Id, p, before, beforeThat)) return false;
-    last = before.date;
-    lastDay.CopyFrom(before, false);
-    prevDay.CopyFrom(beforeThat, false);
     return true;
 }
 

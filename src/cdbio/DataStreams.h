@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "BitReader.h"
+#include "PriceFileError.h"
 #include "PriceFileFormat.h"
 #include "Recycler.h"
 #include "Util/Assert.h"
@@ -184,14 +185,7 @@ struct ManifestRec {
 class ScddDataStreamWithManifest : public DataStream<SingleContractDataDayCore> {
 public:
     // The error a price stream raises when a market's price data is corrupt or missing.
-    class DBCorruptOrMissingError : public EErrort {
-    public:
-        DBCorruptOrMissingError(const CString& message, const MarketIdType& id) : EErrort(message), Id(id) {}
-        DBCorruptOrMissingError(const char* message, const MarketIdType& id) : EErrort(message), Id(id) {}
-        DBCorruptOrMissingError(const DBCorruptOrMissingError&) = default;
-        ~DBCorruptOrMissingError() override = default;
-        MarketIdType Id;
-    };
+    using DBCorruptOrMissingError = PriceDataCorruptOrMissingError;
 
     explicit ScddDataStreamWithManifest(int32_t bufferCount);
     ~ScddDataStreamWithManifest() override;
@@ -325,7 +319,7 @@ private:
 
     platform::File file_;
     std::optional<TBitReader> reader_; // in place: one is made for every file
-    std::vector<uint8_t> window_; // the bytes of plain reads, kept from file to file
+    std::vector<uint8_t> window_;      // the bytes of plain reads, kept from file to file
     std::unique_ptr<pricefile::Header> header_;
     int groups_[16];
     // The groups with a leading descriptor (groups_[g] >= 0) and the contract slots that are not
@@ -336,7 +330,7 @@ private:
     int usedSlotCount_ = 0;
     // The contract field each used slot's letter names (null for letters that name none), by the
     // slot's place in usedSlots_: found once with the header, not at every contract.
-    int32_t SingleContractDataDayCore::* usedFields_[16] = {};
+    int32_t SingleContractDataDayCore::*usedFields_[16] = {};
     int64_t minContractBits_ = 0;
     // Whether the contract slots carry a bid and an ask.
     bool carriesBid_ = false, carriesAsk_ = false;

@@ -412,6 +412,13 @@ namespace {
 // with the chunk before it, and few enough reads that their calls cost nothing beside the copy.
 constexpr size_t kReadChunk = size_t(1) << 18;
 
+// The length of text up to and with its last line feed: 0 when it has none.
+size_t WholeLinesLength(const char* text, size_t size) {
+    while (size > 0 && text[size - 1] != '\n')
+        --size;
+    return size;
+}
+
 } // namespace
 
 bool CommodityLineList::LoadFile(const std::string& path, size_t minCount, int64_t maxNumber,
@@ -452,8 +459,7 @@ bool CommodityLineList::LoadFile(const std::string& path, size_t minCount, int64
             }
             // A line's number is read eight bytes at a time from its start, up to seven bytes past
             // the piece its line ends in: before the end, a piece is cut once those bytes are read.
-            for (; ok && cut < got && (ended || cut + pieceSize + kTextPadding - 1 <= got);
-                 cut += pieceSize)
+            for (; ok && cut < got && (ended || cut + pieceSize + kTextPadding - 1 <= got); cut += pieceSize)
                 ok = cutter.Piece(cut, std::min(pieceSize, got - cut));
             if (ok && ended) ok = cutter.End();
         }
@@ -493,6 +499,11 @@ bool CommodityLineList::LoadFile(const std::string& path, size_t minCount, int64
         if (textSize_ < capacity) break;
     }
     file.Close();
+    // Another program may be appending to the file in place, a write per line: a load that saw the
+    // file grow may have ended within the line being written, whose first bytes ("48") would be
+    // taken for a whole line and replace its market's real one. A last line without its line feed
+    // is left out here; the next load reads it whole.
+    textSize_ = WholeLinesLength(text_.get(), textSize_);
     return Cut(minCount, maxNumber, badNumber, pieceSize);
 }
 

@@ -75,7 +75,8 @@ public:
     bool Load(std::string_view text, size_t minCount, int64_t maxNumber, std::string& badNumber,
               size_t pieceSize = kPieceSize);
     // Load of the file at path (resolved), read whole; false with the system's error number in
-    // error when the file cannot be read (0 for a bad number).
+    // error when the file cannot be read (0 for a bad number). When the file grew while it was read
+    // (another program appending), a last line without its line feed is left for the next load.
     bool LoadFile(const std::string& path, size_t minCount, int64_t maxNumber, std::string& badNumber,
                   int& error, size_t pieceSize = kPieceSize);
     static constexpr size_t kPieceSize = commodity_lines::kCleanPieceSize;

@@ -162,8 +162,12 @@ size_t KeptBlockIndex(int number) {
 }
 
 constexpr size_t kKeptBlockBytes = sizeof(StockFactRecord) * CDbFact::kStockCacheRecords;
-// The kept memory is made present in pieces of a large page: one request (and, where the system
-// offers large pages, one page) per piece instead of a fault at each of its 512 small pages.
+// The kept memory is made present in pieces of 2 MB, one request per piece instead of a fault at
+// each of its 512 pages. The pages are small ones: the memory is fresh for the first walk of a
+// process (a user's first copy of a table), and small pages come cheaply on any machine, where
+// fresh large pages may cost a compaction or, on a virtual machine, the host's backing of 2 MB of
+// memory never touched before (several times what the small pages cost). The walks after it read
+// into the pages the first one made.
 constexpr size_t kKeptMemoryPiece = size_t(2) << 20;
 static_assert(CDbFact::kKeptStockBlockBytes % kKeptMemoryPiece == 0,
               "whole pieces for the most blocks kept stay within the bound");
@@ -240,7 +244,8 @@ StockFactRecord* CDbFact::KeptStockBlock(int block) {
     for (size_t piece = begin / kKeptMemoryPiece; piece * kKeptMemoryPiece < end; ++piece) {
         if (keptPiecePresent_[piece]) continue;
         const size_t at = piece * kKeptMemoryPiece;
-        platform::PrefaultForWriting(base + at, std::min(kKeptMemoryPiece, keptMemoryBytes_ - at));
+        platform::PrefaultForWriting(base + at, std::min(kKeptMemoryPiece, keptMemoryBytes_ - at),
+                                     platform::kPrefaultMinimum, platform::Pages::Small);
         keptPiecePresent_[piece] = true;
     }
     FillStockBlock(block, records);

@@ -15,6 +15,7 @@ class QFocusEvent;
 class QHelpEvent;
 class QKeyEvent;
 class QMouseEvent;
+class QStyle;
 class QWheelEvent;
 class QWidget;
 class TControl;
@@ -50,6 +51,14 @@ inline TRect FromQRect(const QRect& r) {
 inline QString Q(const std::string& text) {
     return ToQ(text);
 }
+
+// The style the layer's scroll bars are drawn with: the application's, except that a bar taller
+// than kScrollBarBandLines device pixels is drawn in bands of at most that many, each clipped to
+// its band. Qt's raster engine splits a fill of 96 lines or more across its thread pool; a tall bar
+// (a grid's, 1,000 lines) repainted at every scroll would cost more in handing the pieces over and
+// waiting for them than in drawing. Made at the first call, owned by the application.
+constexpr int kScrollBarBandLines = 95;
+QStyle* ScrollBarStyle();
 
 // Delivers a widget's events to its control: mouse, keys (with the form's dialog keys and key
 // preview), focus, resize, hints.

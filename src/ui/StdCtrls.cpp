@@ -2,9 +2,14 @@
 // controls and the lists have files of their own: StdCtrls_*.cpp).
 #include "ui/StdCtrls.h"
 
+#include <QApplication>
 #include <QPainter>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QScrollBar>
+#include <QStyleOptionComplex>
 #include <algorithm>
+#include <cmath>
 
 #include "Util/Errors.h"
 #include "ui/Internal.h"
@@ -116,11 +121,79 @@ void TPanel::SetCaption(const std::string& caption) {
 // TScrollBar
 // ---------------------------------------------------------------------------------------------
 
+namespace {
+
+// Draws a tall scroll bar band by band (see ScrollBarStyle); all else as the base style. Each band
+// is drawn by the base style on an image of the band's lines only, and the image onto the bar: no
+// fill reaches more lines than the image has, whatever clip the base style sets while it draws.
+class BandedScrollBarStyle : public QProxyStyle {
+public:
+    explicit BandedScrollBarStyle(const QString& base) : QProxyStyle(base) {}
+
+    void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                            const QWidget* widget) const override {
+        // A bar is drawn untransformed in its paint; one drawn otherwise is left to the base style.
+        if (control != CC_ScrollBar || !painter || !option || !painter->transform().isIdentity()) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        // The band's height in the painter's units: its lines are device pixels.
+        const qreal ratio = std::max<qreal>(1, painter->device()->devicePixelRatioF());
+        const int band = std::max(1, static_cast<int>(kScrollBarBandLines / ratio));
+        QRect area = option->rect;
+        if (painter->hasClipping()) area &= painter->clipBoundingRect().toAlignedRect();
+        if (option->rect.height() <= band || area.isEmpty()) {
+            QProxyStyle::drawComplexControl(control, option, painter, widget);
+            return;
+        }
+        const QSize size(static_cast<int>(std::ceil(area.width() * ratio)),
+                         static_cast<int>(std::ceil(band * ratio)));
+        if (image_.size() != size || image_.devicePixelRatio() != ratio) {
+            image_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+            image_.setDevicePixelRatio(ratio);
+        }
+        // Only the bands the paint reaches (the area being repainted) are drawn.
+        for (int top = area.top(); top <= area.bottom(); top += band) {
+            const int lines = std::min(band, area.bottom() + 1 - top);
+            image_.fill(Qt::transparent);
+            {
+                QPainter p(&image_);
+                p.setFont(painter->font());
+                p.setPen(painter->pen());
+                p.setBrush(painter->brush());
+                p.setBackground(painter->background());
+                p.setLayoutDirection(painter->layoutDirection());
+                p.setRenderHints(painter->renderHints());
+                p.translate(-area.left(), -top);
+                QProxyStyle::drawComplexControl(control, option, &p, widget);
+            }
+            painter->drawImage(QRectF(area.left(), top, area.width(), lines), image_,
+                               QRectF(0, 0, area.width() * ratio, lines * ratio));
+        }
+    }
+
+private:
+    mutable QImage image_; // one band, kept for the next
+};
+
+} // namespace
+
+QStyle* ui::detail::ScrollBarStyle() {
+    // Made again should the application (its owner) be made anew, as the tests do.
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new BandedScrollBarStyle(QApplication::style()->name());
+        style->setParent(qApp);
+    }
+    return style;
+}
+
 TScrollBar::TScrollBar(TWinControl* parent, TScrollBarKind kind)
     : TWinControl(parent, new QScrollBar(kind == sbHorizontal ? Qt::Horizontal : Qt::Vertical,
                                          parent->ClientWidget())),
       kind_(kind) {
     auto* s = static_cast<QScrollBar*>(widget_);
+    s->setStyle(ScrollBarStyle());
     UseNativeInput();
     s->setFocusPolicy(Qt::NoFocus);
     SyncWidget();

@@ -24,7 +24,8 @@ struct Script {
 
 class StandIn : public TDataSeriesWizardForm {
 public:
-    StandIn(int step, Script& script) : TDataSeriesWizardForm(nullptr), step_(step), script_(script) {
+    StandIn(int step, Script& script)
+        : TDataSeriesWizardForm(nullptr, nullptr), step_(step), script_(script) {
         SetName("Page" + std::to_string(step));
     }
     void EnterPage(bool forward, bool& skip, bool& goBack) override {
@@ -51,6 +52,7 @@ protected:
         for (int i = 0; i < 9; ++i) {
             pages.push_back(std::make_unique<StandIn>(steps[i], script));
             *slots[i] = pages.back().get();
+            pages.back()->HeldBy(slots[i]);
         }
     }
     void TearDown() override {
@@ -175,7 +177,7 @@ TEST(DriverTable, FollowsThePathOfThePages) {
 namespace {
 // The pages keep their designed size, so the Help button at left 390 is inside the page.
 TEST(WizardPage, KeepsItsDesignedSizeWithAllButtonsInside) {
-    TDataSeriesWizardForm page(nullptr);
+    TDataSeriesWizardForm page(nullptr, nullptr);
     page.Show();
     ui::testing::RunUntil([] { return false; }, 50);
     EXPECT_EQ(page.ClientWidth(), 485);

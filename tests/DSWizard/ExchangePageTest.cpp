@@ -45,7 +45,7 @@ class ExchangePage : public testing::Test {
 protected:
     WizardMarkets m;
     TDataSeriesWizardMainForm d{nullptr};
-    TDataSeriesWizardForm34 page{nullptr};
+    TDataSeriesWizardForm34 page{nullptr, &d};
     bool skip = false, goBack = false;
     void Enter(bool forward = true) {
         skip = goBack = false;
@@ -236,7 +236,7 @@ std::vector<int> FactsheetTablePicks(const std::vector<std::pair<int, TShiftStat
     d.MarketType = 1;
     d.ExchangeFilter = "";
     d.ResultList.Clear();
-    TDataSeriesWizardForm30 selection(nullptr);
+    TDataSeriesWizardForm30 selection(nullptr, &d);
     bool skip = false, goBack = false;
     selection.EnterPage(true, skip, goBack);
     selection.Show();
@@ -293,7 +293,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ExchangePageOnTheDemoSuite, ShowsThePicksOfTheGestures) {
     DemoWizardSuite demo;
     TDataSeriesWizardMainForm d(nullptr);
-    TDataSeriesWizardForm34 page(nullptr);
+    TDataSeriesWizardForm34 page(nullptr, &d);
     d.MarketType = 1;
     bool skip = false, goBack = false;
     page.EnterPage(true, skip, goBack);
@@ -430,7 +430,7 @@ namespace {
 TEST(ExchangePageOnTheDemoSuite, ListsTheExchangesOfEachSide) {
     DemoWizardSuite demo;
     TDataSeriesWizardMainForm d(nullptr);
-    TDataSeriesWizardForm34 page(nullptr);
+    TDataSeriesWizardForm34 page(nullptr, &d);
     bool skip = false, goBack = false;
     d.IsStock = 1;
     d.MarketType = 5;
@@ -466,12 +466,12 @@ namespace {
 // Stand-ins for the symbol page (passed over) and the market-selection page (shown).
 class PassedOver : public TDataSeriesWizardForm {
 public:
-    PassedOver() : TDataSeriesWizardForm(nullptr) { SetName("SymbolsStandIn"); }
+    PassedOver() : TDataSeriesWizardForm(nullptr, nullptr) { SetName("SymbolsStandIn"); }
     void EnterPage(bool, bool& skip, bool&) override { skip = true; }
 };
 class Selection : public TDataSeriesWizardForm {
 public:
-    Selection() : TDataSeriesWizardForm(nullptr) { SetName("SelectionStandIn"); }
+    Selection() : TDataSeriesWizardForm(nullptr, nullptr) { SetName("SelectionStandIn"); }
 };
 
 // A futures run through the driver: the user picks an exchange with the mouse, the market type
@@ -482,6 +482,8 @@ TEST(NarrowingPagesThroughTheDriver, FuturesByExchangeTypeAndGroup) {
     Selection selection;
     DataSeriesWizardForm2 = &symbols;
     DataSeriesWizardForm30 = &selection;
+    symbols.HeldBy(&DataSeriesWizardForm2);
+    selection.HeldBy(&DataSeriesWizardForm30);
     ui::testing::Responder r;
     std::vector<int> clicked;
     r.NextModal().Expect("DataSeriesWizardForm1").SetChecked("FuturesRB", true).Press("NextButton");
@@ -530,7 +532,6 @@ TEST(NarrowingPagesThroughTheDriver, FuturesByExchangeTypeAndGroup) {
         delete *p;
         *p = nullptr;
     }
-    DataSeriesWizardForm2 = DataSeriesWizardForm30 = nullptr;
 }
 
 } // namespace

@@ -22,7 +22,8 @@ namespace {
 // into the driver's result and is shown.
 class LaterPage : public TDataSeriesWizardForm {
 public:
-    LaterPage(int step, std::vector<long> pick) : TDataSeriesWizardForm(nullptr), step_(step), pick_(pick) {
+    LaterPage(int step, std::vector<long> pick)
+        : TDataSeriesWizardForm(nullptr, nullptr), step_(step), pick_(pick) {
         SetName("Page" + std::to_string(step));
     }
     void EnterPage(bool, bool& skip, bool&) override {
@@ -84,6 +85,7 @@ protected:
         for (int i = 0; i < 6; ++i) {
             pages.push_back(std::make_unique<LaterPage>(steps[i], std::vector<long>{9, 17}));
             *slots[i] = pages.back().get();
+            pages.back()->HeldBy(slots[i]);
         }
     }
     void TearDown() override {

@@ -78,7 +78,7 @@ TEST_F(FindSeries, NoMatchRaisesTheNoSeriesText) {
 // and turns the selection into short codes.
 TEST_F(FindSeries, MarketTypePageListsTheCandidatesTypes) {
     TDataSeriesWizardMainForm d(nullptr);
-    TDataSeriesWizardForm35 page(nullptr);
+    TDataSeriesWizardForm35 page(nullptr, &d);
     for (int type : {3, 4, 5, 6, 11, 12, 13, 14, 21, 22, 30, 31, 32}) {
         d.MarketType = type;
         bool skip = false, goBack = false;

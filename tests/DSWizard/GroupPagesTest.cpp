@@ -98,7 +98,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<KeysCase>& i) { return std::string(i.param.name); });
 
 TEST_F(GroupPages, FuturesGroupTreeOfTheCandidates) {
-    TDataSeriesWizardForm36 page(nullptr);
+    TDataSeriesWizardForm36 page(nullptr, &d);
     d.MarketType = 1;
     d.FuturesGroupFilter = "EN";
     Enter(page);
@@ -128,7 +128,7 @@ class FuturesGroupPicks : public GroupPages, public testing::WithParamInterface<
 
 TEST_P(FuturesGroupPicks, GiveTheGroupKeys) {
     const GroupPickCase& c = GetParam();
-    TDataSeriesWizardForm36 page(nullptr);
+    TDataSeriesWizardForm36 page(nullptr, &d);
     d.MarketType = 1;
     Enter(page);
     SelectInOrder(*page.CommoditySectorTree, c.selected);
@@ -144,14 +144,15 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(GroupPickCase{"Root", {"All Futures Markets"}, "", kAllFutures},
                     GroupPickCase{"RootPickedLast", {"Corn", "All Futures Markets"}, "", kAllFutures},
                     GroupPickCase{"RootPickedFirst", {"All Futures Markets", "Corn"}, "", kAllFutures},
-                    GroupPickCase{"RootInTheMiddle", {"Corn", "All Futures Markets", "Energy"}, "", kAllFutures},
+                    GroupPickCase{
+                        "RootInTheMiddle", {"Corn", "All Futures Markets", "Energy"}, "", kAllFutures},
                     GroupPickCase{"LastPickedFirst", {"Corn", "Livestock"}, "AG|LV,AG|GR|CORN", {3, 4}},
                     GroupPickCase{"AnAddedAncestor", {"Grains"}, "AG|GR", {3}},
                     GroupPickCase{"MergedGroup", {"US Stock Indexes"}, "IX|US", {1, 2}}),
     [](const testing::TestParamInfo<GroupPickCase>& i) { return std::string(i.param.name); });
 
 TEST_F(GroupPages, FuturesGroupPagePassesItselfOver) {
-    TDataSeriesWizardForm36 page(nullptr);
+    TDataSeriesWizardForm36 page(nullptr, &d);
     for (int type : {3, 4, 5, 6, 11, 12, 13, 14, 21}) {
         d.MarketType = type;
         d.FuturesGroupFilter = "EN";
@@ -197,7 +198,7 @@ TEST_F(GroupPages, FuturesGroupPagePassesItselfOver) {
 // --- stock sectors and industry groups ----------------------------------------------------------
 
 TEST_F(GroupPages, SectorTreeOfTheIndustryGroupList) {
-    TDataSeriesWizardForm33 page(nullptr);
+    TDataSeriesWizardForm33 page(nullptr, &d);
     d.MarketType = 5;
     d.IsStock = 1;
     Enter(page);
@@ -228,7 +229,7 @@ class SectorPicks : public GroupPages, public testing::WithParamInterface<Sector
 
 TEST_P(SectorPicks, GiveSectorAndIndustryFilters) {
     const SectorCase& c = GetParam();
-    TDataSeriesWizardForm33 page(nullptr);
+    TDataSeriesWizardForm33 page(nullptr, &d);
     d.MarketType = 5;
     d.IsStock = 1;
     Enter(page);
@@ -259,7 +260,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<SectorCase>& i) { return std::string(i.param.name); });
 
 TEST_F(GroupPages, SectorChoiceWithoutMarketsRaisesAndStays) {
-    TDataSeriesWizardForm33 page(nullptr);
+    TDataSeriesWizardForm33 page(nullptr, &d);
     d.MarketType = 5;
     d.IsStock = 1;
     Enter(page);
@@ -281,7 +282,7 @@ class SectorPageShown : public GroupPages, public testing::WithParamInterface<Se
 
 TEST_P(SectorPageShown, ForStocksOnly) {
     const SectorSkipCase& c = GetParam();
-    TDataSeriesWizardForm33 page(nullptr);
+    TDataSeriesWizardForm33 page(nullptr, &d);
     d.IsStock = c.isStock;
     d.IsOption = c.isOption;
     d.MarketType = c.marketType;
@@ -313,7 +314,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SectorPageShown,
                          });
 
 TEST_F(GroupPages, SectorPageKeepsItsTreeGoingBackAndForgetsOnBack) {
-    TDataSeriesWizardForm33 page(nullptr);
+    TDataSeriesWizardForm33 page(nullptr, &d);
     d.MarketType = 5;
     d.IsStock = 1;
     Enter(page);
@@ -340,7 +341,7 @@ TEST(TreePagesOnTheDemoSuite, ShowTheirTrees) {
     DemoWizardSuite demo;
     TDataSeriesWizardMainForm d(nullptr);
     bool skip = false, goBack = false;
-    TDataSeriesWizardForm33 sectors(nullptr);
+    TDataSeriesWizardForm33 sectors(nullptr, &d);
     d.IsStock = 1;
     d.MarketType = 5;
     sectors.EnterPage(true, skip, goBack);
@@ -351,7 +352,7 @@ TEST(TreePagesOnTheDemoSuite, ShowTheirTrees) {
     sectors.Show();
     ui::testing::RenderToPng(sectors, ui::testing::PngPath(KOVA_BINARY_DIR, "dsw-page33"));
 
-    TDataSeriesWizardForm36 groups(nullptr);
+    TDataSeriesWizardForm36 groups(nullptr, &d);
     d.IsStock = 0;
     d.MarketType = 1;
     d.ResultList.Clear();

@@ -1,4 +1,5 @@
 // The wizard's market-kind pages, run through the driver; the later pages are passed over.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -7,6 +8,7 @@
 
 #include "DSWizard/DataSeriesWizardMain.h"
 #include "DSWizard/MarketKindPages.h"
+#include "Raised.h"
 #include "TempSuite.h"
 #include "Util/Settings.h"
 #include "ui/testing/Render.h"
@@ -18,7 +20,7 @@ namespace {
 // past the market-kind pages finishes.
 class PassedOverForm : public TDataSeriesWizardForm {
 public:
-    PassedOverForm() : TDataSeriesWizardForm(nullptr) {}
+    PassedOverForm() : TDataSeriesWizardForm(nullptr, nullptr) {}
     void EnterPage(bool, bool& skip, bool&) override { skip = true; }
 };
 
@@ -28,8 +30,10 @@ protected:
         suite.StartSettings();
         for (TDataSeriesWizardForm** p :
              {&DataSeriesWizardForm2, &DataSeriesWizardForm30, &DataSeriesWizardForm33,
-              &DataSeriesWizardForm34, &DataSeriesWizardForm35, &DataSeriesWizardForm36})
+              &DataSeriesWizardForm34, &DataSeriesWizardForm35, &DataSeriesWizardForm36}) {
             *p = later.emplace_back(std::make_unique<PassedOverForm>()).get();
+            (*p)->HeldBy(p);
+        }
     }
     void TearDown() override {
         for (TDataSeriesWizardForm** p :
@@ -172,8 +176,33 @@ TEST_F(MarketKind, ThePagesLetGoOfAGoneDriversChoices) {
         }
         ASSERT_NE(DataSeriesWizardForm1, nullptr);
         EXPECT_EQ(DataSeriesWizardForm1->HandedChoices(), nullptr);
-        EXPECT_EQ(RunningWizardChoices, nullptr);
     }
+}
+
+// A page works on the choices its maker gives it, never on those of a driver that happens to run;
+// a page the driver made clears the driver's pointer to it when it is deleted.
+TEST_F(MarketKind, APageWorksOnTheChoicesItsMakerGaveIt) {
+    TDataSeriesWizardMainForm driver(nullptr);
+    driver.MarketType = 1;
+    bool skip = false, goBack = false;
+    {
+        TDataSeriesWizardForm1 without(nullptr, nullptr);
+        EXPECT_THAT(RaisedMessage([&] { without.EnterPage(true, skip, goBack); }),
+                    testing::HasSubstr("no data-series wizard running"));
+        WizardChoices own;
+        own.MarketType = 5;
+        TDataSeriesWizardForm1 page(nullptr, &own);
+        page.EnterPage(true, skip, goBack);
+        EXPECT_TRUE(page.StockRB->Checked()) << "the group of its own choices' type, not the driver's";
+    }
+    r.NextModal().Expect("DataSeriesWizardForm1").Press("CancelButton");
+    EXPECT_FALSE(driver.Run());
+    ASSERT_NE(DataSeriesWizardForm1, nullptr);
+    EXPECT_EQ(DataSeriesWizardForm1->HandedChoices(), static_cast<WizardChoices*>(&driver));
+    { TDataSeriesWizardForm1 other(nullptr, &driver); }
+    EXPECT_NE(DataSeriesWizardForm1, nullptr) << "a page the pointer does not name leaves it";
+    delete DataSeriesWizardForm1;
+    EXPECT_EQ(DataSeriesWizardForm1, nullptr);
 }
 
 } // namespace

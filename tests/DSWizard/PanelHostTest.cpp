@@ -25,7 +25,7 @@ TEST(SelectionPagePanel, KeepsWorkingAfterAFactsheetDialogIsDeleted) {
     SymbolMarkets markets;
     TDataSeriesWizardMainForm driver(nullptr);
     auto dialog = std::make_unique<TFactsheet2Form>(nullptr);
-    TDataSeriesWizardForm30 page(nullptr);
+    TDataSeriesWizardForm30 page(nullptr, &driver);
     driver.MarketType = 1;
     driver.ResultList.Add(1);
     driver.ResultList.Add(3);

@@ -101,7 +101,7 @@ protected:
     SymbolMarkets markets;
     ui::testing::Responder r;
     TDataSeriesWizardMainForm d{nullptr};
-    TDataSeriesWizardForm2 page{nullptr};
+    TDataSeriesWizardForm2 page{nullptr, &d};
 };
 
 struct SplitCase {
@@ -202,7 +202,7 @@ protected:
     SymbolMarkets markets;
     ui::testing::Responder r;
     TDataSeriesWizardMainForm d{nullptr};
-    std::unique_ptr<TDataSeriesWizardForm30> page = std::make_unique<TDataSeriesWizardForm30>(nullptr);
+    std::unique_ptr<TDataSeriesWizardForm30> page = std::make_unique<TDataSeriesWizardForm30>(nullptr, &d);
 };
 
 TEST_F(SelectionPage, ShowsExactlyTheCandidatesCheckedRunAfterRun) {
@@ -620,7 +620,7 @@ TEST(SelectionPageOnTheDemoSuite, AUnitTooWideForItsColumnShowsItsBeginning) {
     TDataSeriesWizardMainForm d(nullptr);
     d.MarketType = 1;
     d.ResultList = ListOf({7});
-    TDataSeriesWizardForm30 page(nullptr);
+    TDataSeriesWizardForm30 page(nullptr, &d);
     bool skip = false, goBack = false;
     page.EnterPage(true, skip, goBack);
     TFactsheetPanel& panel = *page.FactsheetPanel;
@@ -658,7 +658,7 @@ TEST(SelectionPageOnTheDemoSuite, InactiveFuturesFollowTheFactsheetsSetting) {
         ui::testing::Responder r;
         TDataSeriesWizardMainForm d(nullptr);
         d.MarketType = 1;
-        TDataSeriesWizardForm30 page(nullptr);
+        TDataSeriesWizardForm30 page(nullptr, &d);
         bool skip = false, goBack = false;
         page.EnterPage(true, skip, goBack);
         LetTimersRun();
@@ -688,14 +688,14 @@ TEST(SymbolPagesOnTheDemoSuite, RenderAsAUserSeesThem) {
     d.MarketType = 1;
     bool skip = false, goBack = false;
 
-    TDataSeriesWizardForm2 page2(nullptr);
+    TDataSeriesWizardForm2 page2(nullptr, &d);
     page2.EnterPage(true, skip, goBack);
     page2.MarketDD->SetText("ES, NQ CL");
     page2.Show();
     ui::testing::RenderToPng(page2, ui::testing::PngPath(KOVA_BINARY_DIR, "dsw-page2"));
     page2.Hide();
 
-    TDataSeriesWizardForm30 page30(nullptr);
+    TDataSeriesWizardForm30 page30(nullptr, &d);
     page30.EnterPage(true, skip, goBack);
     page30.Show();
     LetTimersRun();

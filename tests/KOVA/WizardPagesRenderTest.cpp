@@ -1,8 +1,11 @@
 // Pictures of the wizard pages as a user sees them, written under the build folder's png/.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "KOVA/KOVACoreDoc.h"
 #include "KOVA/KOVAMainF.h"
@@ -34,7 +37,7 @@ protected:
     }
     void TearDown() override { DeleteWizardPages(doc); }
 
-    void Render(TControl& page, const char* name) {
+    void Render(TControl& page, const std::string& name) {
         const std::string path = ui::testing::PngPath(KOVA_BINARY_DIR, name);
         EXPECT_TRUE(ui::testing::RenderToPng(page, path)) << path;
     }
@@ -131,6 +134,101 @@ TEST_F(PagePictures, HistogramLegendNamesKeepOffTheFrame) {
         }
     }
     Render(page, "wizard-histogram-legend");
+}
+
+// Each bin's point on the curves stands over the centre of its own label, on the screen and on the
+// printed page alike, and every curve starts and ends on the plot's bottom line at the frame: for
+// the demo's 60 trades (6 bins) and for the two trades +1 and -1, whose +1 share must stand over
+// the label "1.0".
+void ExpectPointsOverTheirLabels(const TViewPLHistForm& page, const HistogramChartLayout& drawn) {
+    const PLHistogram& h = page.Histogram;
+    const size_t bins = static_cast<size_t>(h.BinCount);
+    ASSERT_GT(bins, 0u);
+    ASSERT_EQ(drawn.PointX.size(), bins);
+    const int bottom = drawn.Top + drawn.PlotHeight;
+    for (size_t b = 0; b < bins; ++b) {
+        SCOPED_TRACE("bin " + std::to_string(b) + " labelled " +
+                     h.BinLabel(h.BinCentre(static_cast<int>(b))));
+        // The label's centre, to the half pixel: the point is within half a pixel of it.
+        const int labelCentreTwice = 2 * drawn.LabelLeft[b] + drawn.LabelWidth[b];
+        EXPECT_LE(std::abs(2 * drawn.PointX[b] - labelCentreTwice), 1)
+            << "point at " << drawn.PointX[b] << ", label from " << drawn.LabelLeft[b] << " wide "
+            << drawn.LabelWidth[b];
+        EXPECT_GE(drawn.PointX[b], drawn.CellLeft[b]);
+        EXPECT_LT(drawn.PointX[b], drawn.CellRight[b]);
+    }
+    for (int curve = 0; curve < PLHistogram::CurveCount; ++curve) {
+        const std::vector<TPoint>& points = drawn.Curves[curve];
+        ASSERT_EQ(points.size(), bins + 2);
+        EXPECT_EQ(points.front().X, drawn.Left);
+        EXPECT_EQ(points.front().Y, bottom);
+        EXPECT_EQ(points.back().X, drawn.Left + drawn.PlotWidth);
+        EXPECT_EQ(points.back().Y, bottom);
+        for (size_t b = 0; b < bins; ++b) {
+            EXPECT_EQ(points[b + 1].X, drawn.PointX[b]) << "curve " << curve << " bin " << b;
+            // The height is the bin's share of all trades.
+            const double share = static_cast<double>(h.Counts[curve][b]) / h.TradeCount;
+            EXPECT_EQ(points[b + 1].Y, static_cast<int>(bottom - share * drawn.PlotHeight));
+        }
+    }
+}
+
+TEST_F(PagePictures, HistogramPointsStandOverTheirLabels) {
+    TViewPLHistForm& page = *doc.ViewPLHistForm;
+    const std::string pdf = std::string(KOVA_BINARY_DIR) + "/histogram-points.pdf";
+    struct List {
+        const char* name;
+        std::vector<double> trades; // empty: the demo's
+        double pointValue;
+    };
+    const List lists[] = {{"demo", {}, 50}, {"plus-minus-one", {1, -1}, 1}};
+    for (const List& list : lists) {
+        SCOPED_TRACE(list.name);
+        if (!list.trades.empty()) {
+            doc.PLList = ScalingList<double>();
+            for (double t : list.trades)
+                doc.PLList.Add(t);
+            doc.Commission = doc.Slippage = 0;
+            doc.CorrectionFactor = 1;
+        }
+        doc.WholePointValue = list.pointValue;
+        page.InitPage();
+        page.PreparePage();
+        page.PaintBox->Invalidate();
+        ui::testing::Snapshot(*page.PaintBox);
+        const HistogramChartLayout screen = page.LastDrawn;
+        EXPECT_EQ(screen.PlotWidth, page.PaintBox->Width() - screen.Left - 1);
+        {
+            SCOPED_TRACE("screen");
+            ExpectPointsOverTheirLabels(page, screen);
+        }
+        Render(page, std::string("wizard-histogram-points-") + list.name);
+
+        setenv("KOVA_PRINT_TO", pdf.c_str(), 1);
+        page.PrintButtonClick(nullptr);
+        unsetenv("KOVA_PRINT_TO");
+        const HistogramChartLayout printed = page.LastDrawn;
+        EXPECT_EQ(printed.PlotWidth, Printer()->PageWidth() - printed.Left - 1);
+        EXPECT_GT(printed.PlotWidth, screen.PlotWidth) << "the printer's page is larger than the paint box";
+        {
+            SCOPED_TRACE("printed");
+            ExpectPointsOverTheirLabels(page, printed);
+        }
+
+        if (!list.trades.empty()) {
+            // Bins -1.0, 0.0 and 1.0: half the trades stand over "-1.0" and half over "1.0".
+            const PLHistogram& h = page.Histogram;
+            ASSERT_EQ(h.BinCount, 3);
+            for (const HistogramChartLayout* drawn : {&screen, &printed}) {
+                const std::vector<TPoint>& dollars = drawn->Curves[PLHistogram::DollarPL];
+                const int half = drawn->Top + drawn->PlotHeight / 2;
+                for (int b = 0; b < 3; ++b) {
+                    const std::string label = h.BinLabel(h.BinCentre(b));
+                    EXPECT_EQ(dollars[static_cast<size_t>(b) + 1].Y == half, label != "0.0") << label;
+                }
+            }
+        }
+    }
 }
 
 TEST_F(PagePictures, OtherPagesKeepTheWizardSize) {

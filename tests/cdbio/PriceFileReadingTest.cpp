@@ -190,7 +190,9 @@ TEST_F(Reading, BitsOfEveryWidthAreTheFilesBitsThroughEveryWindowAndAView) {
     }
     const std::string path = suite_.Path("bits.bin");
     ASSERT_EQ(platform::ReplaceFileContent(path, bytes), 0);
-    const auto bit = [&](int64_t i) { return (static_cast<uint8_t>(bytes[size_t(i / 8)]) >> (7 - i % 8)) & 1u; };
+    const auto bit = [&](int64_t i) {
+        return (static_cast<uint8_t>(bytes[size_t(i / 8)]) >> (7 - i % 8)) & 1u;
+    };
     // Windows of a byte, of a few bytes (reads across their ends), of the whole file, and a view.
     const Reader ways[] = {{1, false}, {3, false}, {16, false}, {65536, false}, {65536, true}};
     for (const Reader& how : ways) {
@@ -202,14 +204,16 @@ TEST_F(Reading, BitsOfEveryWidthAreTheFilesBitsThroughEveryWindowAndAView) {
         ASSERT_EQ(reader.FileSize(), 600);
         int64_t at = 0; // the next bit
         for (int step = 0; step < 2000; ++step) {
-            // Widths 0 to 32, and now and then one beyond (a damaged header's): its last 32 bits.
-            const int n = step % 61 == 60 ? 40 : step * 7 % 33;
+            // Widths 0 to 32, and now and then one outside them (a damaged header's): above 32 its
+            // last 32 bits, below 0 nothing (no bit read, 0), whether in the partly read byte, within
+            // the eight bytes ahead or near the end.
+            const int n = step % 61 == 60 ? 40 : step % 23 == 22 ? -1 - step % 3 * 20 : step * 7 % 33;
             if (at + n > 600 * 8) break;
             uint64_t want = 0;
             for (int k = 0; k < n; ++k)
                 want = want << 1 | bit(at + k);
             ASSERT_EQ(reader.ReadBits(n), static_cast<uint32_t>(want)) << "step " << step << ", bit " << at;
-            at += n;
+            at += std::max(n, 0);
             ASSERT_EQ(reader.Position(), (at + 7) / 8) << "step " << step;
             if (step % 50 == 49) { // the rest of a partly read byte dropped
                 reader.DropPartial();
@@ -222,7 +226,8 @@ TEST_F(Reading, BitsOfEveryWidthAreTheFilesBitsThroughEveryWindowAndAView) {
         }
         reader.SeekTo(599);
         EXPECT_EQ(reader.ReadBits(8), static_cast<uint8_t>(bytes[599]));
-        EXPECT_THROW(reader.ReadBits(1), ScddDataStreamWithManifest::DBCorruptOrMissingError) << "past the end";
+        EXPECT_THROW(reader.ReadBits(1), ScddDataStreamWithManifest::DBCorruptOrMissingError)
+            << "past the end";
         reader.SeekTo(598);
         EXPECT_THROW(reader.ReadBits(17), ScddDataStreamWithManifest::DBCorruptOrMissingError)
             << "a read that runs past the end";

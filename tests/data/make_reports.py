@@ -165,6 +165,28 @@ def main():
     put(wb.add_sheet("Trades"), 0, 0, layout1_rows([(1, 10.0), (0, 20.0)]))
     save(wb, "ts_layout1_nocontracts.xls")
 
+    # Layout 1 with fractional contracts (a platform trading mini lots or fractional shares): the
+    # result per contract is the result divided by the count as it stands (250 / 1.5), never by a
+    # rounded count; a count stored as text converts as a number.
+    wb = xlwt.Workbook()
+    settings(wb, e10="@ESM04")
+    put(wb.add_sheet("Trades"), 0, 0,
+        layout1_rows([(1.5, 250.0), (2.5, -125.0), (3.5, 350.0), (0.75, 30.0), (0.5, -10.0),
+                      ("1.5", 75.0)]))
+    save(wb, "ts_layout1_fractional.xls")
+
+    # Layout 1 whose counts are not positive or no number: a negative count on the second trade,
+    # and a count written as a word.
+    wb = xlwt.Workbook()
+    settings(wb, e10="SP")
+    put(wb.add_sheet("Trades"), 0, 0, layout1_rows([(1, 10.0), (-2.5, 20.0)]))
+    save(wb, "ts_layout1_negative_contracts.xls")
+
+    wb = xlwt.Workbook()
+    settings(wb, e10="SP")
+    put(wb.add_sheet("Trades"), 0, 0, layout1_rows([(1, 10.0), ("two", 20.0)]))
+    save(wb, "ts_layout1_text_contracts.xls")
+
     # Layout 2 ("Signal"), the list starting at B3; the sheet is named in lower case.
     wb = xlwt.Workbook()
     settings(wb, e10="9ZZ")

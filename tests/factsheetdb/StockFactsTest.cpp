@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "FactsheetFixture.h"
+#include "MemoryMappings.h"
 #include "factsheetdb/DbFact.h"
 #include "factsheetdb/FactField.h"
 
@@ -299,6 +300,40 @@ TEST(StockFactFile, TheNextKeepingReadsIntoTheMemoryKeptFromTheLast) {
             EXPECT_EQ(db.KeptStockMemoryBytes(), c.memory);
         }
     }
+}
+
+// The kept memory is fresh for a process's first walk: it lies on small pages, advised against
+// large ones (which a machine may have to make at great cost), whatever the system's setting.
+TEST(StockFactFile, TheKeptBlocksLieOnSmallPages) {
+    FactsheetSuite fs;
+    fs.stocks.clear();
+    fs.stocks[1000] = StockSpec("FIRST");
+    fs.WriteStocks();
+    constexpr int kRecords = 20000; // 400 blocks, 5.2 MB: three pieces of 2 MiB
+    ASSERT_EQ(::truncate(fs.Path("archives/sdbfact2.adm").c_str(), off_t(kRecords + 1) * kStockRecordSize),
+              0);
+    CDbFact db;
+    ASSERT_TRUE(db.Load());
+    {
+        CDbFact::StockBlockKeeping keep(db);
+        for (int n : JumpingOrder(999 + kRecords))
+            RecordOf(db, n);
+        ASSERT_EQ(db.KeptStockBlockBytes(), size_t(kRecords) * kStockRecordSize);
+    }
+    const size_t memory = db.KeptStockMemoryBytes();
+    ASSERT_EQ(memory, size_t(6) << 20);
+    // The mappings advised against large pages (this test's kept memory, and any the allocator kept
+    // from an earlier test's) hold at least the kept memory, present, and no large page.
+    size_t advised = 0, presentKb = 0;
+    for (const MemoryMapping& m : ProcessMemoryMappings()) {
+        if (!m.Has("nh")) continue;
+        advised += m.end - m.begin;
+        presentKb += m.rssKb;
+        EXPECT_EQ(m.anonHugeKb, 0u);
+        EXPECT_FALSE(m.Has("hg"));
+    }
+    EXPECT_GE(advised, memory);
+    EXPECT_GE(presentKb * 1024, size_t(kRecords) * kStockRecordSize);
 }
 
 TEST(StockFactFile, AKeepingHoldsNoMoreThanItsBound) {

@@ -1,19 +1,26 @@
 // Fuzzes the profit-and-loss text files (one value per line, the first token of each line). A file
 // reads exactly when it holds no NUL byte and each of its lines is skipped (no token) or reads whole:
-// a UTF-16 file, or a line holding a NUL byte, refuses the file with an error naming it; its value
-// is no time, its token (a leading U+2212 read as '-') is a plain decimal number (Util/Decimal.h)
-// within the range of a trade, the line does not write its number with a decimal comma or
-// thousands separators unambiguously, and no percent sign nor sign follows the number after
-// blanks. A line that may hold a decimal comma reads only when another line shows the file's comma
-// is no decimal separator, and a value led by U+2212 only in a file of UTF-8 text. A file that
-// reads gives, line by line, the plain conversion of each whole token; a value of digits that a
-// comma and digits up to the end of the line or a field delimiter other than a comma follow is
-// taken only as such an ambiguous line. Every refusal is a short message, whatever the length of
-// the line. A file that reads must also write and read again to as many values.
+// a UTF-16 or UTF-32 file, or a line holding a NUL byte, refuses the file with an error naming it; its
+// value is no time, its token (a leading U+2212 read as '-') is a plain decimal number
+// (Util/Decimal.h) within the range of a trade, the line does not write its number with a decimal
+// comma or thousands separators unambiguously, and no percent sign nor sign follows the number
+// after blanks. A line that may hold a decimal comma reads only when another line shows the file's
+// comma is no decimal separator, one with a second comma after them only when another line shows a
+// decimal point; one whose digits may be grouped by commas only when other lines
+// show both that the file's commas separate fields and that its writer does not group digits (a
+// whole part of four digits or more); a value led by U+2212 only in a file of UTF-8 text. A file
+// that reads gives, line by line, the plain conversion of each whole token; a value of digits that
+// a comma and digits up to the end of the line or a field delimiter other than a comma follow is
+// taken only as such an ambiguous line, as is one where a second comma follows those digits, one
+// that begins a whole number grouped by commas (Western
+// 1,234,567 or Indian 12,34,567) only as a line whose digits may be grouped, and never one whose
+// grouped digits have their decimals after them. Every refusal is a short message, whatever the
+// length of the line. A file that reads must also write and read again to as many values.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -66,6 +73,74 @@ bool DecimalCommaFollows(std::string_view value, const std::string& token) {
         ++i;
     return i > at + 1 &&
            (i == value.size() || std::string_view(" \t:;").find(value[i]) != std::string_view::npos);
+}
+
+// Whether a token of digits (and a sign) is followed by a comma, digits and a second comma: "250,5,ES"
+// is 250.5 with a decimal comma between commas, or 250 and fields.
+bool DecimalCommaBeforeFields(std::string_view value, const std::string& token) {
+    const size_t digits = token[0] == '+' || token[0] == '-' ? 1 : 0;
+    if (digits == token.size() || token.find_first_not_of("0123456789", digits) != std::string::npos)
+        return false;
+    size_t i = token.size() + 1;
+    if (i > value.size() || value[i - 1] != ',') return false;
+    const size_t first = i;
+    while (i < value.size() && IsDigit(value[i]))
+        ++i;
+    return i > first && i < value.size() && value[i] == ',';
+}
+
+// What the commas after a token of digits (and a sign) begin: nothing of note, a whole number with
+// its digits grouped by commas in the Western (1,234,567) or Indian (12,34,567) way, the first
+// digit not 0, or such a number taking the whole run of comma-joined digits with decimals after it
+// ("1,23,456.50").
+enum class Grouping { None, Grouped, GroupedWithDecimals };
+
+bool IsWesternGrouped(const std::vector<std::string_view>& groups, size_t count) {
+    if (groups[0].size() > 3 || groups[0][0] == '0') return false;
+    for (size_t g = 1; g < count; ++g)
+        if (groups[g].size() != 3) return false;
+    return true;
+}
+
+bool IsIndianGrouped(const std::vector<std::string_view>& groups, size_t count) {
+    if (groups[0].size() > 2 || groups[0][0] == '0' || groups[count - 1].size() != 3) return false;
+    for (size_t g = 1; g + 1 < count; ++g)
+        if (groups[g].size() != 2) return false;
+    return true;
+}
+
+Grouping GroupingAfter(std::string_view value, const std::string& token) {
+    const size_t digits = token[0] == '+' || token[0] == '-' ? 1 : 0;
+    if (digits == token.size() || token.find_first_not_of("0123456789", digits) != std::string::npos)
+        return Grouping::None;
+    std::vector<std::string_view> groups = {std::string_view(token).substr(digits)};
+    size_t at = token.size();
+    while (at + 1 < value.size() && value[at] == ',' && IsDigit(value[at + 1])) {
+        size_t end = at + 1;
+        while (end < value.size() && IsDigit(value[end]))
+            ++end;
+        groups.push_back(value.substr(at + 1, end - at - 1));
+        at = end;
+    }
+    const auto grouped = [&](size_t count) {
+        return IsWesternGrouped(groups, count) || IsIndianGrouped(groups, count);
+    };
+    if (groups.size() < 2) return Grouping::None;
+    if (grouped(groups.size()) && at + 1 < value.size() && value[at] == '.' && IsDigit(value[at + 1]))
+        return Grouping::GroupedWithDecimals;
+    for (size_t count = 2; count <= groups.size(); ++count)
+        if (grouped(count)) return Grouping::Grouped;
+    return Grouping::None;
+}
+
+// Whether a token's whole part has four digits or more, the first not 0: a number a writer that
+// groups digits would have grouped.
+bool IsUngroupedThousands(const std::string& token) {
+    size_t i = token[0] == '+' || token[0] == '-' ? 1 : 0;
+    const size_t first = i;
+    while (i < token.size() && IsDigit(token[i]))
+        ++i;
+    return i - first >= 4 && token[first] != '0';
 }
 
 // What follows the token after blanks and tabs up to a field delimiter, when blanks follow it.
@@ -121,6 +196,13 @@ void KovaFuzzSeeds(fuzz::SeedSink& sink) {
     // A comma the file decides, times, signs after the number, lines ended by a carriage return,
     // Gnumeric's minus in UTF-8 and in Windows-1252 text.
     sink.Add("python-csv", "250,2,ES\r\n-30,1,ES\r\n250,5\r\n-30,2;ES\r\n");
+    // Digits grouped by commas: GNU printf and LibreOffice in en_IN, python's csv module with a
+    // quantity after the value, printf's "%'d,%s".
+    sink.Add("en_IN", "250.00\n-30.00\n1,23,456.50\n-1,00,000.00\n12,34,567.25\n");
+    sink.Add("en_IN-tab", "250\tES\n1,23,456.50\tES\n\"1,23,456\",ES\n");
+    sink.Add("python-100", "250,2,ES\r\n-30,100,ES\r\n1312.5,3,ES\r\n");
+    sink.Add("printf-d", "250,ES\n-30,ES\n1,23,456,ES\n1,312,ES\n");
+    sink.Add("printf-de", "250,00,ES\n1312,5,ES\n250,ES\n");
     sink.Add("one-column-de", "250\n250,5\n-30,2;ES\n");
     sink.Add("times", "09:30:00,250.00\n9:30 AM;-30\n");
     sink.Add("signs", "   125.50 -\n125.50 DR\n125.50 cr;ES\n");
@@ -130,6 +212,9 @@ void KovaFuzzSeeds(fuzz::SeedSink& sink) {
     // A whole number with points between thousands, a percentage, a UTF-16 file.
     sink.Add("de_DE-whole", "250;ES\n1.312;ES\n-2.500;ES\n");
     sink.Add("percent", "250;ES\n25 %;ES\n");
+    sink.Add("utf32", std::string("\xFF\xFE\0\0"
+                                  "2\0\0\0\n\0\0\0",
+                                  12));
     sink.Add("utf16", std::string("\xFF\xFE"
                                   "2\0"
                                   "5\0"
@@ -149,18 +234,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What the file must give: every line with a token read whole, or a refusal.
     std::vector<double> expected;
     bool refused = false;
-    std::string refusal;     // the error expected, when known
-    bool utf8 = true;        // every line so far is well-formed UTF-8
-    bool minusTaken = false; // a value led by U+2212 was taken
-    bool ambiguous = false;  // a line that may hold a decimal comma was taken
-    bool commaShown = false; // a line showed that the file's comma is no decimal separator
+    std::string refusal;         // the error expected, when known
+    bool utf8 = true;            // every line so far is well-formed UTF-8
+    bool minusTaken = false;     // a value led by U+2212 was taken
+    bool decimalComma = false;   // a line that may hold a decimal comma was taken
+    bool commaAndFields = false; // a line that may hold a decimal comma and fields after it was taken
+    bool grouped = false;        // a line whose digits may be grouped by commas was taken
+    bool pointShown = false;     // a value with a decimal point was read
+    bool fieldShown = false;     // a value ended by a comma that can only separate fields was read
+    bool ungroupedShown = false; // a value of four whole digits or more was read
     int lineNumber = 0;
     for (const std::string& line : Lines(fuzz::Bytes(data, size))) {
         ++lineNumber;
-        if (lineNumber == 1 && (line.rfind("\xFF\xFE", 0) == 0 || line.rfind("\xFE\xFF", 0) == 0)) {
+        const auto startsWith = [&](std::string_view mark) {
+            return line.compare(0, mark.size(), mark) == 0;
+        };
+        const char* unicode =
+            startsWith(std::string_view("\xFF\xFE\0\0", 4)) || startsWith(std::string_view("\0\0\xFE\xFF", 4))
+                ? "UTF-32"
+            : startsWith("\xFF\xFE") || startsWith("\xFE\xFF") ? "UTF-16"
+                                                               : nullptr;
+        if (lineNumber == 1 && unicode) {
             refused = true;
-            refusal = path + " is a UTF-16 (Unicode) text file: KOVA reads profit/loss files saved as ANSI "
-                             "(Windows-1252) or UTF-8 text";
+            refusal = path + " is a " + unicode +
+                      " (Unicode) text file: KOVA reads profit/loss files saved as ANSI (Windows-1252) or "
+                      "UTF-8 text";
             break;
         }
         if (line.find('\0') != std::string::npos) {
@@ -179,34 +277,55 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         text = trimmed.str();
         const std::string_view value = std::string_view(text).substr(text.find(token.str()));
         double number = 0;
-        bool mayBeDecimalComma = false;
-        const CString separated = PLTextSeparatedNumber(CString(text), &mayBeDecimalComma);
+        const PLTextSeparated separated = PLTextSeparatedNumber(CString(text));
+        const bool ambiguous =
+            separated.mayBeDecimalComma || separated.mayBeDecimalCommaAndFields || separated.mayBeGrouped;
         if (IsTime(value) || !PLTextTokenIsValid(token) ||
             ParseDecimal(token.str(), number) != DecimalStatus::Ok || !IsTradeInRange(number) ||
-            (!separated.IsEmpty() && !mayBeDecimalComma) || MarkFollows(value, token.str())) {
+            (!separated.number.IsEmpty() && !ambiguous) || MarkFollows(value, token.str())) {
             refused = true;
             break;
         }
         if (DecimalCommaFollows(value, token.str())) {
-            if (separated.IsEmpty() || !mayBeDecimalComma)
+            if (separated.number.IsEmpty() || !separated.mayBeDecimalComma)
                 Fail("a value before a decimal comma is taken as a value of its own", line);
-            ambiguous = true;
+            decimalComma = true;
         }
-        if (token.str().find('.') != std::string::npos ||
-            (!mayBeDecimalComma && token.str().size() < value.size() && value[token.str().size()] == ','))
-            commaShown = true;
+        if (DecimalCommaBeforeFields(value, token.str())) {
+            if (separated.number.IsEmpty() || !separated.mayBeDecimalCommaAndFields)
+                Fail("a value before a decimal comma and fields is taken as a value of its own", line);
+            commaAndFields = true;
+        }
+        switch (GroupingAfter(value, token.str())) {
+        case Grouping::GroupedWithDecimals:
+            Fail("a grouped number with its decimals is taken as its first group", line);
+        case Grouping::Grouped:
+            if (separated.number.IsEmpty() || !separated.mayBeGrouped)
+                Fail("a number grouped by commas is taken as its first group", line);
+            grouped = true;
+            break;
+        case Grouping::None:
+            break;
+        }
+        pointShown = pointShown || token.str().find('.') != std::string::npos;
+        fieldShown = fieldShown ||
+                     (!ambiguous && token.str().size() < value.size() && value[token.str().size()] == ',');
+        ungroupedShown = ungroupedShown || IsUngroupedThousands(token.str());
         minusTaken = minusTaken || minus;
         expected.push_back(number);
     }
-    if (!refused && ((ambiguous && !commaShown) || (minusTaken && !utf8))) refused = true;
+    if (!refused && ((decimalComma && !(pointShown || fieldShown)) || (commaAndFields && !pointShown) ||
+                     (grouped && !(fieldShown && ungroupedShown)) || (minusTaken && !utf8)))
+        refused = true;
 
     ScalingList<double> values;
     try {
         ReadPLTextFile(CString(path), values);
     } catch (const EErrort& e) {
         if (!refused) Fail(std::string("a file of whole values is refused: ") + e.what(), "");
-        // The refusal quotes a short piece of the line, never a line of a megabyte.
-        if (e.text1.str().size() > path.size() + 320) Fail("a refusal quotes a long text", e.text1.str());
+        // The refusal quotes short pieces of the line (at most four of some 40 characters), never a
+        // line of a megabyte.
+        if (e.text1.str().size() > path.size() + 480) Fail("a refusal quotes a long text", e.text1.str());
         if (!refusal.empty() && e.text1.str() != refusal)
             Fail("a UTF-16 file or a line holding a NUL byte is refused otherwise", e.text1.str());
         return 0;

@@ -6,6 +6,8 @@
 // present whole; the tests pin the mapping's advice, so they hold whatever the system's setting.
 #include "platform/Memory.h"
 
+#include "MemoryMappings.h"
+
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -144,6 +146,48 @@ TEST(Memory, PrefaultOnLargePagesMakesPresentAtMostTheLargePagesTheRangeMeets) {
             EXPECT_FALSE(p.present) << "page at " << p.page - p.begin;
         }
     });
+}
+
+// With small pages asked for, the pages inside the range become present as before and keep their
+// contents, on small pages even in memory advised for large ones (as transparent huge pages
+// "always" treats every mapping): the range is advised against them and none backs it.
+TEST(Memory, PrefaultOnSmallPagesKeepsLargePagesOff) {
+    const size_t page = size_t(sysconf(_SC_PAGESIZE)), largePage = LargePageSize();
+    const bool populates = KernelPopulates();
+    FreshMemory probe(page);
+    const bool advises = probe.data && madvise(probe.data, page, MADV_NOHUGEPAGE) == 0;
+    for (const LargePages large : {LargePages::Never, LargePages::Advised}) {
+        SCOPED_TRACE(large == LargePages::Never ? "small pages" : "advised for large pages");
+        // Large pages would fit: 8 MB from a large page's boundary on.
+        FreshMemory m(8 * largePage, large);
+        ASSERT_NE(m.data, nullptr);
+        unsigned char* const aligned = reinterpret_cast<unsigned char*>(
+            (reinterpret_cast<uintptr_t>(m.data) + largePage - 1) & ~uintptr_t(largePage - 1));
+        const size_t size = 4 * largePage;
+        platform::PrefaultForWriting(aligned, size, platform::kPrefaultMinimum, platform::Pages::Small);
+        const std::vector<bool> present = m.Present();
+        for (size_t k = 0; k < present.size(); ++k) {
+            const unsigned char* p = m.data + k * page;
+            const bool inside = p >= aligned && p + page <= aligned + size;
+            EXPECT_EQ(present[k], inside && populates) << "page " << k;
+        }
+        const std::vector<MemoryMapping> mappings = ProcessMemoryMappings();
+        const MemoryMapping* held = MappingHolding(mappings, aligned);
+        ASSERT_NE(held, nullptr);
+        EXPECT_EQ(held->anonHugeKb, 0u);
+        if (advises) {
+            EXPECT_TRUE(held->Has("nh"));
+            EXPECT_FALSE(held->Has("hg"));
+        }
+        // Fresh memory reads as zero; memory in use keeps its bytes through a second request.
+        for (size_t i = 0; i < size; i += 4093)
+            ASSERT_EQ(aligned[i], 0) << i;
+        for (size_t i = 0; i < size; ++i)
+            aligned[i] = static_cast<unsigned char>(i * 5 + 1);
+        platform::PrefaultForWriting(aligned, size, platform::kPrefaultMinimum, platform::Pages::Small);
+        for (size_t i = 0; i < size; ++i)
+            ASSERT_EQ(aligned[i], static_cast<unsigned char>(i * 5 + 1)) << i;
+    }
 }
 
 // A buffer from the allocator, as the callers have one: the request leaves it usable as it was.

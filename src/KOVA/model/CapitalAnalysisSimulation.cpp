@@ -32,22 +32,11 @@ inline int32_t NextDraw(int32_t* state) {
     return mj;
 }
 
-// r modulo n for 32-bit r and n without a division (Lemire's method; exact for all such values).
-struct FastModulo {
-    explicit FastModulo(uint32_t n) : m_(UINT64_MAX / n + 1), n_(n) {}
-    uint32_t operator()(uint32_t r) const {
-        const uint64_t low = m_ * r;
-        return static_cast<uint32_t>((static_cast<unsigned __int128>(low) * n_) >> 64);
-    }
-    uint64_t m_;
-    uint32_t n_;
-};
-
 // Follows one run from where it stands until it has taken all its trades or reached the goal
 // (true), or the budget of draws is spent (false, the run standing at its next trade). Each draw
 // picks a value, which is added in double to the equity and rounded to single precision. Kept out
 // of line so that the equity stays in a register of its own through the loop.
-[[gnu::noinline]] bool FollowRun(int32_t* rng, const double* values, FastModulo modulo, double goal,
+[[gnu::noinline]] bool FollowRun(int32_t* rng, const double* values, DrawIndex index, double goal,
                                  int32_t trades, uint64_t& budget, RunProgress& run, bool& reached) {
     float e = run.Equity, w = run.Worst;
     int32_t t = run.TradesDone;
@@ -60,7 +49,7 @@ struct FastModulo {
         }
         --left;
         ++t;
-        const double v = values[modulo(static_cast<uint32_t>(NextDraw(rng)))];
+        const double v = values[index(static_cast<uint32_t>(NextDraw(rng)))];
         e = static_cast<float>(e + v);
         if (e >= goal) {
             // The trade that reaches the goal is part of the run's path: its equity counts
@@ -136,14 +125,14 @@ struct LaneEnds {
 // new low below -1 (Lower keeps the equity only when it is lower, so a NaN equity leaves the worst
 // equity as it was, as the comparison of the one-run path does). No goal test.
 template <class Lanes>
-void RunLanes(const int32_t* draws, int quads, int32_t trades, const double* values, const FastModulo& modulo,
+void RunLanes(const int32_t* draws, int quads, int32_t trades, const double* values, const DrawIndex& index,
               LaneEnds& ends) {
     typename Lanes::Floats e[kLanes / 4], w[kLanes / 4];
     for (int q = 0; q < kLanes / 4; ++q) {
         e[q] = Lanes::Splat(0.0f);
         w[q] = Lanes::Splat(-1.0f);
     }
-    const auto value = [&](int32_t draw) { return values[modulo(static_cast<uint32_t>(draw))]; };
+    const auto value = [&](int32_t draw) { return values[index(static_cast<uint32_t>(draw))]; };
     const int64_t stride = trades;
     for (const int32_t* r = draws; r < draws + trades; ++r) {
         for (int q = 0; q < quads; ++q) {
@@ -166,7 +155,7 @@ void DrawAndRunLanes(int32_t* y, int64_t made, int quads, int32_t trades, const 
                      LaneEnds& ends) {
     GenerateDraws<Lanes>(y, made);
     RunLanes<Lanes>(y + kLongLag, quads, trades, values.data(),
-                    FastModulo(static_cast<uint32_t>(values.size())), ends);
+                    DrawIndex(static_cast<uint32_t>(values.size())), ends);
 }
 
 } // namespace
@@ -265,7 +254,7 @@ bool CapitalAnalysisSimulation::Step(const SimulationInputs& in, const Tallies& 
         Prepare(in);
     }
     const double* values = adjusted_.data();
-    const FastModulo modulo(static_cast<uint32_t>(count));
+    const DrawIndex index(static_cast<uint32_t>(count));
 
     while (runsDone_ < kRunsPerSlice) {
         // Where no run can reach the goal, every run takes all its trades: the runs that follow
@@ -287,7 +276,7 @@ bool CapitalAnalysisSimulation::Step(const SimulationInputs& in, const Tallies& 
             run_ = RunProgress{};
         }
         bool reached = false;
-        if (!FollowRun(rng_, values, modulo, goal, trades, budget, run_, reached)) {
+        if (!FollowRun(rng_, values, index, goal, trades, budget, run_, reached)) {
             // The slice goes on in the next step, from this very trade.
             FlushHistogram(tallies);
             return false;

@@ -49,6 +49,28 @@ enum class BinUpdate {
 // lanes (the SSE2 one and the plain one, platform/VectorForm.h).
 enum class LanePath { WhereGoalOutOfReach, Never };
 
+// The place in a list of n values (1 to 2^31 - 1) that a draw r of the generator (0 to 10^9 - 1)
+// picks: floor(r x n / 10^9), the draw's share of the generator's range, taken from its high
+// digits. Not r modulo n: the generator's relation y[k] = y[k-55] - y[k-24] modulo 10^9 holds
+// modulo every divisor of 10^9 as well, 2 among them, so for an even n the parity of r modulo n,
+// and with it the value picked, would be fixed by the draws 24 and 55 before it.
+// Computed as floor(r x m / 2^62) with m = floor(n x 2^62 / 10^9) + 1, one multiplication instead
+// of a division: m exceeds n x 2^62 / 10^9 by at most 1, which adds at most r / 2^62 < 10^-9 to
+// r x n / 10^9, whose fractional part is at most 1 - 10^-9, so the floor is the same. m stays below
+// 2^64 for every n below 2^31; 4r (below 2^32) times m is taken whole, and its upper 64 bits are
+// the result, without a double-width shift (slow on some processors).
+class DrawIndex {
+public:
+    explicit DrawIndex(uint32_t n)
+        : m_(static_cast<uint64_t>((static_cast<unsigned __int128>(n) << 62) / 1000000000u) + 1) {}
+    uint32_t operator()(uint32_t r) const {
+        return static_cast<uint32_t>((static_cast<unsigned __int128>(uint64_t{r} << 2) * m_) >> 64);
+    }
+
+private:
+    uint64_t m_;
+};
+
 // Whether no run of `trades` trades can reach the goal when no trade adds more than `largest` to
 // the equity (the largest trade value after correction, multiplier and costs; it must be finite):
 // the goal lies above 1.2 x trades x largest (largest taken as 0 when below), for at most 2^20

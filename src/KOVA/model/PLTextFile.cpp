@@ -35,11 +35,11 @@ struct StreamCloser {
     }
 };
 
-// The thousands separators spreadsheets write: comma, point, blank, no-break space (Windows-1252,
-// UTF-8), narrow no-break space (UTF-8), apostrophe, right single quotation mark (Windows-1252,
-// UTF-8).
-const std::string_view kThousandsSeparators[] = {
-    ",", ".", " ", "\xA0", "\xC2\xA0", "\xE2\x80\xAF", "'", "\x92", "\xE2\x80\x99"};
+// The thousands separators spreadsheets write besides the comma (whose runs CommaRunAt reads):
+// point, blank, no-break space (Windows-1252, UTF-8), narrow no-break space (UTF-8), apostrophe,
+// right single quotation mark (Windows-1252, UTF-8).
+const std::string_view kThousandsSeparators[] = {".", " ",    "\xA0",        "\xC2\xA0", "\xE2\x80\xAF",
+                                                 "'", "\x92", "\xE2\x80\x99"};
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -56,31 +56,108 @@ size_t DigitsEnd(std::string_view text, size_t i) {
     return i;
 }
 
-// Outside text as an error quotes it: at most kQuotedLength characters, control bytes escaped
-// (EscapeControlBytes); a longer text is cut where a character begins and "..." marks the cut.
-std::string Quoted(std::string_view text) {
-    size_t cut = 0, width = 0;
-    while (cut < text.size()) {
-        const unsigned char c = static_cast<unsigned char>(text[cut]);
-        const size_t w = c < 32 || c == 127 ? 4 : 1; // "\xNN"
-        if (width + w > kQuotedLength) break;
-        width += w;
-        ++cut;
+// Characters an error names rather than shows: those that look like a blank or like nothing, and
+// the minus sign, which Windows-1252 (the text of messages) has no byte for.
+struct NamedCharacter {
+    char32_t code;
+    const char* name;
+};
+const NamedCharacter kNamedCharacters[] = {{0x00A0, "<no-break space>"},
+                                           {0x202F, "<narrow no-break space>"},
+                                           {0xFEFF, "<byte-order mark>"},
+                                           {0x2212, "<minus sign>"}};
+
+// One character of outside text as an error shows it: a control byte as "\xNN" (EscapeControlBytes),
+// a named character by its name, another by its Windows-1252 byte, or as "<U+XXXX>" when it has none.
+std::string Shown(char32_t code) {
+    if (code < 32 || code == 127) return EscapeControlBytes(std::string(1, static_cast<char>(code)));
+    for (const NamedCharacter& named : kNamedCharacters)
+        if (named.code == code) return named.name;
+    if (const int byte = UnicodeToWindows1252(code); byte >= 0)
+        return std::string(1, static_cast<char>(byte));
+    char name[16];
+    std::snprintf(name, sizeof name, "<U+%04X>", static_cast<unsigned>(code));
+    return name;
+}
+
+// Outside text as an error quotes it, read as the file holds it (UTF-8 when utf8, else Windows-1252;
+// messages are Windows-1252 text, so UTF-8 bytes are never shown as they are: a no-break space,
+// C2 A0, would show as "Â" and a blank): at most kQuotedLength characters as shown, a longer text cut between
+// two characters and "..." marking the cut.
+std::string Quoted(std::string_view text, bool utf8) {
+    std::string quoted;
+    for (size_t i = 0; i < text.size();) {
+        char32_t code = Windows1252ToUnicode(static_cast<unsigned char>(text[i]));
+        size_t length = 1;
+        if (utf8 && static_cast<unsigned char>(text[i]) >= 0x80)
+            if (const size_t n = Utf8SequenceAt(text, i, code); n != 0) length = n;
+        const std::string shown = Shown(code);
+        if (quoted.size() + shown.size() > kQuotedLength) return quoted + "...";
+        quoted += shown;
+        i += length;
     }
-    if (cut == text.size()) return EscapeControlBytes(text);
-    // Not within a UTF-8 sequence (a byte 0x80..0xBF continues one).
-    for (int k = 0; k < 3 && cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80; ++k)
-        --cut;
-    return EscapeControlBytes(text.substr(0, cut)) + "...";
+    return quoted;
 }
 
 // A number at the start of text written with a decimal comma or with thousands separators (the
-// shapes of PLTextFile.h): its length, 0 when it is not written so; and whether it may as well be
-// a whole number and a field after a comma ("-30,2;ES").
+// shapes of PLTextFile.h), pieces of text; and what else the line may be, which the other lines of
+// its file decide.
 struct SeparatedNumber {
-    size_t length = 0;
-    bool ambiguous = false;
+    // The number as written (empty when the line writes none so): with a decimal comma its first two
+    // groups of digits ("250,5" of "250,5,ES"), else the grouped number that begins the line.
+    std::string_view number;
+    // When mayBeGrouped, the whole number grouped by commas that begins the line ("1,234,567").
+    std::string_view grouped;
+    // A whole number and a field after its comma: "250,5" is 250.5 or 250 and 5.
+    bool mayBeDecimalComma = false;
+    // A whole number and fields after its commas: "250,5,ES" is 250.5 and ES or 250, 5 and ES.
+    bool mayBeDecimalCommaAndFields = false;
+    // A value and fields after its commas: "-30,100,ES" is -30100 with its digits grouped, or -30,
+    // 100 and ES.
+    bool mayBeGrouped = false;
+    bool Ambiguous() const { return mayBeDecimalComma || mayBeDecimalCommaAndFields || mayBeGrouped; }
 };
+
+// A number that a line writes with a decimal comma or thousands separators and nothing else.
+SeparatedNumber Unambiguous(std::string_view number) {
+    SeparatedNumber separated;
+    separated.number = number;
+    return separated;
+}
+
+// A run of groups of digits joined by single commas at text[i] ("1,23,456"; a run without a comma
+// is one group).
+struct CommaRun {
+    size_t end = 0;
+    int groups = 0;
+    size_t secondEnd = 0; // where its second group ends
+    // The end of the run's longest start of two groups or more that is a whole number with its
+    // digits grouped, 0 when none: Western (one to three digits, then groups of three: "12,345,678")
+    // or Indian (one or two digits, groups of two, then a group of three: "12,34,567", as en_IN
+    // writes it), the first digit not 0.
+    size_t groupedEnd = 0;
+};
+
+CommaRun CommaRunAt(std::string_view text, size_t i) {
+    CommaRun run;
+    run.end = DigitsEnd(text, i);
+    if (run.end == i) return run;
+    run.groups = 1;
+    const size_t lead = run.end - i;
+    bool western = text[i] != '0' && lead <= 3, indian = text[i] != '0' && lead <= 2;
+    while (run.end + 1 < text.size() && text[run.end] == ',' && IsDigit(text[run.end + 1])) {
+        const size_t groupEnd = DigitsEnd(text, run.end + 1);
+        const size_t width = groupEnd - run.end - 1;
+        if (++run.groups == 2) run.secondEnd = groupEnd;
+        run.end = groupEnd;
+        western = western && width == 3;
+        if (western) run.groupedEnd = groupEnd;
+        // An Indian number ends at its first group of three; a Western one may go on from there.
+        if (indian && width == 3) run.groupedEnd = std::max(run.groupedEnd, groupEnd);
+        indian = indian && width == 2;
+    }
+    return run;
+}
 
 SeparatedNumber SeparatedNumberAt(std::string_view text) {
     size_t i = 0;
@@ -92,53 +169,76 @@ SeparatedNumber SeparatedNumberAt(std::string_view text) {
             separator = s;
             break;
         }
-    // A point or comma with its fraction after the thousands, each where it is not the separator.
-    const auto fractionAfter = [&](size_t at, char mark) {
-        return separator != std::string_view(&mark, 1) && at + 1 < text.size() && text[at] == mark &&
-               IsDigit(text[at + 1]);
-    };
+    SeparatedNumber number;
     if (whole != 0) {
+        // A point or comma with its fraction after the thousands, each where it is not the separator.
+        const auto fractionAfter = [&](size_t at, char mark) {
+            return separator != std::string_view(&mark, 1) && at + 1 < text.size() && text[at] == mark &&
+                   IsDigit(text[at + 1]);
+        };
         const size_t end = i + whole;
-        if (fractionAfter(end, '.') || fractionAfter(end, ',')) return {DigitsEnd(text, end + 1)};
+        if (fractionAfter(end, '.') || fractionAfter(end, ','))
+            number.number = text.substr(0, DigitsEnd(text, end + 1));
         // "1.312" alone is 1.312 with a point as the decimal separator, or 1312 with a point
         // between thousands (a whole number exported in a German locale): refused, not guessed.
         // A point after the groups makes no number either way ("1.312.50"): the decimal
         // conversion refuses it.
-        return {separator == "." && end < text.size() && text[end] == '.' ? 0 : end};
+        else if (!(separator == "." && end < text.size() && text[end] == '.'))
+            number.number = text.substr(0, end);
+        return number;
     }
-    // Digits, a comma and digits.
-    const size_t comma = DigitsEnd(text, i);
-    if (comma == i || !(comma + 1 < text.size() && text[comma] == ',' && IsDigit(text[comma + 1]))) return {};
-    const size_t end = DigitsEnd(text, comma + 1);
-    if (end == text.size()) return {end, true};
-    const char next = text[end];
-    // A second comma, or a '-', '/' or '.' beginning a date or a number: the comma separates
-    // fields ("-30,1,2", "-30,2004-01-05", "-30,12/01/2004", "-30,1.5").
-    if (next == ',') return {};
-    if ((next == '-' || next == '/' || next == '.') && end + 1 < text.size() &&
-        IsLetterOrDigit(text[end + 1]))
+    const CommaRun run = CommaRunAt(text, i);
+    if (run.groups < 2) return number;
+    const size_t end = run.end;
+    // A grouped number with its decimals is never a value and fields: "1,23,456.50", "1,312.50".
+    if (run.groupedEnd == end && end + 1 < text.size() && text[end] == '.' && IsDigit(text[end + 1])) {
+        number.number = text.substr(0, DigitsEnd(text, end + 1));
+        return number;
+    }
+    number.mayBeGrouped = run.groupedEnd != 0;
+    number.grouped = text.substr(0, run.groupedEnd);
+    number.number = text.substr(0, run.secondEnd);
+    if (run.groups == 2 &&
+        (end == text.size() || std::string_view(" \t;:").find(text[end]) != std::string_view::npos)) {
+        // Digits, a comma and digits, then the end or a field delimiter: a fraction, or a field of
+        // digits ("250,5", "-30,2;ES").
+        number.mayBeDecimalComma = true;
+    } else if (run.groups > 2 || text[end] == ',') {
+        // A second comma: a fraction and fields, or fields ("250,5,ES", "-30,1,2"), as a writer
+        // that puts a decimal comma between commas unquoted (printf's "%.2f,%s" in de_DE) writes
+        // them too.
+        number.mayBeDecimalCommaAndFields = true;
+    } else if (!((text[end] == '-' || text[end] == '/' || text[end] == '.') && end + 1 < text.size() &&
+                 IsLetterOrDigit(text[end + 1]))) {
+        // Anything else goes with a decimal comma ("250,00EUR", "250,00-"); a '-', '/' or '.'
+        // beginning a date or a number shows that the comma separates fields ("-30,2004-01-05",
+        // "-30,12/01/2004", "-30,1.5").
+        return Unambiguous(text.substr(0, end));
+    } else if (!number.mayBeGrouped) {
         return {};
-    // A field delimiter: a fraction, or a field of digits ("250,5", "-30,2;ES").
-    if (next == ' ' || next == '\t' || next == ';' || next == ':') return {end, true};
-    // Anything else goes with a decimal comma ("250,00EUR", "250,00-").
-    return {end};
+    }
+    if (!number.mayBeDecimalComma && !number.mayBeDecimalCommaAndFields) number.number = number.grouped;
+    return number;
 }
 
 // The separated number at the start of a line's value (text begins at the value); a CSV file quotes
 // a field that holds its separator ("\"1,312.50\",ES"): such a number is never ambiguous.
-// The number's text is a piece of text.
-std::string_view SeparatedNumberOf(std::string_view text, bool& ambiguous) {
-    ambiguous = false;
-    if (!text.empty() && text.front() == '"') {
-        const size_t close = text.find('"', 1);
-        if (close == std::string_view::npos) return {};
-        const std::string_view inside = text.substr(1, close - 1);
-        const size_t length = SeparatedNumberAt(inside).length;
-        return length != 0 && length == inside.size() ? inside : std::string_view();
-    }
-    const SeparatedNumber number = SeparatedNumberAt(text);
-    ambiguous = number.ambiguous;
-    return text.substr(0, number.length);
+SeparatedNumber SeparatedNumberOf(std::string_view text) {
+    if (text.empty() || text.front() != '"') return SeparatedNumberAt(text);
+    const size_t close = text.find('"', 1);
+    if (close == std::string_view::npos) return {};
+    const std::string_view inside = text.substr(1, close - 1);
+    const SeparatedNumber number = SeparatedNumberAt(inside);
+    const std::string_view whole =
+        number.mayBeGrouped && number.grouped.size() == inside.size() ? number.grouped : number.number;
+    return whole.size() == inside.size() && !whole.empty() ? Unambiguous(inside) : SeparatedNumber();
+}
+
+// Whether a value's whole part has four digits or more, the first not 0 ("1312.5", "-2500"): a
+// writer that groups digits would have grouped them.
+bool IsUngroupedThousands(std::string_view token) {
+    const size_t i = !token.empty() && (token[0] == '+' || token[0] == '-') ? 1 : 0;
+    return DigitsEnd(token, i) >= i + 4 && token[i] != '0';
 }
 
 // Reads one line of any length without its line end: a line feed, a carriage return and line feed,
@@ -245,21 +345,19 @@ bool PLTextTokenIsValid(const CString& token) {
 double PLTextTokenValue(const CString& token) {
     double value = 0;
     if (const char* problem = TokenProblem(token, value))
-        RaiseAssertion(__FILE__, __LINE__, problem + CString(Quoted(token.str())));
+        RaiseAssertion(__FILE__, __LINE__, problem + CString(Quoted(token.str(), false)));
     return value;
 }
 
-CString PLTextSeparatedNumber(const CString& line, bool* ambiguous) {
+PLTextSeparated PLTextSeparatedNumber(const CString& line) {
     CString trimmed = line;
     TrimTrailingWhiteSpace(trimmed);
     std::string_view text = trimmed.str();
     const size_t start = text.find_first_not_of(" \t");
-    bool isAmbiguous = false;
-    const std::string_view number = start == std::string_view::npos
-                                        ? std::string_view()
-                                        : SeparatedNumberOf(text.substr(start), isAmbiguous);
-    if (ambiguous) *ambiguous = isAmbiguous;
-    return CString(number);
+    if (start == std::string_view::npos) return {};
+    const SeparatedNumber number = SeparatedNumberOf(text.substr(start));
+    return {CString(number.number), number.mayBeDecimalComma, number.mayBeDecimalCommaAndFields,
+            number.mayBeGrouped};
 }
 
 size_t PLTextReadUnicodeMinus(std::string& line) {
@@ -281,28 +379,43 @@ void ReadPLTextFile(const CString& fileName, ScalingList<double>& list) {
     int lineNumber = 0;
     // The line and the file are named, so that the user can find the value in a long file.
     const auto where = [&](int number) { return " on line " + LongToCString(number) + " of " + fileName; };
-    // What the file shows of its comma: a number with a decimal point, or a value ended by a comma
-    // where the comma can only separate fields, tells that its comma is no decimal separator.
-    bool commaSeparatesFields = false;
-    // The first line whose comma may be a decimal comma or separate fields ("250,5", "-30,2;ES"),
-    // read as its value before the comma; refused at the end unless the file showed its comma.
-    int ambiguousLine = 0;
-    std::string ambiguousNumber;
+    // What the file shows of its commas. A number with a decimal point tells that its comma is no
+    // decimal separator. So does a value ended by a comma that can only separate fields ("250,ES"),
+    // for a line that is a number or a number and one field ("250,5"); not for one followed by more
+    // fields ("250,5,ES"), which a writer that puts decimal commas between commas unquoted writes
+    // beside "250,ES" (printf's "%g,%s" in de_DE). That value and a whole part of four digits or more
+    // written without separators tell together that its commas separate fields and that its writer
+    // does not group digits; neither alone does: a spreadsheet exports some cells with their digits
+    // grouped and others without (tab- or semicolon-separated), and printf's "%'d," groups every
+    // number and ends it with a comma.
+    bool pointShown = false, fieldCommaShown = false, ungroupedShown = false;
+    // The first line of each kind that the file may decide: read as its value before the comma, and
+    // refused at the end unless the file showed which it is.
+    struct Undecided {
+        int line = 0;
+        std::string number; // as the line writes it
+    } decimalComma, decimalCommaAndFields, grouped;
     // Whether every line is well-formed UTF-8, and the first value read with U+2212 as its minus:
     // in a file of Windows-1252 text those bytes are "âˆ’", no minus, and the value is refused.
     bool utf8 = true;
     int minusLine = 0;
     std::string minusValue;
+    // Outside text as an error quotes it, read as UTF-8 while the file is so far.
+    const auto quote = [&](std::string_view text) { return CString(Quoted(text, utf8)); };
+    const char* const unicodeText =
+        " (Unicode) text file: KOVA reads profit/loss files saved as ANSI (Windows-1252) or UTF-8 text";
     while (ReadLine(file.get(), line)) {
         ++lineNumber;
         // A file saved as UTF-8 by an editor may begin with a byte-order mark: not part of the value.
-        if (lineNumber == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0) line.erase(0, 3);
-        // One saved as UTF-16 ("Unicode text") begins with its byte-order mark and holds a NUL byte
-        // beside every ASCII character: said so, rather than refused as damaged at its first NUL.
+        if (lineNumber == 1) DropUtf8ByteOrderMark(line);
+        // One saved as UTF-16 or UTF-32 ("Unicode text") begins with its byte-order mark and holds NUL
+        // bytes beside every ASCII character: said so, rather than refused as damaged at its first
+        // NUL. FF FE 00 00 is UTF-32 (little-endian): no text begins with a NUL character.
+        if (lineNumber == 1 && (line.compare(0, 4, std::string_view("\xFF\xFE\0\0", 4)) == 0 ||
+                                line.compare(0, 4, std::string_view("\0\0\xFE\xFF", 4)) == 0))
+            RaiseAssertion(__FILE__, __LINE__, fileName + " is a UTF-32" + unicodeText);
         if (lineNumber == 1 && (line.compare(0, 2, "\xFF\xFE") == 0 || line.compare(0, 2, "\xFE\xFF") == 0))
-            RaiseAssertion(__FILE__, __LINE__,
-                           fileName + " is a UTF-16 (Unicode) text file: KOVA reads profit/loss files saved "
-                                      "as ANSI (Windows-1252) or UTF-8 text");
+            RaiseAssertion(__FILE__, __LINE__, fileName + " is a UTF-16" + unicodeText);
         // A line holding a NUL byte is damaged (a crash can leave a zero-filled block): it may have
         // held a trade, so it is refused rather than trimmed to an empty line and skipped, or read
         // as the part of a value before the NULs.
@@ -318,13 +431,14 @@ void ReadPLTextFile(const CString& fileName, ScalingList<double>& list) {
         // A value written with U+2212 is read with '-' in its place; errors quote it as written.
         const size_t signAt = PLTextReadUnicodeMinus(text);
         const bool unicodeMinus = signAt != std::string::npos;
-        const auto quoted = [&](std::string_view piece) {
-            std::string written(piece);
+        const auto written = [&](std::string_view piece) {
+            std::string bytes(piece);
             const size_t at = static_cast<size_t>(piece.data() - text.data());
             if (unicodeMinus && at <= signAt && signAt < at + piece.size())
-                written.replace(signAt - at, 1, kUnicodeMinus);
-            return CString(Quoted(written));
+                bytes.replace(signAt - at, 1, kUnicodeMinus);
+            return bytes;
         };
+        const auto quoted = [&](std::string_view piece) { return quote(written(piece)); };
         const std::string_view value = std::string_view(text).substr(start);
         const std::string_view token = value.substr(0, value.find_first_of(kDelimiters));
         if (token.empty()) continue;
@@ -334,23 +448,24 @@ void ReadPLTextFile(const CString& fileName, ScalingList<double>& list) {
             RaiseAssertion(__FILE__, __LINE__,
                            "KOVA reads a profit or loss as a number, not a time: \"" + quoted(time) + "\"" +
                                where(lineNumber));
-        bool ambiguous = false;
-        if (const std::string_view separated = SeparatedNumberOf(value, ambiguous); !separated.empty()) {
-            if (ambiguous) {
-                if (ambiguousLine == 0) {
-                    ambiguousLine = lineNumber;
-                    ambiguousNumber = quoted(separated).str();
-                }
-            } else if (IsPointGroupedOnly(separated)) {
+        const SeparatedNumber separated = SeparatedNumberOf(value);
+        if (const std::string_view number = separated.number; !number.empty()) {
+            if (separated.Ambiguous()) {
+                const auto note = [&](bool may, Undecided& undecided, std::string_view piece) {
+                    if (may && undecided.line == 0) undecided = {lineNumber, written(piece)};
+                };
+                note(separated.mayBeDecimalComma, decimalComma, number);
+                note(separated.mayBeDecimalCommaAndFields, decimalCommaAndFields, number);
+                note(separated.mayBeGrouped, grouped, separated.grouped);
+            } else if (IsPointGroupedOnly(number)) {
                 RaiseAssertion(__FILE__, __LINE__,
-                               kSeparatorsText + CString(", and \"") + quoted(separated) +
+                               kSeparatorsText + CString(", and \"") + quoted(number) +
                                    "\" may be written with a point between thousands: write it "
                                    "without the points, or with more or fewer than three decimals" +
                                    where(lineNumber));
             } else {
                 RaiseAssertion(__FILE__, __LINE__,
-                               kSeparatorsText + CString(": \"") + quoted(separated) + "\"" +
-                                   where(lineNumber));
+                               kSeparatorsText + CString(": \"") + quoted(number) + "\"" + where(lineNumber));
             }
         }
         Mark mark;
@@ -368,24 +483,54 @@ void ReadPLTextFile(const CString& fileName, ScalingList<double>& list) {
         if (const char* problem = TokenProblem(CString(token), number))
             RaiseAssertion(__FILE__, __LINE__, problem + quoted(token) + where(lineNumber));
         values.Add(number);
-        if (token.find('.') != std::string_view::npos ||
-            (!ambiguous && token.size() < value.size() && value[token.size()] == ','))
-            commaSeparatesFields = true;
+        pointShown = pointShown || token.find('.') != std::string_view::npos;
+        fieldCommaShown = fieldCommaShown || (!separated.Ambiguous() && token.size() < value.size() &&
+                                              value[token.size()] == ',');
+        ungroupedShown = ungroupedShown || IsUngroupedThousands(token);
         if (unicodeMinus && minusLine == 0) {
             minusLine = lineNumber;
-            minusValue = quoted(token).str();
+            minusValue = written(token);
         }
     }
     if (std::ferror(file.get()))
         RaiseAssertion(__FILE__, __LINE__,
                        "unable to read profit/loss file " + fileName + ": " + CString(std::strerror(errno)));
-    if (ambiguousLine != 0 && !commaSeparatesFields)
+    // The first line the file did not decide.
+    const bool decimalCommaOpen = decimalComma.line != 0 && !(pointShown || fieldCommaShown);
+    const bool decimalCommaAndFieldsOpen = decimalCommaAndFields.line != 0 && !pointShown;
+    const bool groupedOpen = grouped.line != 0 && !(fieldCommaShown && ungroupedShown);
+    const Undecided* first = nullptr;
+    // Of one line, what may be its grouped digits is named before a decimal comma followed by fields.
+    for (const auto& [open, undecided] :
+         {std::pair(decimalCommaOpen, &decimalComma), std::pair(groupedOpen, &grouped),
+          std::pair(decimalCommaAndFieldsOpen, &decimalCommaAndFields)})
+        if (open && (!first || undecided->line < first->line)) first = undecided;
+    if (first == &decimalComma)
         RaiseAssertion(__FILE__, __LINE__,
-                       kSeparatorsText + CString(": \"") + CString(ambiguousNumber) + "\"" +
-                           where(ambiguousLine));
+                       kSeparatorsText + CString(": \"") + quote(first->number) + "\"" + where(first->line));
+    if (first) {
+        // "-30,2,ES": -30.2 with a decimal comma, or -30 and fields; "-30,100,ES": -30100 with its
+        // digits grouped, or -30 and fields.
+        const std::string& number = first->number;
+        const std::string value = number.substr(0, number.find(','));
+        std::string other = number;
+        if (first == &grouped)
+            other.erase(std::remove(other.begin(), other.end(), ','), other.end());
+        else
+            other[value.size()] = '.';
+        const CString remedy = first == &grouped ? quote(value) + ".0) or without the commas"
+                                                 : quote(other) + " or " + quote(value) + ".0)";
+        RaiseAssertion(
+            __FILE__, __LINE__,
+            kSeparatorsText + CString(", and \"") + quote(number) + "\" may be " + quote(other) +
+                (first == &grouped ? " with its digits grouped by commas" : " with a decimal comma") +
+                ", or " + quote(value) +
+                " followed by another field: write the value with a decimal point (" + remedy +
+                where(first->line));
+    }
     if (minusLine != 0 && !utf8)
         RaiseAssertion(__FILE__, __LINE__,
-                       "unknown digit character in " + CString(minusValue) + where(minusLine));
+                       "unknown digit character in " + quote(minusValue) + where(minusLine));
     list.SwapStorage(values);
 }
 

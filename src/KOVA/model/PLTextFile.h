@@ -15,36 +15,55 @@
 //
 // A number written with a decimal comma or with thousands separators, as spreadsheets in many
 // locales export it, would otherwise be read from its first part ("250,00" as 250, "1,312.50" as
-// 1): such a line is refused. The line is taken to write its number so when it begins, after its
-// sign, with
+// 1, "1,23,456.50" as 1): no line may become a number other than the one its writer meant. The
+// line is taken to write its number so when it begins, after its sign, with
 //   - digits, a comma and digits: a decimal comma ("250,00", "-125,50", "0,5", "1234,567");
 //   - thousands: one to three digits not led by 0, then groups of a separator and three digits,
-//     the separator a comma, point, blank, no-break space (Windows-1252 0xA0, UTF-8 C2 A0, narrow
+//     the separator a point, blank, no-break space (Windows-1252 0xA0, UTF-8 C2 A0, narrow
 //     E2 80 AF), apostrophe or right single quotation mark (0x92, E2 80 99), the same throughout;
-//     then maybe a point and fraction or a comma and fraction ("1,312.50", "12,345,678",
-//     "1.312,50", "1 312,50", "1'312.50", "1 312", "1.312").
+//     then maybe a point and fraction or a comma and fraction ("1.312,50", "1 312,50",
+//     "1'312.50", "1 312", "1.312");
+//   - digits grouped by commas: a run of groups of digits joined by commas that begins with a
+//     whole number grouped in the Western way (one to three digits not led by 0, then groups of
+//     three: "1,312", "12,345,678") or in the Indian way (one or two digits not led by 0, groups
+//     of two, then a group of three: "1,23,456", "-1,00,000", "12,34,567", as en_IN writes them).
 // That shape inside double quotes at the start of the line ("\"1.312,50\";ES", as a CSV file
 // quotes a field holding its separator) is refused the same way. What the shape is followed by
-// does not matter ("250,00EUR", "250,00-" and "1,312.50-5" are refused too), except after digits,
-// a comma and digits:
-//   - a second comma, or a '-', '/' or '.' with a letter or digit after it (a date or a number
-//     of the next field), shows that the comma separates fields: "-30,1,2", "250,2,ES",
-//     "-30,2004-01-05", "-30,12/01/2004", "-30,5-Jan-2004" and "-30,1.5" give -30 or 250;
-//   - the end of the line, a blank, tab, semicolon or colon leaves the line ambiguous: "250,5" and
-//     "-30,2;ES" may be 250.5 and -30.2 written with a decimal comma, or 250 and -30 followed by a
-//     field. The file decides: when any of its lines shows that its comma is no decimal separator
-//     (a value read with a decimal point, "12.5"; or a value ended by a comma that can only
-//     separate fields, "250,ES", "-30,1,2", "-30, 50"), the ambiguous lines read as their value
-//     before the comma; otherwise the file is refused at its first ambiguous line, as a one-column
-//     export of a German locale ("250,5") is. The file is read in one pass: the ambiguous lines are
-//     read as their value before the comma and the file is refused at its end when no line showed
-//     its comma (an error on a later line is raised first).
+// does not matter ("250,00EUR", "250,00-" and "1,312.50-5" are refused too), except:
+//   - after digits, a comma and digits, a '-', '/' or '.' with a letter or digit after it (a date
+//     or a number of the next field) shows that the comma separates fields: "-30,2004-01-05",
+//     "-30,12/01/2004", "-30,5-Jan-2004" and "-30,1.5" give -30 (unless the digits are grouped);
+//   - after digits, a comma and digits, the end of the line, a blank, tab, semicolon or colon
+//     leaves the line ambiguous: "250,5" and "-30,2;ES" may be 250.5 and -30.2 written with a
+//     decimal comma, or 250 and -30 followed by a field. The file decides: when any of its lines
+//     shows that its comma is no decimal separator (a value read with a decimal point, "12.5"; or
+//     a value ended by a comma that can only separate fields, "250,ES", "-30,LE", "-30, 50"),
+//     the ambiguous lines read as their value before the comma; otherwise the file is refused at
+//     its first ambiguous line, as a one-column export of a German locale ("250,5") is;
+//   - after digits, a comma and digits, a second comma leaves the line ambiguous too: "250,2,ES"
+//     and "-30,1,2" may be 250 and -30 followed by fields (python's csv module writes a quantity
+//     after the value so), or 250.2 and -30.1 written with a decimal comma between commas, as
+//     printf's "%.2f,%s" writes them in de_DE ("1312,50,ES"). Only a value read with a decimal
+//     point decides these: printf's "%g,%s" writes "250,ES" beside "1312,5,ES";
+//   - digits grouped by commas with their decimals after the whole run ("1,312.50",
+//     "1,23,456.50", "12,34,567.25") are a grouped number whatever the file shows; without
+//     decimals the run is ambiguous: "-30,100,ES" is -30100 with its digits grouped, or -30
+//     followed by the fields 100 and ES (python's csv module writes a quantity after the value so).
+//     The file decides the value before the comma only when it shows both that its commas
+//     separate fields (a value ended by a comma that can only separate fields) and that its writer
+//     does not group digits (a value whose whole part has four digits or more, "1312.5");
+//     otherwise it is refused at that line. Neither alone decides: a spreadsheet exports some
+//     cells grouped and others not ("1,23,456<tab>ES" beside "1312.5<tab>ES"), and printf's
+//     "%'d,%s" groups every number and ends it with a comma ("1,312,ES" beside "250,ES").
+// The file is read in one pass: the ambiguous lines are read as their value before the comma and
+// the file is refused at its end when it did not decide them (an error on a later line is raised
+// first).
 //
-// The thousands shapes stay ambiguous whatever the file shows: "25 100" may be 25 followed by 100,
-// or 25100; "1.312" and "-2.500" may be numbers of three decimals, or 1312 and -2500 with a point
-// between thousands, as a German locale exports whole numbers; "12,345,678" may be three fields.
-// They are refused rather than read one way: the user writes the value with a point and without
-// separators ("-30.0,2,ES" gives -30; "1.3120" 1.312 and "1312" 1312).
+// The other thousands shapes stay ambiguous whatever the file shows: "25 100" may be 25 followed
+// by 100, or 25100; "1.312" and "-2.500" may be numbers of three decimals, or 1312 and -2500 with
+// a point between thousands, as a German locale exports whole numbers. They are refused rather
+// than read one way: the user writes the value with a point and without separators
+// ("-30.0,2,ES" gives -30; "1.3120" 1.312 and "1312" 1312).
 //
 // A value may not be followed, after blanks, by a mark that makes it another number than it reads:
 // a percent sign ("25 %", as French and other locales write a percentage: a quarter, not 25), or a
@@ -55,8 +74,12 @@
 // Unambiguous lines read as the format has always read them: "-30,LE,2004-01-05" gives -30,
 // "250.00 2004-01-05" 250, "12.5,3" 12.5, "7;closed" 7.
 //
-// An error quotes at most some 40 characters of the text it refuses (control bytes as "\xNN"), a
-// longer text cut where a character begins and followed by "...".
+// An error quotes at most some 40 characters of the text it refuses, as the file holds them: a
+// line of UTF-8 text (while the file is UTF-8 so far) is shown in Windows-1252, the text of
+// messages; control bytes as "\xNN"; a no-break space, a narrow no-break space, a byte-order mark
+// and the minus sign U+2212 by their names ("<no-break space>"), and other characters that
+// Windows-1252 has no byte for as "<U+XXXX>"; a longer text cut between two characters and
+// followed by "...".
 #include <cstddef>
 #include <string>
 
@@ -77,10 +100,18 @@ bool PLTextTokenIsValid(const CString& token);
 double PLTextTokenValue(const CString& token);
 
 // The number at the start of a line as it is written when it is written with a decimal comma or
-// thousands separators (the rule above), without its quotes; empty when it is not. ambiguous, when
-// given, receives whether the line may as well be a whole number followed by a comma and a field
-// ("250,5", "-30,2;ES"), which the other lines of its file decide.
-CString PLTextSeparatedNumber(const CString& line, bool* ambiguous = nullptr);
+// thousands separators (the rule above), without its quotes (number empty when it is not); and what
+// else the line may be, which the other lines of its file decide.
+struct PLTextSeparated {
+    CString number;
+    // A whole number followed by a comma and a field ("250,5", "-30,2;ES").
+    bool mayBeDecimalComma = false;
+    // A whole number followed by fields after its commas ("250,5,ES", "-30,1,2").
+    bool mayBeDecimalCommaAndFields = false;
+    // A value followed by fields after its commas ("-30,100,ES", "1,23,456;ES").
+    bool mayBeGrouped = false;
+};
+PLTextSeparated PLTextSeparatedNumber(const CString& line);
 
 // Replaces a U+2212 that begins the value of a line (after leading blanks and tabs, and a double
 // quote) with '-'; where the '-' now stands, std::string::npos when there was none. The reader does
@@ -93,13 +124,16 @@ size_t PLTextReadUnicodeMinus(std::string& line);
 // thousands separators ("KOVA reads numbers with a point as the decimal separator and no
 // thousands separators: \"250,00\" on line N of NAME"; for a number of digits and points alone,
 // "..., and \"1.312\" may be written with a point between thousands: write it without the points,
-// or with more or fewer than three decimals on line N of NAME"), a percentage ("KOVA reads a
+// or with more or fewer than three decimals on line N of NAME"; for digits grouped by commas that
+// the file did not decide, "..., and \"-30,100\" may be -30100 with its digits grouped by commas,
+// or -30 followed by another field: write the value with a decimal point (-30.0) or without the
+// commas on line N of NAME"), a percentage ("KOVA reads a
 // profit or loss as a number, not a percentage: \"25 %\" on line N of NAME"), a sign after the
 // number ("KOVA reads a profit or loss with its sign before the number: \"125.50 DR\" on line N of
 // NAME"), a time ("KOVA reads a profit or loss as a number, not a time: \"09:30:00\" on line N of
 // NAME") or a reading error raises EErrort and leaves list as it was. A UTF-8 byte-order mark at the start of
-// the file is skipped; a UTF-16 one refuses the file ("NAME is a UTF-16 (Unicode) text file: KOVA reads
-// profit/loss files saved as ANSI (Windows-1252) or UTF-8 text").
+// the file is skipped; a UTF-16 or UTF-32 one refuses the file ("NAME is a UTF-16 (Unicode) text file:
+// KOVA reads profit/loss files saved as ANSI (Windows-1252) or UTF-8 text", or "a UTF-32 ...").
 void ReadPLTextFile(const CString& fileName, ScalingList<double>& list);
 
 // Writes every value "%lf" on a line of its own, replacing the file durably in one step

@@ -94,14 +94,16 @@ void ReadTrades(const workbook::CellArray& cells, const std::string& path, Scali
     switch (const Layout layout = RecogniseLayout(cells, path)) {
     case Layout::TwoRowContracts:
         // A trade in two rows: the contracts in column 5 of the first, the result in column 8 of
-        // the second. The last trade may end in the last row of the range.
+        // the second. The last trade may end in the last row of the range. The count is taken as
+        // the number it is: a fractional count (1.5 mini lots, 0.5) divides the result as it
+        // stands, as the sheet's own result per contract does, never rounded to a whole number.
         for (int r = low + 1; r <= high - 1; r += 2) {
-            const int32_t contracts = cells.Long(r, 5);
+            const double contracts = cells.Double(r, 5);
             if (IsMarker(cells.At(r + 1, 8), "--")) break;
             RequireValue(cells, r + 1, 8, r, "result");
             RequireValue(cells, r, 5, r, "number of contracts");
             const double result = cells.Double(r + 1, 8);
-            if (contracts < 1) Fail("Number of contracts must be positive!", cells.Describe(r, 5));
+            if (!(contracts > 0)) Fail("Number of contracts must be positive!", cells.Describe(r, 5));
             trades.Add(Trade(result / contracts, result, cells.At(r + 1, 8), cells.Describe(r + 1, 8)));
         }
         break;

@@ -11,7 +11,7 @@ class Workbook;
 }
 
 // The symbol in a Settings cell: a leading '@' removed, then the run of leading ASCII letters, or
-// the first character when that is not a letter ("@ESM04" gives "ES", "9ZZ" gives "9").
+// the first character when that is not a letter ("@ESM04" gives "ESM", "9ZZ" gives "9").
 CString ReportSymbolFromText(const std::string& text);
 
 // Reads the report's symbol (empty for RINA) and its trades, in trade order. Raises EErrort with

@@ -105,7 +105,8 @@ void ReferenceRuns(ReferenceGenerator& rng, const Scenario& s, ReferenceTallies&
         float equity = 0, worst = -1;
         bool reached = false;
         for (int trade = 0; trade < s.trades; ++trade) {
-            double v = s.pl[rng.Next() % n];
+            // The draw's share of the generator's range 0..10^9 - 1 picks the trade.
+            double v = s.pl[static_cast<size_t>(static_cast<uint64_t>(rng.Next()) * n / 1000000000u)];
             v = v >= 0 ? v / s.correction : v * s.correction;
             v = v * s.wpv - s.costs;
             equity = static_cast<float>(static_cast<double>(equity) + v);
@@ -486,6 +487,124 @@ TEST(CapitalAnalysisLanes, TheBoundHoldsForTheHighestPossibleEquity) {
             // A goal the runs can reach is never taken for one out of reach.
             ASSERT_FALSE(GoalOutOfReach(largest, trades, highest))
                 << "largest " << largest << " trades " << trades;
+        }
+    }
+}
+
+// A draw's place in the list is floor(r x n / 10^9) for every list length, at the draws where the
+// place steps up (the first r of each place and the one before it), at both ends of the range and
+// at random draws.
+TEST(CapitalAnalysisSimulation, DrawIndexIsTheDrawsShareOfTheRange) {
+    constexpr uint64_t kRange = 1000000000;
+    std::mt19937 random(48);
+    std::vector<uint32_t> lengths = {1,          2,          3,          7,          10,
+                                     60,         1000,       1953125,    3906250,    999999999,
+                                     1000000000, 1000000001, 1500000000, 2147483646, 2147483647};
+    for (int i = 0; i < 200; ++i)
+        lengths.push_back(1 + static_cast<uint32_t>(random() % 2147483647u));
+    for (uint32_t n : lengths) {
+        const DrawIndex index(n);
+        const auto expect = [&](uint64_t r) {
+            ASSERT_EQ(index(static_cast<uint32_t>(r)), r * n / kRange) << "n " << n << " r " << r;
+        };
+        for (uint64_t r : {uint64_t{0}, uint64_t{1}, kRange / 2, kRange - 2, kRange - 1})
+            expect(r);
+        // The first draw of place k is ceil(k x 10^9 / n).
+        for (int i = 0; i < 2000; ++i) {
+            const uint64_t k = 1 + random() % n;
+            const uint64_t first = (k * kRange + n - 1) / n;
+            if (first < kRange) expect(first);
+            if (first - 1 < kRange) expect(first - 1);
+            expect(random() % kRange);
+        }
+        if (HasFatalFailure()) return;
+    }
+}
+
+// The exact odds of the walk of a list {+1, -1} (point value 1, no costs, factor 1), each trade
+// either value with chance 1/2: a run starts at equity 0 and ends at its first equity of `goal` or
+// more, or after `trades` trades. A capital C lasts a run whose equity never falls below -C; it
+// reaches the goal when the run does, breaks even when the run also ends at 0 or more, and keeps
+// some capital left when it lasts. Dynamic programming over the equities -C to goal - 1 of the runs
+// that stand there, neither at the goal nor beyond the capital.
+struct WalkOdds {
+    double reach, preserve, avoid;
+};
+WalkOdds ExactCoinWalk(int capital, int goal, int trades) {
+    const size_t levels = static_cast<size_t>(capital + goal); // equity e at capital + e
+    std::vector<double> at(levels, 0.0), next(levels);
+    at[static_cast<size_t>(capital)] = 1;
+    double reached = 0;
+    for (int t = 0; t < trades; ++t) {
+        std::fill(next.begin(), next.end(), 0.0);
+        for (size_t i = 0; i < levels; ++i) {
+            const double half = at[i] / 2;
+            if (i + 1 == levels)
+                reached += half; // a win from goal - 1 reaches the goal; the run ends
+            else
+                next[i + 1] += half;
+            if (i > 0) next[i - 1] += half; // a loss from -C leaves the capital behind
+        }
+        at.swap(next);
+    }
+    double lasting = 0, even = 0;
+    for (size_t i = 0; i < levels; ++i) {
+        lasting += at[i];
+        if (i >= static_cast<size_t>(capital)) even += at[i];
+    }
+    return {reached, reached + even, reached + lasting};
+}
+
+// The walk's odds as the engine finds them in 200,000 runs, at the bins of $10, $101 and $1,000:
+// each within four standard errors of the exact figure. Two values, so an even list, where a draw
+// taken as r modulo n would repeat the parity of the draws 24 and 55 before it. A goal of $20 in 400
+// trades, which runs reach (one run at a time), and one out of reach, which takes the lanes in
+// each form this build has.
+TEST(CapitalAnalysisSimulation, EvenListAgreesWithTheExactWalk) {
+    // Bin k stands for 10^(7k/1001) dollars: bin 143 for $10, bin 287 for $101.6 (bin 286 is $100;
+    // the walk's whole depths that last in bin 287 are those up to 101) and bin 429 for $1,000.
+    struct Capital {
+        int dollars, bin;
+    };
+    const Capital capitals[] = {{10, 143}, {101, 287}, {1000, 429}};
+    const std::vector<double> pl = {1, -1};
+    constexpr int kTrades = 400, kSlices = 200;
+    struct Case {
+        const char* name;
+        double goal;
+        VectorForm form;
+    };
+    std::vector<Case> cases = {{"goal $20", 20, platform::kFastestVectorForm}};
+    for (VectorForm form : platform::kBuiltVectorForms)
+        cases.push_back({"goal out of reach", 1e9, form});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + ", lanes " + platform::VectorFormName(c.form));
+        CapitalAnalysisSimulation sim(BinUpdate::PerSliceHistogram, LanePath::WhereGoalOutOfReach, c.form);
+        EngineTallies t;
+        sim.Start(t.View());
+        const SimulationInputs in{pl, 1, 1, 0, c.goal, kTrades};
+        for (int i = 0; i < kSlices; ++i)
+            sim.RunSlice(in, t.View());
+        ASSERT_EQ(t.runs, kSlices * kRunsPerSlice);
+        EXPECT_EQ(sim.LaneRuns() > 0, c.goal > kTrades);
+        for (const Capital& k : capitals) {
+            // A goal beyond the trades is never reached: the walk of goal trades + 1 never gets there.
+            const WalkOdds exact =
+                ExactCoinWalk(k.dollars, c.goal > kTrades ? kTrades + 1 : static_cast<int>(c.goal), kTrades);
+            const struct {
+                const char* what;
+                double exact;
+                uint32_t count;
+            } figures[] = {{"reach goal", exact.reach, t.reach[k.bin]},
+                           {"break even", exact.preserve, t.preserve[k.bin]},
+                           {"capital left", exact.avoid, t.avoid[k.bin]}};
+            for (const auto& f : figures) {
+                const double runs = t.runs, seen = f.count / runs;
+                const double error = std::sqrt(f.exact * (1 - f.exact) / runs);
+                EXPECT_LE(std::abs(seen - f.exact), 4 * error + 1e-12)
+                    << f.what << " at $" << k.dollars << ": " << seen * 100 << "% of the runs, exactly "
+                    << f.exact * 100 << "% (standard error " << error * 100 << "%)";
+            }
         }
     }
 }

@@ -88,6 +88,27 @@ std::string pointThousands(const std::string& number, int line = 1) {
            "more or fewer than three decimals on line " +
            std::to_string(line);
 }
+// The error for digits grouped by commas that the file did not decide ("-30,100": -30100, or -30
+// and a field), on the given line (without the file).
+std::string groupedDigits(const std::string& number, const std::string& digits, const std::string& first,
+                          int line = 1) {
+    return "KOVA reads numbers with a point as the decimal separator and no thousands separators, "
+           "and \"" +
+           number + "\" may be " + digits + " with its digits grouped by commas, or " + first +
+           " followed by another field: write the value with a decimal point (" + first +
+           ".0) or without the commas on line " + std::to_string(line);
+}
+// The error for a decimal comma followed by fields that the file did not decide ("-30,2,ES": -30.2,
+// or -30 and a field), on the given line (without the file).
+std::string commaAndFields(const std::string& number, int line = 1) {
+    const std::string value = number.substr(0, number.find(','));
+    const std::string decimal = value + "." + number.substr(value.size() + 1);
+    return "KOVA reads numbers with a point as the decimal separator and no thousands separators, "
+           "and \"" +
+           number + "\" may be " + decimal + " with a decimal comma, or " + value +
+           " followed by another field: write the value with a decimal point (" + decimal + " or " + value +
+           ".0) on line " + std::to_string(line);
+}
 std::string Repeat(const std::string& text, int times) {
     std::string repeated;
     for (int i = 0; i < times; ++i)
@@ -107,6 +128,10 @@ const std::string minus = "\xE2\x88\x92";
 const std::string nbsp = "\xA0", utf8Nbsp = "\xC2\xA0";           // a no-break space: Windows-1252, UTF-8
 const std::string narrowNbsp = "\xE2\x80\xAF";                    // a narrow no-break space in UTF-8
 const std::string quote1252 = "\x92", utf8Quote = "\xE2\x80\x99"; // a right single quotation mark
+
+// How an error (Windows-1252 text) shows characters it names, or that have no Windows-1252 byte.
+const std::string shownNbsp = "<no-break space>", shownNarrowNbsp = "<narrow no-break space>";
+const std::string shownMinus = "<minus sign>";
 
 } // namespace
 
@@ -179,11 +204,12 @@ TEST(PLTextFile, ReadsAValueWholeOrRefusesTheLine) {
         {"-30,5-Jan-2004", -30, ""},
         {"-30,1.5", -30, ""},
         {"-30.00,2,ES", -30, ""}, // two decimals: no thousands, so the comma ends the value
-        // A second comma: the comma separates fields (python's csv module writes such lines).
-        {"-30,1,2", -30, ""},
-        {"250,2,ES", 250, ""},
-        {"-30,2,ES", -30, ""},
-        {"-30,50,", -30, ""},
+        // A second comma: the comma separates fields (python's csv module writes such lines), or it
+        // is a decimal comma between commas (printf's "%.2f,%s" in de_DE): one line does not decide.
+        {"-30,1,2", 0, commaAndFields("-30,1")},
+        {"250,2,ES", 0, commaAndFields("250,2")},
+        {"-30,50,", 0, commaAndFields("-30,50")},
+        {"1312,50,ES", 0, commaAndFields("1312,50")},
         {"12.5,3", 12.5, ""},
         {"-30, 50", -30, ""},
         {"7;closed", 7, ""},
@@ -216,18 +242,37 @@ TEST(PLTextFile, ReadsAValueWholeOrRefusesTheLine) {
         {"-1.234.567,89;ES", 0, separators + "\"-1.234.567,89\" on line 1"},
         {"1,312.50", 0, separators + "\"1,312.50\" on line 1"},
         {"1,312.50-5", 0, separators + "\"1,312.50\" on line 1"},
-        {"12,345,678", 0, separators + "\"12,345,678\" on line 1"},
+        {"12,345,678", 0, groupedDigits("12,345,678", "12345678", "12")},
         {"1,312", 0, separators + "\"1,312\" on line 1"},
         {"1 312,50", 0, separators + "\"1 312,50\" on line 1"},
         {"1 312.50", 0, separators + "\"1 312.50\" on line 1"},
         {"25 100", 0, separators + "\"25 100\" on line 1"}, // 25 and 100, or 25100: ambiguous
-        {"1" + nbsp + "312,50", 0, separators + "\"1" + nbsp + "312,50\" on line 1"},
-        {"1" + utf8Nbsp + "312,50", 0, separators + "\"1" + utf8Nbsp + "312,50\" on line 1"},
-        {"1" + narrowNbsp + "312,50", 0, separators + "\"1" + narrowNbsp + "312,50\" on line 1"},
+        {"1" + nbsp + "312,50", 0, separators + "\"1" + shownNbsp + "312,50\" on line 1"},
+        {"1" + utf8Nbsp + "312,50", 0, separators + "\"1" + shownNbsp + "312,50\" on line 1"},
+        {"1" + narrowNbsp + "312,50", 0, separators + "\"1" + shownNarrowNbsp + "312,50\" on line 1"},
         {"1'312.50", 0, separators + "\"1'312.50\" on line 1"},
         {"-1'234'567", 0, separators + "\"-1'234'567\" on line 1"},
         {"1" + quote1252 + "312.50", 0, separators + "\"1" + quote1252 + "312.50\" on line 1"},
-        {"1" + utf8Quote + "312.50", 0, separators + "\"1" + utf8Quote + "312.50\" on line 1"},
+        {"1" + utf8Quote + "312.50", 0, separators + "\"1" + quote1252 + "312.50\" on line 1"},
+        // Digits grouped by commas in the Indian way (en_IN): with their decimals a grouped number,
+        // never the first group; without, the first group and fields as well, which one line does
+        // not decide.
+        {"1,23,456.50", 0, separators + "\"1,23,456.50\" on line 1"},
+        {"-1,00,000.00", 0, separators + "\"-1,00,000.00\" on line 1"},
+        {"12,34,567.25;ES", 0, separators + "\"12,34,567.25\" on line 1"},
+        {"1,23,456.50\tES", 0, separators + "\"1,23,456.50\" on line 1"},
+        {"1,23,45,678.5,ES", 0, separators + "\"1,23,45,678.5\" on line 1"},
+        {"\"1,23,456.50\",ES", 0, separators + "\"1,23,456.50\" on line 1"},
+        {"\"1,23,456\",ES", 0, separators + "\"1,23,456\" on line 1"},
+        {"-30,100.5", 0, separators + "\"-30,100.5\" on line 1"},
+        {"1,23,456", 0, groupedDigits("1,23,456", "123456", "1")},
+        {"1,23,456,ES", 0, groupedDigits("1,23,456", "123456", "1")},
+        {"-30,100,ES", 0, groupedDigits("-30,100", "-30100", "-30")},
+        {"1,234,5,ES", 0, groupedDigits("1,234", "1234", "1")},        // 1234 and 5, or 1, 234 and 5
+        {"1,23,456,789", 0, groupedDigits("1,23,456", "123456", "1")}, // Indian, then a group
+        // No grouped number begins these runs: a decimal comma and fields, or fields.
+        {"1,23,45", 0, commaAndFields("1,23")},
+        {"0,250,ES", 0, commaAndFields("0,250")},
         // Digits and points alone: three decimals, or a whole number with a point between
         // thousands (as a German locale exports 1312 and -2500).
         {"1.312", 0, pointThousands("1.312")},
@@ -243,7 +288,7 @@ TEST(PLTextFile, ReadsAValueWholeOrRefusesTheLine) {
         {"125.50 DR", 0, signAfter + "\"125.50 DR\" on line 1"},
         {"125.50  cr;ES", 0, signAfter + "\"125.50  cr\" on line 1"},
         {"125.50\t+\t2004-01-05", 0, signAfter + "\"125.50\\x09+\" on line 1"},
-        {"125.50 " + minus, 0, signAfter + "\"125.50 " + minus + "\" on line 1"},
+        {"125.50 " + minus, 0, signAfter + "\"125.50 " + shownMinus + "\" on line 1"},
         {"125.50 Dr,ES", 0, signAfter + "\"125.50 Dr\" on line 1"},
         {"125.50 CRUDE", 125.5, ""}, // a word, no sign
         {"125.50 -5", 125.5, ""},
@@ -259,16 +304,16 @@ TEST(PLTextFile, ReadsAValueWholeOrRefusesTheLine) {
         {minus + "125.50", -125.5, ""},
         {"  " + minus + "30,LE,2004-01-05", -30, ""},
         {minus + "30.00,2,ES", -30, ""},
-        {"\"" + minus + "125,50\",ES", 0, separators + "\"" + minus + "125,50\" on line 1"},
-        {minus + "125,50;ES", 0, separators + "\"" + minus + "125,50\" on line 1"},
-        {minus + "1.312,50", 0, separators + "\"" + minus + "1.312,50\" on line 1"},
-        {minus + "2.500", 0, pointThousands(minus + "2.500")},
-        {minus + "25 %", 0, percentage + "\"" + minus + "25 %\" on line 1"},
-        {minus + "9:30", 0, aTime + "\"" + minus + "9:30\" on line 1"},
-        {minus + "$5", 0, "unknown digit character in " + minus + "$5 on line 1"},
-        {minus + minus + "5", 0, "unknown digit character in " + minus + minus + "5 on line 1"},
-        {"5" + minus, 0, "unknown digit character in 5" + minus + " on line 1"},
-        {minus, 0, "badly formed number in " + minus + " on line 1"},
+        {"\"" + minus + "125,50\",ES", 0, separators + "\"" + shownMinus + "125,50\" on line 1"},
+        {minus + "125,50;ES", 0, separators + "\"" + shownMinus + "125,50\" on line 1"},
+        {minus + "1.312,50", 0, separators + "\"" + shownMinus + "1.312,50\" on line 1"},
+        {minus + "2.500", 0, pointThousands(shownMinus + "2.500")},
+        {minus + "25 %", 0, percentage + "\"" + shownMinus + "25 %\" on line 1"},
+        {minus + "9:30", 0, aTime + "\"" + shownMinus + "9:30\" on line 1"},
+        {minus + "$5", 0, "unknown digit character in " + shownMinus + "$5 on line 1"},
+        {minus + minus + "5", 0, "unknown digit character in " + shownMinus + shownMinus + "5 on line 1"},
+        {"5" + minus, 0, "unknown digit character in 5" + shownMinus + " on line 1"},
+        {minus, 0, "badly formed number in " + shownMinus + " on line 1"},
         // In double quotes, as a CSV file quotes a field that holds its separator.
         {"\"1,312.50\",ES", 0, separators + "\"1,312.50\" on line 1"},
         {"\"-125,50\",ES", 0, separators + "\"-125,50\" on line 1"},
@@ -302,8 +347,8 @@ TEST(PLTextFile, SpreadsheetExportsOfOtherLocales) {
         {"de_DE-semicolon-1252-formatted.csv", separators + "\"1.312,50\" on line 3"},
         {"de_DE-comma-utf8-formatted.csv", separators + "\"1.312,50\" on line 3"},
         {"de_DE-tab-1252-general.csv", separators + "\"1312,5\" on line 3"},
-        {"fr_FR-semicolon-1252-formatted.csv", separators + "\"1" + nbsp + "312,50\" on line 3"},
-        {"fr_FR-tab-utf8-formatted.csv", separators + "\"1" + utf8Nbsp + "312,50\" on line 3"},
+        {"fr_FR-semicolon-1252-formatted.csv", separators + "\"1" + shownNbsp + "312,50\" on line 3"},
+        {"fr_FR-tab-utf8-formatted.csv", separators + "\"1" + shownNbsp + "312,50\" on line 3"},
         {"de_CH-comma-utf8-formatted.csv", separators + "\"1'312.50\" on line 3"},
         // Whole numbers with thousands ("#,##0": 250, 1312, -2500) and a percentage ("0 %": 0.25).
         {"de_DE-semicolon-1252-thousands.csv", pointThousands("1.312", 2)},
@@ -325,9 +370,9 @@ TEST(PLTextFile, SpreadsheetExportsOfOtherLocales) {
     }
 }
 
-// A line whose comma may be a decimal comma or separate fields ("250,5") reads as its value before
-// the comma when another line of the file shows that its comma is no decimal separator, before or
-// after it; otherwise the file is refused at its first such line.
+// A line whose comma may be a decimal comma or separate fields ("250,5"), or group digits
+// ("-30,100,ES"), reads as its value before the comma when other lines of the file show which it
+// is, before or after it; otherwise the file is refused at its first such line.
 TEST(PLTextFile, TheFileShowsWhatItsCommaIs) {
     struct Case {
         const char* name;
@@ -338,7 +383,11 @@ TEST(PLTextFile, TheFileShowsWhatItsCommaIs) {
         {"point-before.txt", "12.5\n250,5\n-30,2;ES\n", {12.5, 250, -30}, ""},
         {"point-after.txt", "250,5\n-30,2;ES\n12.5\n", {250, -30, 12.5}, ""},
         {"fields-before.txt", "250,ES\n-30,2\n", {250, -30}, ""},
-        {"second-comma-after.txt", "-30,2\n250,1,ES\n", {-30, 250}, ""},
+        // A second comma is decided by a decimal point alone: printf's "%g,%s" in de_DE writes
+        // "250,ES" beside "1312,5,ES".
+        {"point-and-second-commas.txt", "250,2,ES\n-30,1,2\n12.5,1,ES\n1,23,45\n", {250, -30, 12.5, 1}, ""},
+        {"second-comma-after.txt", "-30,2\n250,1,ES\n", {}, separators + "\"-30,2\" on line 1"},
+        {"fields-then-second-comma.txt", "250,ES\n1312,5,ES\n", {}, commaAndFields("1312,5", 2)},
         {"comma-blank.txt", "-30, 50\n250,5\n", {-30, 250}, ""},
         {"date-field.txt", "250,5\n-30,2004-01-05\n", {250, -30}, ""},
         // Nothing shows the comma: refused at the first line that may hold a decimal comma.
@@ -352,10 +401,76 @@ TEST(PLTextFile, TheFileShowsWhatItsCommaIs) {
         {"german.txt", "12.5\n1.312,50;ES\n", {}, separators + "\"1.312,50\" on line 2"},
         {"suffix.txt", "250,ES\n250,00EUR\n", {}, separators + "\"250,00\" on line 2"},
         {"quoted.txt", "250,ES\n\"-125,50\",ES\n", {}, separators + "\"-125,50\" on line 2"},
+        // A line whose digits may be grouped by commas ("-30,100,ES": -30100, or -30, 100 and ES)
+        // reads as its value before the comma only when the file shows both that its commas separate
+        // fields and that its writer does not group digits.
+        {"both-after.txt", "-30,100,ES\n250,ES\n1312.5\n", {-30, 250, 1312.5}, ""},
+        {"no-grouped-start.txt", "12.5\n1234,567,ES\n-30,1000,ES\n12,3,456\n", {12.5, 1234, -30, 12}, ""},
+        {"both-before.txt", "1312.5,3,ES\n1,23,456,ES\n", {1312.5, 1}, ""},
+        // "-30,100" is also -30.1 with a decimal comma: the point decides that.
+        {"decimal-and-grouped.txt", "1312.5,3\n-30,100\n", {1312.5, -30}, ""},
+        {"decimal-by-fields.txt", "250,5\n-30,100\n1312,ES\n", {250, -30, 1312}, ""},
+        // Without a decimal point "-30,100,ES" may be -30.100 too.
+        {"no-point.txt", "250,5\n-30,100,ES\n1312,ES\n", {}, commaAndFields("-30,100", 2)},
+        // Fields alone: printf's "%'d,%s" writes 250 and 1312 so.
+        {"fields-only.txt",
+         "12.5,ES\n-30,2,ES\n-30,100,ES\n",
+         {},
+         groupedDigits("-30,100", "-30100", "-30", 3)},
+        {"fields-and-point.txt", "12.5,ES\n-30,100\n", {}, groupedDigits("-30,100", "-30100", "-30", 2)},
+        // Ungrouped thousands alone: a spreadsheet groups some cells and not others.
+        {"ungrouped-only.txt", "1312.5\t5\n1,23,456\tES\n", {}, groupedDigits("1,23,456", "123456", "1", 2)},
+        // A value of four digits led by 0 is not one a writer would have grouped.
+        {"zero-led.txt", "0250,ES\n-30,100,ES\n", {}, groupedDigits("-30,100", "-30100", "-30", 2)},
+        // Neither: the first line the file did not decide.
+        {"decimal-first.txt", "250,5\n-30,100,ES\n", {}, separators + "\"250,5\" on line 1"},
+        {"grouped-first.txt", "-30,100,ES\n250,5\n", {}, groupedDigits("-30,100", "-30100", "-30", 1)},
+        {"one-line-both.txt", "1,312\n", {}, separators + "\"1,312\" on line 1"},
+        // With their decimals grouped digits stay refused whatever the file shows.
+        {"decimals.txt", "250,ES\n1312,ES\n1,23,456.50,ES\n", {}, separators + "\"1,23,456.50\" on line 3"},
+        // Read in one pass: an error on a later line comes first.
+        {"later-error.txt", "-30,100,ES\n$5\n", {}, "unknown digit character in $5 on line 2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ExpectReadOrRefused(WriteFile(c.name, c.content), c.values, c.error);
+    }
+}
+
+// Trade lists whose numbers have their digits grouped, from GNU printf ("%'.2f", "%'d") and
+// LibreOffice Calc in en_IN (lakhs: 1,23,456.50) and en_US, GNU printf's decimal commas between
+// commas in de_DE, and python's csv module with a quantity of 100 after a value
+// (tests/data/pltext/make-grouped-and-unicode.sh). None reads a number as its first group.
+TEST(PLTextFile, GroupedDigitsFromPrintfLibreOfficeAndPython) {
+    const std::string lakh = separators + "\"1,23,456.50\" on line 3";
+    struct Case {
+        const char* name;
+        std::vector<double> values;
+        std::string error;
+    } cases[] = {
+        {"printf-en_IN-2f.txt", {}, lakh},
+        {"printf-en_IN-2f-tab.txt", {}, lakh},
+        // "%'d,ES": 250,ES shows fields, but every number of four digits is grouped.
+        {"printf-en_IN-d-comma.txt", {}, groupedDigits("1,23,456", "123456", "1", 3)},
+        {"printf-en_US-d-comma.txt", {}, groupedDigits("1,312", "1312", "1", 3)},
+        {"libreoffice-en_IN-comma-indian.csv", {}, lakh},
+        {"libreoffice-en_IN-tab-indian.csv", {}, lakh},
+        {"libreoffice-en_IN-semicolon-indian.csv", {}, lakh},
+        // 1312.5 in General beside 1,23,456 as "#,##0": quoted in a comma-separated file.
+        {"libreoffice-en_IN-comma-indian-whole.csv", {}, separators + "\"1,23,456\" on line 3"},
+        {"libreoffice-en_IN-tab-indian-whole.csv", {}, groupedDigits("1,23,456", "123456", "1", 3)},
+        {"libreoffice-en_IN-semicolon-indian-whole.csv", {}, groupedDigits("1,23,456", "123456", "1", 3)},
+        // Decimal commas between commas (de_DE): "1312,50,ES" is 1312.5 and ES, never 1312.
+        {"printf-de_DE-2f-comma.txt", {}, commaAndFields("250,00", 1)},
+        {"printf-de_DE-g-comma.txt", {}, commaAndFields("1312,5", 3)},
+        {"python-csv-quantity-100.csv", {250, -30, 1312.5, -125.5}, ""},
+        {"python-csv-quantity-100-small.csv", {}, groupedDigits("-30,100", "-30100", "-30", 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = std::string(KOVA_SOURCE_DIR) + "/tests/data/pltext/" + c.name;
+        ASSERT_TRUE(std::filesystem::exists(path));
+        ExpectReadOrRefused(path, c.values, c.error);
     }
 }
 
@@ -426,9 +541,12 @@ TEST(PLTextFile, ErrorsQuoteAShortPiece) {
          percentage + "\"25" + std::string(38, ' ') + "...\""},
         {"long-sign.txt", "25" + std::string(100000, '\t') + "DR",
          signAfter + "\"25" + Repeat("\\x09", 9) + "...\""},
-        // Cut before a character of several bytes, not within it; a control byte is not cut either.
-        {"utf8.txt", std::string(39, 'x') + "\xC3\xA9" + "x",
-         "unknown digit character in " + std::string(39, 'x') + "..."},
+        // A character of several bytes in a UTF-8 line is one character (shown in Windows-1252);
+        // a control byte and a name are not cut either.
+        {"utf8.txt", std::string(39, 'x') + "\xC3\xA9" + "xx",
+         "unknown digit character in " + std::string(39, 'x') + "\xE9..."},
+        {"named.txt", std::string(30, 'x') + utf8Nbsp + "x",
+         "unknown digit character in " + std::string(30, 'x') + "..."},
         {"control.txt", "x" + std::string(10, '\x01'),
          "unknown digit character in x" + Repeat("\\x01", 9) + "..."},
     };
@@ -454,22 +572,80 @@ TEST(PLTextFile, SkipsAByteOrderMark) {
     EXPECT_EQ(Values(list), (std::vector<double>{-12.5, 30}));
 }
 
-TEST(PLTextFile, AUtf16FileIsRefusedAsSuch) {
-    // general.fods saved by LibreOffice as UTF-16 text (tests/data/pltext/README.md), and the same
-    // lines big-endian.
-    const std::string exported =
-        std::string(KOVA_SOURCE_DIR) + "/tests/data/pltext/en_US-semicolon-utf16-general.csv";
+// An error shows the characters of a line as the file holds them, in the Windows-1252 text of
+// messages: a UTF-8 line's characters as their Windows-1252 bytes (never a no-break space, C2 A0,
+// as "Â" and a blank), characters that look like a blank or like nothing by their names, and
+// those without a byte as "<U+XXXX>".
+TEST(PLTextFile, ErrorsShowTheCharactersTheFileHolds) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::string error; // on line 1
+    } cases[] = {
+        {"nbsp-utf8.txt", utf8Nbsp + "250.00\n", "unknown digit character in " + shownNbsp + "250.00"},
+        {"nbsp-1252.txt", nbsp + "250.00\n", "unknown digit character in " + shownNbsp + "250.00"},
+        {"narrow-nbsp.txt", narrowNbsp + "250.00\n",
+         "unknown digit character in " + shownNarrowNbsp + "250.00"},
+        {"bom-later.txt",
+         "\xEF\xBB\xBF"
+         "250\n",
+         ""}, // the first line's mark is skipped
+        {"euro-utf8.txt", "250\xE2\x82\xAC\n", "unknown digit character in 250\x80"},
+        {"euro-1252.txt", "250\x80\n", "unknown digit character in 250\x80"},
+        {"e-acute.txt", "caf\xC3\xA9\n", "unknown digit character in caf\xE9"},
+        {"rupee.txt",
+         "\xE2\x82\xB9"
+         "250\n",
+         "unknown digit character in <U+20B9>250"},
+        {"pound-1252.txt",
+         "\xA3"
+         "250\n",
+         "unknown digit character in \xA3"
+         "250"},
+        // A Windows-1252 line whose bytes are no UTF-8: each byte is its character.
+        {"mixed-1252.txt", "\xC3\xA9\xE9\n", "unknown digit character in \xC3\xA9\xE9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WriteFile(c.name, c.content);
+        ScalingList<double> list;
+        if (c.error.empty()) {
+            ReadPLTextFile(path, list);
+            EXPECT_EQ(Values(list), (std::vector<double>{250}));
+        } else {
+            EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }), c.error + " on line 1 of " + path);
+        }
+    }
+    // A byte-order mark at the start of a later line (two files joined) is named.
+    const std::string joined = WriteFile("joined.txt", "250\n\xEF\xBB\xBF-30\n");
+    ScalingList<double> list;
+    EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(joined, list); }),
+              "unknown digit character in <byte-order mark>-30 on line 2 of " + joined);
+}
+
+TEST(PLTextFile, AUtf16OrUtf32FileIsRefusedAsSuch) {
+    // general.fods saved by LibreOffice as UTF-16 text (tests/data/pltext/README.md), the same lines
+    // big-endian; UTF-32 written by python's "utf-32" codec and by iconv (little-endian with a
+    // byte-order mark), and by iconv big-endian with the mark written first.
+    const std::string data = std::string(KOVA_SOURCE_DIR) + "/tests/data/pltext/";
     const std::string bigEndian = WriteFile("utf16be.txt", std::string("\xFE\xFF\0"
                                                                        "2\0"
                                                                        "5\0"
                                                                        "0\0\n",
                                                                        10));
-    for (const std::string& path : {exported, bigEndian}) {
+    const std::pair<std::string, const char*> cases[] = {
+        {data + "en_US-semicolon-utf16-general.csv", "UTF-16"},
+        {bigEndian, "UTF-16"},
+        {data + "python-utf32.txt", "UTF-32"},
+        {data + "iconv-utf32.txt", "UTF-32"},
+        {data + "iconv-utf32be.txt", "UTF-32"}};
+    for (const auto& [path, encoding] : cases) {
         SCOPED_TRACE(path);
         ScalingList<double> list = ListOf({7});
         EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }),
-                  path + " is a UTF-16 (Unicode) text file: KOVA reads profit/loss files saved as ANSI "
-                         "(Windows-1252) or UTF-8 text");
+                  path + " is a " + encoding +
+                      " (Unicode) text file: KOVA reads profit/loss files saved as ANSI (Windows-1252) or "
+                      "UTF-8 text");
         EXPECT_EQ(Values(list), (std::vector<double>{7}));
     }
 }

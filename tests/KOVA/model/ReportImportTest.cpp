@@ -272,6 +272,28 @@ TEST(ReportImport, ReportsOtherProducersSavedUnreadablySayWhy) {
     }
 }
 
+TEST(ReportImport, LayoutOneDividesByTheNumberOfContractsAsItStands) {
+    // Fractional counts divide the result as they stand: rounded to whole numbers, 1.5 and 2.5
+    // gave 250 / 2 and -125 / 2 and 0.5 refused the report; the count "1.5" is a text cell.
+    ExpectRead("ts_layout1_fractional.xls", false, "ESM",
+               {250 / 1.5, -125 / 2.5, 350 / 3.5, 30 / 0.75, -10 / 0.5, 75 / 1.5});
+    // A count that is not positive keeps the report's message; one that is no number says so.
+    struct Case {
+        const char* file;
+        std::string error; // after the file's name
+    } cases[] = {
+        {"ts_layout1_nocontracts.xls", ""},
+        {"ts_layout1_negative_contracts.xls", ""},
+        {"ts_layout1_text_contracts.xls", " holds \"two\", which is not a number"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string cell = "cell E4 of the worksheet \"Trades\" in " + Fixture(c.file);
+        EXPECT_EQ(Import(c.file, false).error,
+                  c.error.empty() ? "Number of contracts must be positive! in " + cell : cell + c.error);
+    }
+}
+
 TEST(ReportImport, RinaTradesOfFractionalLotsStartInRowFour) {
     // The first trade's number of shares or lots, in (4, 6), below 1: still a number, so the
     // trades are read from rows 5, 7 and so on (not from rows 6, 8, which hold the lot sizes).
