@@ -1,6 +1,8 @@
 // The walk of an .xls workbook stream's records (the layouts are the table in BiffCells.h).
 #include "BiffCells.h"
 
+#include "FormulaTokens.h"
+
 #include <iconv.h>
 
 #include <algorithm>
@@ -718,6 +720,8 @@ bool Walk::Formula(std::string_view body, ResultCell& cell, bool& needsText) {
         cell.number = F64(result, 0);
         if (!std::isfinite(cell.number)) return false;
         zero = cell.number == 0.0;
+        if (ExpressionGivesOnlyText(body.substr(kFormulaExpressionAt, U16(body, kFormulaSizeAt)), version_))
+            cell.kind = ResultCell::Kind::NoResult;
     } else {
         const uint8_t value = static_cast<uint8_t>(result[2]);
         switch (static_cast<uint8_t>(result[0])) {

@@ -192,7 +192,9 @@ bool DateText(double value, DateForm form, bool date1904, std::string& text);
 
 // One cell's value.
 struct ResultCell {
-    enum class Kind { Number, Text, Boolean, Error };
+    // NoResult: a formula that can give nothing but a text, stored with a number (LibreOffice saves
+    // the text results of formulas it did not recalculate as 0): the file holds no result for it.
+    enum class Kind { Number, Text, Boolean, Error, NoResult };
     uint32_t row = 0, column = 0; // 0-based
     Kind kind = Kind::Number;
     bool fromFormula = false; // a FORMULA record's result

@@ -19,6 +19,14 @@ std::string Subject(const std::string& where) {
     return where.empty() ? std::string("the value") : where;
 }
 
+// What a conversion of a formula without its result says.
+[[noreturn]] void FailNoResult(const std::string& where) {
+    Fail(Subject(where) +
+         " is a formula whose result the workbook does not hold (LibreOffice saves the text of a formula "
+         "it did not recalculate as 0): replace the formula by its text, save the report and import it "
+         "again");
+}
+
 } // namespace
 
 CellValue CellValue::Number(double value) {
@@ -55,6 +63,7 @@ std::string CellValue::AsText(const std::string& where) const {
     case Kind::Text:
         return TextValue();
     case Kind::Error:
+        if (IsNoResult()) FailNoResult(where);
         Fail(Subject(where) + " holds the error value " + TextValue() + ", which is not a text");
     case Kind::Number:
         break;
@@ -83,6 +92,7 @@ std::optional<double> CellValue::ToDouble() const {
 
 double CellValue::AsDouble(const std::string& where) const {
     if (const std::optional<double> value = ToDouble()) return *value;
+    if (IsNoResult()) FailNoResult(where);
     if (kind_ == Kind::Error)
         Fail(Subject(where) + " holds the error value " + TextValue() + ", which is not a number");
     Fail(Subject(where) + " holds \"" + TextValue() + "\", which is not a number");

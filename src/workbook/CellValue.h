@@ -20,6 +20,11 @@ public:
     static CellValue Text(std::string text);
     // An error value, by its text ("#DIV/0!", "#N/A").
     static CellValue Error(std::string text);
+    // A formula whose result the workbook does not hold (one that gives only a text, stored with a
+    // number, as LibreOffice saves the texts of formulas it did not recalculate): an error value of
+    // this text, which no conversion takes.
+    static constexpr const char* kNoResultText = "(no result)";
+    static CellValue NoResult() { return Error(kNoResultText); }
     // A text or an error value whose text is held elsewhere (kind Text or Error): the value
     // shares it (and keeps it alive), without a copy.
     static CellValue Shared(Kind kind, std::shared_ptr<const std::string> text);
@@ -29,6 +34,7 @@ public:
     bool IsNumber() const { return kind_ == Kind::Number; }
     bool IsText() const { return kind_ == Kind::Text; }
     bool IsError() const { return kind_ == Kind::Error; }
+    bool IsNoResult() const { return kind_ == Kind::Error && TextValue() == kNoResultText; }
 
     // The value as text: a number in general form (up to 15 significant digits, "1E+20" beyond),
     // a text as it is, an empty cell as empty text. An error value converts to no text (nor to a

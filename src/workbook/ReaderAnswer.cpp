@@ -173,6 +173,9 @@ void AppendResultCell(std::string& out, uint32_t row, uint32_t column, const bif
     case biff::ResultCell::Kind::Error:
         AppendError(out, row, column, cell.error);
         break;
+    case biff::ResultCell::Kind::NoResult:
+        AppendError(out, row, column, kNoResultCode);
+        break;
     }
 }
 
@@ -339,6 +342,9 @@ void FrameSink::OtherCell(const biff::ResultCell& cell) {
         return;
     case biff::ResultCell::Kind::Error:
         at_ = PutError(Room(kErrorFrameBytes), row, column, cell.error);
+        return;
+    case biff::ResultCell::Kind::NoResult:
+        at_ = PutError(Room(kErrorFrameBytes), row, column, kNoResultCode);
         return;
     }
 }
@@ -509,7 +515,9 @@ std::optional<Decoded> DecodeAnswer(std::string_view bytes, size_t maxHeldBytes)
             } else if (kind == kError) {
                 if (rest.size() != kErrorBytes) return std::nullopt;
                 const uint8_t code = static_cast<uint8_t>(rest[0]);
-                const std::optional<std::string_view> error = biff::ErrorCodeText(code);
+                const std::optional<std::string_view> error =
+                    code == kNoResultCode ? std::optional<std::string_view>(CellValue::kNoResultText)
+                                          : biff::ErrorCodeText(code);
                 if (!error) return std::nullopt;
                 if (!holding) break;
                 if (!errorTexts[code] && !(errorTexts[code] = text(*error))) break;

@@ -21,6 +21,7 @@
 // |               | (8 bytes); length 16                                                  |
 // | 'T' text      | row uint32 at 0, column uint32 at 4 (1-based), UTF-8 text from 8 on   |
 // | 'X' error     | row uint32 at 0, column uint32 at 4 (1-based), the error code at 8    |
+// |               | (0xFF: a formula whose result the file does not hold, kNoResultCode)  |
 // |               | (1 byte, one of workbook/BiffCells.h's codes); length 9               |
 // | 'D' shared    | UTF-8 text: the next shared text (the first is number 0, the next 1)  |
 // | 'R' reference | row uint32 at 0, column uint32 at 4 (1-based), the number of a shared |
@@ -84,6 +85,9 @@ constexpr std::string_view kMagic = "KOVAXLS1";
 constexpr size_t kKindAt = 0, kLengthAt = 1, kHeaderBytes = 5; // a frame's kind and length
 // A cell's payload: its row and column, then its value.
 constexpr size_t kCellRowAt = 0, kCellColumnAt = 4, kCellBytes = 8;
+// The error code of a formula that can give only a text and was stored with a number: the file
+// holds no result for it (biff::ResultCell::Kind::NoResult).
+constexpr uint8_t kNoResultCode = 0xFF;
 constexpr size_t kNumberBytes = 8, kErrorBytes = 1, kReferenceBytes = 4, kHeapPeakBytes = 8;
 // A failure's payload: its reason, then its detail.
 constexpr size_t kFailureReasonAt = 0, kFailureVersionAt = 1;

@@ -43,6 +43,8 @@ workbook::CellValue Expected(const biff::ResultCell& cell) {
         return workbook::CellValue::Text(Utf8ToWindows1252(cell.text));
     case biff::ResultCell::Kind::Boolean:
         return workbook::CellValue::Text(cell.boolean ? "TRUE" : "FALSE");
+    case biff::ResultCell::Kind::NoResult:
+        return workbook::CellValue::NoResult();
     case biff::ResultCell::Kind::Error:
         break;
     }

@@ -269,6 +269,10 @@ const KnownDifference kKnownDifferences[] = {
     {"gnm95_resaved_layout2.xls", Outcome::OnlyXlrdRefuses,
      "Gnumeric's Excel 5.0/95 save of an Excel 97-2003 file keeps its code page, 1200 (UTF-16), and "
      "writes its texts in 8 bits: xlrd decodes them as UTF-16 and fails, KOVA reads them as written"},
+    // Workbooks that the two read differently.
+    {"producers/lo_jxl_layout2_formulas.xls", Outcome::Differ,
+     "LibreOffice saves the text of CONCATENATE(\"ES\",\"H05\"), which it did not recalculate, as the "
+     "number 0: xlrd reads the 0, KOVA reads a formula without its result"},
     {"gnm_layout1.xls", Outcome::OnlyXlrdRefuses,
      "Gnumeric continues a formula's text result of 8,306 characters (its STRING record) in a "
      "CONTINUE record without the options byte that the format puts first: xlrd takes the first "

@@ -363,3 +363,21 @@ TEST(ReportImport, SymbolRules) {
     for (const auto& c : cases)
         EXPECT_EQ(ReportSymbolFromText(c.text).str(), c.symbol) << c.text;
 }
+
+TEST(ReportImport, ASymbolFormulaWhoseTextTheFileDoesNotHoldIsRefusedNamingItsCell) {
+    // JExcelApi's report with the symbol a text formula, saved by LibreOffice (which writes the
+    // formula's text as 0) and by Gnumeric (which writes the text).
+    const std::string lo = "producers/lo_jxl_layout2_formulas.xls";
+    EXPECT_EQ(Import(lo, false).error,
+              workbook::DescribeCell(Fixture(lo), "Settings", 10, 5) +
+                  " is a formula whose result the workbook does not hold (LibreOffice saves the text of a "
+                  "formula it did not recalculate as 0): replace the formula by its text, save the report "
+                  "and import it again");
+    const Outcome gnumeric = Import("producers/gnm_jxl_layout2_formulas.xls", false);
+    EXPECT_EQ(gnumeric.error, "");
+    EXPECT_EQ(gnumeric.symbol, "ESH");
+    const std::vector<double> shown = {1306.04, -261.5, 0, 9.67}; // G - H, as the sheet shows them
+    ASSERT_EQ(gnumeric.trades.size(), shown.size());
+    for (size_t i = 0; i < shown.size(); ++i)
+        EXPECT_NEAR(gnumeric.trades[i], shown[i], 1e-9);
+}
