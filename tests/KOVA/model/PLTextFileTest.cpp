@@ -639,7 +639,9 @@ TEST(PLTextFile, AUtf16OrUtf32FileIsRefusedAsSuch) {
         {data + "python-utf32.txt", "UTF-32"},
         {data + "iconv-utf32.txt", "UTF-32"},
         {data + "iconv-utf32be.txt", "UTF-32"}};
-    for (const auto& [path, encoding] : cases) {
+    for (const auto& c : cases) {
+        const std::string& path = c.first;
+        const char* encoding = c.second;
         SCOPED_TRACE(path);
         ScalingList<double> list = ListOf({7});
         EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }),
