@@ -323,7 +323,14 @@ TEST(StockFactFile, TheKeptBlocksLieOnSmallPages) {
     const size_t memory = db.KeptStockMemoryBytes();
     ASSERT_EQ(memory, size_t(6) << 20);
     // The mappings advised against large pages (this test's kept memory, and any the allocator kept
-    // from an earlier test's) hold at least the kept memory, present, and no large page.
+    // from an earlier test's) hold at least the kept memory, present, and no large page: as far as
+    // the kernel's view of this process shows the advice and the pages made present.
+    const KernelView view = ProbeKernelView();
+    if (!view.showsAdvice) {
+        std::printf("note: this process's mappings do not show its memory advice (a user-mode emulator); "
+                    "the kept memory is held to its size alone\n");
+        return;
+    }
     size_t advised = 0, presentKb = 0;
     for (const MemoryMapping& m : ProcessMemoryMappings()) {
         if (!m.Has("nh")) continue;
@@ -333,7 +340,7 @@ TEST(StockFactFile, TheKeptBlocksLieOnSmallPages) {
         EXPECT_FALSE(m.Has("hg"));
     }
     EXPECT_GE(advised, memory);
-    EXPECT_GE(presentKb * 1024, size_t(kRecords) * kStockRecordSize);
+    if (view.showsPopulation) EXPECT_GE(presentKb * 1024, size_t(kRecords) * kStockRecordSize);
 }
 
 TEST(StockFactFile, AKeepingHoldsNoMoreThanItsBound) {

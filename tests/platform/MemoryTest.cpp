@@ -154,8 +154,7 @@ TEST(Memory, PrefaultOnLargePagesMakesPresentAtMostTheLargePagesTheRangeMeets) {
 TEST(Memory, PrefaultOnSmallPagesKeepsLargePagesOff) {
     const size_t page = size_t(sysconf(_SC_PAGESIZE)), largePage = LargePageSize();
     const bool populates = KernelPopulates();
-    FreshMemory probe(page);
-    const bool advises = probe.data && madvise(probe.data, page, MADV_NOHUGEPAGE) == 0;
+    const bool advises = ProbeKernelView().showsAdvice;
     for (const LargePages large : {LargePages::Never, LargePages::Advised}) {
         SCOPED_TRACE(large == LargePages::Never ? "small pages" : "advised for large pages");
         // Large pages would fit: 8 MB from a large page's boundary on.

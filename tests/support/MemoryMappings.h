@@ -2,6 +2,9 @@
 // The memory mappings of this process as /proc/self/smaps lists them: where each lies, the advice
 // it carries (VmFlags: "hg" advised for large pages, "nh" against them) and how much of it is
 // present, on small or large pages.
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <fstream>
 #include <sstream>
@@ -56,4 +59,29 @@ inline const MemoryMapping* MappingHolding(const std::vector<MemoryMapping>& map
     for (const MemoryMapping& m : mappings)
         if (a >= m.begin && a < m.end) return &m;
     return nullptr;
+}
+
+// What this process's mappings show of the requests it makes of the kernel for its memory: the
+// advice against large pages ("nh" in VmFlags) and pages made present on request (Rss). A user-mode
+// emulator (qemu-user, which runs the cross-built tests) answers both requests with success and
+// passes neither on, so that its mappings show neither: the tests then hold the memory to what the
+// program itself sees (its contents), not to the kernel's view of it.
+struct KernelView {
+    bool showsAdvice = false, showsPopulation = false;
+};
+inline KernelView ProbeKernelView() {
+    KernelView view;
+    const size_t page = size_t(sysconf(_SC_PAGESIZE));
+    void* probe = mmap(nullptr, 2 * page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (probe == MAP_FAILED) return view;
+    constexpr int kMadvPopulateWriteRequest = 23; // MADV_POPULATE_WRITE, Linux 5.14
+    const bool advised = madvise(probe, 2 * page, MADV_NOHUGEPAGE) == 0;
+    const bool populated = madvise(probe, 2 * page, kMadvPopulateWriteRequest) == 0;
+    const std::vector<MemoryMapping> mappings = ProcessMemoryMappings();
+    if (const MemoryMapping* m = MappingHolding(mappings, probe)) {
+        view.showsAdvice = advised && m->Has("nh");
+        view.showsPopulation = populated && m->rssKb * 1024 >= 2 * page;
+    }
+    munmap(probe, 2 * page);
+    return view;
 }
