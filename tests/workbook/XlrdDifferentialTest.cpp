@@ -273,6 +273,9 @@ const KnownDifference kKnownDifferences[] = {
     {"producers/lo_jxl_layout2_formulas.xls", Outcome::Differ,
      "LibreOffice saves the text of CONCATENATE(\"ES\",\"H05\"), which it did not recalculate, as the "
      "number 0: xlrd reads the 0, KOVA reads a formula without its result"},
+    {"producers/lo_resaved_lo_layout2.xls", Outcome::Differ,
+     "LibreOffice's second save of a report writes the text of its symbol formula in B3, which it did "
+     "not recalculate, as the number 0: xlrd reads the 0, KOVA reads a formula without its result"},
     {"gnm_layout1.xls", Outcome::OnlyXlrdRefuses,
      "Gnumeric continues a formula's text result of 8,306 characters (its STRING record) in a "
      "CONTINUE record without the options byte that the format puts first: xlrd takes the first "

@@ -373,6 +373,17 @@ TEST(ReportImport, ASymbolFormulaWhoseTextTheFileDoesNotHoldIsRefusedNamingItsCe
                   " is a formula whose result the workbook does not hold (LibreOffice saves the text of a "
                   "formula it did not recalculate as 0): replace the formula by its text, save the report "
                   "and import it again");
+    // LibreOffice's save of a report it computed and saved before: the symbol formula in B3
+    // (CL-Crude in the first save) is written as 0 the second time.
+    const std::string resaved = "producers/lo_resaved_lo_layout2.xls";
+    EXPECT_EQ(Import(resaved, false).error,
+              workbook::DescribeCell(Fixture(resaved), "Settings", 3, 2) +
+                  " is a formula whose result the workbook does not hold (LibreOffice saves the text of a "
+                  "formula it did not recalculate as 0): replace the formula by its text, save the report "
+                  "and import it again");
+    const Outcome first = Import("lo_layout2.xls", false);
+    EXPECT_EQ(first.error, "");
+    EXPECT_EQ(first.symbol, "CL");
     const Outcome gnumeric = Import("producers/gnm_jxl_layout2_formulas.xls", false);
     EXPECT_EQ(gnumeric.error, "");
     EXPECT_EQ(gnumeric.symbol, "ESH");
