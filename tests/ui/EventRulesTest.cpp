@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QWidget>
+#include <QWindow>
+
 #include "ui/testing/Input.h"
 #include "ui/testing/Responder.h"
 #include "ui/ui.h"
@@ -274,11 +277,14 @@ TEST_F(EventRules, ATimerNeverFiresBeforeItsInterval) {
     const auto start = std::chrono::steady_clock::now();
     timer.SetEnabled(true);
     timer.OnTimer = [&](TObject*) {
-        ticks.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+        ticks.push_back(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+                .count());
     };
     ASSERT_TRUE(RunUntil([&] { return ticks.size() >= 4; }));
     timer.SetEnabled(false);
-    for (size_t k = 0; k < ticks.size(); ++k) EXPECT_GE(ticks[k], 400 * static_cast<long long>(k + 1) - 1) << "tick " << k;
+    for (size_t k = 0; k < ticks.size(); ++k)
+        EXPECT_GE(ticks[k], 400 * static_cast<long long>(k + 1) - 1) << "tick " << k;
 }
 
 TEST_F(EventRules, AlignedPanelsShareTheClientArea) {
@@ -294,8 +300,14 @@ TEST_F(EventRules, AlignedPanelsShareTheClientArea) {
     EXPECT_EQ(bottom->Width(), 400);
     EXPECT_EQ(client->Top(), 30);
     EXPECT_EQ(client->Height(), 300 - 41 - 30);
+    // In a real window (the sanitizer build runs this test under Xvfb) the window system answers
+    // the showing and the resize with the window's geometry later: wait for the window to be on
+    // the screen before the resize, and for the layout to follow it after.
+    QWindow* const window = form->Widget()->windowHandle();
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return window->isExposed(); }));
     form->SetClientSize(500, 400);
-    Application->ProcessMessages();
+    ASSERT_TRUE(RunUntil([&] { return client->Width() == 500 && bottom->Top() == 400 - 41; }));
     EXPECT_EQ(bottom->Top(), 400 - 41);
     EXPECT_EQ(client->Width(), 500);
     bottom->Hide();
