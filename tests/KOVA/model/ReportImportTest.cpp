@@ -367,20 +367,20 @@ TEST(ReportImport, SymbolRules) {
 TEST(ReportImport, ASymbolFormulaWhoseTextTheFileDoesNotHoldIsRefusedNamingItsCell) {
     // JExcelApi's report with the symbol a text formula, saved by LibreOffice (which writes the
     // formula's text as 0) and by Gnumeric (which writes the text).
-    const std::string lo = "producers/lo_jxl_layout2_formulas.xls";
-    EXPECT_EQ(Import(lo, false).error,
-              workbook::DescribeCell(Fixture(lo), "Settings", 10, 5) +
-                  " is a formula whose result the workbook does not hold (LibreOffice saves the text of a "
-                  "formula it did not recalculate as 0): replace the formula by its text, save the report "
-                  "and import it again");
-    // LibreOffice's save of a report it computed and saved before: the symbol formula in B3
+    // And LibreOffice's save of a report it computed and saved before: the symbol formula in B3
     // (CL-Crude in the first save) is written as 0 the second time.
-    const std::string resaved = "producers/lo_resaved_lo_layout2.xls";
-    EXPECT_EQ(Import(resaved, false).error,
-              workbook::DescribeCell(Fixture(resaved), "Settings", 3, 2) +
-                  " is a formula whose result the workbook does not hold (LibreOffice saves the text of a "
-                  "formula it did not recalculate as 0): replace the formula by its text, save the report "
-                  "and import it again");
+    const struct {
+        const char* file;
+        int row, column;
+    } refused[] = {{"producers/lo_jxl_layout2_formulas.xls", 10, 5},
+                   {"producers/lo_resaved_lo_layout2.xls", 3, 2}};
+    for (const auto& c : refused)
+        EXPECT_EQ(
+            Import(c.file, false).error,
+            workbook::DescribeCell(Fixture(c.file), "Settings", c.row, c.column) +
+                " is a formula whose result the workbook does not hold (LibreOffice saves the text of a "
+                "formula it did not recalculate as 0): replace the formula by its text, save the report "
+                "and import it again");
     const Outcome first = Import("lo_layout2.xls", false);
     EXPECT_EQ(first.error, "");
     EXPECT_EQ(first.symbol, "CL");
