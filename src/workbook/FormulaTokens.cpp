@@ -123,4 +123,8 @@ bool ExpressionGivesOnlyText(std::string_view tokens, uint16_t version) {
     return (function & kMacroFunction) == 0 && IsTextFunction(function);
 }
 
+bool CanGiveText(std::string_view, uint16_t) {
+    return true; // until the expression is read: true is the safe answer
+}
+
 } // namespace workbook::biff

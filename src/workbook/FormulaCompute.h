@@ -1,0 +1,241 @@
+#pragma once
+// The computation of a workbook's formulas from its own cells, for the formulas whose stored
+// result is lost (LibreOffice writes the text result of a formula it read from an .xls file as the
+// number 0) or was never computed (JExcelApi, xlwt, WriteExcel, Apache POI unevaluated). It
+// computes a small, stated set (the table below) as the spreadsheet programs do; a formula outside
+// that set, or one that needs a cell it cannot compute, holds no result: a wrong value is worse
+// than none.
+//
+// The parsed expression is outside input: every token is read through the token table of
+// FormulaTokens.h, bounds-checked against the expression, and nothing is read past its end; a
+// token cut short, a token the table does not know, a jump that leaves the expression or goes
+// backwards, or a stack that does not end with one value is a damaged expression (no result).
+//
+// What is computed:
+//
+// | token or function      | id / number  | what it computes                                       |
+// |------------------------|--------------|--------------------------------------------------------|
+// | tInt, tNum             | 0x1E, 0x1F   | the number                                             |
+// | tStr                   | 0x17         | the text (BIFF8 Latin-1 or UTF-16LE; BIFF5 the book's  |
+// |                        |              | code page through Book::Text5)                         |
+// | tBool, tErr            | 0x1D, 0x1C   | the boolean, the error code                            |
+// | tMissArg               | 0x16         | a missing argument (IF's: FALSE or 0, below)           |
+// | tParen                 | 0x15         | nothing (the parenthesis is in the token order)        |
+// | tAdd tSub tMul tDiv    | 0x03-0x06    | number op number; a text that is a plain decimal       |
+// |                        |              | ("12", " 1e3 ") is its number, other text #VALUE!, a   |
+// |                        |              | boolean 1/0, an empty cell 0; x/0 #DIV/0!; a result    |
+// |                        |              | beyond a double's range #NUM!                          |
+// | tPower                 | 0x07         | x^y; 0^0, 0^negative, a negative base with a fraction  |
+// |                        |              | exponent #NUM! (Gnumeric's answers)                    |
+// | tUplus tUminus tPercent| 0x12-0x14    | +x, -x, x/100                                          |
+// | tConcat                | 0x08         | text & text; a number in general form (below), a       |
+// |                        |              | boolean "TRUE"/"FALSE", an empty cell ""; beyond       |
+// |                        |              | 32,767 characters #VALUE!                              |
+// | tLT tLE tEQ tGE tGT tNE| 0x09-0x0E    | numbers by value; texts without regard to case; the    |
+// |                        |              | kinds in the order number < text < boolean; an empty   |
+// |                        |              | cell as 0, "" or FALSE beside the other side's kind    |
+// | tRef tArea tRefN tAreaN| 0x24 0x25    | a reference (tRefN/tAreaN relative to the formula's    |
+// |                        | 0x2C 0x2D    | own cell, wrapping at the grid's edge); as a value, a  |
+// |                        |              | cell's value, an area's by implicit intersection with  |
+// |                        |              | the formula's row or column (else #VALUE!)             |
+// | tRef3d tArea3d         | 0x3A 0x3B    | the same on the sheets Book::Sheets names; another     |
+// |                        |              | workbook's: no result; several sheets as a value       |
+// |                        |              | #VALUE! (SUM, AND, OR take them)                       |
+// | tRefErr tAreaErr (3d)  | 0x2A 0x2B    | #REF!                                                  |
+// |                        | 0x3C 0x3D    |                                                        |
+// | tExp                   | 0x01         | the shared formula (SHRFMLA) of Book::Shared, computed |
+// |                        |              | at the formula's own cell; an ARRAY or TABLE formula:  |
+// |                        |              | no result                                              |
+// | tAttr                  | 0x19         | IF's and CHOOSE's jumps (only the branch taken is      |
+// |                        |              | computed), SUM of one argument; volatile and space:    |
+// |                        |              | nothing                                                |
+// | IF                     | 1            | IF(c, a [, b]): a missing b gives FALSE, a missing a   |
+// |                        |              | or b given as tMissArg gives 0                         |
+// | CHOOSE                 | 100          | CHOOSE(i, ...): i truncated; out of range #VALUE!      |
+// | AND, OR                | 36, 37       | over values and areas: numbers and booleans; texts and |
+// |                        |              | empty cells in areas are left out, a text given itself |
+// |                        |              | #VALUE!; none left #VALUE!                             |
+// | NOT                    | 38           | NOT(x)                                                 |
+// | TRUE, FALSE            | 34, 35       | the booleans                                           |
+// | SUM                    | 4            | SUM(...): areas' numbers (texts, booleans and empty    |
+// |                        |              | cells left out); a value given itself coerced as in +  |
+// | ROUND                  | 27           | ROUND(x, n) half away from zero; where the double lies |
+// |                        |              | so near a tie that its 15-digit decimal and its binary |
+// |                        |              | value round apart (ROUND(2.675, 2)), no result: Excel  |
+// |                        |              | rounds the decimal, Gnumeric the binary value          |
+// | ABS                    | 24           | ABS(x)                                                 |
+// | OFFSET                 | 78           | OFFSET(ref, rows, columns [, height, width]): a        |
+// |                        |              | reference; beyond the grid #REF!                       |
+// | INDEX                  | 29           | INDEX(area, row [, column [, area number]]) of a       |
+// |                        |              | reference: a reference; 0 for a whole row or column    |
+// | CONCATENATE            | 336          | the texts of its arguments, as &                       |
+// | LEN LEFT RIGHT MID     | 32 115 116 31| on characters (Unicode code points)                    |
+// | UPPER LOWER PROPER     | 113 112 114  | ASCII texts; any other: no result                      |
+// | TRIM CLEAN             | 118 162      | blanks (spaces) and control characters of ASCII texts  |
+// | REPT                   | 30           | beyond 32,767 characters #VALUE!                       |
+// | EXACT FIND SUBSTITUTE  | 117 124 120  | case-sensitive                                         |
+// | REPLACE                | 119          |                                                        |
+// | SEARCH                 | 82           | without regard to ASCII case; a pattern with a wildcard|
+// |                        |              | (?, *, ~) or non-ASCII texts: no result                |
+// | CHAR CODE              | 111 121      | ASCII characters 1-127; others: no result              |
+// | T                      | 130          | a text, else ""                                        |
+// | VALUE                  | 33           | a plain decimal; a text that is no number #VALUE!      |
+//
+// Every other token and function gives no result: tName, tNameX, tArray, the tMem tokens, the
+// intersection, union and range operators, tTbl, macro functions. So does a text in arithmetic
+// that the spreadsheet programs read as a number in a form other than a plain decimal ("$5",
+// "5%", "(5)", "1/2", "12:00", "TRUE": they read them differently from one another), an ordering
+// (<, >) of texts that are not made of ASCII letters, digits and spaces only (the programs'
+// collations differ on the rest), and a number written as text whose 15 significant digits do not
+// give it back (0.1 + 0.2: Excel writes "0.3", others more digits).
+//
+// The computation never recurses per reference: a formula that needs a formula cell not yet
+// computed is set aside, the cells it needs are computed first (an explicit work list), and it is
+// computed again. Every formula computed is kept (a memo), so each is computed once however many
+// formulas need it; a formula that needs itself, through any chain of cells, gives no result. The
+// work is bounded (Computation::kWorkBudget): every token evaluated, every cell of an area visited,
+// every character of a text made counts one; past the budget, no result.
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace workbook::formula {
+
+// A value as a formula computes it, and as a cell holds it.
+struct Value {
+    enum class Kind : uint8_t { Empty, Number, Text, Boolean, Error };
+    Kind kind = Kind::Empty; // Empty: a cell that holds nothing (no cell record, BLANK, MULBLANK)
+    double number = 0.0;     // Number: a finite double
+    std::string text;        // Text: UTF-8
+    bool boolean = false;    // Boolean
+    uint8_t error = 0;       // Error: a BIFF error code (BiffCells.h: 0x07 #DIV/0!, 0x0F #VALUE!, ...)
+
+    static Value Empty() { return {}; }
+    static Value Number(double number);
+    static Value Text(std::string text);
+    static Value Boolean(bool boolean);
+    static Value Error(uint8_t code);
+    bool operator==(const Value& other) const;
+};
+
+// The BIFF error codes the computation gives.
+constexpr uint8_t kNull = 0x00, kDivZero = 0x07, kValueError = 0x0F, kRef = 0x17, kName = 0x1D, kNum = 0x24,
+                  kNa = 0x2A;
+
+// A cell's place in the workbook.
+struct Place {
+    uint32_t sheet = 0;  // 0-based, in the order of the workbook's BOUNDSHEET records (every sheet of
+                         // the list, chart and macro sheets too, as EXTERNSHEET's indices count them)
+    uint32_t row = 0;    // 0-based, below the version's rows (BIFF8 65,536; BIFF5 16,384)
+    uint32_t column = 0; // 0-based, below 256
+    bool operator==(const Place& other) const = default;
+};
+
+// What a cell holds, as the workbook tells the computation.
+struct Content {
+    enum class Kind : uint8_t {
+        Empty,   // no cell record, or a BLANK or MULBLANK record: an empty cell
+        Value,   // a constant (NUMBER, RK, LABEL, BOOLERR, ...) or a formula whose stored result is
+                 // taken as it stands: `value`, the number as stored whatever its cell format
+        Formula, // a formula to compute: `tokens`
+        NoValue, // a cell whose value the workbook does not hold and the computation is not to
+                 // compute (a formula whose stored result is lost and that is not to be computed, a
+                 // place on a sheet that is no worksheet): a formula that needs it gives no result
+    };
+    Kind kind = Kind::Empty;
+    Value value;             // Value
+    std::string_view tokens; // Formula: the parsed expression as the FORMULA record holds it (the
+                             // bytes at offset 22, as many as the size at 20 says); the bytes stay
+                             // valid while the Computation is used
+};
+
+// What a tExp token of a formula names (its row and column: the first cell of a shared formula's
+// range, or of an array formula's).
+struct SharedFormula {
+    enum class Kind : uint8_t {
+        None,         // no SHRFMLA or ARRAY record covers the formula's cell from that first cell
+        Shared,       // a SHRFMLA record's expression: `tokens`, whose tRefN and tAreaN are relative to
+                      // the cell of the formula that names it
+        ArrayOrTable, // an ARRAY (or TABLE) formula: not computed
+    };
+    Kind kind = Kind::None;
+    std::string_view tokens; // Shared; the bytes stay valid while the Computation is used
+};
+
+// The sheet fields of a 3-D reference token (tRef3d, tArea3d), as the token holds them.
+struct SheetReference {
+    uint16_t index = 0; // BIFF8: ixti, an index into EXTERNSHEET's list of XTI entries; BIFF5: ixals
+                        // (a signed 16-bit number as stored: negative for the workbook's own sheets)
+    int16_t first = 0;  // BIFF5: itabFirst as stored (0-based sheet index; -1 for a deleted sheet);
+                        // BIFF8: 0
+    int16_t last = 0;   // BIFF5: itabLast as stored; BIFF8: 0
+};
+
+// The sheets a 3-D reference names, first to last (Place::sheet's numbering).
+struct SheetSpan {
+    uint32_t first = 0, last = 0;
+};
+
+// The workbook as the computation sees it; implemented by the walk that gathered its records.
+class Book {
+public:
+    virtual ~Book() = default;
+    // BiffCells.h's kBiff8 or kBiff5 (BIFF5 and BIFF7).
+    virtual uint16_t Version() const = 0;
+    // The sheets of the BOUNDSHEET list.
+    virtual uint32_t SheetCount() const = 0;
+    // What the cell at `place` holds (sheet below SheetCount(), row and column within the grid).
+    virtual Content Cell(const Place& place) const = 0;
+    // The shared formula or array formula that the tExp token of the formula at `cell` names by its
+    // first cell (`row`, `column` of the same sheet): BIFF8 SHRFMLA and ARRAY records cover a range
+    // of cells whose first cell they name; the integrator checks that `cell` lies in that range.
+    virtual SharedFormula Shared(const Place& cell, uint32_t row, uint32_t column) const = 0;
+    // The sheets of this workbook that a 3-D reference names (BIFF8: its XTI entry, whose SUPBOOK is
+    // this workbook's own, first and last sheet; BIFF5: the token's own fields as the format says);
+    // nothing for a reference to another workbook, a deleted sheet or an index the workbook does
+    // not hold.
+    virtual std::optional<SheetSpan> Sheets(const SheetReference& reference) const = 0;
+    // A BIFF5 text constant (tStr's bytes) in the workbook's code page as UTF-8; nothing when it is
+    // not text in that code page (BIFF8's tStr texts are read by the computation itself).
+    virtual std::optional<std::string> Text5(std::string_view bytes) const = 0;
+};
+
+// Why a formula holds no result.
+enum class Failure : uint8_t {
+    None,
+    Outside,     // a token, function or operand outside the set computed (the table above)
+    Cycle,       // the formula needs itself, through a chain of cells
+    NoValue,     // it needs a cell whose value the workbook does not hold (Content::NoValue), or
+                 // another formula that holds no result
+    Budget,      // the work budget of the Computation is spent
+    Damaged,     // its expression is cut short or is not one the format can hold
+    NotAFormula, // Compute was asked for a cell that is no formula to compute
+};
+
+// The computation of one workbook's formulas, each computed at most once (the memo).
+class Computation {
+public:
+    // The work a Computation does at most: tokens evaluated, cells visited, characters made.
+    static constexpr uint64_t kWorkBudget = 100'000'000;
+
+    explicit Computation(const Book& book, uint64_t budget = kWorkBudget);
+    ~Computation();
+    Computation(const Computation&) = delete;
+    Computation& operator=(const Computation&) = delete;
+
+    // The value of the formula at `place` (Content::Formula), with every formula it needs computed
+    // first; nothing when it holds no result (`LastFailure` says why).
+    std::optional<Value> Compute(const Place& place);
+    // Why the last Compute gave nothing (Failure::None when it gave a value).
+    Failure LastFailure() const;
+    // The work done so far, in the budget's units.
+    uint64_t WorkDone() const;
+
+private:
+    class Engine;
+    std::unique_ptr<Engine> engine_;
+};
+
+} // namespace workbook::formula
