@@ -70,17 +70,7 @@
 // | STRING     | 0x0207 | text        | 0      | ...   | the formula's text result, as LABEL's     |
 // | FORMULA    | 0x0406 |             |        |       | the older id of FORMULA, same fields      |
 //
-// Whether a formula's stored result was ever computed is told by the marks of the program that
-// wrote the workbook, never by the value alone; an engine's flags (0x0001, 0x0002) ask for a
-// recalculation and leave the stored result a result. The marks of each writer are one table
-// (kWriters in BiffCells.cpp): LibreOffice and Excel name their engine in RECALCID; Gnumeric's BOF
-// says build 10101 of 1997 (BIFF8) or 2412 of 1993 (BIFF7); Apache POI's 4307 of 1996, with
-// RECALCID engine 0 when it forced a recalculation, and its results are 0 unless the program had
-// them evaluated; xlwt and WriteExcel write Excel 97's 3515 of 1996 without RECALCID, xlwt with bare
-// bytes in WRITEACCESS and an empty text for every result, WriteExcel without WRITEACCESS and with
-// flags 0x0003 on a formula written without a value; JExcelApi's WRITEACCESS is the bare bytes
-// "Java Excel API ...", and it computes no formula (every result 4.0, or a template's old result in
-// a 0x0406 record). An UNCALCED record says the results were not brought up to date.
+// Whether a formula's stored result was ever computed is told by the marks of its writer (WriterMarks.h).
 //
 // A BIFF8 text: its length in characters (uint8 or uint16 as the record says), an options byte
 // (0x01 16-bit characters, 0x04 phonetic data, 0x08 formatting runs), the runs' count (uint16, with
@@ -99,7 +89,7 @@
 //
 // A number whose cell format is a date or time format (the built-in formats 14-22 and 45-47, or a
 // FORMAT code that holds date or time fields) is given as the text of its date and time: "2004-01-14"
-// (a date), "18:00:00" (a time), "2004-01-14 18:00:00" (both); see DateText. A formula's result is
+// (a date), "18:00:00" (a time), "2004-01-14 18:00:00" (both); see BiffDates.h. A formula's result is
 // always its number.
 #include <cstdint>
 #include <optional>
@@ -107,6 +97,9 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "BiffDates.h"
+#include "CodePageText.h"
 
 namespace workbook::biff {
 
@@ -163,32 +156,13 @@ constexpr size_t kFormulaResultAt = 6, kFormulaFlagsAt = 14, kFormulaSizeAt = 20
 constexpr uint16_t kAlwaysCalculate = 0x0001, kCalculateOnLoad = 0x0002;
 constexpr uint8_t kResultText = 0, kResultBoolean = 1, kResultError = 2, kResultEmptyText = 3;
 constexpr size_t kBoolErrValueAt = 6, kBoolErrIsErrorAt = 7, kBoolErrBytes = 8;
-constexpr uint8_t kHighBytes = 0x01, kPhonetic = 0x04, kRichText = 0x08; // a text's options byte
 constexpr uint32_t kColumns = 256;
-constexpr uint16_t kUtf16CodePage = 1200;
 
 // The text of an error code ("#DIV/0!"); nothing for a code the format does not define.
 std::optional<std::string_view> ErrorCodeText(uint8_t code);
 
 // The value of an RK number.
 double RkValue(uint32_t rk);
-
-// What a number format shows of a number: a date, a time, both, or no date at all.
-enum class DateForm : uint8_t { None, Date, Time, DateTime };
-
-// The form of a built-in number format (14-17 a date, 18-21 and 45-47 a time, 22 both).
-DateForm BuiltInDateForm(uint16_t index);
-// The form of a FORMAT code, from the date and time fields of its first section outside quoted
-// and escaped text and brackets: y, d and m beside them are dates' fields, h, s and m beside them
-// (or [h], [m], [s]) times'.
-DateForm CodeDateForm(std::string_view code);
-// `text` becomes the text of the date and time of serial day number `value` in the 1900 date system (day 1 is
-// 1900-01-01, day 60 the 1900-02-29 spreadsheets count) or the 1904 one (day 1 is 1904-01-02), in
-// `form`: the date "YYYY-MM-DD" of the whole day (days 0 and 1 both the first day), the time
-// "HH:MM:SS" of the fraction rounded to the nearest second (a fraction that rounds to a whole day
-// is "24:00:00"), or both with a blank between. False, and `text` as it was, for DateForm::None and
-// a number before day 0 or after 9999-12-31, which no date shows.
-bool DateText(double value, DateForm form, bool date1904, std::string& text);
 
 // One cell's value.
 struct ResultCell {
