@@ -182,8 +182,8 @@ struct SheetSpan {
 class Book {
 public:
     virtual ~Book() = default;
-    // BiffCells.h's kBiff8 or kBiff5 (BIFF5 and BIFF7).
-    virtual uint16_t Version() const = 0;
+    // True for a BIFF8 workbook (Excel 97-2003), false for BIFF5 and BIFF7 (Excel 5.0/95).
+    virtual bool Biff8() const = 0;
     // The sheets of the BOUNDSHEET list.
     virtual uint32_t SheetCount() const = 0;
     // What the cell at `place` holds (sheet below SheetCount(), row and column within the grid).

@@ -122,7 +122,7 @@ bool ExpressionGivesOnlyText(std::string_view tokens, bool biff8) {
     return (function & kMacroFunction) == 0 && IsTextFunction(function);
 }
 
-bool CanGiveText(std::string_view, uint16_t) {
+bool CanGiveText(std::string_view, bool) {
     return true; // until the expression is read: true is the safe answer
 }
 

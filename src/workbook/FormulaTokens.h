@@ -50,13 +50,13 @@ namespace workbook::biff {
 // expression, and for one that is cut short or holds a token this reading does not know.
 bool ExpressionGivesOnlyText(std::string_view tokens, bool biff8);
 
-// True when the expression `tokens` (of BIFF8 or BIFF5 `version`) can give a text: a text
+// True when the expression `tokens` (BIFF8 when `biff8`, else BIFF5) can give a text: a text
 // constant or the & operator in a result position, IF or CHOOSE with such a branch, a reference or
 // an area (of this sheet or another), a look-up, OFFSET, INDIRECT, INDEX, a name, a text function
 // (ADDRESS, ROMAN, USDOLLAR and BAHTTEXT among them), a tExp (a shared or array formula, whose
 // expression is elsewhere). Conservative: true also for an expression it cannot read whole (cut
 // short, an unknown token); false only for one that can give nothing but a number, a boolean or an
 // error (=G3-H3, =SUM(...), =A1>0, =ROUND(...)).
-bool CanGiveText(std::string_view tokens, uint16_t version);
+bool CanGiveText(std::string_view tokens, bool biff8);
 
 } // namespace workbook::biff
