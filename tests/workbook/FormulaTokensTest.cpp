@@ -141,12 +141,12 @@ TEST(FormulaTokens, ExpressionsThatCanGiveATextAreToldFromThoseThatCannot) {
     EXPECT_TRUE(CanGiveText(kArea3d5, false));
 }
 
-// Gnumeric's Excel 5.0/95 save of =SUM(T!A1:B2)&"x": its 3-D area takes 21 bytes, after which the
-// reading goes on to the text.
+// A BIFF5 3-D area (T!A1:B2, as Gnumeric's Excel 5.0/95 save writes it) takes 21 bytes, after
+// which the reading goes on to the & of =T!A1:B2&"x".
 TEST(FormulaTokens, Biff5ThreeDAreasAreReadWhole) {
     const std::string area =
         Bytes({0x3B, 0xFE, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0xC0, 1, 0xC0, 0, 1});
-    EXPECT_TRUE(ExpressionGivesOnlyText(area + FuncVar(1, 4) + Bytes({0x17, 1, 'x', 0x08}), false));
+    EXPECT_TRUE(ExpressionGivesOnlyText(area + Bytes({0x17, 1, 'x', 0x08}), false));
 }
 
 } // namespace
