@@ -106,6 +106,37 @@ def sheets(path):
     return out
 
 
+def sheet_records(path):
+    """{sheet name: [(id, data)]}: the records of each BOUNDSHEET's substream, from its BOF to the
+    EOF that closes it (nested BOFs, as of a chart, counted)."""
+    stream = workbook_stream(path)
+    out = {}
+    for name, _, _, _, _ in sheets(path):
+        out[name] = []
+    positions = []
+    biff8 = bof_version(stream) == 0x0600
+    for _, rid, data in records(stream):
+        if rid == 0x0085:
+            positions.append((struct.unpack_from("<I", data, 0)[0], sheet_name(data, biff8)))
+    for position, name in positions:
+        depth = 0
+        for _, rid, data in records(stream[position:]):
+            out[name].append((rid, data))
+            if rid == 0x0809:
+                depth += 1
+            elif rid == 0x000A:
+                depth -= 1
+                if depth == 0:
+                    break
+    return out
+
+
+def formula_cells(path):
+    """{sheet name: [(row, column)]} (0-based) of the cells that hold a FORMULA record."""
+    return {name: [struct.unpack_from("<HH", data, 0) for rid, data in recs if rid in (0x0006, 0x0406)]
+            for name, recs in sheet_records(path).items()}
+
+
 def formula_summary(path):
     """Counts of the file's formula records: FORMULA by result kind, SHRFMLA, ARRAY, TABLE and
     the FORMULA records whose tokens are one tExp."""
