@@ -68,9 +68,13 @@ std::string CellValue::AsText(const std::string& where) const {
     case Kind::Number:
         break;
     }
-    if (number_ == 0.0) return "0"; // also -0
+    return GeneralNumberText(number_);
+}
+
+std::string GeneralNumberText(double value) {
+    if (value == 0.0) return "0"; // also -0
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%.15G", number_);
+    std::snprintf(buffer, sizeof buffer, "%.15G", value);
     return buffer;
 }
 

@@ -67,6 +67,11 @@ private:
     std::shared_ptr<const std::string> text_; // a Text's or an Error's; null for an empty text
 };
 
+// A number in general form, as automation converts it to text: up to 15 significant digits, in
+// exponent form ("1E+20", "1.5E-07") where the plain form would need more than 15 digits or the
+// number is below 1E-04; 0 (and -0) as "0".
+std::string GeneralNumberText(double value);
+
 // The key of a cell in a sheet's map of cells: row << 32 | column, both 1-based.
 inline uint64_t CellKey(int row, int column) {
     return (static_cast<uint64_t>(static_cast<uint32_t>(row)) << 32) | static_cast<uint32_t>(column);

@@ -121,8 +121,8 @@ struct Value {
 };
 
 // The BIFF error codes the computation gives.
-constexpr uint8_t kNull = 0x00, kDivZero = 0x07, kValueError = 0x0F, kRef = 0x17, kName = 0x1D, kNum = 0x24,
-                  kNa = 0x2A;
+constexpr uint8_t kErrorNull = 0x00, kErrorDivZero = 0x07, kErrorValue = 0x0F, kErrorRef = 0x17,
+                  kErrorName = 0x1D, kErrorNum = 0x24, kErrorNa = 0x2A;
 
 // A cell's place in the workbook.
 struct Place {
@@ -219,6 +219,9 @@ class Computation {
 public:
     // The work a Computation does at most: tokens evaluated, cells visited, characters made.
     static constexpr uint64_t kWorkBudget = 100'000'000;
+    // The bytes of the texts of the formulas computed that a Computation holds at most (the
+    // reader's memory is bounded): past them, no result (Failure::Budget).
+    static constexpr size_t kHeldTextBytes = size_t(16) << 20;
 
     explicit Computation(const Book& book, uint64_t budget = kWorkBudget);
     ~Computation();

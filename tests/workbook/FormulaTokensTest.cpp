@@ -8,6 +8,7 @@
 
 namespace {
 
+using workbook::biff::CanGiveText;
 using workbook::biff::ExpressionGivesOnlyText;
 using workbook::biff::kBiff5;
 using workbook::biff::kBiff8;
@@ -68,6 +69,84 @@ TEST(FormulaTokens, TextOnlyExpressionsAreToldFromOthers) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(ExpressionGivesOnlyText(c.tokens, c.version == kBiff8), c.onlyText);
     }
+}
+
+// IF(cond, a, b) with Excel's jumps (the tAttr tokens' offsets do not matter to the readings).
+std::string If8(const std::string& condition, const std::string& a, const std::string& b) {
+    return condition + Bytes({0x19, 0x02, 0, 0}) + a + Bytes({0x19, 0x08, 0, 0}) + b +
+           Bytes({0x19, 0x08, 3, 0}) + FuncVar(3, 1);
+}
+
+TEST(FormulaTokens, ExpressionsThatCanGiveATextAreToldFromThoseThatCannot) {
+    const std::string kInt0 = Bytes({0x1E, 0, 0});
+    const std::string kGreater = Bytes({0x0D});
+    const std::string kAreaA1A3 = Bytes({0x25, 0, 0, 2, 0, 0, 0xC0, 0, 0xC0});
+    const struct {
+        const char* what;
+        std::string tokens;
+        bool canGiveText;
+    } cases[] = {
+        // The formulas whose texts LibreOffice writes as 0, and their kin.
+        {"IF(E12>0,\"n/a\",0)", If8(kRefF3 + kInt0 + kGreater, Str8("n/a"), kInt0), true},
+        {"IF(E12>0,0,\"--\")", If8(kRefF3 + kInt0 + kGreater, kInt0, Str8("--")), true},
+        {"=B3", kRefF3, true},
+        {"=Sheet2!B3", Bytes({0x5A, 0, 0, 2, 0, 1, 0xC0}), true},
+        {"IF(F1=\"\",\"@CLZ05\",F1)", If8(kRefF3 + Str8("") + Bytes({0x0B}), Str8("@CLZ05"), kRefF3), true},
+        {"a cell of a shared formula (tExp)", Bytes({0x01, 1, 0, 2, 0}), true},
+        {"(\"CL\"&\"-Crude\")", Str8("CL") + Str8("-Crude") + Bytes({0x08, 0x15}), true},
+        {"CHOOSE(1,\"CL-Crude\",\"ES\")",
+         Bytes({0x1E, 1, 0}) + Str8("CL-Crude") + Str8("ES") + FuncVar(3, 100), true},
+        {"CHOOSE(1,2,3)", Bytes({0x1E, 1, 0}) + kInt0 + kInt0 + FuncVar(3, 100), false},
+        {"IF(A1,1,2)", If8(kRefF3, kInt0, kInt0), false},
+        {"IF(A1,1)", kRefF3 + kInt0 + FuncVar(2, 1), false},
+        {"IF(A1,,1): a missing branch is 0", kRefF3 + Bytes({0x16}) + kInt0 + FuncVar(3, 1), false},
+        {"OFFSET(A1,1,0)", kRefF3 + kInt0 + kInt0 + FuncVar(3, 78), true},
+        {"INDEX(A1:A3,2)", kAreaA1A3 + kInt0 + FuncVar(2, 29), true},
+        {"VLOOKUP(1,A1:A3,1)", kInt0 + kAreaA1A3 + kInt0 + FuncVar(3, 102), true},
+        {"INDIRECT(\"A1\")", Str8("A1") + FuncVar(1, 148), true},
+        {"a name", Bytes({0x23, 1, 0, 0, 0}), true},
+        {"ADDRESS(1,1)", kInt0 + kInt0 + FuncVar(2, 219), true},
+        {"ROMAN(4)", kInt0 + FuncVar(1, 354), true},
+        {"USDOLLAR(4)", kInt0 + FuncVar(1, 204), true},
+        {"BAHTTEXT(4)", kInt0 + Func(368), true},
+        {"LEFT(A1)", kRefF3 + FuncVar(1, 115), true},
+        {"+A1: a unary plus keeps its operand", kRefF3 + Bytes({0x12}), true},
+        {"an unknown function", kInt0 + FuncVar(1, 400), true},
+        {"a macro's function", kInt0 + FuncVar(1, 0x8001), true},
+        {"=G3-H3", kRefF3 + kRefF3 + Bytes({0x04}), false},
+        {"=SUM(A1:A3)", kAreaA1A3 + Bytes({0x19, 0x10, 0, 0}), false},
+        {"=SUM(A1:A3,B3)", kAreaA1A3 + kRefF3 + FuncVar(2, 4), false},
+        {"=A1>0", kRefF3 + kInt0 + kGreater, false},
+        {"=ROUND(A1,2)", kRefF3 + kInt0 + Func(27), false},
+        {"=-A1", kRefF3 + Bytes({0x13}), false},
+        {"=LEN(A1)&\"\" is a text", kRefF3 + Func(32) + Str8("") + Bytes({0x08}), true},
+        {"=LEN(A1)", kRefF3 + Func(32), false},
+        {"a number", kNumber, false},
+        {"#REF!", Bytes({0x2A, 0, 0, 0, 0}), false},
+        {"a tFunc of a function of no fixed count", kInt0 + Func(4), true},
+        {"cut short", kRefF3.substr(0, 3), true},
+        {"an unknown token", Bytes({0x18, 0}), true},
+        {"two values left", kInt0 + kInt0, true},
+        {"nothing", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CanGiveText(c.tokens, true), c.canGiveText);
+    }
+    // BIFF5: a text, a 3-D area (21 bytes) in SUM.
+    const std::string kArea3d5 =
+        Bytes({0x3B, 0xFE, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0xC0, 1, 0xC0, 0, 1});
+    EXPECT_TRUE(CanGiveText(Bytes({0x17, 2, 'E', 'S'}), false));
+    EXPECT_FALSE(CanGiveText(kArea3d5 + FuncVar(1, 4), false));
+    EXPECT_TRUE(CanGiveText(kArea3d5, false));
+}
+
+// A BIFF5 3-D area (T!A1:B2, as Gnumeric's Excel 5.0/95 save writes it) takes 21 bytes, after
+// which the reading goes on to the & of =T!A1:B2&"x".
+TEST(FormulaTokens, Biff5ThreeDAreasAreReadWhole) {
+    const std::string area =
+        Bytes({0x3B, 0xFE, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0xC0, 1, 0xC0, 0, 1});
+    EXPECT_TRUE(ExpressionGivesOnlyText(area + Bytes({0x17, 1, 'x', 0x08}), false));
 }
 
 } // namespace
