@@ -37,7 +37,11 @@ bool IsTextFunction(uint16_t function) {
     case 120: // SUBSTITUTE
     case 130: // T
     case 162: // CLEAN
+    case 204: // USDOLLAR
+    case 219: // ADDRESS
     case 336: // CONCATENATE
+    case 354: // ROMAN
+    case 368: // BAHTTEXT
         return true;
     default:
         return false;

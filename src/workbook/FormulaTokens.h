@@ -135,8 +135,8 @@ const BuiltInFunction* FindBuiltInFunction(uint16_t number);
 
 // True when the expression `tokens` (a FORMULA record's parsed formula, BIFF8 when `biff8`, else
 // BIFF5) can give nothing but a text: its last token is a text constant, the & operator, or a
-// function whose value is always a text (CONCATENATE, LEFT, MID, TEXT, ...). False for any other
-// expression, and for one that is cut short or holds a token this reading does not know.
+// function whose value is always a text (CONCATENATE, LEFT, MID, TEXT, ADDRESS, ROMAN, ...). False for any
+// other expression, and for one that is cut short or holds a token this reading does not know.
 bool ExpressionGivesOnlyText(std::string_view tokens, bool biff8);
 
 // True when the expression `tokens` (BIFF8 when `biff8`, else BIFF5) can give a text: a text

@@ -48,6 +48,11 @@ TEST(FormulaTokens, TextOnlyExpressionsAreToldFromOthers) {
         {"LEFT of a cell", kRefF3 + Func(115), kBiff8, true},
         {"TEXT after a space attribute", kRefF3 + Str8("0") + Func(48) + Bytes({0x19, 0x40, 0x00, 0x01}),
          kBiff8, true},
+        // The text functions whose names the spreadsheet programs give in their own tables.
+        {"ADDRESS", Bytes({0x1E, 1, 0, 0x1E, 1, 0}) + FuncVar(2, 219), kBiff8, true},
+        {"ROMAN", Bytes({0x1E, 5, 0}) + FuncVar(1, 354), kBiff8, true},
+        {"USDOLLAR", kNumber + FuncVar(1, 204), kBiff8, true},
+        {"BAHTTEXT", kNumber + Func(368), kBiff8, true},
         {"BIFF5 CONCATENATE", Bytes({0x17, 2, 'E', 'S'}) + Bytes({0x17, 1, 'H'}) + FuncVar(2, 336), kBiff5,
          true},
         {"a cell", kRefF3, kBiff8, false},
