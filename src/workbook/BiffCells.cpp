@@ -2,6 +2,7 @@
 #include "BiffCells.h"
 
 #include "FormulaTokens.h"
+#include "HeldBook.h"
 #include "WriterMarks.h"
 
 #include <algorithm>
@@ -186,12 +187,15 @@ bool IsBof(const Record& record, uint16_t version) {
 // The reader of one workbook stream.
 class Walk {
 public:
-    Walk(std::string_view stream, CellSink& sink) : stream_(stream), sink_(sink) {}
+    Walk(std::string_view stream, CellSink& sink) : stream_(stream), sink_(&sink) {}
 
     std::optional<Refusal> Read();
 
 private:
     std::optional<Refusal> Globals(size_t& at, std::vector<std::pair<uint32_t, std::string>>& sheets);
+    // The records of each worksheet before its first cell, for the marks that only a worksheet
+    // holds (UNCALCED, which the format puts right after the BOF).
+    void SheetHeads(const std::vector<std::pair<uint32_t, std::string>>& sheets);
     std::optional<Refusal> SheetCells(size_t at, const std::string& name);
     // The cell's value is handed on; false when the cell was given before.
     bool Give(ResultCell& cell);
@@ -221,11 +225,11 @@ private:
         return refused;
     }
 
-    // The refusal that the writer's marks and the formulas read make, if any.
-    std::optional<Refusal> ResultsRefusal() const;
-
     std::string_view stream_;
-    CellSink& sink_;
+    CellSink* sink_; // the walk's sink, or held_ while the cells are held
+    // The cells held for the computation of formulas whose stored results are not to be believed.
+    std::unique_ptr<HeldBook> held_;
+    SheetLinks links_; // what a 3-D reference names
     uint16_t version_ = 0;
     uint16_t codePage_ = 1252; // the ANSI code page, when the workbook names none
     bool codePageFailed_ = false;
@@ -242,10 +246,10 @@ private:
     std::vector<uint32_t> rowMarks_ = std::vector<uint32_t>(65536);
     uint32_t sheetMark_ = 0;
 
-    // Formulas and their results, for the check of results never computed.
+    // Formulas and their results, for the writers' marks that only the results tell.
     size_t formulas_ = 0;
     bool resultsAllZeroOrEmpty_ = true;
-    std::optional<Refusal> firstFormula_, firstNotGiven_;
+    std::optional<Refusal> firstFormula_;
     std::string sheetName_;
 
     ResultCell cell_; // reused, its text's storage with it
@@ -290,31 +294,59 @@ std::optional<Refusal> Walk::Read() {
         places.push_back(sheet.first);
     std::sort(places.begin(), places.end());
     if (std::adjacent_find(places.begin(), places.end()) != places.end()) return Damaged();
-    for (const auto& [position, name] : sheets)
-        if (std::optional<Refusal> refused = SheetCells(position, name)) return refused;
-    return ResultsRefusal();
+
+    // Where the stored results are not all to be believed, the cells are held until the formulas
+    // are computed (HeldBook.h); else they are handed out as they are read.
+    SheetHeads(sheets);
+    CellSink& sink = *sink_;
+    if (ResultsOf(marks_) != Results::Stored) {
+        held_ = std::make_unique<HeldBook>(version_ == kBiff8, codePage_,
+                                           static_cast<uint32_t>(sheets.size()), std::move(links_));
+        sink_ = held_.get();
+    }
+    for (size_t i = 0; i < sheets.size(); ++i) {
+        if (held_) held_->NextSheet(static_cast<uint32_t>(i));
+        if (std::optional<Refusal> refused = SheetCells(sheets[i].first, sheets[i].second)) return refused;
+    }
+    if (held_) {
+        held_->Give(ResultsOf(marks_), resultsAllZeroOrEmpty_, sink);
+        return std::nullopt;
+    }
+    // An UNCALCED after a worksheet's first cell, where the format does not put it: the formulas
+    // handed out were not brought up to date.
+    if (marks_.uncalced && formulas_ != 0) return firstFormula_;
+    return std::nullopt;
 }
 
-std::optional<Refusal> Walk::ResultsRefusal() const {
-    if (formulas_ == 0) return std::nullopt;
-    switch (ResultsOf(marks_)) {
-    case Results::Stored:
-        return std::nullopt;
-    case Results::NoneComputed: {
-        Refusal refused = *firstFormula_;
-        refused.reason = Refusal::Reason::NotComputed;
-        return refused;
+bool IsCellRecord(uint16_t id) {
+    switch (id) {
+    case kNumber:
+    case kRk:
+    case kMulRk:
+    case kLabel:
+    case kLabelSst:
+    case kRString:
+    case kBlank:
+    case kMulBlank:
+    case kBoolErr:
+    case kFormula:
+    case kFormulaOld:
+        return true;
+    default:
+        return false;
     }
-    case Results::Pending:
-    case Results::Forced:
-    case Results::NeverStored:
-        return firstFormula_;
-    case Results::ZeroUnlessEvaluated:
-        return resultsAllZeroOrEmpty_ ? firstFormula_ : std::nullopt;
-    case Results::FlaggedNotGiven:
-        return firstNotGiven_;
+}
+
+void Walk::SheetHeads(const std::vector<std::pair<uint32_t, std::string>>& sheets) {
+    for (const auto& sheet : sheets) {
+        size_t at = sheet.first;
+        Record record;
+        if (!NextRecord(stream_, at, record) || !IsBof(record, version_)) continue; // refused when read
+        // Up to the first cell (or the end, or an embedded substream): a few records.
+        while (NextRecord(stream_, at, record) && !IsCellRecord(record.id) && record.id != kEof &&
+               record.id != kBof)
+            if (record.id == kUncalced) marks_.uncalced = true;
     }
-    return std::nullopt;
 }
 
 std::optional<Refusal> Walk::Globals(size_t& at, std::vector<std::pair<uint32_t, std::string>>& sheets) {
@@ -350,6 +382,18 @@ std::optional<Refusal> Walk::Globals(size_t& at, std::vector<std::pair<uint32_t,
             continue;
         case kWriteAccess:
             ReadWriteAccess(body, version_ == kBiff8, marks_);
+            continue;
+        case kSupBook:
+            links_.ownBooks.push_back(body.size() >= kSupBookMarkerAt + 2 &&
+                                      U16(body, kSupBookMarkerAt) == kSupBookOwnSheets);
+            continue;
+        case kExternSheet:
+            // BIFF8's one list of the sheets 3-D references name (BIFF5's name their sheets themselves).
+            if (version_ == kBiff8 && links_.externSheet.empty()) {
+                links_.externSheet = body;
+                for (std::string_view part : Continues(stream_, at))
+                    links_.externSheet.append(part);
+            }
             continue;
         case kUncalced:
             marks_.uncalced = true;
@@ -437,18 +481,15 @@ bool Walk::Text5(std::string_view bytes, std::string& text) {
     const uint64_t bit = uint64_t(1) << (cell.column % 64);
     if (word & bit) return false;
     word |= bit;
-    sink_.Cell(cell);
+    sink_->Cell(cell);
     return true;
 }
 
 [[gnu::always_inline]] inline void Walk::GiveNumber(ResultCell& cell, uint16_t xf, double value) {
     const DateForm form = xf < xfForms_.size() ? xfForms_[xf] : DateForm::None;
-    if (form != DateForm::None && DateText(value, form, date1904_, cell.text)) {
-        cell.kind = ResultCell::Kind::Text;
-    } else {
-        cell.kind = ResultCell::Kind::Number;
-        cell.number = value;
-    }
+    cell.number = value;
+    cell.dateNumber = form != DateForm::None && DateText(value, form, date1904_, cell.text);
+    cell.kind = cell.dateNumber ? ResultCell::Kind::Text : ResultCell::Kind::Number;
 }
 
 bool Walk::Formula(std::string_view body, ResultCell& cell, bool& needsText) {
@@ -456,6 +497,9 @@ bool Walk::Formula(std::string_view body, ResultCell& cell, bool& needsText) {
         body.size() - kFormulaExpressionAt < U16(body, kFormulaSizeAt))
         return false;
     cell.fromFormula = true;
+    cell.dateNumber = false;
+    cell.expression = body.substr(kFormulaExpressionAt, U16(body, kFormulaSizeAt));
+    cell.formulaFlags = U16(body, kFormulaFlagsAt);
     needsText = false;
     const std::string_view result = body.substr(kFormulaResultAt, 8);
     bool zero = false;
@@ -464,9 +508,11 @@ bool Walk::Formula(std::string_view body, ResultCell& cell, bool& needsText) {
         cell.number = F64(result, 0);
         if (!std::isfinite(cell.number)) return false;
         zero = cell.number == 0.0;
-        if (ExpressionGivesOnlyText(body.substr(kFormulaExpressionAt, U16(body, kFormulaSizeAt)),
-                                    version_ == kBiff8))
+        // A text saved as a number: no result of its own (LibreOffice saves such texts as 0).
+        if (ExpressionGivesOnlyText(cell.expression, version_ == kBiff8)) {
             cell.kind = ResultCell::Kind::NoResult;
+            cell.noResult = NoResultWhy::TextLost;
+        }
     } else {
         const uint8_t value = static_cast<uint8_t>(result[2]);
         switch (static_cast<uint8_t>(result[0])) {
@@ -497,15 +543,13 @@ bool Walk::Formula(std::string_view body, ResultCell& cell, bool& needsText) {
     if (formulas_++ == 0) firstFormula_ = NoResultsAt(cell);
     // A text result waits for its STRING record, which tells whether it is empty.
     if (!zero && !needsText) resultsAllZeroOrEmpty_ = false;
-    constexpr uint16_t kNotGiven = kAlwaysCalculate | kCalculateOnLoad;
-    if ((U16(body, kFormulaFlagsAt) & kNotGiven) == kNotGiven && !firstNotGiven_)
-        firstNotGiven_ = NoResultsAt(cell);
     return true;
 }
 
 bool Walk::BoolErr(std::string_view body, ResultCell& cell) {
     if (!CellPlace(body, kBoolErrBytes, cell) || body.size() != kBoolErrBytes) return false;
     cell.fromFormula = false;
+    cell.dateNumber = false;
     const uint8_t value = static_cast<uint8_t>(body[kBoolErrValueAt]);
     switch (static_cast<uint8_t>(body[kBoolErrIsErrorAt])) {
     case 0:
@@ -524,6 +568,7 @@ bool Walk::BoolErr(std::string_view body, ResultCell& cell) {
 bool Walk::Label(std::string_view body, bool rich, ResultCell& cell) {
     if (!CellPlace(body, kCellValueAt + 2, cell)) return false;
     cell.fromFormula = false;
+    cell.dateNumber = false;
     cell.kind = ResultCell::Kind::Text;
     const std::string_view text = body.substr(kCellValueAt);
     if (version_ == kBiff8) {
@@ -555,7 +600,7 @@ std::optional<Refusal> Walk::SheetCells(size_t at, const std::string& name) {
     if (!NextRecord(stream_, at, record) || !IsBof(record, version_)) return Damaged();
     ++sheetMark_; // every row of the sheet before is stale now (marks start at 0, sheets at 1)
     sheetName_ = name;
-    sink_.Sheet(name);
+    sink_->Sheet(name);
     ResultCell& cell = cell_;
     // The stream in locals of the loop, kept in registers across the sink's calls.
     const std::string_view stream = stream_;
@@ -630,6 +675,7 @@ std::optional<Refusal> Walk::SheetCells(size_t at, const std::string& name) {
                 version_ != kBiff8 || U32(body, kCellValueAt) >= strings_.size())
                 return Damaged();
             cell.fromFormula = false;
+            cell.dateNumber = false;
             cell.kind = ResultCell::Kind::Text;
             cell.text = strings_[U32(body, kCellValueAt)];
             read = Give(cell);
@@ -665,6 +711,14 @@ std::optional<Refusal> Walk::SheetCells(size_t at, const std::string& name) {
         }
         case kUncalced:
             marks_.uncalced = true;
+            break;
+        case kSharedFormula:
+        case kSharedFormulaBiff5:
+            if (held_) held_->SharedFormula(body);
+            break;
+        case kArray:
+        case kTable:
+            if (held_) held_->ArrayFormula(body);
             break;
         default:
             break;

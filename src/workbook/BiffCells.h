@@ -70,7 +70,26 @@
 // | STRING     | 0x0207 | text        | 0      | ...   | the formula's text result, as LABEL's     |
 // | FORMULA    | 0x0406 |             |        |       | the older id of FORMULA, same fields      |
 //
-// Whether a formula's stored result was ever computed is told by the marks of its writer (WriterMarks.h).
+// Whether a formula's stored result was ever computed is told by the marks of its writer
+// (WriterMarks.h); where it was not, the formula is computed from the workbook's own cells
+// (HeldBook.h, FormulaCompute.h).
+//
+// | record      | id     | field     | offset | width | form                                     |
+// |-------------|--------|-----------|--------|-------|------------------------------------------|
+// | SHRFMLA     | 0x04BC | range     | 0      | 6     | first row, last row (uint16 each), first |
+// |             | 0x00BC |           |        |       | column, last column (uint8 each)         |
+// |             |        | size      | 8      | 2     | uint16: bytes of the shared expression   |
+// |             |        | tokens    | 10     | size  | its tRefN/tAreaN relative to each cell   |
+// | ARRAY       | 0x0221 | range     | 0      | 6     | as SHRFMLA's                             |
+// | TABLE       | 0x0236 | range     | 0      | 6     | as SHRFMLA's                             |
+// | EXTERNSHEET | 0x0017 | count     | 0      | 2     | BIFF8, in the globals: uint16, then that |
+// |             |        |           |        |       | many 6-byte entries (CONTINUE may follow)|
+// |             |        | book      | 2+6i   | 2     | uint16: the SUPBOOK, by its place        |
+// |             |        | first     | 4+6i   | 2     | int16: the first sheet (BOUNDSHEET order)|
+// |             |        | last      | 6+6i   | 2     | int16: the last sheet; -1 deleted        |
+// | SUPBOOK     | 0x01AE | sheets    | 0      | 2     | uint16: the sheets of the book           |
+// |             |        | marker    | 2      | 2     | 0x0401: this workbook's own sheets       |
+// (A BIFF5 3-D reference names its own workbook's sheets in the token itself.)
 //
 // A BIFF8 text: its length in characters (uint8 or uint16 as the record says), an options byte
 // (0x01 16-bit characters, 0x04 phonetic data, 0x08 formatting runs), the runs' count (uint16, with
@@ -99,6 +118,7 @@
 #include <vector>
 
 #include "BiffDates.h"
+#include "CellValue.h"
 #include "CodePageText.h"
 
 namespace workbook::biff {
@@ -135,6 +155,8 @@ constexpr uint16_t kSharedFormula = 0x04BC;
 constexpr uint16_t kSharedFormulaBiff5 = 0x00BC;
 constexpr uint16_t kArray = 0x0221;
 constexpr uint16_t kTable = 0x0236;
+constexpr uint16_t kExternSheet = 0x0017;
+constexpr uint16_t kSupBook = 0x01AE;
 
 // Fields (offsets within a record's body) and values.
 constexpr size_t kHeaderBytes = 4;
@@ -156,6 +178,12 @@ constexpr size_t kFormulaResultAt = 6, kFormulaFlagsAt = 14, kFormulaSizeAt = 20
 constexpr uint16_t kAlwaysCalculate = 0x0001, kCalculateOnLoad = 0x0002;
 constexpr uint8_t kResultText = 0, kResultBoolean = 1, kResultError = 2, kResultEmptyText = 3;
 constexpr size_t kBoolErrValueAt = 6, kBoolErrIsErrorAt = 7, kBoolErrBytes = 8;
+constexpr size_t kRangeRowsAt = 0, kRangeColumnsAt = 4, kRangeBytes = 6;
+constexpr size_t kSharedSizeAt = 8, kSharedTokensAt = 10;
+constexpr size_t kExternCountAt = 0, kExternEntriesAt = 2, kExternEntryBytes = 6;
+constexpr size_t kExternBookAt = 0, kExternFirstAt = 2, kExternLastAt = 4;
+constexpr size_t kSupBookMarkerAt = 2;
+constexpr uint16_t kSupBookOwnSheets = 0x0401;
 constexpr uint32_t kColumns = 256;
 
 // The text of an error code ("#DIV/0!"); nothing for a code the format does not define.
@@ -166,16 +194,24 @@ double RkValue(uint32_t rk);
 
 // One cell's value.
 struct ResultCell {
-    // NoResult: a formula that can give nothing but a text, stored with a number (LibreOffice saves
-    // the text results of formulas it did not recalculate as 0): the file holds no result for it.
+    // NoResult: a formula whose stored result is not to be believed (its writer's marks say so, or
+    // it can give nothing but a text and holds a number) and which could not be computed from the
+    // workbook's own cells: `noResult` says why.
     enum class Kind { Number, Text, Boolean, Error, NoResult };
     uint32_t row = 0, column = 0; // 0-based
     Kind kind = Kind::Number;
     bool fromFormula = false; // a FORMULA record's result
-    double number = 0.0;      // Number: a finite double
+    double number = 0.0;      // Number: a finite double; also a number given as its date's text
     std::string text;         // Text: UTF-8
     bool boolean = false;     // Boolean
     uint8_t error = 0;        // Error: one of the codes above
+    NoResultWhy noResult = NoResultWhy::TextLost; // NoResult
+    // What the computation of formulas reads beside the value (the walk sets them as it reads the
+    // record; a sink that hands cells on ignores them):
+    bool dateNumber = false;     // a number given as its date's text (kind Text): `number` holds it
+    std::string_view expression; // fromFormula: the parsed expression (the bytes at 22 of the
+                                 // FORMULA record, a view of the stream being read)
+    uint16_t formulaFlags = 0;   // fromFormula: the flags at 14
 };
 
 // Why a workbook stream is not read.
@@ -185,14 +221,14 @@ struct Refusal {
         PasswordProtected, // FILEPASS: the workbook is encrypted
         OtherVersion,      // not BIFF5 or BIFF8: `version` names what it is
         CodePage,          // a BIFF5 workbook in a code page this program cannot convert
-        NoResults,         // formulas saved without their results: `sheet`, `row`, `column` name one
-        NotComputed,       // the writer computes no formula (JExcelApi): `sheet`, `row`, `column` name one
+        NoResults,         // formulas saved without their results, said (UNCALCED) only after formulas
+                           // were handed out: `sheet`, `row`, `column` name the first
     };
     Reason reason = Reason::Damaged;
     std::string version;          // OtherVersion: "Excel 2.1", "Excel 3.0", "Excel 4.0" or empty for none
     uint16_t codePage = 0;        // CodePage
-    std::string sheet;            // NoResults, NotComputed: the sheet's name, UTF-8
-    uint32_t row = 0, column = 0; // NoResults, NotComputed: 0-based
+    std::string sheet;            // NoResults: the sheet's name, UTF-8
+    uint32_t row = 0, column = 0; // NoResults: 0-based
 };
 
 // Receives the cells of the walk as it reads them: each sheet, then its cells in stream order.
@@ -204,8 +240,21 @@ public:
 };
 
 // Walks a workbook stream and hands every sheet, in the order of its BOUNDSHEET records, and
-// every cell that holds a value to `sink`; blank cells give none. Nothing when the stream was read
-// whole and right, else why it was not (cells already handed out are then to be dropped):
+// every cell that holds a value to `sink`; blank cells give none.
+//
+// Where the writer's marks (WriterMarks.h) say that the stored results of formulas are to be
+// believed (Excel, Gnumeric, most writers), and no worksheet says it was saved before
+// recalculating (UNCALCED, which the format puts right after the worksheet's BOF; the few records
+// before each worksheet's first cell are looked at before any cell is handed out), the cells are
+// handed out as they are read. Otherwise (LibreOffice, which saves a formula's text result as 0; a
+// writer that computes no formula; Apache POI, whose results only the values at the end tell) the
+// workbook's cells are held (HeldBook.h), the formulas whose results are not to be believed are
+// computed from them (FormulaCompute.h), and the cells are handed out after that, in the same
+// order, each such formula with its computed value or as a cell without its result (NoResult,
+// saying why), which refuses a report only where the report reads it.
+//
+// Nothing when the stream was read whole and right, else why it was not (cells already handed out
+// are then to be dropped):
 // - Damaged: the stream does not begin with a globals' BOF, a substream ends without its EOF, a
 //   BOUNDSHEET does not point at a BOF of the same version, a record reaches past the stream or
 //   is shorter or longer than its fields, a text claims more characters or bytes than its records
@@ -216,10 +265,9 @@ public:
 // - PasswordProtected: the globals hold a FILEPASS;
 // - OtherVersion: the stream begins with a BOF of another version;
 // - CodePage: a BIFF5 text in a code page this program does not convert;
-// - NoResults: the writer's marks (the table above) say that the formulas were saved without
-//   their results: the first formula of the workbook is named, or WriteExcel's first formula
-//   written without a value;
-// - NotComputed: the writer computes no formula; the first formula is named.
+// - NoResults: an UNCALCED record after a worksheet's first cell (where the format does not put
+//   it, and where the cells before it were handed out) in a workbook whose formulas were handed out
+//   as stored: the first formula of the workbook is named.
 std::optional<Refusal> ReadCells(std::string_view stream, CellSink& sink);
 
 // Whether `bytes` begin with the id of an Excel 2.1, 3.0 or 4.0 BOF record (kBofBiff2, kBofBiff3,

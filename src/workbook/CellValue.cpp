@@ -19,15 +19,64 @@ std::string Subject(const std::string& where) {
     return where.empty() ? std::string("the value") : where;
 }
 
-// What a conversion of a formula without its result says.
-[[noreturn]] void FailNoResult(const std::string& where) {
-    Fail(Subject(where) +
-         " is a formula whose result the workbook does not hold (LibreOffice saves the text of a formula "
-         "it did not recalculate as 0): replace the formula by its text, save the report and import it "
-         "again");
+// What a conversion of a formula without its result says: the cell, why the workbook holds no
+// result for it, and what the user can do.
+[[noreturn]] void FailNoResult(const std::string& where, NoResultWhy why) {
+    std::string what;
+    switch (why) {
+    case NoResultWhy::SavedWithout:
+        what = " is a formula that was saved without its result";
+        break;
+    case NoResultWhy::WriterComputesNone:
+        what = " is a formula that the program which wrote the workbook did not compute";
+        break;
+    case NoResultWhy::TextLost:
+        what = " is a formula whose text the workbook does not hold (LibreOffice saves the text that a "
+               "formula of an .xls workbook it opened gives as the number 0)";
+        break;
+    case NoResultWhy::NotComputable:
+        what = " is a formula whose result the workbook may not hold (LibreOffice saves the result of a "
+               "formula of an .xls workbook it opened in the kind of its cell's format: a text as the "
+               "number 0 or as FALSE, a number as TRUE or FALSE)";
+        break;
+    }
+    Fail(Subject(where) + what + ", and KOVA does not compute it: " + NoResultRemedy(why));
 }
 
 } // namespace
+
+std::string NoResultRemedy(NoResultWhy why) {
+    switch (why) {
+    case NoResultWhy::SavedWithout:
+    case NoResultWhy::WriterComputesNone:
+    case NoResultWhy::TextLost:
+    case NoResultWhy::NotComputable:
+        break;
+    }
+    return "open the report in a spreadsheet program, save it again and import it again";
+}
+
+const char* CellValue::NoResultText(NoResultWhy why) {
+    switch (why) {
+    case NoResultWhy::SavedWithout:
+        return "(no result: saved without it)";
+    case NoResultWhy::WriterComputesNone:
+        return "(no result: its writer computes none)";
+    case NoResultWhy::TextLost:
+        return "(no result: its text lost)";
+    case NoResultWhy::NotComputable:
+        return "(no result: not computed)";
+    }
+    return "(no result)";
+}
+
+std::optional<NoResultWhy> CellValue::NoResultReason() const {
+    if (kind_ != Kind::Error) return std::nullopt;
+    for (const NoResultWhy why : {NoResultWhy::SavedWithout, NoResultWhy::WriterComputesNone,
+                                  NoResultWhy::TextLost, NoResultWhy::NotComputable})
+        if (TextValue() == NoResultText(why)) return why;
+    return std::nullopt;
+}
 
 CellValue CellValue::Number(double value) {
     CellValue v;
@@ -63,7 +112,7 @@ std::string CellValue::AsText(const std::string& where) const {
     case Kind::Text:
         return TextValue();
     case Kind::Error:
-        if (IsNoResult()) FailNoResult(where);
+        if (const std::optional<NoResultWhy> why = NoResultReason()) FailNoResult(where, *why);
         Fail(Subject(where) + " holds the error value " + TextValue() + ", which is not a text");
     case Kind::Number:
         break;
@@ -96,7 +145,7 @@ std::optional<double> CellValue::ToDouble() const {
 
 double CellValue::AsDouble(const std::string& where) const {
     if (const std::optional<double> value = ToDouble()) return *value;
-    if (IsNoResult()) FailNoResult(where);
+    if (const std::optional<NoResultWhy> why = NoResultReason()) FailNoResult(where, *why);
     if (kind_ == Kind::Error)
         Fail(Subject(where) + " holds the error value " + TextValue() + ", which is not a number");
     Fail(Subject(where) + " holds \"" + TextValue() + "\", which is not a number");

@@ -11,6 +11,19 @@
 
 namespace workbook {
 
+// Why a formula cell holds no result: the workbook does not hold one that can be believed, and
+// its formula could not be computed from the workbook's own cells.
+enum class NoResultWhy : uint8_t {
+    SavedWithout,       // its writer saved the formulas without their results (xlwt, WriteExcel
+                        // without a value, Apache POI unevaluated, a save before recalculating)
+    WriterComputesNone, // its writer computes no formula (JExcelApi)
+    TextLost,           // a formula that can give only a text, stored with a number: LibreOffice
+                        // writes the text of a formula of an .xls file it opened as 0
+    NotComputable,      // a formula that may give a text, stored with a number, in a workbook that
+                        // LibreOffice wrote: its number may be a lost text, and the formula is
+                        // outside what KOVA computes
+};
+
 class CellValue {
 public:
     enum class Kind : uint8_t { Empty, Number, Text, Error };
@@ -20,11 +33,11 @@ public:
     static CellValue Text(std::string text);
     // An error value, by its text ("#DIV/0!", "#N/A").
     static CellValue Error(std::string text);
-    // A formula whose result the workbook does not hold (one that gives only a text, stored with a
-    // number, as LibreOffice saves the texts of formulas it did not recalculate): an error value of
-    // this text, which no conversion takes.
-    static constexpr const char* kNoResultText = "(no result)";
-    static CellValue NoResult() { return Error(kNoResultText); }
+    // A formula whose result the workbook does not hold and which was not computed: an error value
+    // whose text says why (NoResultText), which no conversion takes; converting it raises the error
+    // that names the cell, says why and gives the remedy.
+    static CellValue NoResult(NoResultWhy why) { return Error(NoResultText(why)); }
+    static const char* NoResultText(NoResultWhy why);
     // A text or an error value whose text is held elsewhere (kind Text or Error): the value
     // shares it (and keeps it alive), without a copy.
     static CellValue Shared(Kind kind, std::shared_ptr<const std::string> text);
@@ -34,7 +47,9 @@ public:
     bool IsNumber() const { return kind_ == Kind::Number; }
     bool IsText() const { return kind_ == Kind::Text; }
     bool IsError() const { return kind_ == Kind::Error; }
-    bool IsNoResult() const { return kind_ == Kind::Error && TextValue() == kNoResultText; }
+    bool IsNoResult() const { return NoResultReason().has_value(); }
+    // Why a formula holds no result (NoResult); nothing for any other value.
+    std::optional<NoResultWhy> NoResultReason() const;
 
     // The value as text: a number in general form (up to 15 significant digits, "1E+20" beyond),
     // a text as it is, an empty cell as empty text. An error value converts to no text (nor to a
@@ -71,6 +86,10 @@ private:
 // exponent form ("1E+20", "1.5E-07") where the plain form would need more than 15 digits or the
 // number is below 1E-04; 0 (and -0) as "0".
 std::string GeneralNumberText(double value);
+
+// What the user can do about a formula without its result (`why`), as the refusals that name such a
+// formula end: the remedies carried out on the producers' files that hold such formulas.
+std::string NoResultRemedy(NoResultWhy why);
 
 // The key of a cell in a sheet's map of cells: row << 32 | column, both 1-based.
 inline uint64_t CellKey(int row, int column) {

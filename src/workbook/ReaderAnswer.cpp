@@ -174,7 +174,7 @@ void AppendResultCell(std::string& out, uint32_t row, uint32_t column, const bif
         AppendError(out, row, column, cell.error);
         break;
     case biff::ResultCell::Kind::NoResult:
-        AppendError(out, row, column, kNoResultCode);
+        AppendError(out, row, column, NoResultCodeOf(cell.noResult));
         break;
     }
 }
@@ -217,8 +217,7 @@ void AppendFailure(std::string& out, FailureReason reason, const FailureDetail& 
         Put(payload + kFailureVersionAt, detail.version);
         return;
     }
-    case FailureReason::NoResults:
-    case FailureReason::NotComputed: {
+    case FailureReason::NoResults: {
         char* payload = NewFrame(out, kFailure, kFailureSheetAt + detail.sheet.size());
         payload[kFailureReasonAt] = static_cast<char>(reason);
         StoreUint32(payload + kFailureRowAt, detail.row);
@@ -234,6 +233,18 @@ void AppendFailure(std::string& out, FailureReason reason, const FailureDetail& 
     *NewFrame(out, kFailure, kFailureReasonAt + 1) = static_cast<char>(reason);
 }
 
+uint8_t NoResultCodeOf(NoResultWhy why) {
+    for (const NoResultCode& entry : kNoResultCodes)
+        if (entry.why == why) return entry.code;
+    return kNoResultCodes[0].code;
+}
+
+std::optional<NoResultWhy> NoResultOfCode(uint8_t code) {
+    for (const NoResultCode& entry : kNoResultCodes)
+        if (entry.code == code) return entry.why;
+    return std::nullopt;
+}
+
 void AppendRefusal(std::string& out, const biff::Refusal& refusal) {
     FailureDetail detail;
     switch (refusal.reason) {
@@ -245,14 +256,10 @@ void AppendRefusal(std::string& out, const biff::Refusal& refusal) {
         detail.version = refusal.version;
         return AppendFailure(out, FailureReason::OtherVersion, detail);
     case biff::Refusal::Reason::NoResults:
-    case biff::Refusal::Reason::NotComputed:
         detail.sheet = refusal.sheet;
         detail.row = refusal.row + 1;
         detail.column = refusal.column + 1;
-        return AppendFailure(out,
-                             refusal.reason == biff::Refusal::Reason::NoResults ? FailureReason::NoResults
-                                                                                : FailureReason::NotComputed,
-                             detail);
+        return AppendFailure(out, FailureReason::NoResults, detail);
     case biff::Refusal::Reason::Damaged:
         break;
     }
@@ -344,7 +351,7 @@ void FrameSink::OtherCell(const biff::ResultCell& cell) {
         at_ = PutError(Room(kErrorFrameBytes), row, column, cell.error);
         return;
     case biff::ResultCell::Kind::NoResult:
-        at_ = PutError(Room(kErrorFrameBytes), row, column, kNoResultCode);
+        at_ = PutError(Room(kErrorFrameBytes), row, column, NoResultCodeOf(cell.noResult));
         return;
     }
 }
@@ -515,9 +522,10 @@ std::optional<Decoded> DecodeAnswer(std::string_view bytes, size_t maxHeldBytes)
             } else if (kind == kError) {
                 if (rest.size() != kErrorBytes) return std::nullopt;
                 const uint8_t code = static_cast<uint8_t>(rest[0]);
+                const std::optional<NoResultWhy> noResult = NoResultOfCode(code);
                 const std::optional<std::string_view> error =
-                    code == kNoResultCode ? std::optional<std::string_view>(CellValue::kNoResultText)
-                                          : biff::ErrorCodeText(code);
+                    noResult ? std::optional<std::string_view>(CellValue::NoResultText(*noResult))
+                             : biff::ErrorCodeText(code);
                 if (!error) return std::nullopt;
                 if (!holding) break;
                 if (!errorTexts[code] && !(errorTexts[code] = text(*error))) break;
@@ -553,7 +561,6 @@ std::optional<Decoded> DecodeAnswer(std::string_view bytes, size_t maxHeldBytes)
                 detail.version = Utf8ToWindows1252(payload.substr(kFailureVersionAt));
                 break;
             case FailureReason::NoResults:
-            case FailureReason::NotComputed:
                 if (payload.size() < kFailureSheetAt) return std::nullopt;
                 detail.row = GetUint32(payload, kFailureRowAt);
                 detail.column = GetUint32(payload, kFailureColumnAt);

@@ -21,8 +21,8 @@
 // |               | (8 bytes); length 16                                                  |
 // | 'T' text      | row uint32 at 0, column uint32 at 4 (1-based), UTF-8 text from 8 on   |
 // | 'X' error     | row uint32 at 0, column uint32 at 4 (1-based), the error code at 8    |
-// |               | (0xFF: a formula whose result the file does not hold, kNoResultCode)  |
-// |               | (1 byte, one of workbook/BiffCells.h's codes); length 9               |
+// |               | (1 byte, one of workbook/BiffCells.h's codes, or of the codes of a    |
+// |               | formula without its result below); length 9                           |
 // | 'D' shared    | UTF-8 text: the next shared text (the first is number 0, the next 1)  |
 // | 'R' reference | row uint32 at 0, column uint32 at 4 (1-based), the number of a shared |
 // |               | text given before at 8 (uint32); length 12: a text cell of that text  |
@@ -40,8 +40,19 @@
 // | NoResults     | row       | 1      | 4     | uint32, 1-based, of a formula saved without |
 // |               | column    | 5      | 4     | uint32, 1-based     its result              |
 // |               | sheet     | 9      | ...   | UTF-8: the name of the formula's worksheet  |
-// | NotComputed   |           |        |       | as NoResults: a formula never computed      |
 // | (the others)  |           |        |       | none: the payload is the reason alone       |
+//
+// The error codes of a formula whose result the workbook does not hold and that the reader could
+// not compute, each saying why (workbook/CellValue.h's NoResultWhy); the reader writes them and the
+// workbook layer reads them through this one table (kNoResultCodes):
+//
+// | code | why                | the formula                                                      |
+// |------|--------------------|------------------------------------------------------------------|
+// | 0xFC | SavedWithout       | was saved without its result                                     |
+// | 0xFD | WriterComputesNone | was written by a program that computes no formula                |
+// | 0xFE | NotComputable      | may give a text and holds a number in a workbook LibreOffice     |
+// |      |                    | wrote, and is outside what the reader computes                   |
+// | 0xFF | TextLost           | can give only a text and holds a number                          |
 //
 // An answer is complete only when it ends with 'E' or 'F' right after the last frame. Rows are
 // 1..65536 and columns 1..256 (the grid of an Excel 97-2003 worksheet); a cell is given once.
@@ -85,9 +96,20 @@ constexpr std::string_view kMagic = "KOVAXLS1";
 constexpr size_t kKindAt = 0, kLengthAt = 1, kHeaderBytes = 5; // a frame's kind and length
 // A cell's payload: its row and column, then its value.
 constexpr size_t kCellRowAt = 0, kCellColumnAt = 4, kCellBytes = 8;
-// The error code of a formula that can give only a text and was stored with a number: the file
-// holds no result for it (biff::ResultCell::Kind::NoResult).
-constexpr uint8_t kNoResultCode = 0xFF;
+// The error codes of formulas without their results (the table above).
+struct NoResultCode {
+    uint8_t code;
+    NoResultWhy why;
+};
+constexpr NoResultCode kNoResultCodes[] = {
+    {0xFC, NoResultWhy::SavedWithout},
+    {0xFD, NoResultWhy::WriterComputesNone},
+    {0xFE, NoResultWhy::NotComputable},
+    {0xFF, NoResultWhy::TextLost},
+};
+// The code of a formula without its result, and the reason of a code (nothing for another code).
+uint8_t NoResultCodeOf(NoResultWhy why);
+std::optional<NoResultWhy> NoResultOfCode(uint8_t code);
 constexpr size_t kNumberBytes = 8, kErrorBytes = 1, kReferenceBytes = 4, kHeapPeakBytes = 8;
 // A failure's payload: its reason, then its detail.
 constexpr size_t kFailureReasonAt = 0, kFailureVersionAt = 1;
@@ -101,8 +123,8 @@ enum class FailureReason : uint8_t {
     PasswordProtected = 2, // the workbook is encrypted with a password
     UnreadableExcel95 = 3, // an Excel 5.0/95 workbook in a code page the reader does not know
     OtherVersion = 4,      // a workbook of another Excel version (Excel 2.1 to 4.0): its name follows
-    NoResults = 5,         // formulas saved without their results: one of them follows
-    NotComputed = 6,       // written by a program that computes no formula: one of them follows
+    NoResults = 5,         // formulas saved without their results (a sheet that says so only after its
+                           // cells, whose formulas were handed out): one of them follows
 };
 
 // What a failure frame tells beyond its reason.

@@ -225,16 +225,8 @@ std::string Workbook::OtherVersionFailure(const std::string& path, const std::st
 std::string Workbook::NoResultsFailure(const std::string& path, const std::string& sheetName, int row,
                                        int column) {
     return "unable to open the workbook " + path + ": its formulas were saved without their results (cell " +
-           CellName(row, column) + " of the worksheet " + Quoted(sheetName) +
-           "); open the report in a spreadsheet program and save it again";
-}
-
-std::string Workbook::NotComputedFailure(const std::string& path, const std::string& sheetName, int row,
-                                         int column) {
-    return "unable to open the workbook " + path +
-           ": the program that wrote it did not compute its formulas (cell " + CellName(row, column) +
-           " of the worksheet " + Quoted(sheetName) +
-           "); open the report in LibreOffice Calc or Gnumeric, which compute them, and save it again";
+           CellName(row, column) + " of the worksheet " + Quoted(sheetName) + "); " +
+           NoResultRemedy(NoResultWhy::SavedWithout);
 }
 
 std::unique_ptr<Workbook> Workbook::Open(const std::string& path) {
@@ -298,9 +290,6 @@ std::unique_ptr<Workbook> Workbook::FromAnswer(const std::string& path, std::str
     if (decoded->failure == answer::FailureReason::NoResults)
         Fail(NoResultsFailure(path, detail.sheet, static_cast<int>(detail.row),
                               static_cast<int>(detail.column)));
-    if (decoded->failure == answer::FailureReason::NotComputed)
-        Fail(NotComputedFailure(path, detail.sheet, static_cast<int>(detail.row),
-                                static_cast<int>(detail.column)));
     if (decoded->beyondHeldBytes)
         Fail(ReaderFailure(path, "its cells would take more than " + Size(maxHeldBytes) + " of memory"));
 

@@ -129,18 +129,13 @@ public:
     // workbook <path>: it is an Excel 2.1 workbook; save it as an Excel 97-2003 workbook (.xls)";
     // with no name, "it is a workbook of an Excel version other than 97-2003 and 5.0/95; ...".
     static std::string OtherVersionFailure(const std::string& path, const std::string& version);
-    // Formulas saved without their results, one of them named (1-based): "unable to open the
-    // workbook <path>: its formulas were saved without their results (cell H3 of the worksheet
-    // "Trades"); open the report in a spreadsheet program and save it again".
+    // Formulas saved without their results, one of them named (1-based), for a worksheet that says
+    // so only after its cells (every other formula without its result is a cell of its own, which
+    // refuses the report only when it is read: CellValue::NoResult): "unable to open the workbook
+    // <path>: its formulas were saved without their results (cell H3 of the worksheet "Trades"); "
+    // and NoResultRemedy(NoResultWhy::SavedWithout).
     static std::string NoResultsFailure(const std::string& path, const std::string& sheetName, int row,
                                         int column);
-    // Formulas that the program that wrote the workbook never computed (JExcelApi), one of them
-    // named: "unable to open the workbook <path>: the program that wrote it did not compute its
-    // formulas (cell F3 of the worksheet "Trades"); open the report in LibreOffice Calc or Gnumeric,
-    // which compute them, and save it again".
-    static std::string NotComputedFailure(const std::string& path, const std::string& sheetName, int row,
-                                          int column);
-
     const std::string& Path() const { return path_; }
     int Count() const { return static_cast<int>(sheets_.size()); }
     // The worksheet at a 1-based position; outside 1..Count raises EErrort.

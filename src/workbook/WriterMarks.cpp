@@ -19,6 +19,7 @@ struct Writer {
     Mark writeAccess;              // Any, Absent, Text (a text of the format) or Bare
     const char* writeAccessBegins; // what its bytes begin with; null for anything
     Mark recalcId;                 // Any, Absent, Zero (engine 0) or NonZero
+    uint32_t engine;               // NonZero: the engine RECALCID names; 0 for any
     bool uncalced;                 // the row holds only with an UNCALCED record
     Results results;
 };
@@ -30,21 +31,26 @@ struct Writer {
 constexpr Writer kWriters[] = {
     // Writes 4.0 as every FORMULA's result, the template's old results in the 0x0406 records it
     // copies; its BOF says build 5618 of 1996, and it writes no RECALCID.
-    {"JExcelApi", 0, 0, Mark::Bare, "Java Excel API", Mark::Any, false, Results::NoneComputed},
-    {"any writer that saved before recalculating (UNCALCED)", 0, 0, Mark::Any, nullptr, Mark::Any, true,
+    {"JExcelApi", 0, 0, Mark::Bare, "Java Excel API", Mark::Any, 0, false, Results::NoneComputed},
+    {"any writer that saved before recalculating (UNCALCED)", 0, 0, Mark::Any, nullptr, Mark::Any, 0, true,
      Results::Pending},
-    // LibreOffice names its engine (101716) in every save, Excel its own.
-    {"an engine that names itself in RECALCID (LibreOffice, Excel)", 0, 0, Mark::Any, nullptr, Mark::NonZero,
-     false, Results::Stored},
-    {"Apache POI with a forced recalculation", 4307, 1996, Mark::Any, nullptr, Mark::Zero, false,
+    // LibreOffice names its engine, 101716, in every save, beside the BOF of Excel 97 (whose
+    // RECALCID no Excel that names an engine writes: each writes its own build): it writes the
+    // text result of a formula of an .xls workbook it opened as 0, whether it recalculated it or
+    // not (its first save of its own sheet keeps the texts).
+    {"LibreOffice", 3515, 1996, Mark::Any, nullptr, Mark::NonZero, 101716, false, Results::TextsLost},
+    // Excel names its engine (191029 for Excel 2019).
+    {"an engine that names itself in RECALCID (Excel)", 0, 0, Mark::Any, nullptr, Mark::NonZero, 0, false,
+     Results::Stored},
+    {"Apache POI with a forced recalculation", 4307, 1996, Mark::Any, nullptr, Mark::Zero, 0, false,
      Results::Forced},
-    {"Apache POI", 4307, 1996, Mark::Any, nullptr, Mark::Absent, false, Results::ZeroUnlessEvaluated},
+    {"Apache POI", 4307, 1996, Mark::Any, nullptr, Mark::Absent, 0, false, Results::ZeroUnlessEvaluated},
     // Gnumeric computes what it saves and never sets 0x0002.
-    {"Gnumeric (Excel 97-2003)", 10101, 1997, Mark::Any, nullptr, Mark::Any, false, Results::Stored},
-    {"Gnumeric (Excel 5.0/95)", 2412, 1993, Mark::Any, nullptr, Mark::Any, false, Results::Stored},
+    {"Gnumeric (Excel 97-2003)", 10101, 1997, Mark::Any, nullptr, Mark::Any, 0, false, Results::Stored},
+    {"Gnumeric (Excel 5.0/95)", 2412, 1993, Mark::Any, nullptr, Mark::Any, 0, false, Results::Stored},
     // Excel 97's build, which Excel 97 writes with a text in WRITEACCESS.
-    {"xlwt", 3515, 1996, Mark::Bare, nullptr, Mark::Absent, false, Results::NeverStored},
-    {"Spreadsheet::WriteExcel", 3515, 1996, Mark::Absent, nullptr, Mark::Absent, false,
+    {"xlwt", 3515, 1996, Mark::Bare, nullptr, Mark::Absent, 0, false, Results::NeverStored},
+    {"Spreadsheet::WriteExcel", 3515, 1996, Mark::Absent, nullptr, Mark::Absent, 0, false,
      Results::FlaggedNotGiven},
 };
 
@@ -72,6 +78,7 @@ bool Holds(const Writer& writer, const Marks& marks) {
     case Mark::Zero:
     case Mark::NonZero:
         if (!marks.recalcId || (marks.engine == 0) != (writer.recalcId == Mark::Zero)) return false;
+        if (writer.engine != 0 && marks.engine != writer.engine) return false;
         break;
     default:
         break;

@@ -5,7 +5,10 @@
 // Whether a formula's stored result was ever computed is told by the marks of the program that
 // wrote the workbook, never by the value alone; an engine's flags (0x0001, 0x0002) ask for a
 // recalculation and leave the stored result a result. The marks of each writer are one table
-// (kWriters in WriterMarks.cpp): LibreOffice and Excel name their engine in RECALCID; Gnumeric's BOF
+// (kWriters in WriterMarks.cpp): LibreOffice and Excel name their engine in RECALCID, LibreOffice
+// its own (101716) beside the BOF of Excel 97 (build 3515 of 1996), which no Excel that names an
+// engine writes, and LibreOffice writes the text result of a formula of an .xls workbook it
+// opened as the number 0, recalculated or not; Gnumeric's BOF
 // says build 10101 of 1997 (BIFF8) or 2412 of 1993 (BIFF7); Apache POI's 4307 of 1996, with
 // RECALCID engine 0 when it forced a recalculation, and its results are 0 unless the program had
 // them evaluated; xlwt and WriteExcel write Excel 97's 3515 of 1996 without RECALCID, xlwt with bare
@@ -30,15 +33,20 @@ struct Marks {
     bool uncalced = false;        // an UNCALCED record
 };
 
-// What a writer's marks say of the results its formulas hold.
+// What a writer's marks say of the results its formulas hold. A formula whose result is not to be
+// believed is computed from the workbook's own cells (FormulaCompute.h); one that cannot be
+// computed holds no result, which refuses the report only where the report reads it.
 enum class Results : uint8_t {
     Stored,              // computed (or nothing says otherwise): read as stored, whatever the values
-    NoneComputed,        // the writer computes no formula: refused (NotComputed) at the first formula
-    Pending,             // saved before the results were brought up to date: refused at the first formula
-    Forced,              // the writer asked the reader to compute them: refused at the first formula
-    ZeroUnlessEvaluated, // 0 unless the program had them evaluated: refused when every result is 0 or empty
-    NeverStored,         // an empty text in place of every result: refused at the first formula
-    FlaggedNotGiven,     // flags 0x0003 on a formula written without a value: refused at the first such
+    TextsLost,           // a formula's text result saved as 0 (LibreOffice): a formula stored with a
+                         // number whose expression can give a text is computed
+    NoneComputed,        // the writer computes no formula: every formula is computed
+    Pending,             // saved before the results were brought up to date: every formula is computed
+    Forced,              // the writer asked the reader to compute them: every formula is computed
+    ZeroUnlessEvaluated, // 0 unless the program had them evaluated: every formula is computed when
+                         // every result is 0 or empty
+    NeverStored,         // an empty text in place of every result: every formula is computed
+    FlaggedNotGiven,     // flags 0x0003 on a formula written without a value: those are computed
 };
 
 // What the first row of the writers' table that holds for `marks` says; Stored when none holds.

@@ -44,7 +44,7 @@ workbook::CellValue Expected(const biff::ResultCell& cell) {
     case biff::ResultCell::Kind::Boolean:
         return workbook::CellValue::Text(cell.boolean ? "TRUE" : "FALSE");
     case biff::ResultCell::Kind::NoResult:
-        return workbook::CellValue::NoResult();
+        return workbook::CellValue::NoResult(cell.noResult);
     case biff::ResultCell::Kind::Error:
         break;
     }
@@ -95,8 +95,6 @@ answer::FailureReason ExpectedReason(const biff::Refusal& refusal) {
         return answer::FailureReason::OtherVersion;
     case biff::Refusal::Reason::NoResults:
         return answer::FailureReason::NoResults;
-    case biff::Refusal::Reason::NotComputed:
-        return answer::FailureReason::NotComputed;
     case biff::Refusal::Reason::Damaged:
         break;
     }
@@ -111,8 +109,7 @@ void CheckRefusal(std::string frames, const biff::Refusal& refusal) {
     const answer::FailureDetail& detail = decoded->failureDetail;
     if (refusal.reason == biff::Refusal::Reason::OtherVersion && detail.version != refusal.version)
         Fault("the version named is not the walk's");
-    if ((refusal.reason == biff::Refusal::Reason::NoResults ||
-         refusal.reason == biff::Refusal::Reason::NotComputed) &&
+    if (refusal.reason == biff::Refusal::Reason::NoResults &&
         (detail.sheet != Utf8ToWindows1252(refusal.sheet) || detail.row != refusal.row + 1 ||
          detail.column != refusal.column + 1))
         Fault("the formula named is not the walk's");

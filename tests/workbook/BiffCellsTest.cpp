@@ -527,9 +527,11 @@ TEST(BiffCells, VersionsAndEncryption) {
     EXPECT_EQ(OnlyCell(Number(0, 0, 2), biff::kBiff8).number, 2);
 }
 
-TEST(BiffCells, FormulasSavedWithoutTheirResultsAreRefusedNamingACell) {
+TEST(BiffCells, FormulasSavedWithoutTheirResultsAreComputedFromTheWorkbooksCells) {
     // Each writer's marks (WriterMarksTest.cpp holds the whole table): WriteExcel's BOF without
-    // WRITEACCESS, POI's BOF, xlwt's BOF with the bare bytes of its WRITEACCESS.
+    // WRITEACCESS, POI's BOF, xlwt's BOF with the bare bytes of its WRITEACCESS. The formulas these
+    // builders write are =7710 (three bytes 0x1E: a tInt); a formula of another sheet is computed
+    // too.
     const uint16_t notGiven = biff::kAlwaysCalculate | biff::kCalculateOnLoad;
     const auto writeExcel = [](std::string stream) { return WithBuild(std::move(stream), 3515, 1996); };
     const auto poi = [](std::string stream) { return WithBuild(std::move(stream), 4307, 1996); };
@@ -537,52 +539,58 @@ TEST(BiffCells, FormulasSavedWithoutTheirResultsAreRefusedNamingACell) {
     struct Case {
         const char* what;
         std::string stream;
-        uint32_t row, column; // of the cell named
-        const char* sheet;
+        std::vector<double> numbers; // of the formula cells, sheet after sheet
     } cases[] = {
-        {"WriteExcel: a formula written without a value (flags 0x0003)",
+        {"WriteExcel: a formula written without a value (flags 0x0003), one with",
          writeExcel(
              Stream({Formula(4, 1, NumberResult(5)) + Formula(6, 7, NumberResult(0), 3, 0, notGiven)})),
-         6, 7, "Sheet1"},
+         {5, 7710}},
         {"POI forced: calculation engine 0",
          poi(Stream({"", Formula(2, 3, NumberResult(465)) + Formula(3, 3, NumberResult(12))}, biff::kBiff8,
                     RecalcId(0))),
-         2, 3, "Sheet2"},
+         {7710, 7710}},
         {"POI unevaluated: every result 0",
-         poi(Stream({Number(0, 0, 3) + Formula(1, 5, NumberResult(0)) + Formula(2, 5, NumberResult(0))})), 1,
-         5, "Sheet1"},
+         poi(Stream({Number(0, 0, 3) + Formula(1, 5, NumberResult(0)) + Formula(2, 5, NumberResult(0))})),
+         {7710, 7710}},
         {"xlwt: every result an empty text",
          WithBuild(Stream({Formula(9, 0, MarkedResult(biff::kResultEmptyText)) +
                            Formula(10, 0, MarkedResult(0)) + String8(0, 0, "")},
                           biff::kBiff8, xlwtAccess),
                    3515, 1996),
-         9, 0, "Sheet1"},
+         {7710, 7710}},
+        // Computed results read as stored: POI's 0 among other results, WriteExcel's formulas with a
+        // value, and the results of a workbook of no writer's marks whatever they are (always
+        // calculate with a 0, every result 0, engine 0).
+        {"POI evaluated",
+         poi(Stream({Formula(1, 5, NumberResult(0)) + Formula(2, 5, NumberResult(465))})),
+         {0, 465}},
+        {"WriteExcel with values",
+         writeExcel(Stream({Formula(1, 5, NumberResult(465)) + Formula(2, 5, NumberResult(0))})),
+         {465, 0}},
+        {"Excel's engine", Stream({Formula(1, 5, NumberResult(465))}, biff::kBiff8, RecalcId(191029)), {465}},
+        {"always calculate", Stream({Formula(1, 5, NumberResult(0), 3, 0, biff::kAlwaysCalculate)}), {0}},
+        {"engine 0", Stream({Formula(1, 5, NumberResult(0))}, biff::kBiff8, RecalcId(0)), {0}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::optional<biff::Refusal> refusal = Refused(c.stream);
-        ASSERT_TRUE(refusal);
-        EXPECT_EQ(refusal->reason, Reason::NoResults);
-        EXPECT_EQ(refusal->sheet, c.sheet);
-        EXPECT_EQ(refusal->row, c.row);
-        EXPECT_EQ(refusal->column, c.column);
+        const std::variant<biff::Book, biff::Refusal> read = biff::ReadBook(c.stream);
+        ASSERT_TRUE(std::holds_alternative<biff::Book>(read));
+        std::vector<double> numbers;
+        for (const biff::Sheet& sheet : std::get<biff::Book>(read))
+            for (const biff::ResultCell& cell : sheet.cells)
+                if (cell.fromFormula) {
+                    EXPECT_EQ(cell.kind, Kind::Number);
+                    numbers.push_back(cell.number);
+                }
+        EXPECT_EQ(numbers, c.numbers);
     }
-    // The same with computed results read: POI's 0 among other results, WriteExcel's formulas with
-    // a value, engine 0 without formulas, POI's 0 result beside a text, and the results of a
-    // workbook of no writer's marks whatever they are (always calculate with a 0, every result 0,
-    // engine 0).
-    const std::string good[] = {
-        poi(Stream({Formula(1, 5, NumberResult(0)) + Formula(2, 5, NumberResult(465))})),
-        writeExcel(Stream({Formula(1, 5, NumberResult(465)) + Formula(2, 5, NumberResult(0))})),
-        poi(Stream({Number(0, 0, 0)}, biff::kBiff8, RecalcId(0))),
-        poi(Stream({Formula(1, 5, NumberResult(0)) + Formula(2, 5, MarkedResult(0)) + String8(2, 0, "--")})),
-        Stream({Formula(1, 5, NumberResult(465))}, biff::kBiff8, RecalcId(191029)),
-        Stream({Formula(1, 5, NumberResult(0), 3, 0, biff::kAlwaysCalculate)}),
-        Stream({Formula(1, 5, NumberResult(0)) + Formula(2, 5, MarkedResult(biff::kResultEmptyText))}),
-        Stream({Formula(1, 5, NumberResult(0))}, biff::kBiff8, RecalcId(0)),
-    };
-    for (const std::string& stream : good)
-        EXPECT_TRUE(Read(stream));
+    // POI's 0 result beside a text is evaluated, and engine 0 without formulas is read.
+    EXPECT_TRUE(Read(poi(Stream({Number(0, 0, 0)}, biff::kBiff8, RecalcId(0)))));
+    const auto poiCells = std::get<biff::Book>(biff::ReadBook(poi(
+        Stream({Formula(1, 5, NumberResult(0)) + Formula(2, 5, MarkedResult(0)) + String8(2, 0, "--")}))));
+    ASSERT_EQ(poiCells.at(0).cells.size(), 2u);
+    EXPECT_EQ(poiCells[0].cells[0].number, 0);
+    EXPECT_EQ(poiCells[0].cells[1].text, "--");
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -655,10 +663,14 @@ TEST(WorkbookReaderCells, RefusalsSayTheirReason) {
         {"an Excel 5.0/95 workbook in a code page the program does not know",
          Stream({Label(0, 0, U16(1) + "\x82")}, biff::kBiff5, Record(biff::kCodePage, U16(3))), "Book",
          "it is an Excel 5.0/95 workbook that KOVA cannot read; save it as an Excel 97-2003 workbook (.xls)"},
-        {"a formula saved without its result (Apache POI's marks)",
-         WithBuild(Stream({Number(0, 0, 1) + Formula(2, 7, NumberResult(0))}), 4307, 1996), "Workbook",
-         "its formulas were saved without their results (cell H3 of the worksheet \"Sheet1\"); open the "
-         "report in a spreadsheet program and save it again"},
+        {"formulas saved without their results, one said so only after the cells were handed out",
+         WithBuild(
+             Stream({Number(0, 0, 1) + Formula(2, 7, NumberResult(0)) + Record(biff::kUncalced, U16(0))},
+                    biff::kBiff8, WriteAccess("trader") + RecalcId(191029)),
+             6402, 1997),
+         "Workbook",
+         "its formulas were saved without their results (cell H3 of the worksheet \"Sheet1\"); " +
+             workbook::NoResultRemedy(workbook::NoResultWhy::SavedWithout)},
         {"a workbook stream of another version", Stream({Number(0, 0, 1)}, 0x0400), "Workbook",
          "it is a workbook of an Excel version other than 97-2003 and 5.0/95; save it as an Excel 97-2003 "
          "workbook (.xls)"},
@@ -695,9 +707,9 @@ TEST(WorkbookReaderCells, WorkbooksOfOtherProducers) {
         {"damaged_label_biff8.xls", Reason::Damaged},
         {"poi_encrypted.xls", Reason::PasswordProtected},
         {"sheetjs2_layout3.xls", Reason::OtherVersion},
-        {"poi_layout1_not_evaluated.xls", Reason::NoResults, "Trades H3"},
-        {"wxl_layout3_formulas_no_values.xls", Reason::NoResults, "Trades E3"},
-        {"xlwt_layout2_formulas.xls", Reason::NoResults, "Trades F3"},
+        {"poi_layout1_not_evaluated.xls", std::nullopt},
+        {"wxl_layout3_formulas_no_values.xls", std::nullopt},
+        {"xlwt_layout2_formulas.xls", std::nullopt},
         {"poi_layout1_evaluated.xls", std::nullopt},
         {"wxl_layout3_formula_values.xls", std::nullopt},
         {"gnm_layout1_runs.xls", std::nullopt},

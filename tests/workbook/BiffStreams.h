@@ -56,6 +56,52 @@ inline std::string Formula(uint32_t row, uint32_t column, const std::string& res
     return Record(biff::kFormula, body);
 }
 
+// A FORMULA record of the parsed formula `tokens` (BIFF8 tokens, below).
+inline std::string FormulaOf(uint32_t row, uint32_t column, const std::string& result,
+                             const std::string& tokens, uint16_t flags = 0) {
+    return Record(biff::kFormula, U16(row) + U16(column) + U16(15) + result + U16(flags) + U32(0) +
+                                      U16(static_cast<uint32_t>(tokens.size())) + tokens);
+}
+
+// BIFF8 tokens of a parsed formula (Reverse Polish order; FormulaTokens.h): an integer, a text, a
+// cell (relative), the & and - operators, a function of fixed and of a variable number of
+// arguments (their numbers in the format's table), a defined name, and a shared formula's tExp.
+inline std::string TInt(uint16_t value) {
+    return "\x1E" + U16(value);
+}
+inline std::string TStr(const std::string& text) {
+    return std::string{'\x17', static_cast<char>(text.size()), '\0'} + text;
+}
+inline std::string TRef(uint32_t row, uint32_t column) {
+    return "\x44" + U16(row) + U16(column | 0xC000);
+}
+inline const std::string kTConcat = "\x08", kTSub = "\x04";
+inline std::string TFunc(uint16_t function) {
+    return "\x41" + U16(function);
+}
+inline std::string TFuncVar(uint8_t arguments, uint16_t function) {
+    return "\x42" + std::string(1, static_cast<char>(arguments)) + U16(function);
+}
+inline std::string TName(uint16_t index) {
+    return "\x43" + U16(index) + U16(0);
+}
+inline std::string TExp(uint32_t row, uint32_t column) {
+    return "\x01" + U16(row) + U16(column);
+}
+// A cell relative to the formula's own (a shared formula's tRefN): rows and columns to add.
+inline std::string TRefN(int16_t rows, int8_t columns) {
+    return "\x4C" + U16(static_cast<uint16_t>(rows)) + U16(static_cast<uint8_t>(columns) | 0xC000);
+}
+
+// A SHRFMLA record: the cells from (firstRow, firstColumn) to (lastRow, lastColumn) share `tokens`.
+inline std::string SharedFormula(uint32_t firstRow, uint32_t lastRow, uint8_t firstColumn, uint8_t lastColumn,
+                                 const std::string& tokens) {
+    return Record(biff::kSharedFormula,
+                  U16(firstRow) + U16(lastRow) +
+                      std::string{static_cast<char>(firstColumn), static_cast<char>(lastColumn)} + U16(0) +
+                      U16(static_cast<uint32_t>(tokens.size())) + tokens);
+}
+
 inline std::string BoolErr(uint32_t row, uint32_t column, uint8_t value, uint8_t isError) {
     return Record(biff::kBoolErr, U16(row) + U16(column) + U16(15) +
                                       std::string{static_cast<char>(value), static_cast<char>(isError)});

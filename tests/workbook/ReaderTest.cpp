@@ -12,8 +12,8 @@
 #include <chrono>
 #include <cmath>
 #include <csignal>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -202,6 +202,36 @@ TEST(ReaderAnswer, RefusalsOfTheWalkBecomeTheirFailureFrames) {
     }
 }
 
+TEST(ReaderAnswer, AFormulaWithoutItsResultSaysWhyThroughItsCode) {
+    // Each reason through the one table of codes, as the helpers and the reader's sink write it.
+    using Why = workbook::NoResultWhy;
+    for (const Why why : {Why::SavedWithout, Why::WriterComputesNone, Why::TextLost, Why::NotComputable}) {
+        SCOPED_TRACE(static_cast<int>(why));
+        workbook::biff::ResultCell cell;
+        cell.row = 2;
+        cell.column = 5;
+        cell.kind = workbook::biff::ResultCell::Kind::NoResult;
+        cell.noResult = why;
+        answer::StringFrameSink sink;
+        sink.Append(Start());
+        sink.Sheet("Trades");
+        sink.Cell(cell);
+        std::string helpers = Start() + kSheet;
+        answer::AppendResultCell(helpers, 3, 6, cell);
+        sink.Flush();
+        EXPECT_EQ(sink.frames, helpers);
+        const auto decoded = answer::DecodeAnswer(sink.frames + kEnd);
+        ASSERT_TRUE(decoded);
+        const workbook::CellValue value = decoded->sheets.at(0).cells.at(CellKey(3, 6));
+        EXPECT_TRUE(value.IsNoResult());
+        EXPECT_EQ(value.NoResultReason(), why);
+        EXPECT_EQ(answer::NoResultOfCode(answer::NoResultCodeOf(why)), why);
+    }
+    // The codes of the table are no codes of the format's error values.
+    for (const answer::NoResultCode& entry : answer::kNoResultCodes)
+        EXPECT_FALSE(workbook::biff::ErrorCodeText(entry.code)) << int(entry.code);
+}
+
 TEST(ReaderAnswer, ALongTextIsSentOnceAndTheHeapPeakComesWithTheAnswer) {
     const std::string note(1000, 'n');
     const std::string shortText(answer::TextTable::kInlineBytes, 's');
@@ -376,6 +406,10 @@ TEST(ReaderAnswer, MalformedAnswersAreRefused) {
         {"end frame with a payload", Start() + Frame('E', "x")},
         {"failure before the end", Start() + Frame('F', "\x01") + kEnd},
         {"unknown failure reason", Start() + Frame('F', "\x07")},
+        {"the failure of a writer that computes no formula, which is a cell's now",
+         Start() + Frame('F', std::string("\x06\x01\0\0\0\x01\0\0\0", 9) + "Trades")},
+        {"an error code below those of formulas without results",
+         Start() + kSheet + Cell('X', 1, 1, "\xFB") + kEnd},
         {"failure without a reason", Start() + Frame('F', "")},
         {"a detail after a reason that has none", Start() + Frame('F', "\x01x")},
         {"no results without the formula's place",

@@ -48,6 +48,14 @@ CString ReadSymbol(const workbook::Workbook& book) {
     return symbol;
 }
 
+// A cell whose value decides how the report is read (a header, the first row's number of shares)
+// may be a formula whose result the workbook does not hold: reading it refuses the report, naming
+// the cell and why, as a conversion of its value does.
+const workbook::CellValue& Decided(const workbook::CellValue& cell, const std::string& where) {
+    if (cell.IsNoResult()) cell.AsText(where);
+    return cell;
+}
+
 // Whether a cell holds a number other than 0: a number, or a text that converts to one.
 bool HoldsNonZeroNumber(const workbook::CellValue& cell) {
     if (cell.IsNumber()) return cell.NumberValue() != 0.0;
@@ -63,8 +71,8 @@ enum class Layout { TwoRowContracts, Signal, ContractsProfit, SharesContracts, S
 // Whether a header cell holds the given text; a cell of another kind (an error value too) holds
 // no header.
 bool IsHeader(const workbook::CellArray& cells, int row, int column, const char* header) {
-    const workbook::CellValue& cell = cells.At(row, column);
-    return cell.IsText() && cell.TextValue() == header;
+    const workbook::CellValue cell = cells.At(row, column);
+    return Decided(cell, cells.Describe(row, column)).IsText() && cell.TextValue() == header;
 }
 
 Layout RecogniseLayout(const workbook::CellArray& cells, const std::string& path) {
@@ -128,7 +136,7 @@ void ReadTrades(const workbook::CellArray& cells, const std::string& path, Scali
         // sub-header's text, an empty cell or 0); the first row of a trade holds its shares in
         // column 6, the second its result. A fractional number of lots is a number of shares.
         const bool deductCosts = layout == Layout::SharesCosts;
-        const int start = HoldsNonZeroNumber(cells.At(4, 6)) ? 4 : 5;
+        const int start = HoldsNonZeroNumber(Decided(cells.At(4, 6), cells.Describe(4, 6))) ? 4 : 5;
         for (int r = start + 1; r <= high; r += 2) {
             if (IsMarker(cells.At(r, 6), "n/a")) break;
             RequireValue(cells, r, 6, r - 1, "result");

@@ -245,22 +245,12 @@ TEST(ReportImport, ReportsFromOtherProducers) {
 }
 
 TEST(ReportImport, ReportsOtherProducersSavedUnreadablySayWhy) {
-    // Formulas written without their computed results (Apache POI without evaluateAll,
-    // WriteExcel's write_formula without a value, xlwt), an Excel 2.1 worksheet (SheetJS) and an
-    // encrypted workbook: each refused with what happened, naming the file and the formula's cell.
+    // An Excel 2.1 worksheet (SheetJS) and an encrypted workbook: each refused with what happened,
+    // naming the file.
     struct Case {
         const char* file;
         std::string message; // after "unable to open the workbook PATH: "
     } cases[] = {
-        {"poi_layout1_not_evaluated.xls", "its formulas were saved without their results (cell H3 of the "
-                                          "worksheet \"Trades\"); open the report in a spreadsheet program "
-                                          "and save it again"},
-        {"wxl_layout3_formulas_no_values.xls", "its formulas were saved without their results (cell E3 of "
-                                               "the worksheet \"Trades\"); open the report in a spreadsheet "
-                                               "program and save it again"},
-        {"xlwt_layout2_formulas.xls", "its formulas were saved without their results (cell F3 of the "
-                                      "worksheet \"Trades\"); open the report in a spreadsheet program and "
-                                      "save it again"},
         {"sheetjs2_layout3.xls", "it is an Excel 2.1 workbook; save it as an Excel 97-2003 workbook (.xls)"},
         {"poi_encrypted.xls", "the workbook is protected by a password"},
     };
@@ -269,6 +259,29 @@ TEST(ReportImport, ReportsOtherProducersSavedUnreadablySayWhy) {
         const std::string file = std::string("producers/") + c.file;
         EXPECT_EQ(Import(file, false).error,
                   "unable to open the workbook " + Fixture(file) + ": " + c.message);
+    }
+}
+
+TEST(ReportImport, FormulasSavedWithoutTheirResultsAreComputed) {
+    // Apache POI without evaluateAll, WriteExcel's write_formula without a value, xlwt and
+    // JExcelApi, which compute nothing: their formulas computed from the workbook's cells read as
+    // the sheet shows them (the first three were refused before, naming their first formula).
+    const ReportCase cases[] = {
+        {"poi_layout1_not_evaluated.xls", false, "ESM", {525, -500}},
+        {"wxl_layout3_formulas_no_values.xls", false, "JY", {-40, 80, 15.5}},
+        {"xlwt_layout2_formulas.xls", false, "NQH", {125, -62.5, 865}},
+        {"jxl_layout2_formulas.xls", false, "ESH", {1306.04, -261.5, 0, 9.67}},
+        {"jxl_layout2_template_copy.xls", false, "ESH", {1125, -1062.5, 1865}},
+        {"jxl_rina5_zero_costs.xls", true, "", {1000, -200}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Outcome out = Import(std::string("producers/") + c.file, c.isRina);
+        EXPECT_EQ(out.error, "");
+        EXPECT_EQ(out.symbol, c.symbol);
+        ASSERT_EQ(out.trades.size(), c.trades.size());
+        for (size_t i = 0; i < c.trades.size(); ++i)
+            EXPECT_NEAR(out.trades[i], c.trades[i], 1e-9); // G - H: 1312.5 - 6.46 is 1306.04 to a cent
     }
 }
 
@@ -364,31 +377,61 @@ TEST(ReportImport, SymbolRules) {
         EXPECT_EQ(ReportSymbolFromText(c.text).str(), c.symbol) << c.text;
 }
 
-TEST(ReportImport, ASymbolFormulaWhoseTextTheFileDoesNotHoldIsRefusedNamingItsCell) {
-    // JExcelApi's report with the symbol a text formula, saved by LibreOffice (which writes the
-    // formula's text as 0) and by Gnumeric (which writes the text).
-    // And LibreOffice's save of a report it computed and saved before: the symbol formula in B3
-    // (CL-Crude in the first save) is written as 0 the second time.
-    const struct {
-        const char* file;
-        int row, column;
-    } refused[] = {{"producers/lo_jxl_layout2_formulas.xls", 10, 5},
-                   {"producers/lo_resaved_lo_layout2.xls", 3, 2}};
-    for (const auto& c : refused)
-        EXPECT_EQ(
-            Import(c.file, false).error,
-            workbook::DescribeCell(Fixture(c.file), "Settings", c.row, c.column) +
-                " is a formula whose result the workbook does not hold (LibreOffice saves the text of a "
-                "formula it did not recalculate as 0): replace the formula by its text, save the report "
-                "and import it again");
-    const Outcome first = Import("lo_layout2.xls", false);
-    EXPECT_EQ(first.error, "");
-    EXPECT_EQ(first.symbol, "CL");
+TEST(ReportImport, LibreOfficesSaveOfAReportItOpenedReadsAsTheSheetShowsIt) {
+    // LibreOffice writes the text result of a formula of an .xls workbook it opened as 0: an end
+    // marker, the symbol (a reference, IF, &, CHOOSE), the empty texts of a template's result column
+    // (a shared formula), computed from the workbook's cells; true zeros under IF and OFFSET kept.
+    // Each beside its xlwt source, which computes nothing (tests/data/producers/make_lo_opened.py,
+    // README-lo-opened.md).
+    const std::string emptyTrade = " holds \"\", which is not a number";
+    struct Case {
+        const char* name; // lo_<name>.xls and xlwt_<name>.xls
+        bool isRina;
+        const char* symbol;
+        std::vector<double> trades;
+        const char* refusedCell = nullptr; // the sheet itself refused: an empty text where a trade is
+    } cases[] = {
+        {"rina4_open_na", true, "", {500, -250, 1000.25, -75.5}},
+        {"layout1_open_marker", false, "ESM", {250, -62.5, 87.5, 250, -12.5, 25, -25, 0.25}},
+        {"settings_ref_symbol", false, "CLZ", {125, -62.5, 865}},
+        {"settings_if_symbol", false, "CLZ", {125, -62.5, 865}},
+        {"concat_symbol", false, "CL", {125, -62.5, 865}},
+        {"if_true_symbol", false, "CL", {125, -62.5, 865}},
+        {"breakeven_if_offset", false, "ESH", {125, 0, 0, 865}},
+        {"layout2_template", false, "", {}, "F9"},
+    };
+    for (const auto& c : cases)
+        for (const char* writer : {"lo_", "xlwt_"}) {
+            const std::string file = std::string("producers/") + writer + c.name + ".xls";
+            SCOPED_TRACE(file);
+            const Outcome out = Import(file, c.isRina);
+            if (c.refusedCell) {
+                EXPECT_EQ(out.error, workbook::DescribeCell(Fixture(file), "Trades", 9, 6) + emptyTrade);
+                continue;
+            }
+            EXPECT_EQ(out.error, "");
+            EXPECT_EQ(out.symbol, c.symbol);
+            EXPECT_EQ(out.trades, c.trades);
+        }
+    // CHOOSE: LibreOffice's first save of its own sheet keeps the text; its save of that, opened,
+    // holds 0, computed.
+    for (const char* file : {"producers/lo1_choose_symbol.xls", "producers/lo_choose_symbol.xls"})
+        ExpectRead(file, false, "CL", {125, -62.5, 865});
+    // LibreOffice's save of a JExcelApi report (the symbol =CONCATENATE("ES","H05")), and its
+    // second save of a report it computed and saved before (the symbol in B3, "CL-Crude" the first
+    // time): both refused before, naming the symbol's cell.
+    ExpectRead("lo_layout2.xls", false, "CL", {125, -62.5, 250.25, 0, -10});
+    ExpectRead("producers/lo_resaved_lo_layout2.xls", false, "CL", {125, -62.5, 250.25, 0, -10});
+    const Outcome jexcelapi = Import("producers/lo_jxl_layout2_formulas.xls", false);
+    EXPECT_EQ(jexcelapi.error, "");
+    EXPECT_EQ(jexcelapi.symbol, "ESH");
     const Outcome gnumeric = Import("producers/gnm_jxl_layout2_formulas.xls", false);
     EXPECT_EQ(gnumeric.error, "");
     EXPECT_EQ(gnumeric.symbol, "ESH");
     const std::vector<double> shown = {1306.04, -261.5, 0, 9.67}; // G - H, as the sheet shows them
-    ASSERT_EQ(gnumeric.trades.size(), shown.size());
-    for (size_t i = 0; i < shown.size(); ++i)
-        EXPECT_NEAR(gnumeric.trades[i], shown[i], 1e-9);
+    for (const Outcome* out : {&jexcelapi, &gnumeric}) {
+        ASSERT_EQ(out->trades.size(), shown.size());
+        for (size_t i = 0; i < shown.size(); ++i)
+            EXPECT_NEAR(out->trades[i], shown[i], 1e-9);
+    }
 }
