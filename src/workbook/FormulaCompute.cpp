@@ -302,14 +302,14 @@ Operand Computation::Engine::Choose(const Expression& expression, const Node& no
     if (!OperandValue(Evaluate(expression, children[0]), *this, index)) return Operand::Pending();
     double which = 0.0;
     switch (index.kind) {
-    case Value::Kind::Error:
-        return Operand::Of(index);
     case Value::Kind::Number:
+        if (index.number > 0 && index.number < 1) Refuse(Failure::Outside); // truncated before or after
         which = std::trunc(index.number);
         break;
     case Value::Kind::Empty:
         break;
-    default: // a text or a boolean: Excel takes its number, Gnumeric answers #VALUE!
+    default: // a text or a boolean (Excel takes its number), an error (Excel gives it): Gnumeric
+             // answers #VALUE! to each
         Refuse(Failure::Outside);
     }
     if (which < 1 || which >= node.childCount) return Operand::Of(Value::Error(kErrorValue));

@@ -362,6 +362,8 @@ Operand Index(const std::vector<Operand>& arguments, Context& context) {
         Value value;
         if (!OperandValue(arguments[i], context, value)) return Operand::Pending();
         uint8_t error = kNoError;
+        if (value.kind == Value::Kind::Number && value.number > 0 && value.number < 1)
+            Refuse(Failure::Outside);
         if (!CountArgument(value, counts[i - 1], error)) return ErrorOperand(error);
     }
     // 0 for a whole row or column: Excel gives it, Gnumeric #REF!; a negative index: Excel #VALUE!,
@@ -432,13 +434,26 @@ Operand TextFunction(uint16_t number, const std::vector<Value>& values, Context&
             return false;
         }
     };
+    // The number arguments that may be left out (an empty cell there: Gnumeric takes the argument
+    // as left out, Excel as 0) and those that are 1-based positions (a fraction below 1: Gnumeric
+    // takes it before truncating it, Excel after).
+    const auto isOptional = [number](size_t i) {
+        return ((number == kLeft || number == kRight) && i == 1) ||
+               ((number == kFind || number == kSearch) && i == 2) || (number == kSubstitute && i == 3);
+    };
+    const auto isPosition = [number](size_t i) {
+        return (number == kMid && i == 1) || ((number == kFind || number == kSearch) && i == 2) ||
+               (number == kReplace && i == 1) || (number == kSubstitute && i == 3) || number == kChar;
+    };
     std::vector<std::string> texts(values.size());
     std::vector<double> numbers(values.size(), 0.0);
     // Arguments in order: the first error, a text or a number as each takes it.
     for (size_t i = 0; i < values.size(); ++i) {
         if (isNumberArgument(i)) {
+            if (isOptional(i) && values[i].kind == Value::Kind::Empty) Refuse(Failure::Outside);
             const NumberOrError n = ToNumber(values[i]);
             if (n.error != kNoError) return ErrorOperand(n.error);
+            if (isPosition(i) && n.number > 0 && n.number < 1) Refuse(Failure::Outside);
             numbers[i] = Whole(n.number);
         } else {
             TextOrError t = ToText(values[i]);
@@ -802,9 +817,10 @@ Operand CallFunction(uint16_t number, const std::vector<Operand>& arguments, Con
             Refuse(Failure::Outside);
         }
     case kT:
+        // Of anything but a text: Excel "", Gnumeric an empty value (which compares otherwise).
         if (values[0].kind == Value::Kind::Error || values[0].kind == Value::Kind::Text)
             return Operand::Of(values[0]);
-        return Operand::Of(Value::Text(std::string()));
+        Refuse(Failure::Outside);
     case kConcatenate: {
         std::vector<std::string> texts;
         uint8_t error = kNoError;
