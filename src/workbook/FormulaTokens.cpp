@@ -431,20 +431,52 @@ bool ExpressionGivesOnlyText(std::string_view tokens, bool biff8) {
     return (function & token::kMacroFunction) == 0 && IsTextFunction(function);
 }
 
-bool CanGiveText(std::string_view tokens, bool biff8) {
-    // The kinds the evaluation stack can hold, token by token: true for a value that can be a text
-    // (or a reference, whose cell can hold one). Whatever cannot be followed is taken as a text.
-    std::vector<bool> stack;
-    const auto pop = [&stack](size_t count, std::vector<bool>& arguments) {
+namespace {
+
+// Built-in functions whose value is a boolean (or an error) whatever their arguments.
+bool IsBooleanFunction(uint16_t function) {
+    switch (function) {
+    case 2:   // ISNA
+    case 3:   // ISERROR
+    case 34:  // TRUE
+    case 35:  // FALSE
+    case 36:  // AND
+    case 37:  // OR
+    case 38:  // NOT
+    case 105: // ISREF
+    case 117: // EXACT
+    case 126: // ISERR
+    case 127: // ISTEXT
+    case 128: // ISNUMBER
+    case 129: // ISBLANK
+    case 190: // ISNONTEXT
+    case 198: // ISLOGICAL
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The kinds of value an expression can give, as bits.
+constexpr uint8_t kCanBeText = 1, kCanBeBoolean = 2, kCanBeAny = kCanBeText | kCanBeBoolean;
+
+// The kinds of value that the expression `tokens` can give: kCanBeText for a text (or a
+// reference, whose cell can hold one), kCanBeBoolean for a boolean; numbers and errors are no
+// bit. Whatever cannot be followed can be either.
+uint8_t ResultKinds(std::string_view tokens, bool biff8) {
+    // The kinds the evaluation stack can hold, token by token.
+    std::vector<uint8_t> stack;
+    const auto pop = [&stack](size_t count, std::vector<uint8_t>& arguments) {
         if (stack.size() < count) return false;
-        arguments.assign(stack.end() - static_cast<std::ptrdiff_t>(count), stack.end());
-        stack.resize(stack.size() - count);
+        const auto first = stack.end() - static_cast<std::ptrdiff_t>(count);
+        arguments.assign(first, stack.end());
+        stack.erase(first, stack.end());
         return true;
     };
-    std::vector<bool> arguments;
+    std::vector<uint8_t> arguments;
     for (size_t at = 0, bytes = 0; at < tokens.size(); at += bytes) {
         bytes = TokenBytes(tokens, at, biff8);
-        if (bytes == 0) return true;
+        if (bytes == 0) return kCanBeAny;
         const uint8_t id = static_cast<uint8_t>(tokens[at]);
         if (id >= token::kFirstClassed) {
             switch (id & token::kClassMask) {
@@ -456,25 +488,31 @@ bool CanGiveText(std::string_view tokens, bool biff8) {
                     (number & token::kMacroFunction) ? nullptr : FindBuiltInFunction(number);
                 size_t count = 0;
                 if (fixed) {
-                    if (!function || function->minArguments != function->maxArguments) return true;
+                    if (!function || function->minArguments != function->maxArguments) return kCanBeAny;
                     count = function->minArguments;
                 } else {
                     count = static_cast<uint8_t>(tokens[at + 1]) & ~token::kPrompt;
                 }
-                if (!pop(count, arguments)) return true;
-                bool text = !function || !function->givesNoText;
+                if (!pop(count, arguments)) return kCanBeAny;
+                uint8_t kinds = kCanBeAny;
                 if (function && (number == kIf || number == kChoose) && !arguments.empty()) {
                     // The value is one of the branches (IF's condition, CHOOSE's index are not).
-                    text = std::find(arguments.begin() + 1, arguments.end(), true) != arguments.end();
+                    kinds = 0;
+                    for (size_t i = 1; i < arguments.size(); ++i)
+                        kinds |= arguments[i];
+                } else if (function && function->givesNoText) {
+                    kinds = IsBooleanFunction(number) ? kCanBeBoolean : 0;
+                } else if (function && IsTextFunction(number)) {
+                    kinds = kCanBeText;
                 }
-                stack.push_back(text);
+                stack.push_back(kinds);
                 break;
             }
             case token::kRefError:
             case token::kAreaError:
             case token::kRefError3d:
             case token::kAreaError3d:
-                stack.push_back(false); // #REF!
+                stack.push_back(0); // #REF!
                 break;
             case token::kMemArea:
             case token::kMemError:
@@ -482,55 +520,71 @@ bool CanGiveText(std::string_view tokens, bool biff8) {
             case token::kMemFunction:
                 break; // the tokens that follow give the reference
             default:   // tArray, tName, tNameX and the references
-                stack.push_back(true);
+                stack.push_back(kCanBeAny);
                 break;
             }
             continue;
         }
         switch (id) {
         case token::kString:
-            stack.push_back(true);
+            stack.push_back(kCanBeText);
+            break;
+        case token::kBoolean:
+            stack.push_back(kCanBeBoolean);
             break;
         case token::kError:
-        case token::kBoolean:
         case token::kInteger:
         case token::kNumber:
         case token::kMissingArgument:
-            stack.push_back(false);
+            stack.push_back(0);
             break;
         case token::kParen:
             break;
         case token::kPlus: // a unary plus leaves its operand as it is
-            if (stack.empty()) return true;
+            if (stack.empty()) return kCanBeAny;
             break;
         case token::kMinus:
         case token::kPercent:
-            if (!pop(1, arguments)) return true;
-            stack.push_back(false);
+            if (!pop(1, arguments)) return kCanBeAny;
+            stack.push_back(0);
             break;
         case token::kConcat:
+            if (!pop(2, arguments)) return kCanBeAny;
+            stack.push_back(kCanBeText);
+            break;
         case token::kIntersect:
         case token::kUnion:
         case token::kRange:
-            if (!pop(2, arguments)) return true;
-            stack.push_back(true);
+            if (!pop(2, arguments)) return kCanBeAny;
+            stack.push_back(kCanBeAny);
             break;
         case token::kAttribute:
             if (static_cast<uint8_t>(tokens[at + 1]) & token::kAttributeSum) {
-                if (!pop(1, arguments)) return true;
-                stack.push_back(false);
+                if (!pop(1, arguments)) return kCanBeAny;
+                stack.push_back(0);
             }
             break;
         default:
             if (id >= token::kAdd && id <= token::kNotEqual) { // arithmetic and comparisons
-                if (!pop(2, arguments)) return true;
-                stack.push_back(false);
+                if (!pop(2, arguments)) return kCanBeAny;
+                stack.push_back(id >= token::kLess ? kCanBeBoolean : 0);
                 break;
             }
-            return true; // tExp, tTbl (their expression is elsewhere) and tokens this reading does not know
+            return kCanBeAny; // tExp, tTbl (their expression is elsewhere) and tokens this reading does not
+                              // know
         }
     }
-    return stack.size() != 1 || stack.back();
+    return stack.size() != 1 ? kCanBeAny : stack.back();
+}
+
+} // namespace
+
+bool CanGiveText(std::string_view tokens, bool biff8) {
+    return (ResultKinds(tokens, biff8) & kCanBeText) != 0;
+}
+
+bool CanGiveBoolean(std::string_view tokens, bool biff8) {
+    return (ResultKinds(tokens, biff8) & kCanBeBoolean) != 0;
 }
 
 } // namespace workbook::biff

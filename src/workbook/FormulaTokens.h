@@ -148,4 +148,11 @@ bool ExpressionGivesOnlyText(std::string_view tokens, bool biff8);
 // error (=G3-H3, =SUM(...), =A1>0, =ROUND(...)).
 bool CanGiveText(std::string_view tokens, bool biff8);
 
+// True when the expression `tokens` can give a boolean: TRUE or FALSE, a comparison, AND, OR, NOT,
+// EXACT or an IS function in a result position, IF or CHOOSE with such a branch, and whatever can
+// give a value of any kind as CanGiveText says (a reference, a look-up, a name, a tExp, an
+// expression it cannot read whole). False for one that can give nothing but a number, a text or an
+// error (=G3-H3, =SUM(...), =A1&"x").
+bool CanGiveBoolean(std::string_view tokens, bool biff8);
+
 } // namespace workbook::biff

@@ -193,7 +193,7 @@ formula::Content HeldBook::Cell(const formula::Place& place) const {
         [](const std::pair<uint32_t, uint32_t>& entry, uint32_t k) { return entry.first < k; });
     if (it == sheet->index.end() || it->first != key) return content; // an empty cell
     const Held& held = sheet->cells[it->second];
-    if (held.fromFormula && ToCompute(*sheet, held)) {
+    if (held.fromFormula && toCompute_[held.formula]) {
         content.kind = formula::Content::Kind::Formula;
         content.tokens = expressions_[held.formula];
         return content;
@@ -266,11 +266,15 @@ bool HeldBook::ToCompute(const HeldSheet& sheet, const Held& held) const {
         return false;
     case Results::TextsLost:
         // LibreOffice stores a result in the kind of its cell's format: a text as 0 (or as FALSE
-        // where the format is a boolean's), a number as a boolean. A number (or a text formula's
-        // number, NoResult) may be a text where the formula can give one; a boolean may be either.
+        // where the format is a boolean's), a number as a boolean, a boolean as a number. A
+        // number (or a text formula's number, NoResult) may be a text or a boolean where the
+        // formula can give one; a stored boolean may be anything.
         if (held.kind == ResultCell::Kind::Boolean) return true;
-        return (held.kind == ResultCell::Kind::Number || held.kind == ResultCell::Kind::NoResult) &&
-               CanGiveText(DecidingTokens(sheet, held), biff8_);
+        if (held.kind != ResultCell::Kind::Number && held.kind != ResultCell::Kind::NoResult) return false;
+        {
+            const std::string_view tokens = DecidingTokens(sheet, held);
+            return CanGiveText(tokens, biff8_) || CanGiveBoolean(tokens, biff8_);
+        }
     case Results::NoneComputed:
     case Results::Pending:
     case Results::Forced:
@@ -300,10 +304,6 @@ void HeldBook::Restore(const Held& held, ResultCell& cell) const {
 void HeldBook::Computed(const HeldSheet& sheet, const Held& held, formula::Computation& computation,
                         ResultCell& cell) {
     const std::optional<formula::Value> value = computation.Compute({sheet.place, held.row, held.column});
-    // Not a text: a number stored is LibreOffice's own result, which is kept as it stands.
-    if (value && results_ == Results::TextsLost && held.kind == ResultCell::Kind::Number &&
-        value->kind != formula::Value::Kind::Text && value->kind != formula::Value::Kind::Empty)
-        return;
     bool given = value.has_value();
     if (value) {
         switch (value->kind) {
@@ -358,13 +358,19 @@ void HeldBook::Give(Results results, bool allZeroOrEmpty, CellSink& sink) {
         SortByFirstCell(sheet.shared);
         SortByFirstCell(sheet.arrays);
     }
+    // Decided once for each formula: the computation reads a formula's cell as often as other
+    // formulas refer to it.
+    toCompute_.assign(expressions_.size(), false);
+    for (const HeldSheet& sheet : sheets_)
+        for (const Held& held : sheet.cells)
+            if (held.fromFormula) toCompute_[held.formula] = ToCompute(sheet, held);
     formula::Computation computation(*this);
     ResultCell cell;
     for (const HeldSheet& sheet : sheets_) {
         sink.Sheet(sheet.name);
         for (const Held& held : sheet.cells) {
             Restore(held, cell);
-            if (held.fromFormula && ToCompute(sheet, held)) Computed(sheet, held, computation, cell);
+            if (held.fromFormula && toCompute_[held.formula]) Computed(sheet, held, computation, cell);
             sink.Cell(cell);
         }
     }

@@ -74,7 +74,7 @@ private:
     std::optional<std::string> Text5(std::string_view bytes) const override;
 
     // Whether the formula of cell `held` of `sheet` is to be computed (its stored result not to be
-    // believed), by the verdict of Give.
+    // believed), by the verdict that Give was handed.
     bool ToCompute(const HeldSheet& sheet, const Held& held) const;
     // The expression that decides what the formula can give: its own, or for a tExp its shared
     // formula's.
@@ -96,6 +96,7 @@ private:
     std::vector<int32_t> sheetOfPlace_;         // by BOUNDSHEET place: the held sheet, or -1
     std::vector<std::string_view> expressions_; // the formulas' expressions
     std::vector<uint16_t> flags_;               // and their flags
+    std::vector<bool> toCompute_;               // and whether each is computed (Give's verdict)
     // The texts of the cells, each once: a deque, so that a text stays where it is as it grows.
     std::deque<std::string> texts_;
     std::unordered_map<std::string_view, uint32_t> textNumbers_;

@@ -7,8 +7,9 @@
 // recalculation and leave the stored result a result. The marks of each writer are one table
 // (kWriters in WriterMarks.cpp): LibreOffice and Excel name their engine in RECALCID, LibreOffice
 // its own (101716) beside the BOF of Excel 97 (build 3515 of 1996), which no Excel that names an
-// engine writes, and LibreOffice writes the text result of a formula of an .xls workbook it
-// opened as the number 0, recalculated or not; Gnumeric's BOF
+// engine writes, and LibreOffice saves the result of a formula of an .xls workbook it opened in the
+// kind of its cell's format, recalculated or not (a text as the number 0 or as FALSE, a number as a
+// boolean, a boolean as a number); Gnumeric's BOF
 // says build 10101 of 1997 (BIFF8) or 2412 of 1993 (BIFF7); Apache POI's 4307 of 1996, with
 // RECALCID engine 0 when it forced a recalculation, and its results are 0 unless the program had
 // them evaluated; xlwt and WriteExcel write Excel 97's 3515 of 1996 without RECALCID, xlwt with bare
@@ -38,8 +39,9 @@ struct Marks {
 // computed holds no result, which refuses the report only where the report reads it.
 enum class Results : uint8_t {
     Stored,              // computed (or nothing says otherwise): read as stored, whatever the values
-    TextsLost,           // a formula's text result saved as 0 (LibreOffice): a formula stored with a
-                         // number whose expression can give a text is computed
+    TextsLost,           // results saved in the kind of their cells' formats, a text as 0 (LibreOffice):
+                         // a formula stored with a number whose expression can give a text or a
+                         // boolean, and one stored with a boolean, is computed
     NoneComputed,        // the writer computes no formula: every formula is computed
     Pending,             // saved before the results were brought up to date: every formula is computed
     Forced,              // the writer asked the reader to compute them: every formula is computed

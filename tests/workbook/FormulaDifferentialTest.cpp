@@ -179,7 +179,7 @@ private:
 
 // One line of an expected_*.tsv file.
 struct Expected {
-    std::string sheet, cell, kind, value, lo, category, formula;
+    std::string sheet, cell, kind, value, loKind, loValue, category, formula;
 };
 
 std::vector<std::string> Fields(const std::string& line) {
@@ -217,7 +217,7 @@ std::vector<Expected> ReadExpected(const std::string& path) {
             ADD_FAILURE() << "a line of " << f.size() << " fields in " << path;
             continue;
         }
-        rows.push_back({f[0], f[1], f[2], f[3], f[4], f[7], f[8]});
+        rows.push_back({f[0], f[1], f[2], f[3], f[5], f[6], f[7], f[8]});
     }
     return rows;
 }
@@ -394,6 +394,139 @@ TEST(FormulaDifferential, EveryComputedFormulaIsGnumericsValue) {
         // Most of the set is computed: a computation that refused what it should compute would
         // pass the comparison above.
         EXPECT_GT(tally.computed, tally.formulas / 2);
+    }
+}
+
+// The cells of a walk (ReadCells), by sheet name and place.
+class WalkedCells : public workbook::biff::CellSink {
+public:
+    void Sheet(std::string_view utf8Name) override { sheet_ = std::string(utf8Name); }
+    void Cell(const workbook::biff::ResultCell& cell) override {
+        cells[{sheet_, cell.row, cell.column}] = cell;
+    }
+    std::map<std::tuple<std::string, uint32_t, uint32_t>, workbook::biff::ResultCell> cells;
+
+private:
+    std::string sheet_;
+};
+
+std::optional<Value> ValueOf(const workbook::biff::ResultCell& cell) {
+    using Kind = workbook::biff::ResultCell::Kind;
+    switch (cell.kind) {
+    case Kind::Number:
+        return Value::Number(cell.number);
+    case Kind::Text:
+        return Value::Text(cell.text);
+    case Kind::Boolean:
+        return Value::Boolean(cell.boolean);
+    case Kind::Error:
+        return Value::Error(cell.error);
+    case Kind::NoResult:
+        break;
+    }
+    return std::nullopt;
+}
+
+// Whether `value` is LibreOffice's own value of the cell (the expected file's lo_kind and
+// lo_value): a result its save stored as it computed it. 0 and -0 alike.
+bool SameAsLibreOffices(const Value& value, const Expected& expected) {
+    Expected own = expected;
+    own.kind = expected.loKind;
+    own.value = expected.loValue;
+    const auto [kind, text] = Encoded(value);
+    if (kind == "number" && own.kind == "number")
+        return value.number == std::strtod(own.value.c_str(), nullptr);
+    return SameAsGnumeric(value, own);
+}
+
+const char* WhyName(workbook::NoResultWhy why) {
+    switch (why) {
+    case workbook::NoResultWhy::SavedWithout:
+        return "saved without it";
+    case workbook::NoResultWhy::WriterComputesNone:
+        return "its writer computes none";
+    case workbook::NoResultWhy::TextLost:
+        return "its text lost";
+    case workbook::NoResultWhy::NotComputable:
+        return "not computed";
+    }
+    return "?";
+}
+
+// The walk (ReadCells) gives each formula cell of these workbooks Gnumeric's value, LibreOffice's
+// own stored one where that is to be believed, or no result saying why; never the 0 or FALSE that
+// LibreOffice's save stores for a text, nor xlwt's empty text. xlwt saves no result: every formula
+// is computed. LibreOffice stores a result in the kind of its cell's format: a formula that can
+// give a text or a boolean and holds a number, and one that holds a boolean, is computed; every
+// other result is believed.
+TEST(FormulaDifferential, TheWalkGivesGnumericsValueWhereTheStoredResultIsNotBelieved) {
+    const struct {
+        const char* workbook;
+        const char* expected;
+        bool libreOffice;
+    } files[] = {
+        {"xlwt_formulas.xls", "expected_xlwt_formulas.tsv", false},
+        {"lo_formulas.xls", "expected_lo_formulas.tsv", true},
+        {"lo_ods_formulas.xls", "expected_lo_ods_formulas.tsv", true},
+        {"lo2_ods_formulas.xls", "expected_lo2_ods_formulas.tsv", true},
+    };
+    const std::string folder = std::string(KOVA_SOURCE_DIR) + "/tests/data/formulas/";
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.workbook);
+        std::string file;
+        ASSERT_EQ(platform::ReadWholeFile(folder + f.workbook, file), 0);
+        const std::optional<workbook::StreamBytes> stream = workbook::WorkbookStream(file);
+        ASSERT_TRUE(stream);
+        WalkedCells walked;
+        const std::optional<workbook::biff::Refusal> refusal =
+            workbook::biff::ReadCells(stream->View(), walked);
+        ASSERT_FALSE(refusal);
+        size_t gnumerics = 0, texts = 0, libreOffices = 0;
+        std::map<std::string, size_t> noResults;
+        std::vector<std::string> others;
+        for (const Expected& row : ReadExpected(folder + f.expected)) {
+            uint32_t r = 0, c = 0;
+            ASSERT_TRUE(CellName(row.cell, r, c)) << row.cell;
+            const auto found = walked.cells.find({row.sheet, r, c});
+            if (found == walked.cells.end()) {
+                others.push_back(row.sheet + "!" + row.cell + ": no cell");
+                continue;
+            }
+            const std::optional<Value> value = ValueOf(found->second);
+            if (!value) {
+                ++noResults[WhyName(found->second.noResult)];
+                continue;
+            }
+            if (SameAsGnumeric(*value, row)) {
+                ++gnumerics;
+                texts += row.kind == "text";
+                continue;
+            }
+            // A stored result believed: LibreOffice's own value (never a lost text: its own value
+            // of such a cell is the text).
+            if (f.libreOffice && SameAsLibreOffices(*value, row)) {
+                ++libreOffices;
+                continue;
+            }
+            const auto [kind, text] = Encoded(*value);
+            others.push_back(row.sheet + "!" + row.cell + " =" + row.formula + ": Gnumeric " + row.kind +
+                             " " + row.value + ", LibreOffice " + row.loKind + " " + row.loValue + ", read " +
+                             kind + " " + text);
+        }
+        std::cout << f.workbook << " through the walk: " << gnumerics << " Gnumeric's value (" << texts
+                  << " of them texts), " << libreOffices << " LibreOffice's own stored value";
+        for (const auto& [why, count] : noResults)
+            std::cout << ", " << count << " no result (" << why << ")";
+        std::cout << "\n";
+        for (const std::string& other : others)
+            std::cout << "  NEITHER " << other << "\n";
+        EXPECT_TRUE(others.empty());
+        EXPECT_GT(texts, 0u);
+        if (!f.libreOffice) {
+            EXPECT_EQ(noResults.size(), noResults.count("saved without it"));
+        } else {
+            EXPECT_EQ(noResults.count("saved without it") + noResults.count("its writer computes none"), 0u);
+        }
     }
 }
 

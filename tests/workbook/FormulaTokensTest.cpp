@@ -8,6 +8,7 @@
 
 namespace {
 
+using workbook::biff::CanGiveBoolean;
 using workbook::biff::CanGiveText;
 using workbook::biff::ExpressionGivesOnlyText;
 using workbook::biff::kBiff5;
@@ -82,10 +83,11 @@ std::string If8(const std::string& condition, const std::string& a, const std::s
            Bytes({0x19, 0x08, 3, 0}) + FuncVar(3, 1);
 }
 
+const std::string kInt0 = Bytes({0x1E, 0, 0});
+const std::string kGreater = Bytes({0x0D});
+const std::string kAreaA1A3 = Bytes({0x25, 0, 0, 2, 0, 0, 0xC0, 0, 0xC0});
+
 TEST(FormulaTokens, ExpressionsThatCanGiveATextAreToldFromThoseThatCannot) {
-    const std::string kInt0 = Bytes({0x1E, 0, 0});
-    const std::string kGreater = Bytes({0x0D});
-    const std::string kAreaA1A3 = Bytes({0x25, 0, 0, 2, 0, 0, 0xC0, 0, 0xC0});
     const struct {
         const char* what;
         std::string tokens;
@@ -144,6 +146,42 @@ TEST(FormulaTokens, ExpressionsThatCanGiveATextAreToldFromThoseThatCannot) {
     EXPECT_TRUE(CanGiveText(Bytes({0x17, 2, 'E', 'S'}), false));
     EXPECT_FALSE(CanGiveText(kArea3d5 + FuncVar(1, 4), false));
     EXPECT_TRUE(CanGiveText(kArea3d5, false));
+}
+
+// A formula that can give a boolean: LibreOffice stores such a result as a number where its cell's
+// format is a number's (=LEN(B1)>2 as 1), which a reading takes as TRUE only by computing it.
+TEST(FormulaTokens, ExpressionsThatCanGiveABooleanAreToldFromOthers) {
+    const struct {
+        const char* what;
+        std::string tokens;
+        bool canGiveBoolean;
+    } cases[] = {
+        {"=A1>0", kRefF3 + kInt0 + kGreater, true},
+        {"=A1<>0", kRefF3 + kInt0 + Bytes({0x0E}), true},
+        {"TRUE", Bytes({0x1D, 1}), true},
+        {"AND(A1,B1)", kRefF3 + kRefF3 + FuncVar(2, 36), true},
+        {"NOT(A1)", kRefF3 + Func(38), true},
+        {"ISERROR(A1)", kRefF3 + Func(3), true},
+        {"EXACT(A1,\"x\")", kRefF3 + Str8("x") + Func(117), true},
+        {"IF(A1,1,A1>0)", If8(kRefF3, kInt0, kRefF3 + kInt0 + kGreater), true},
+        {"=B3, whose cell can hold one", kRefF3, true},
+        {"VLOOKUP(1,A1:A3,1)", kInt0 + kAreaA1A3 + kInt0 + FuncVar(3, 102), true},
+        {"an unknown function", kInt0 + FuncVar(1, 400), true},
+        {"cut short", kRefF3.substr(0, 3), true},
+        {"a cell of a shared formula (tExp)", Bytes({0x01, 1, 0, 2, 0}), true},
+        {"=G3-H3", kRefF3 + kRefF3 + Bytes({0x04}), false},
+        {"=SUM(A1:A3)", kAreaA1A3 + Bytes({0x19, 0x10, 0, 0}), false},
+        {"=ROUND(A1,2)", kRefF3 + kInt0 + Func(27), false},
+        {"=LEN(A1)", kRefF3 + Func(32), false},
+        {"IF(A1>0,1,2): the condition is not the value", If8(kRefF3 + kInt0 + kGreater, kInt0, kInt0), false},
+        {"the & operator", kRefF3 + Str8("x") + Bytes({0x08}), false},
+        {"LEFT(A1)", kRefF3 + FuncVar(1, 115), false},
+        {"#REF!", Bytes({0x2A, 0, 0, 0, 0}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(CanGiveBoolean(c.tokens, true), c.canGiveBoolean);
+    }
 }
 
 // A BIFF5 3-D area (T!A1:B2, as Gnumeric's Excel 5.0/95 save writes it) takes 21 bytes, after
