@@ -196,7 +196,9 @@ private:
     // The records of each worksheet before its first cell, for the marks that only a worksheet
     // holds (UNCALCED, which the format puts right after the BOF).
     void SheetHeads(const std::vector<std::pair<uint32_t, std::string>>& sheets);
-    std::optional<Refusal> SheetCells(size_t at, const std::string& name);
+    // Kept out of Read: inlined there, its loop lost the registers it keeps across the sink's calls
+    // (the walk's benchmark a sixth slower).
+    [[gnu::noinline]] std::optional<Refusal> SheetCells(size_t at, const std::string& name);
     // The cell's value is handed on; false when the cell was given before.
     bool Give(ResultCell& cell);
     // A number of the cell's format: a date's text where the format shows a date.
