@@ -37,23 +37,23 @@ std::string Subject(const std::string& where) {
     case NoResultWhy::NotComputable:
         what = " is a formula whose result the workbook may not hold (LibreOffice saves the result of a "
                "formula of an .xls workbook it opened in the kind of its cell's format: a text as the "
-               "number 0 or as FALSE, a number as TRUE or FALSE)";
+               "number 0 or as FALSE, a number as TRUE or FALSE, TRUE or FALSE as a number)";
         break;
     }
-    Fail(Subject(where) + what + ", and KOVA does not compute it: " + NoResultRemedy(why));
+    Fail(Subject(where) + what + ", and KOVA does not compute it: " + NoResultRemedy());
 }
 
 } // namespace
 
-std::string NoResultRemedy(NoResultWhy why) {
-    switch (why) {
-    case NoResultWhy::SavedWithout:
-    case NoResultWhy::WriterComputesNone:
-    case NoResultWhy::TextLost:
-    case NoResultWhy::NotComputable:
-        break;
-    }
-    return "open the report in a spreadsheet program, save it again and import it again";
+std::string NoResultRemedy() {
+    // The two remedies that gave the values the sheet shows on every refused report they were
+    // carried out on (tests/data/producers/README-remedies.md, make_refused.py): a plain save
+    // again does not (LibreOffice keeps the 0 of a lost text, and computes no JExcelApi formula
+    // before a save), nor does Recalculate Hard alone (LibreOffice's save loses the texts again).
+    return "open the report in Gnumeric, choose Edit > Recalculate, and save it as MS Excel 97/2000/XP "
+           "(File > Save As), or open it in LibreOffice Calc, choose Data > Calculate > Recalculate Hard, "
+           "then on each sheet select all cells (Ctrl+A) and choose Data > Calculate > Formula to Value, and "
+           "save it as Excel 97-2003 (File > Save As, Keep Current Format); then import it again";
 }
 
 const char* CellValue::NoResultText(NoResultWhy why) {

@@ -19,9 +19,9 @@ enum class NoResultWhy : uint8_t {
     WriterComputesNone, // its writer computes no formula (JExcelApi)
     TextLost,           // a formula that can give only a text, stored with a number: LibreOffice
                         // writes the text of a formula of an .xls file it opened as 0
-    NotComputable,      // a formula that may give a text, stored with a number, in a workbook that
-                        // LibreOffice wrote: its number may be a lost text, and the formula is
-                        // outside what KOVA computes
+    NotComputable,      // a formula of a workbook that LibreOffice wrote whose stored result may be
+                        // of another kind than its value (a number that may be a lost text or a
+                        // boolean, a boolean), and which is outside what KOVA computes
 };
 
 class CellValue {
@@ -87,9 +87,10 @@ private:
 // number is below 1E-04; 0 (and -0) as "0".
 std::string GeneralNumberText(double value);
 
-// What the user can do about a formula without its result (`why`), as the refusals that name such a
-// formula end: the remedies carried out on the producers' files that hold such formulas.
-std::string NoResultRemedy(NoResultWhy why);
+// What the user can do about a formula without its result, as the refusals that name such a
+// formula end, whatever the reason: the remedies carried out on the producers' files that hold
+// such formulas, with the steps a user takes.
+std::string NoResultRemedy();
 
 // The key of a cell in a sheet's map of cells: row << 32 | column, both 1-based.
 inline uint64_t CellKey(int row, int column) {

@@ -225,8 +225,7 @@ std::string Workbook::OtherVersionFailure(const std::string& path, const std::st
 std::string Workbook::NoResultsFailure(const std::string& path, const std::string& sheetName, int row,
                                        int column) {
     return "unable to open the workbook " + path + ": its formulas were saved without their results (cell " +
-           CellName(row, column) + " of the worksheet " + Quoted(sheetName) + "); " +
-           NoResultRemedy(NoResultWhy::SavedWithout);
+           CellName(row, column) + " of the worksheet " + Quoted(sheetName) + "); " + NoResultRemedy();
 }
 
 std::unique_ptr<Workbook> Workbook::Open(const std::string& path) {

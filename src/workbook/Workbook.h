@@ -133,7 +133,7 @@ public:
     // so only after its cells (every other formula without its result is a cell of its own, which
     // refuses the report only when it is read: CellValue::NoResult): "unable to open the workbook
     // <path>: its formulas were saved without their results (cell H3 of the worksheet "Trades"); "
-    // and NoResultRemedy(NoResultWhy::SavedWithout).
+    // and NoResultRemedy().
     static std::string NoResultsFailure(const std::string& path, const std::string& sheetName, int row,
                                         int column);
     const std::string& Path() const { return path_; }

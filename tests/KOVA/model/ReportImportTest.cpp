@@ -435,3 +435,115 @@ TEST(ReportImport, LibreOfficesSaveOfAReportItOpenedReadsAsTheSheetShowsIt) {
             EXPECT_NEAR(out->trades[i], shown[i], 1e-9);
     }
 }
+
+namespace {
+
+// What every refusal of a formula without its result ends with: the remedies carried out on the
+// refused reports (tests/data/producers/README-remedies.md, make_refused.py).
+const std::string kNoResultRemedy =
+    ", and KOVA does not compute it: open the report in Gnumeric, choose Edit > Recalculate, and save it "
+    "as MS Excel 97/2000/XP (File > Save As), or open it in LibreOffice Calc, choose Data > Calculate > "
+    "Recalculate Hard, then on each sheet select all cells (Ctrl+A) and choose Data > Calculate > Formula "
+    "to Value, and save it as Excel 97-2003 (File > Save As, Keep Current Format); then import it again";
+
+// The trades read match the sheet's to a cent's billionth (G - H as the engines compute it).
+void ExpectTrades(const Outcome& out, const std::vector<double>& trades) {
+    ASSERT_EQ(out.trades.size(), trades.size());
+    for (size_t i = 0; i < trades.size(); ++i)
+        EXPECT_NEAR(out.trades[i], trades[i], 1e-9);
+}
+
+} // namespace
+
+TEST(ReportImport, AFormulaWithoutAResultRefusesOnlyWhereTheImportReadsItNamingIt) {
+    // tests/data/producers/make_refused.py: the symbol (Settings E10) or the costs that the trades
+    // are computed from (=G3-H3, H3 =VLOOKUP(...)) a formula outside what KOVA computes, in each
+    // writer's file: xlwt saves no result, JExcelApi computes none, LibreOffice loses a text
+    // (="@CLZ"&TEXT(5,"00") stored as 0) or stores a number that may be one (=VLOOKUP(...) as 0).
+    // Each remedy's output reads as the sheet shows it: CLZ; 125, -62.5, 865.
+    const std::string savedWithout = " is a formula that was saved without its result";
+    struct Case {
+        const char* report;
+        const char* sheet;
+        int row, column;
+        std::string what;
+    } cases[] = {
+        {"xlwt_settings_vlookup_symbol", "Settings", 10, 5, savedWithout},
+        {"xlwt_settings_text_symbol", "Settings", 10, 5, savedWithout},
+        {"xlwt_layout2_vlookup_costs", "Trades", 3, 6, savedWithout},
+        {"jxl_layout2_vlookup_costs", "Trades", 3, 6,
+         " is a formula that the program which wrote the workbook did not compute"},
+        {"lo_settings_text_symbol", "Settings", 10, 5,
+         " is a formula whose text the workbook does not hold (LibreOffice saves the text that a formula of "
+         "an "
+         ".xls workbook it opened gives as the number 0)"},
+        {"lo_settings_vlookup_symbol", "Settings", 10, 5,
+         " is a formula whose result the workbook may not hold (LibreOffice saves the result of a formula of "
+         "an .xls workbook it opened in the kind of its cell's format: a text as the number 0 or as FALSE, a "
+         "number as TRUE or FALSE, TRUE or FALSE as a number)"},
+    };
+    for (const auto& c : cases) {
+        const std::string file = std::string("producers/") + c.report + ".xls";
+        SCOPED_TRACE(file);
+        EXPECT_EQ(Import(file, false).error,
+                  workbook::DescribeCell(Fixture(file), c.sheet, c.row, c.column) + c.what + kNoResultRemedy);
+        for (const char* remedy : {"gnmrecalc", "hardvalues"})
+            ExpectRead(std::string("producers/remedies/remedy_") + remedy + "_" + c.report + ".xls", false,
+                       "CLZ", {125, -62.5, 865});
+    }
+    // The same report with plain trades and a summary sheet whose =MAX(Trades!F3:F7) KOVA does not
+    // compute: the import does not read that cell (JExcelApi's file was refused whole before).
+    for (const char* writer : {"xlwt", "lo", "jxl"})
+        ExpectRead(std::string("producers/") + writer + "_layout2_summary_max.xls", false, "CLZ",
+                   {125, -62.5, 865});
+}
+
+TEST(ReportImport, TheRemediesCarriedOutOnReportsRefusedBeforeReadAsTheSheetShowsThem) {
+    // tests/data/producers/remedies (README-remedies.md): Gnumeric's recalculated save and
+    // LibreOffice's Recalculate Hard with Formula to Value of every report refused before this
+    // reading computed formulas, and Gnumeric's plain save of JExcelApi's; each reads as the report
+    // itself now reads, and as the sheet shows it (the template's empty text where a trade is,
+    // refused naming F9 as in the sheet).
+    struct Case {
+        const char* report;
+        bool isRina;
+        const char* symbol;
+        std::vector<double> trades;
+        bool refusedAtF9 = false;
+    } cases[] = {
+        {"jxl_layout2_formulas", false, "ESH", {1306.04, -261.5, 0, 9.67}},
+        {"jxl_rina5_zero_costs", true, "", {1000, -200}},
+        {"jxl_layout2_template_copy", false, "ESH", {1125, -1062.5, 1865}},
+        {"lo_jxl_layout2_formulas", false, "ESH", {1306.04, -261.5, 0, 9.67}},
+        {"lo_jxl_rina5_zero_costs", true, "", {1000, -200}},
+        {"lo_jxl_layout2_template_copy", false, "ESH", {1125, -1062.5, 1865}},
+        {"lo_resaved_lo_layout2", false, "CL", {125, -62.5, 250.25, 0, -10}},
+        {"lo_rina4_open_na", true, "", {500, -250, 1000.25, -75.5}},
+        {"lo_layout1_open_marker", false, "ESM", {250, -62.5, 87.5, 250, -12.5, 25, -25, 0.25}},
+        {"lo_settings_ref_symbol", false, "CLZ", {125, -62.5, 865}},
+        {"lo_settings_if_symbol", false, "CLZ", {125, -62.5, 865}},
+        {"lo_concat_symbol", false, "CL", {125, -62.5, 865}},
+        {"lo_if_true_symbol", false, "CL", {125, -62.5, 865}},
+        {"lo_choose_symbol", false, "CL", {125, -62.5, 865}},
+        {"lo_breakeven_if_offset", false, "ESH", {125, 0, 0, 865}},
+        {"lo_layout2_template", false, "", {}, true},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> files = {std::string("producers/") + c.report + ".xls"};
+        for (const char* remedy : {"gnmrecalc", "hardvalues", "gnm"})
+            if (std::string(remedy) != "gnm" || std::string(c.report).rfind("jxl_", 0) == 0)
+                files.push_back(std::string("producers/remedies/remedy_") + remedy + "_" + c.report + ".xls");
+        for (const std::string& file : files) {
+            SCOPED_TRACE(file);
+            const Outcome out = Import(file, c.isRina);
+            if (c.refusedAtF9) {
+                EXPECT_EQ(out.error, workbook::DescribeCell(Fixture(file), "Trades", 9, 6) +
+                                         " holds \"\", which is not a number");
+                continue;
+            }
+            EXPECT_EQ(out.error, "");
+            EXPECT_EQ(out.symbol, c.symbol);
+            ExpectTrades(out, c.trades);
+        }
+    }
+}
