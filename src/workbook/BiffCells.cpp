@@ -508,7 +508,14 @@ bool Walk::Formula(std::string_view body, ResultCell& cell, bool& needsText) {
     if (static_cast<unsigned char>(result[6]) != 0xFF || static_cast<unsigned char>(result[7]) != 0xFF) {
         cell.kind = ResultCell::Kind::Number;
         cell.number = F64(result, 0);
-        if (!std::isfinite(cell.number)) return false;
+        if (std::isinf(cell.number)) {
+            // Gnumeric computes in long double and saves a result beyond a double's range
+            // (1E+308*10) as an infinity, where Excel gives #NUM!.
+            cell.kind = ResultCell::Kind::Error;
+            cell.error = kErrorNum;
+        } else if (std::isnan(cell.number)) {
+            return false;
+        }
         zero = cell.number == 0.0;
         // A text saved as a number: no result of its own (LibreOffice saves such texts as 0).
         if (ExpressionGivesOnlyText(cell.expression, version_ == kBiff8)) {

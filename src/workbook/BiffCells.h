@@ -104,7 +104,9 @@
 //
 // Between a FORMULA record and its STRING record may stand the formula's SHRFMLA (0x04BC, in early
 // BIFF5 0x00BC), ARRAY (0x0221) or TABLE (0x0236) record. Error codes: 0x00 #NULL!, 0x07 #DIV/0!,
-// 0x0F #VALUE!, 0x17 #REF!, 0x1D #NAME?, 0x24 #NUM!, 0x2A #N/A.
+// 0x0F #VALUE!, 0x17 #REF!, 0x1D #NAME?, 0x24 #NUM!, 0x2A #N/A. A formula's result that is an
+// infinity (Gnumeric saves one where a result is beyond a double's range) is the error #NUM!, as
+// Excel computes it; a NaN, or an infinity in a NUMBER or RK record, is damage.
 //
 // A number whose cell format is a date or time format (the built-in formats 14-22 and 45-47, or a
 // FORMAT code that holds date or time fields) is given as the text of its date and time: "2004-01-14"
@@ -177,6 +179,7 @@ constexpr size_t kMulCellsAt = 4, kMulRkCellBytes = 6, kMulBlankCellBytes = 2;
 constexpr size_t kFormulaResultAt = 6, kFormulaFlagsAt = 14, kFormulaSizeAt = 20, kFormulaExpressionAt = 22;
 constexpr uint16_t kAlwaysCalculate = 0x0001, kCalculateOnLoad = 0x0002;
 constexpr uint8_t kResultText = 0, kResultBoolean = 1, kResultError = 2, kResultEmptyText = 3;
+constexpr uint8_t kErrorNum = 0x24; // #NUM!
 constexpr size_t kBoolErrValueAt = 6, kBoolErrIsErrorAt = 7, kBoolErrBytes = 8;
 constexpr size_t kRangeRowsAt = 0, kRangeColumnsAt = 4, kRangeBytes = 6;
 constexpr size_t kSharedSizeAt = 8, kSharedTokensAt = 10;

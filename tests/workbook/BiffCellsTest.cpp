@@ -81,6 +81,13 @@ TEST(BiffCells, FormulaResultsBooleansAndErrorValues) {
     EXPECT_EQ(cells[7].error, 0x2A);
     EXPECT_EQ(biff::ErrorCodeText(0x2A), "#N/A");
     EXPECT_FALSE(biff::ErrorCodeText(0x08));
+    // Gnumeric saves a result beyond a double's range (1E+308*10) as an infinity: Excel's #NUM!.
+    for (const double infinity : {HUGE_VAL, -HUGE_VAL}) {
+        const auto beyond = OneSheet(Formula(0, 0, NumberResult(infinity)));
+        ASSERT_EQ(beyond.size(), 1u);
+        EXPECT_EQ(beyond[0].kind, Kind::Error);
+        EXPECT_EQ(beyond[0].error, 0x24);
+    }
 }
 
 TEST(BiffCells, TextsInEveryFormTheWritersUse) {
@@ -172,7 +179,6 @@ TEST(BiffCells, StreamsNotReadWholeAndRightAreRefused) {
         {"a FORMULA too short for its fields", Stream({Formula(0, 0, NumberResult(1), 0, 1)})},
         {"a FORMULA shorter than its expression", Stream({Formula(0, 0, NumberResult(1), 4, 1)})},
         {"a column beyond the grid", Stream({Formula(0, 256, NumberResult(1))})},
-        {"an infinite number", Stream({Formula(0, 0, NumberResult(HUGE_VAL))})},
         {"not a number", Stream({Formula(0, 0, NumberResult(std::nan("")))})},
         // An RK's high 30 bits of a double with the exponent of an infinity or a NaN.
         {"an infinite RK", Stream({Rk(0, 0, 0x7FF00000u, 0)})},
