@@ -1,8 +1,10 @@
 // The workbook reader against an independent one: xlrd (Debian's python3-xlrd), which reads the
-// cached results of formulas as well. Every workbook in tests/data and tests/data/producers, and a
-// fixed set of mutated copies of each (tests/workbook/xlrd_cells.py), must read alike in every
-// cell (its kind and value; a date as xlrd's number or as the reader's date text), or be refused
-// by both. The cases where the two differ for a reason are listed below with the reason.
+// cached results of formulas as well. Every workbook in tests/data, tests/data/producers and
+// tests/data/formulas, and a fixed set of mutated copies of each (tests/workbook/xlrd_cells.py),
+// must read alike in every cell (its kind and value; a date as xlrd's number or as the reader's
+// date text), or be refused by both. The workbooks and the cells where the two differ for a reason
+// are listed below with the reason: above all the formulas that KOVA computes where xlrd reads the
+// result their writer stored, each cell with the value KOVA gives it.
 #include <gtest/gtest.h>
 
 #include "PatientReader.h"
@@ -10,6 +12,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -166,7 +169,11 @@ std::string Describe(const XlrdCell& cell) {
 }
 
 std::string Describe(const workbook::CellValue& cell) {
-    if (cell.IsNumber()) return "number " + std::to_string(cell.NumberValue());
+    if (cell.IsNumber()) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%.17g", cell.NumberValue());
+        return std::string("number ") + text;
+    }
     return std::string(cell.IsError() ? "error" : "text") + " \"" + cell.TextValue() + "\"";
 }
 
@@ -192,26 +199,58 @@ std::string Where(const std::string& sheetName, uint64_t key) {
            workbook::CellName(workbook::CellKeyRow(key), workbook::CellKeyColumn(key)) + ": ";
 }
 
-// The first difference between the two readings of a workbook both read; empty when alike.
-std::string FirstDifference(const Reading& xlrd, const Reading& ours) {
+// A cell's place as the list of computed cells names it: 'Trades!F3'.
+std::string Place(const std::string& sheetName, uint64_t key) {
+    return sheetName + "!" + workbook::CellName(workbook::CellKeyRow(key), workbook::CellKeyColumn(key));
+}
+
+// The listed cells of a workbook (kCellDifferences, the generated workbooks' formulas), by Place:
+// KOVA's value as Describe gives it, or null where the cell is not compared at all.
+using ListedCells = std::map<std::string, const char*>;
+
+// The differences between the two readings of a workbook both read, the listed computed cells
+// aside (each of which must read as listed); `seen` gets the listed cells met.
+// A mutated copy's formula that KOVA holds without a result, where xlrd reads the stored one, goes
+// to `noResults` (the mutation damaged what the computation reads).
+std::vector<std::string> Differences(const Reading& xlrd, const Reading& ours, const ListedCells& computed,
+                                     bool mutant, std::vector<std::string>& seen,
+                                     std::vector<std::string>& noResults) {
     if (xlrd.xlrdSheets.size() != ours.ourSheets.size())
-        return std::to_string(xlrd.xlrdSheets.size()) + " sheets in xlrd, " +
-               std::to_string(ours.ourSheets.size()) + " in ours";
+        return {std::to_string(xlrd.xlrdSheets.size()) + " sheets in xlrd, " +
+                std::to_string(ours.ourSheets.size()) + " in ours"};
+    std::vector<std::string> differences;
     for (size_t s = 0; s < ours.ourSheets.size(); ++s) {
         const auto& [name, cells] = xlrd.xlrdSheets[s];
         const answer::DecodedSheet& sheet = ours.ourSheets[s];
-        if (name != sheet.name)
-            return "sheet " + std::to_string(s + 1) + ": \"" + name + "\" / \"" + sheet.name + "\"";
+        if (name != sheet.name) {
+            differences.push_back("sheet " + std::to_string(s + 1) + ": \"" + name + "\" / \"" + sheet.name +
+                                  "\"");
+            continue;
+        }
+        for (const auto& [key, value] : sheet.cells) {
+            const auto listed = computed.find(Place(name, key));
+            if (listed == computed.end()) continue;
+            seen.push_back(listed->first);
+            if (listed->second && Describe(value) != listed->second)
+                differences.push_back(Where(name, key) + "computed " + Describe(value) + ", listed as " +
+                                      listed->second);
+        }
         for (const auto& [key, cell] : cells) {
+            if (computed.count(Place(name, key))) continue;
             const auto it = sheet.cells.find(key);
-            if (it == sheet.cells.end()) return Where(name, key) + Describe(cell) + " in xlrd, empty in ours";
-            if (!Alike(cell, it->second))
-                return Where(name, key) + Describe(cell) + " in xlrd, " + Describe(it->second) + " in ours";
+            if (it == sheet.cells.end())
+                differences.push_back(Where(name, key) + Describe(cell) + " in xlrd, empty in ours");
+            else if (mutant && it->second.IsNoResult())
+                noResults.push_back(Place(name, key));
+            else if (!Alike(cell, it->second))
+                differences.push_back(Where(name, key) + Describe(cell) + " in xlrd, " +
+                                      Describe(it->second) + " in ours");
         }
         for (const auto& [key, value] : sheet.cells)
-            if (!cells.count(key)) return Where(name, key) + "empty in xlrd, " + Describe(value) + " in ours";
+            if (!cells.count(key) && !computed.count(Place(name, key)))
+                differences.push_back(Where(name, key) + "empty in xlrd, " + Describe(value) + " in ours");
     }
-    return std::string();
+    return differences;
 }
 
 enum class Outcome { Alike, BothRefuse, OnlyWeRefuse, OnlyXlrdRefuses, Differ };
@@ -240,47 +279,185 @@ struct KnownDifference {
     const char* reason;
 };
 
+constexpr const char* kOtherSheets =
+    "a chart sheet or a macro sheet: xlrd leaves it out of its sheets, KOVA refuses the workbook";
+
+constexpr const char* kFormulaTakesInRecords =
+    "a FORMULA record made longer takes in the records after it and ends inside one, whose bytes read "
+    "as records neither reader knows: xlrd takes one of them for a record it knows and fails on its "
+    "length, KOVA skips them as the format has a reader skip a record it does not know";
+
 constexpr const char* kLabelPastItsEnd =
     "a LABEL record whose character count runs past its end: xlrd takes the characters that are there";
-
-constexpr const char* kNoneComputed =
-    "formulas of JExcelApi, which computes none: xlrd reads the 4.0 it saves in place of every result";
 
 const KnownDifference kKnownDifferences[] = {
     // Workbooks of formats or with contents that KOVA rightly refuses and xlrd reads.
     {"producers/sheetjs2_layout3.xls", Outcome::OnlyWeRefuse,
      "an Excel 2.1 worksheet, no compound document: KOVA reads Excel 97-2003 and 5.0/95 workbooks only"},
-    {"producers/poi_layout1_not_evaluated.xls", Outcome::OnlyWeRefuse,
-     "formulas saved without their results (Apache POI without evaluateAll): xlrd reads the 0 saved in "
-     "their place"},
-    {"producers/wxl_layout3_formulas_no_values.xls", Outcome::OnlyWeRefuse,
-     "formulas saved without their results (WriteExcel's write_formula without a value): xlrd reads the "
-     "0 saved in their place"},
-    {"producers/xlwt_layout2_formulas.xls", Outcome::OnlyWeRefuse,
-     "formulas saved without their results (xlwt): xlrd reads the empty text saved in their place"},
-    {"producers/jxl_layout2_formulas.xls", Outcome::OnlyWeRefuse, kNoneComputed},
-    {"producers/jxl_rina5_zero_costs.xls", Outcome::OnlyWeRefuse, kNoneComputed},
-    {"producers/jxl_layout2_template_copy.xls", Outcome::OnlyWeRefuse,
-     "formulas that JExcelApi copied from a template (records 0x0406) after it changed the cells they "
-     "use: xlrd reads the template's old results"},
     {"producers/damaged_label_biff8.xls", Outcome::OnlyWeRefuse, kLabelPastItsEnd},
     {"producers/damaged_label_biff5.xls", Outcome::OnlyWeRefuse, kLabelPastItsEnd},
+    // Sheets other than worksheets in the sheet list (a chart sheet, an Excel 4.0 macro sheet), which
+    // this walk does not tell from worksheets: it refuses their records as a worksheet's.
+    {"producers/gnm_chart_layout1.xls", Outcome::OnlyWeRefuse, kOtherSheets},
+    {"producers/gnm95_chart_layout1.xls", Outcome::OnlyWeRefuse, kOtherSheets},
+    {"producers/gnm_chart_named_trades_rina4.xls", Outcome::OnlyWeRefuse, kOtherSheets},
+    {"producers/gnm_macro_layout1.xls", Outcome::OnlyWeRefuse, kOtherSheets},
     // Workbooks that KOVA reads and xlrd refuses.
+    {"lo_formulas.flip-formula", Outcome::OnlyXlrdRefuses, kFormulaTakesInRecords},
+    {"lo2_ods_formulas.flip-formula", Outcome::OnlyXlrdRefuses, kFormulaTakesInRecords},
     {"gnm95_resaved_layout2.xls", Outcome::OnlyXlrdRefuses,
      "Gnumeric's Excel 5.0/95 save of an Excel 97-2003 file keeps its code page, 1200 (UTF-16), and "
      "writes its texts in 8 bits: xlrd decodes them as UTF-16 and fails, KOVA reads them as written"},
     // Workbooks that the two read differently.
-    {"producers/lo_jxl_layout2_formulas.xls", Outcome::Differ,
-     "LibreOffice saves the text of CONCATENATE(\"ES\",\"H05\"), which it did not recalculate, as the "
-     "number 0: xlrd reads the 0, KOVA reads a formula without its result"},
-    {"producers/lo_resaved_lo_layout2.xls", Outcome::Differ,
-     "LibreOffice's second save of a report writes the text of its symbol formula in B3, which it did "
-     "not recalculate, as the number 0: xlrd reads the 0, KOVA reads a formula without its result"},
     {"gnm_layout1.xls", Outcome::OnlyXlrdRefuses,
      "Gnumeric continues a formula's text result of 8,306 characters (its STRING record) in a "
      "CONTINUE record without the options byte that the format puts first: xlrd takes the first "
      "character for it, wants one character more and refuses; KOVA reads the 8,306 characters"},
 };
+
+// A cell that the two read differently for a reason: mostly one that KOVA computes where xlrd reads
+// the result the writer stored, which KOVA does not believe (WriterMarks.h): xlrd's value is the
+// stored one, KOVA's the computed one, which is the value the sheet shows.
+struct CellDifference {
+    const char* file;  // under tests/data
+    const char* place; // "Trades!F3"
+    const char* ours;  // KOVA's value, as Describe gives it
+};
+
+const CellDifference kCellDifferences[] = {
+    // Gnumeric computes in long double and saves 1E+308*10 and 10^400 as an infinity, which xlrd
+    // reads; KOVA reads Excel's #NUM!.
+    {"formulas/gnm_formulas.xls", "Formulas!Z117", "error \"#NUM!\""},
+    {"formulas/gnm_formulas.xls", "Formulas!Z118", "error \"#NUM!\""},
+    // JExcelApi computes no formula: xlrd reads the 4.0 it stores in place of every result (a
+    // template's old result in a copied 0x0406 record); KOVA computes the formula, or holds no result
+    // where it cannot.
+    {"producers/jxl_layout2_formulas.xls", "Settings!E10", "text \"ESH05\""},
+    {"producers/jxl_layout2_formulas.xls", "Trades!F3", "number 1306.04"},
+    {"producers/jxl_layout2_formulas.xls", "Trades!F5", "number -261.5"},
+    {"producers/jxl_layout2_formulas.xls", "Trades!F7", "number 0"},
+    {"producers/jxl_layout2_formulas.xls", "Trades!F9", "number 9.6699999999999982"},
+    {"producers/jxl_layout2_summary_max.xls", "Summary!B1",
+     "error \"(no result: its writer computes none)\""},
+    {"producers/jxl_layout2_template_copy.xls", "Trades!F3", "number 1125"},
+    {"producers/jxl_layout2_template_copy.xls", "Trades!F5", "number -1062.5"},
+    {"producers/jxl_layout2_template_copy.xls", "Trades!F7", "number 1865"},
+    {"producers/jxl_layout2_vlookup_costs.xls", "Trades!F3",
+     "error \"(no result: its writer computes none)\""},
+    {"producers/jxl_layout2_vlookup_costs.xls", "Trades!H3",
+     "error \"(no result: its writer computes none)\""},
+    {"producers/jxl_layout2_vlookup_costs.xls", "Trades!F5",
+     "error \"(no result: its writer computes none)\""},
+    {"producers/jxl_layout2_vlookup_costs.xls", "Trades!H5",
+     "error \"(no result: its writer computes none)\""},
+    {"producers/jxl_layout2_vlookup_costs.xls", "Trades!F7",
+     "error \"(no result: its writer computes none)\""},
+    {"producers/jxl_layout2_vlookup_costs.xls", "Trades!H7",
+     "error \"(no result: its writer computes none)\""},
+    {"producers/jxl_rina5_zero_costs.xls", "Trades List!L4", "number 0"},
+    {"producers/jxl_rina5_zero_costs.xls", "Trades List!M4", "number 0"},
+    {"producers/jxl_rina5_zero_costs.xls", "Trades List!L5", "number 0"},
+    {"producers/jxl_rina5_zero_costs.xls", "Trades List!M5", "number 0"},
+    {"producers/jxl_rina5_zero_costs.xls", "Trades List!L6", "number 0"},
+    {"producers/jxl_rina5_zero_costs.xls", "Trades List!M6", "number 0"},
+    {"producers/jxl_rina5_zero_costs.xls", "Trades List!L7", "number 0"},
+    {"producers/jxl_rina5_zero_costs.xls", "Trades List!M7", "number 0"},
+    // LibreOffice saves the text of a formula of an .xls file it opened as the number 0: xlrd reads
+    // the 0; KOVA computes the text, or holds no result where it cannot.
+    {"producers/lo_choose_symbol.xls", "Settings!B3", "text \"CL-Crude\""},
+    {"producers/lo_concat_symbol.xls", "Settings!B3", "text \"CL-Crude\""},
+    {"producers/lo_if_true_symbol.xls", "Settings!B3", "text \"CL-Crude\""},
+    {"producers/lo_jxl_layout2_formulas.xls", "Settings!E10", "text \"ESH05\""},
+    {"producers/lo_layout1_open_marker.xls", "Trades!H19", "text \"--\""},
+    {"producers/lo_layout2_empty_notes.xls", "Trades!I3", "text \"\""},
+    {"producers/lo_layout2_empty_notes.xls", "Trades!I5", "text \"\""},
+    {"producers/lo_layout2_empty_notes.xls", "Trades!I7", "text \"\""},
+    {"producers/lo_layout2_template.xls", "Trades!F2", "text \"\""},
+    {"producers/lo_layout2_template.xls", "Trades!F4", "text \"\""},
+    {"producers/lo_layout2_template.xls", "Trades!F6", "text \"\""},
+    {"producers/lo_layout2_template.xls", "Trades!F8", "text \"\""},
+    {"producers/lo_layout2_template.xls", "Trades!F9", "text \"\""},
+    {"producers/lo_layout2_template.xls", "Trades!F10", "text \"\""},
+    {"producers/lo_layout2_template.xls", "Trades!F11", "text \"\""},
+    {"producers/lo_resaved_lo_layout2.xls", "Settings!B3", "text \"CL-Crude\""},
+    {"producers/lo_resaved_lo_layout2.xls", "trades!G4", "text \"\""},
+    {"producers/lo_resaved_lo_layout2.xls", "trades!G6", "text \"\""},
+    {"producers/lo_resaved_lo_layout2.xls", "trades!G8", "text \"\""},
+    {"producers/lo_resaved_lo_layout2.xls", "trades!G10", "text \"\""},
+    {"producers/lo_resaved_lo_layout2.xls", "trades!G12", "text \"\""},
+    {"producers/lo_rina4_open_na.xls", "Trades List!F13", "text \"n/a\""},
+    {"producers/lo_settings_if_symbol.xls", "Settings!E10", "text \"@CLZ05\""},
+    {"producers/lo_settings_ref_symbol.xls", "Settings!E10", "text \"@CLZ05\""},
+    {"producers/lo_settings_text_symbol.xls", "Settings!E10", "error \"(no result: its text lost)\""},
+    {"producers/lo_settings_vlookup_symbol.xls", "Settings!E10", "error \"(no result: not computed)\""},
+    // Apache POI without evaluateAll saves 0 as every result: xlrd reads the 0, KOVA computes it.
+    {"producers/poi_layout1_not_evaluated.xls", "Trades!H3", "number 1575"},
+    {"producers/poi_layout1_not_evaluated.xls", "Trades!H5", "number -500"},
+    {"producers/poi_layout1_not_evaluated.xls", "Trades!H7", "text \"--\""},
+    {"producers/poi_layout1_not_evaluated.xls", "Trades!H8", "number 1075"},
+    // WriteExcel's write_formula without a value saves 0: xlrd reads the 0, KOVA computes it.
+    {"producers/wxl_layout3_formulas_no_values.xls", "Trades!E3", "number -40"},
+    {"producers/wxl_layout3_formulas_no_values.xls", "Trades!E5", "number 80"},
+    {"producers/wxl_layout3_formulas_no_values.xls", "Trades!E7", "number 15.5"},
+    // xlwt saves an empty text as every result: xlrd reads it; KOVA computes the formula, or holds no
+    // result where it cannot.
+    {"producers/xlwt_breakeven_if_offset.xls", "Trades!F3", "number 125"},
+    {"producers/xlwt_breakeven_if_offset.xls", "Trades!F5", "number 0"},
+    {"producers/xlwt_breakeven_if_offset.xls", "Trades!F7", "number 0"},
+    {"producers/xlwt_breakeven_if_offset.xls", "Trades!F9", "number 865"},
+    {"producers/xlwt_concat_symbol.xls", "Settings!B3", "text \"CL-Crude\""},
+    {"producers/xlwt_if_true_symbol.xls", "Settings!B3", "text \"CL-Crude\""},
+    {"producers/xlwt_layout1_open_marker.xls", "Trades!H19", "text \"--\""},
+    {"producers/xlwt_layout2_formulas.xls", "Trades!F3", "number 125"},
+    {"producers/xlwt_layout2_formulas.xls", "Trades!F5", "number -62.5"},
+    {"producers/xlwt_layout2_formulas.xls", "Trades!F7", "number 865"},
+    {"producers/xlwt_layout2_summary_max.xls", "Summary!B1", "error \"(no result: saved without it)\""},
+    {"producers/xlwt_layout2_template.xls", "Trades!F3", "number 125"},
+    {"producers/xlwt_layout2_template.xls", "Trades!F5", "number -62.5"},
+    {"producers/xlwt_layout2_template.xls", "Trades!F7", "number 865"},
+    {"producers/xlwt_layout2_vlookup_costs.xls", "Trades!F3", "error \"(no result: saved without it)\""},
+    {"producers/xlwt_layout2_vlookup_costs.xls", "Trades!H3", "error \"(no result: saved without it)\""},
+    {"producers/xlwt_layout2_vlookup_costs.xls", "Trades!F5", "error \"(no result: saved without it)\""},
+    {"producers/xlwt_layout2_vlookup_costs.xls", "Trades!H5", "error \"(no result: saved without it)\""},
+    {"producers/xlwt_layout2_vlookup_costs.xls", "Trades!F7", "error \"(no result: saved without it)\""},
+    {"producers/xlwt_layout2_vlookup_costs.xls", "Trades!H7", "error \"(no result: saved without it)\""},
+    {"producers/xlwt_rina4_open_na.xls", "Trades List!F13", "text \"n/a\""},
+    {"producers/xlwt_settings_if_symbol.xls", "Settings!E10", "text \"@CLZ05\""},
+    {"producers/xlwt_settings_ref_symbol.xls", "Settings!E10", "text \"@CLZ05\""},
+    {"producers/xlwt_settings_text_symbol.xls", "Settings!E10", "error \"(no result: saved without it)\""},
+    {"producers/xlwt_settings_vlookup_symbol.xls", "Settings!E10", "error \"(no result: saved without it)\""},
+    // Mutated copies: a FORMULA record whose length was made longer takes in the records after it,
+    // which both readers then lose; KOVA computes from what is left.
+    {"jxl_layout2_formulas.flip-formula", "Settings!F9", "number 9.6699999999999982"},
+    {"jxl_layout2_formulas.flip-formula", "Settings!E10", "text \"ESH05\""},
+    {"jxl_layout2_formulas.flip-formula", "Trades!F3", "number 1306.04"},
+    {"jxl_layout2_formulas.flip-formula", "Trades!F5", "number -261.5"},
+    {"jxl_layout2_formulas.flip-formula", "Trades!F7", "number 0"},
+    {"jxl_layout2_formulas.flip-formula", "Trades!F9", "number 9.6699999999999982"},
+    {"jxl_layout2_vlookup_costs.flip-formula", "Trades!F3", "number 0"},
+    {"xlwt_layout2_vlookup_costs.flip-formula", "Trades!F3", "number 0"},
+};
+
+// The formula cells of a generated workbook of tests/data/formulas (its expected_<name>.tsv, with
+// the values Gnumeric computes for them): KOVA computes them where their writer's results are not
+// to be believed, and FormulaDifferentialTest holds those to Gnumeric's values; here only the other
+// cells are compared. Nothing for a workbook without such a file (Gnumeric's save, whose results
+// are believed and read as xlrd reads them).
+std::vector<std::string> GeneratedFormulaCells(const std::string& stem) {
+    std::string content;
+    if (platform::ReadWholeFile(DataFolder() + "formulas/expected_" + stem + ".tsv", content) != 0) return {};
+    std::vector<std::string> places;
+    std::istringstream lines(content);
+    std::string line;
+    std::getline(lines, line); // the field names
+    while (std::getline(lines, line)) {
+        const size_t sheetEnd = line.find('\t'), cellEnd = line.find('\t', sheetEnd + 1);
+        if (cellEnd != std::string::npos)
+            places.push_back(line.substr(0, sheetEnd) + "!" +
+                             line.substr(sheetEnd + 1, cellEnd - sheetEnd - 1));
+    }
+    return places;
+}
 
 // Mutated copies that KOVA refuses and xlrd reads are not listed one by one: xlrd reads a record
 // whose length was made wrong as far as its bytes go (a text cut short, the next record's bytes
@@ -293,7 +470,7 @@ TEST(XlrdDifferential, EveryWorkbookAndMutatedCopyReadsAsXlrdReadsItOrBothRefuse
     ASSERT_TRUE(platform::Exists(kPython)) << "scripts/setup installs python3 and python3-xlrd";
     TempSuite temp;
     std::vector<std::string> originals;
-    for (const std::string folder : {"", "producers/"})
+    for (const std::string folder : {"", "producers/", "formulas/"})
         for (const auto& entry : fs::directory_iterator(DataFolder() + folder))
             if (entry.is_regular_file() && entry.path().extension() == ".xls")
                 originals.push_back(entry.path().string());
@@ -315,8 +492,15 @@ TEST(XlrdDifferential, EveryWorkbookAndMutatedCopyReadsAsXlrdReadsItOrBothRefuse
     for (const KnownDifference& k : kKnownDifferences)
         known[k.file] = &k;
 
+    std::map<std::string, std::vector<std::string>> generated; // by a generated workbook's stem
+    for (const auto& entry : fs::directory_iterator(DataFolder() + "formulas/"))
+        if (entry.path().extension() == ".xls")
+            generated[entry.path().stem().string()] = GeneratedFormulaCells(entry.path().stem().string());
+
     const std::vector<Reading> readings = ReadAllOurs(files);
     int counts[5] = {};
+    size_t listedCells = 0, generatedFormulaCells = 0;
+    std::vector<std::string> mutantsNoResults;
     std::vector<std::string> mutantsOnlyWeRefuse;
     for (size_t f = 0; f < files.size(); ++f) {
         const std::string& path = files[f];
@@ -332,18 +516,46 @@ TEST(XlrdDifferential, EveryWorkbookAndMutatedCopyReadsAsXlrdReadsItOrBothRefuse
                           << " minutes";
             continue;
         }
+        // The cells KOVA computes: each as listed; a mutated copy's are not compared.
+        ListedCells computed;
+        const std::string base = fs::path(name).filename().string();
+        const std::string stem = mutant ? base.substr(0, base.find('.')) : fs::path(name).stem().string();
+        if (mutant || name.rfind("formulas/", 0) == 0)
+            for (const std::string& place : generated[stem])
+                computed.emplace(place, nullptr);
+        for (const CellDifference& c : kCellDifferences) {
+            if (name == c.file)
+                computed[c.place] = c.ours;
+            else if (mutant && base.rfind(fs::path(c.file).stem().string() + ".", 0) == 0)
+                computed.emplace(c.place, nullptr);
+        }
         std::string difference;
         Outcome outcome;
-        if (ours.refused && theirs->second.refused)
+        std::vector<std::string> seen;
+        if (ours.refused && theirs->second.refused) {
             outcome = Outcome::BothRefuse;
-        else if (ours.refused)
+        } else if (ours.refused) {
             outcome = Outcome::OnlyWeRefuse;
-        else if (theirs->second.refused)
+        } else if (theirs->second.refused) {
             outcome = Outcome::OnlyXlrdRefuses;
-        else
-            outcome = (difference = FirstDifference(theirs->second, ours)).empty() ? Outcome::Alike
-                                                                                   : Outcome::Differ;
+        } else {
+            std::vector<std::string> noResults;
+            const std::vector<std::string> differences =
+                Differences(theirs->second, ours, computed, mutant, seen, noResults);
+            if (!noResults.empty())
+                mutantsNoResults.push_back(name + " (" + std::to_string(noResults.size()) + ")");
+            for (const std::string& d : differences)
+                difference += "\n  " + d;
+            outcome = differences.empty() ? Outcome::Alike : Outcome::Differ;
+        }
         ++counts[static_cast<int>(outcome)];
+        for (const std::string& place : seen) {
+            if (!mutant) ++(computed[place] ? listedCells : generatedFormulaCells);
+            computed.erase(place);
+        }
+        for (const auto& [place, value] : computed)
+            if (value && outcome != Outcome::OnlyWeRefuse && outcome != Outcome::BothRefuse)
+                ADD_FAILURE() << "a listed computed cell holds no value: " << place;
 
         const auto listed = known.find(name);
         if (listed != known.end()) {
@@ -370,7 +582,13 @@ TEST(XlrdDifferential, EveryWorkbookAndMutatedCopyReadsAsXlrdReadsItOrBothRefuse
     std::cout << files.size() << " workbooks: " << counts[0] << " read alike, " << counts[1]
               << " refused by both, " << counts[2] << " refused by KOVA only (" << mutantsOnlyWeRefuse.size()
               << " of them mutated copies:" << shown << "), " << counts[3] << " refused by xlrd only, "
-              << counts[4] << " read differently\n";
+              << counts[4] << " read differently; " << listedCells
+              << " cells of the workbooks read as listed (" << generatedFormulaCells
+              << " formulas of the generated workbooks not compared); mutated copies with formulas KOVA "
+                 "holds without a result where xlrd reads one:";
+    for (const std::string& name : mutantsNoResults)
+        std::cout << " " << name;
+    std::cout << "\n";
 }
 
 TEST(XlrdDifferential, EveryCodePageOfExcel5TextsReadsAsXlrdReadsIt) {
