@@ -8,6 +8,11 @@
 // The cells come from a small gatherer of this test's own: the constants as the record walk
 // (BiffCells.h) hands them out, the FORMULA, SHRFMLA, ARRAY, EXTERNSHEET and SUPBOOK records from a
 // pass over the records of each sheet (BIFF8: the generated workbooks are Excel 97-2003 files).
+//
+// Then the reading as KOVA makes it, through the walk, which computes only the formulas whose
+// stored results it does not believe: each formula cell of the generated workbooks, and of every
+// test workbook (tests/data/producers/gnumeric_values.tsv, Gnumeric's recalculation of each),
+// reads as Gnumeric's value, as a stored result believed, or as a cell without a result.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -15,6 +20,7 @@
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <tuple>
 
@@ -528,6 +534,96 @@ TEST(FormulaDifferential, TheWalkGivesGnumericsValueWhereTheStoredResultIsNotBel
             EXPECT_EQ(noResults.count("saved without it") + noResults.count("its writer computes none"), 0u);
         }
     }
+}
+
+// Every formula cell of every test workbook (tests/data, its producers and their remedies' outputs)
+// reads through the walk as the sheet shows it, Gnumeric's recalculation of the file
+// (tests/data/producers/gnumeric_values.tsv), or holds no result; the few where a writer's stored
+// result is believed and the sheet shows otherwise are listed.
+TEST(FormulaDifferential, EveryTestWorkbooksFormulasReadAsTheSheetShowsThem) {
+    // Cells whose stored result is believed where Gnumeric's recalculation differs, by
+    // "file sheet!cell": KOVA's value.
+    const std::map<std::string, const char*> believed = {
+        // A running total, L2 =N(H2) of an empty cell and L3 =L2+N(H3) down: Gnumeric's N of an
+        // empty cell is #NUM!, Excel's and LibreOffice's 0, whose results LibreOffice stored.
+        {"lo_layout1.xls Trades!L2", "number 0"},       {"lo_layout1.xls Trades!L3", "number 500"},
+        {"lo_layout1.xls Trades!L4", "number 500"},     {"lo_layout1.xls Trades!L5", "number 362.5"},
+        {"lo_layout1.xls Trades!L6", "number 362.5"},   {"lo_layout1.xls Trades!L7", "number 625"},
+        {"lo_layout1.xls Trades!L8", "number 625"},     {"lo_layout1.xls Trades!L9", "number 612.5"},
+        {"lo_layout1.xls Trades!L10", "number 612.5"},  {"lo_layout1.xls Trades!L11", "number 1862.5"},
+        {"lo_layout1.xls Trades!L12", "number 1862.5"}, {"lo_layout1.xls Trades!L13", "number 1862"},
+    };
+    const std::string data = std::string(KOVA_SOURCE_DIR) + "/tests/data/";
+    std::string content;
+    ASSERT_EQ(platform::ReadWholeFile(data + "producers/gnumeric_values.tsv", content), 0);
+    std::map<std::string, std::vector<Expected>> byFile;
+    std::stringstream lines(content);
+    std::string line;
+    std::getline(lines, line); // the field names
+    while (std::getline(lines, line)) {
+        const std::vector<std::string> f = Fields(line);
+        ASSERT_EQ(f.size(), 5u) << line;
+        byFile[f[0]].push_back({f[1], f[2], f[3], f[4], "", "", "", ""});
+    }
+    ASSERT_GT(byFile.size(), 90u);
+    size_t cells = 0, asShown = 0, listed = 0;
+    std::map<std::string, size_t> noResults;
+    std::set<std::string> filesWithoutResults;
+    for (const auto& [name, rows] : byFile) {
+        SCOPED_TRACE(name);
+        std::string file;
+        ASSERT_EQ(platform::ReadWholeFile(data + name, file), 0);
+        const std::optional<workbook::StreamBytes> stream = workbook::WorkbookStream(file);
+        ASSERT_TRUE(stream);
+        WalkedCells walked;
+        if (const std::optional<workbook::biff::Refusal> refusal =
+                workbook::biff::ReadCells(stream->View(), walked)) {
+            ADD_FAILURE() << "refused, reason " << int(refusal->reason);
+            continue;
+        }
+        for (const Expected& row : rows) {
+            ++cells;
+            uint32_t r = 0, c = 0;
+            ASSERT_TRUE(CellName(row.cell, r, c)) << row.cell;
+            const auto found = walked.cells.find({row.sheet, r, c});
+            ASSERT_NE(found, walked.cells.end()) << row.sheet << "!" << row.cell;
+            const std::optional<Value> value = ValueOf(found->second);
+            if (!value) {
+                ++noResults[WhyName(found->second.noResult)];
+                filesWithoutResults.insert(name);
+                continue;
+            }
+            if (SameAsGnumeric(*value, row)) {
+                ++asShown;
+                continue;
+            }
+            const auto [kind, text] = Encoded(*value);
+            const std::string place = name + " " + row.sheet + "!" + row.cell;
+            const auto known = believed.find(place);
+            if (known != believed.end() && kind + " " + text == known->second) {
+                ++listed;
+                continue;
+            }
+            ADD_FAILURE() << place << ": the sheet shows " << row.kind << " " << row.value << ", read "
+                          << kind << " " << text;
+        }
+    }
+    std::cout << cells << " formula cells of " << byFile.size() << " workbooks: " << asShown
+              << " as the sheet shows them, " << listed << " stored results believed where the sheet shows "
+              << "otherwise";
+    for (const auto& [why, count] : noResults)
+        std::cout << ", " << count << " no result (" << why << ")";
+    std::cout << "; without a result in:";
+    for (const std::string& name : filesWithoutResults)
+        std::cout << " " << name;
+    std::cout << "\n";
+    // Only the reports written to be refused for such a formula, and their neighbours with one in a
+    // cell the import does not read, hold a formula without a result.
+    for (const std::string& name : filesWithoutResults)
+        EXPECT_TRUE(name.find("vlookup") != std::string::npos ||
+                    name.find("text_symbol") != std::string::npos ||
+                    name.find("summary_max") != std::string::npos)
+            << name;
 }
 
 } // namespace
