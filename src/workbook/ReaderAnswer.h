@@ -50,8 +50,9 @@
 // |------|--------------------|------------------------------------------------------------------|
 // | 0xFC | SavedWithout       | was saved without its result                                     |
 // | 0xFD | WriterComputesNone | was written by a program that computes no formula                |
-// | 0xFE | NotComputable      | may give a text and holds a number in a workbook LibreOffice     |
-// |      |                    | wrote, and is outside what the reader computes                   |
+// | 0xFE | NotComputable      | holds a result of a kind it may not give (a number that may be a |
+// |      |                    | text or a boolean, a boolean) in a workbook LibreOffice wrote,   |
+// |      |                    | and is outside what the reader computes                          |
 // | 0xFF | TextLost           | can give only a text and holds a number                          |
 //
 // An answer is complete only when it ends with 'E' or 'F' right after the last frame. Rows are
@@ -59,7 +60,8 @@
 // Anything else (a short frame, an unknown kind, a length beyond the bytes left, a cell outside
 // the grid or before the first worksheet, an error code the format does not define, a reference
 // to a shared text not given before, a second heap peak) makes the whole answer malformed. A
-// formula cell is given as its last computed result; a boolean as the text "TRUE" or "FALSE".
+// formula cell is given as its result (stored, or computed where the stored one is not believed);
+// a boolean as the text "TRUE" or "FALSE".
 //
 // A long text that many cells hold (a workbook's shared strings) is sent once and referred to
 // after that (TextTable), so that the answer stays within a few times the file's size: a sound

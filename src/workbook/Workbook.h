@@ -7,8 +7,11 @@
 // process of its own: a damaged file must not crash KOVA or exhaust its memory, so the child runs
 // under limits on memory and CPU time and sends the sheets back over a pipe (ReaderAnswer.h). A
 // Workbook object never holds the file open. Texts are handed out as Windows-1252 bytes. A
-// formula cell holds its last computed result (a number, a text, a boolean as the text "TRUE" or
-// "FALSE", or an error value such as #DIV/0!), as automation's Value gives it.
+// formula cell holds its result (a number, a text, a boolean as the text "TRUE" or "FALSE", or an
+// error value such as #DIV/0!), as automation's Value gives it: the result stored, or where the
+// workbook's writer leaves results that cannot be believed, the result computed from the
+// workbook's cells (BiffCells.h); a formula that could not be computed holds no result, which says
+// why and refuses only where it is read (CellValue::NoResult).
 #include <chrono>
 #include <cstdint>
 #include <memory>

@@ -35,9 +35,10 @@ constexpr Writer kWriters[] = {
     {"any writer that saved before recalculating (UNCALCED)", 0, 0, Mark::Any, nullptr, Mark::Any, 0, true,
      Results::Pending},
     // LibreOffice names its engine, 101716, in every save, beside the BOF of Excel 97 (whose
-    // RECALCID no Excel that names an engine writes: each writes its own build): it writes the
-    // text result of a formula of an .xls workbook it opened as 0, whether it recalculated it or
-    // not (its first save of its own sheet keeps the texts).
+    // RECALCID no Excel that names an engine writes: each writes its own build): it saves the
+    // result of a formula of an .xls workbook it opened in the kind of its cell's format (a text
+    // as 0, a boolean as a number), whether it recalculated it or not (its first save of its own
+    // sheet keeps the texts).
     {"LibreOffice", 3515, 1996, Mark::Any, nullptr, Mark::NonZero, 101716, false, Results::TextsLost},
     // Excel names its engine (191029 for Excel 2019).
     {"an engine that names itself in RECALCID (Excel)", 0, 0, Mark::Any, nullptr, Mark::NonZero, 0, false,

@@ -2,10 +2,12 @@
 // worksheets and cells to standard output as the framed answer of ReaderAnswer.h.
 //
 // libgsf takes the workbook stream out of the compound document (its mini stream too), and one
-// walk of the stream's records reads every cell (workbook/BiffCells.h): a formula gives its last
-// computed result, as automation's Value does. A stream that the walk does not read whole and
-// right makes the workbook unreadable, and the answer says why: damaged, encrypted, of another
-// version, in a code page this program does not convert, or formulas saved without their results.
+// walk of the stream's records reads every cell (workbook/BiffCells.h): a formula gives its stored
+// result, as automation's Value does, or, where its writer's results are not to be believed, the
+// result computed from the workbook's cells, or no result saying why. A stream that the walk does
+// not read whole and right makes the workbook unreadable, and the answer says why: damaged,
+// encrypted, of another version, in a code page this program does not convert, or formulas saved
+// without their results (a worksheet that says so only after its cells).
 //
 // KOVA runs this program in a child process for every workbook it opens, so that whatever a
 // damaged file does to it ends here. Its heap is counted and limited to an allowance that follows
