@@ -239,25 +239,8 @@ bool CellName(const std::string& name, uint32_t& row, uint32_t& column) {
     return true;
 }
 
-const char* ErrorName(uint8_t code) {
-    switch (code) {
-    case 0x00:
-        return "#NULL!";
-    case 0x07:
-        return "#DIV/0!";
-    case 0x0F:
-        return "#VALUE!";
-    case 0x17:
-        return "#REF!";
-    case 0x1D:
-        return "#NAME?";
-    case 0x24:
-        return "#NUM!";
-    case 0x2A:
-        return "#N/A";
-    default:
-        return "?";
-    }
+std::string ErrorName(uint8_t code) {
+    return std::string(workbook::biff::ErrorCodeText(code).value_or("?"));
 }
 
 // A value in the files' encoding: its kind and its value.
@@ -445,20 +428,6 @@ bool SameAsLibreOffices(const Value& value, const Expected& expected) {
     return SameAsGnumeric(value, own);
 }
 
-const char* WhyName(workbook::NoResultWhy why) {
-    switch (why) {
-    case workbook::NoResultWhy::SavedWithout:
-        return "saved without it";
-    case workbook::NoResultWhy::WriterComputesNone:
-        return "its writer computes none";
-    case workbook::NoResultWhy::TextLost:
-        return "its text lost";
-    case workbook::NoResultWhy::NotComputable:
-        return "not computed";
-    }
-    return "?";
-}
-
 // The walk (ReadCells) gives each formula cell of these workbooks Gnumeric's value, LibreOffice's
 // own stored one where that is to be believed, or no result saying why; never the 0 or FALSE that
 // LibreOffice's save stores for a text, nor xlwt's empty text. xlwt saves no result: every formula
@@ -500,7 +469,7 @@ TEST(FormulaDifferential, TheWalkGivesGnumericsValueWhereTheStoredResultIsNotBel
             }
             const std::optional<Value> value = ValueOf(found->second);
             if (!value) {
-                ++noResults[WhyName(found->second.noResult)];
+                ++noResults[workbook::CellValue::NoResultText(found->second.noResult)];
                 continue;
             }
             if (SameAsGnumeric(*value, row)) {
@@ -522,16 +491,18 @@ TEST(FormulaDifferential, TheWalkGivesGnumericsValueWhereTheStoredResultIsNotBel
         std::cout << f.workbook << " through the walk: " << gnumerics << " Gnumeric's value (" << texts
                   << " of them texts), " << libreOffices << " LibreOffice's own stored value";
         for (const auto& [why, count] : noResults)
-            std::cout << ", " << count << " no result (" << why << ")";
+            std::cout << ", " << count << " " << why;
         std::cout << "\n";
         for (const std::string& other : others)
             std::cout << "  NEITHER " << other << "\n";
         EXPECT_TRUE(others.empty());
         EXPECT_GT(texts, 0u);
         if (!f.libreOffice) {
-            EXPECT_EQ(noResults.size(), noResults.count("saved without it"));
+            EXPECT_EQ(noResults.size(), noResults.count("(no result: saved without it)"));
         } else {
-            EXPECT_EQ(noResults.count("saved without it") + noResults.count("its writer computes none"), 0u);
+            EXPECT_EQ(noResults.count("(no result: saved without it)") +
+                          noResults.count("(no result: its writer computes none)"),
+                      0u);
         }
     }
 }
@@ -589,7 +560,7 @@ TEST(FormulaDifferential, EveryTestWorkbooksFormulasReadAsTheSheetShowsThem) {
             ASSERT_NE(found, walked.cells.end()) << row.sheet << "!" << row.cell;
             const std::optional<Value> value = ValueOf(found->second);
             if (!value) {
-                ++noResults[WhyName(found->second.noResult)];
+                ++noResults[workbook::CellValue::NoResultText(found->second.noResult)];
                 filesWithoutResults.insert(name);
                 continue;
             }
@@ -612,7 +583,7 @@ TEST(FormulaDifferential, EveryTestWorkbooksFormulasReadAsTheSheetShowsThem) {
               << " as the sheet shows them, " << listed << " stored results believed where the sheet shows "
               << "otherwise";
     for (const auto& [why, count] : noResults)
-        std::cout << ", " << count << " no result (" << why << ")";
+        std::cout << ", " << count << " " << why;
     std::cout << "; without a result in:";
     for (const std::string& name : filesWithoutResults)
         std::cout << " " << name;
