@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 #include "FormulaTokens.h"
 #include "FormulaValues.h"
@@ -30,6 +31,7 @@ enum Function : uint16_t {
     kValue = 33,
     kTrue = 34,
     kFalse = 35,
+    kNa = 10,
     kAnd = 36,
     kOr = 37,
     kNot = 38,
@@ -114,23 +116,38 @@ template <typename Visit> bool VisitArea(const Area& area, Context& context, Vis
                 if (!value)
                     known = false;
                 else if (known)
-                    visit(*value);
+                    visit(*value, Place{sheet, row, column});
             }
     return known;
 }
 
-// The first error met by SUM, AND and OR: two different errors in their arguments are refused,
-// since the programs do not visit an area's cells in the same order.
+// The first error met by SUM, AND and OR: the first argument's that holds one; within an area, the
+// first in the order of rows and the first in the order of columns must be the same error (the
+// programs do not visit an area's cells in the same order), else the formula is refused.
 class ErrorSeen {
 public:
     void See(uint8_t code) {
-        if (code_ != kNoError && code_ != code) Refuse(Failure::Outside);
-        code_ = code;
+        if (code_ == kNoError) code_ = code;
+    }
+    void SeeInArea(uint8_t code, const Place& place) {
+        if (code_ != kNoError) return;
+        if (byRow_ == kNoError) byRow_ = code;
+        const auto order = std::make_tuple(place.sheet, place.column, place.row);
+        if (byColumn_ == kNoError || order < firstByColumn_) {
+            byColumn_ = code;
+            firstByColumn_ = order;
+        }
+    }
+    void EndArea() {
+        if (byRow_ != byColumn_) Refuse(Failure::Outside);
+        See(byRow_);
+        byRow_ = byColumn_ = kNoError;
     }
     uint8_t Code() const { return code_; }
 
 private:
-    uint8_t code_ = kNoError;
+    uint8_t code_ = kNoError, byRow_ = kNoError, byColumn_ = kNoError;
+    std::tuple<uint32_t, uint32_t, uint32_t> firstByColumn_;
 };
 
 Operand Sum(const std::vector<Operand>& arguments, Context& context) {
@@ -146,11 +163,12 @@ Operand Sum(const std::vector<Operand>& arguments, Context& context) {
         case Operand::Kind::Area:
             // An area's numbers; its texts, booleans and empty cells are left out.
             known = VisitArea(argument.area, context,
-                              [&](const Value& value) {
+                              [&](const Value& value, const Place& place) {
                                   if (value.kind == Value::Kind::Number) add(value.number);
-                                  if (value.kind == Value::Kind::Error) error.See(value.error);
+                                  if (value.kind == Value::Kind::Error) error.SeeInArea(value.error, place);
                               }) &&
                     known;
+            error.EndArea();
             break;
         case Operand::Kind::Value:
             switch (argument.value.kind) {
@@ -187,12 +205,13 @@ Operand AndOr(bool isAnd, const std::vector<Operand>& arguments, Context& contex
         case Operand::Kind::Area:
             // An area's numbers and booleans; its texts and empty cells are left out.
             known = VisitArea(argument.area, context,
-                              [&](const Value& value) {
+                              [&](const Value& value, const Place& place) {
                                   if (value.kind == Value::Kind::Number) take(value.number != 0.0);
                                   if (value.kind == Value::Kind::Boolean) take(value.boolean);
-                                  if (value.kind == Value::Kind::Error) error.See(value.error);
+                                  if (value.kind == Value::Kind::Error) error.SeeInArea(value.error, place);
                               }) &&
                     known;
+            error.EndArea();
             break;
         case Operand::Kind::Value:
             switch (argument.value.kind) {
@@ -535,8 +554,9 @@ Operand TextFunction(uint16_t number, const std::vector<Value>& values, Context&
             Refuse(Failure::Outside); // wildcards, other scripts' cases
         const double start = values.size() > 2 ? numbers[2] : 1.0;
         context.Spend(hay.size());
-        if (hay.empty()) Refuse(Failure::Outside); // FIND("", ""): Excel 1
-        if (start < 1 || start > double(CharacterCount(hay))) return ErrorOperand(kErrorValue);
+        if (start < 1) return ErrorOperand(kErrorValue);
+        if (hay.empty() && needle.empty()) Refuse(Failure::Outside); // FIND("", ""): Excel 1
+        if (start > double(CharacterCount(hay))) return ErrorOperand(kErrorValue);
         const size_t at = Find(hay, needle, size_t(start), number == kSearch);
         if (at == 0) return ErrorOperand(kErrorValue);
         return Operand::Of(Value::Number(double(at)));
@@ -744,6 +764,7 @@ bool IsComputedFunction(uint16_t number) {
     case kValue:
     case kTrue:
     case kFalse:
+    case kNa:
     case kAnd:
     case kOr:
     case kNot:
@@ -785,6 +806,8 @@ Operand CallFunction(uint16_t number, const std::vector<Operand>& arguments, Con
     case kTrue:
     case kFalse:
         return Operand::Of(Value::Boolean(number == kTrue));
+    case kNa: // LibreOffice writes the error constant #N/A as NA()
+        return ErrorOperand(kErrorNa);
     default:
         break;
     }

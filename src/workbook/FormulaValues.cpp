@@ -258,6 +258,7 @@ int Compare(const Value& a, const Value& b, bool ordering) {
         const std::string_view x = a.kind == Value::Kind::Empty ? std::string_view() : a.text;
         const std::string_view y = b.kind == Value::Kind::Empty ? std::string_view() : b.text;
         if (x == y) return 0;
+        if (x.empty() || y.empty()) return x.empty() ? -1 : 1; // "" before every other text
         if (!IsAscii(x) || !IsAscii(y)) Refuse(Failure::Outside);
         if (!ordering) return EqualsNoCase(x, y) ? 0 : CompareNoCase(x, y);
         if (!IsPlainWord(x) || !IsPlainWord(y)) Refuse(Failure::Outside);

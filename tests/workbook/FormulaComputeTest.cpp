@@ -245,6 +245,8 @@ TEST(FormulaCompute, OperatorsConvertAndCompareAsTheSpreadsheetProgramsDo) {
         {"\"a-b\" = \"A-B\"", T8().Str("a-b").Str("A-B").Op(kEq), Bool(true)},
         {"\"10\" < \"9\"", T8().Str("10").Str("9").Op(kLt), Bool(true)},
         {"\"a \" > \"a\"", T8().Str("a ").Str("a").Op(kGt), Bool(true)},
+        {"\"\" < \"+7\": the empty text first", T8().Str("").Str("+7").Op(kLt), Bool(true)},
+        {"\"caf\xe9\" > \"\"", T8().Str("caf\xe9").Str("").Op(kGt), Bool(true)},
         {"\"a-b\" < \"ab\": the collations differ", T8().Str("a-b").Str("ab").Op(kLt), std::nullopt,
          kOutside},
         {"1 < \"a\"", T8().Int(1).Str("a").Op(kLt), Bool(true)},
@@ -311,10 +313,13 @@ TEST(FormulaCompute, FunctionsOfTheSet) {
         {"NOT(\"abc\")", T8().Str("abc").Func(kNot), Err(kValueError)},
         {"NOT(A5)", T8().Ref(4, 0).Func(kNot), Bool(true)},
         {"TRUE()", T8().Func(kTrue), Bool(true)},
+        {"NA(): LibreOffice's form of the constant #N/A", T8().Func(10), Err(kNa)},
         {"SUM(B1:B10)", T8().Area(0, 1, 9, 1).FuncVar(1, kSum), Num(55)},
         {"SUM(A1:A6): texts, booleans and empty cells left out", T8().Area(0, 0, 5, 0).FuncVar(1, kSum),
          Num(3.5)},
         {"SUM(A1:A7): the error", T8().Area(0, 0, 6, 0).FuncVar(1, kSum), Err(kDiv0)},
+        {"SUM(#N/A, A7): the first argument's error", T8().Err(kNa).Ref(6, 0).FuncVar(2, kSum), Err(kNa)},
+        {"SUM(A7:B7, A1:A2)", T8().Area(6, 0, 6, 1).Area(0, 0, 1, 0).FuncVar(2, kSum), Err(kDiv0)},
         {"SUM of one argument by tAttrSum", T8().Area(0, 1, 3, 1).Attr(0x10, 0), Num(10)},
         {"SUM(1, 2.5, A3)", T8().Int(1).Num(2.5).Ref(2, 0).FuncVar(3, kSum), Num(3.5)},
         {"SUM(\"3\", 1): Excel 4, Gnumeric 1", T8().Str("3").Int(1).FuncVar(2, kSum), std::nullopt, kOutside},
@@ -398,6 +403,8 @@ TEST(FormulaCompute, FunctionsOfTheSet) {
         {"FIND(\"b\", \"abcb\", 3)", T8().Str("b").Str("abcb").Int(3).FuncVar(3, kFind), Num(4)},
         {"FIND(\"\", \"abc\")", T8().Str("").Str("abc").FuncVar(2, kFind), Num(1)},
         {"FIND(\"B\", \"abc\")", T8().Str("B").Str("abc").FuncVar(2, kFind), Err(kValueError)},
+        {"FIND(\"b\", \"\")", T8().Str("b").Str("").FuncVar(2, kFind), Err(kValueError)},
+        {"FIND(\"\", \"\"): Excel 1", T8().Str("").Str("").FuncVar(2, kFind), std::nullopt, kOutside},
         {"FIND(\"b\", \"abc\", 4)", T8().Str("b").Str("abc").Int(4).FuncVar(3, kFind), Err(kValueError)},
         {"SEARCH(\"B\", \"abcb\", 3)", T8().Str("B").Str("abcb").Int(3).FuncVar(3, kSearch), Num(4)},
         {"SEARCH with a wildcard", T8().Str("a?").Str("abc").FuncVar(2, kSearch), std::nullopt, kOutside},
@@ -600,6 +607,21 @@ TEST(FormulaCompute, FormulasThatNeedAFailedFormulaHoldNoResult) {
     EXPECT_EQ(Shown(computation.Compute({0, 0, 2})), "\"kept\"");
     EXPECT_FALSE(computation.Compute({0, 1, 1}).has_value());
     EXPECT_EQ(int(computation.LastFailure()), int(Failure::NotAFormula));
+}
+
+// The first error of an area: where the order of rows and the order of columns meet another error
+// first, the programs may give either.
+TEST(FormulaCompute, AnAreasErrorsInEitherOrder) {
+    MemoryBook book(true, 1);
+    book.Set({0, 0, 1}, Err(kNa));                                      // B1
+    book.Set({0, 1, 0}, Err(kDiv0));                                    // A2
+    book.Set({0, 1, 1}, Err(kNa));                                      // B2
+    book.SetFormula({0, 5, 0}, T8().Area(0, 0, 1, 1).FuncVar(1, kSum)); // A1:B2: B1 by rows, A2 by columns
+    book.SetFormula({0, 5, 1}, T8().Area(0, 1, 1, 1).FuncVar(1, kOr));  // B1:B2: #N/A either way
+    Computation computation(book);
+    EXPECT_FALSE(computation.Compute({0, 5, 0}).has_value());
+    EXPECT_EQ(int(computation.LastFailure()), int(Failure::Outside));
+    EXPECT_EQ(Shown(computation.Compute({0, 5, 1})), Shown(Err(kNa)));
 }
 
 TEST(FormulaCompute, SharedAndArrayFormulas) {
