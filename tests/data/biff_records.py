@@ -137,6 +137,53 @@ def formula_cells(path):
             for name, recs in sheet_records(path).items()}
 
 
+ERROR_TEXTS = {0x00: "#NULL!", 0x07: "#DIV/0!", 0x0F: "#VALUE!", 0x17: "#REF!", 0x1D: "#NAME?",
+               0x24: "#NUM!", 0x2A: "#N/A"}
+
+
+def formula_results(path):
+    """{(sheet, row, column): (kind, value)} of the cached results of a BIFF8 file's FORMULA records,
+    read from the records themselves (for files xlrd cannot read): a number as a float, a text
+    from the STRING record after it, continued in CONTINUE records with or without the options byte
+    that the format puts first (Gnumeric writes none; the record's length tells which)."""
+    out = {}
+    for name, recs in sheet_records(path).items():
+        pending = None
+        for i, (rid, data) in enumerate(recs):
+            if rid in (0x0006, 0x0406):
+                row, col = struct.unpack_from("<HH", data, 0)
+                result = data[6:14]
+                if result[6:8] != b"\xff\xff":
+                    out[(name, row, col)] = ("number", struct.unpack("<d", result)[0])
+                elif result[0] == 1:
+                    out[(name, row, col)] = ("boolean", bool(result[2]))
+                elif result[0] == 2:
+                    out[(name, row, col)] = ("error", ERROR_TEXTS.get(result[2], "#?"))
+                elif result[0] == 3:
+                    out[(name, row, col)] = ("text", "")
+                else:
+                    pending = (name, row, col)
+            elif rid == 0x0207 and pending:
+                count, wide = struct.unpack_from("<H", data, 0)[0], data[2] & 1
+                chars, at = [], 3
+                parts = [data[3:]]
+                j = i + 1
+                while j < len(recs) and recs[j][0] == 0x003C:
+                    parts.append(recs[j][1])
+                    j += 1
+                text = ""
+                for k, part in enumerate(parts):
+                    if k:
+                        left = count - len(text)
+                        if len(part) in (left + 1, 2 * left + 1) and part[0] in (0, 1):
+                            wide, part = part[0] & 1, part[1:]
+                    take = min(count - len(text), len(part) // (2 if wide else 1))
+                    text += part[:take * (2 if wide else 1)].decode("utf-16-le" if wide else "latin-1")
+                out[pending] = ("text", text)
+                pending = None
+    return out
+
+
 def formula_summary(path):
     """Counts of the file's formula records: FORMULA by result kind, SHRFMLA, ARRAY, TABLE and
     the FORMULA records whose tokens are one tExp."""

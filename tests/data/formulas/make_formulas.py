@@ -19,7 +19,6 @@ import re
 import shutil
 import sys
 import tempfile
-import zipfile
 from xml.sax.saxutils import escape, quoteattr
 
 import xlwt
@@ -616,6 +615,21 @@ def ods_set(rng, book):
 # ---------------------------------------------------------------------------------------------
 # Writing the sources.
 
+def placed(cases, shared):
+    """(row, col, category, formula) of the Formulas sheet's formula cells (0-based): the cases
+    from H1 down, FORMULAS_PER_COLUMN a column, then each shared template copied down 40 rows in
+    a column of its own after them."""
+    out = []
+    for at, (category, text) in enumerate(cases):
+        out.append((at % FORMULAS_PER_COLUMN, 7 + at // FORMULAS_PER_COLUMN, category, text))
+    col = 8 + (len(cases) - 1) // FORMULAS_PER_COLUMN
+    for template in shared:
+        for row in range(40):
+            out.append((row, col, "shared", template.format(r=row + 1)))
+        col += 1
+    return out
+
+
 def xlwt_source(path, book, cases):
     """The main set; returns [(sheet, row, col, category, formula)] of the formula cells."""
     wb = xlwt.Workbook()
@@ -632,20 +646,9 @@ def xlwt_source(path, book, cases):
             ws.row(row).set_cell_error(col, ERROR_CODES[op.value])
         elif op.kind != "empty":
             ws.write(row, col, op.value)
-    ws = sheets["Formulas"]
-    at = 0
-    for category, text in cases:
-        row, col = at % FORMULAS_PER_COLUMN, 7 + at // FORMULAS_PER_COLUMN
-        ws.write(row, col, xlwt.Formula(text))
+    for row, col, category, text in placed(cases, SHARED):
+        sheets["Formulas"].write(row, col, xlwt.Formula(text))
         formulas.append(("Formulas", row, col, category, text))
-        at += 1
-    col = 8 + (at - 1) // FORMULAS_PER_COLUMN
-    for template in SHARED:
-        for row in range(40):
-            text = template.format(r=row + 1)
-            ws.write(row, col, xlwt.Formula(text))
-            formulas.append(("Formulas", row, col, "shared", text))
-        col += 1
     wb.save(path)
     return formulas
 
@@ -700,22 +703,6 @@ def ods_cell(value):
             % escape(content).replace("  ", " <text:s/>"))
 
 
-CONTENT = ('<?xml version="1.0" encoding="UTF-8"?>\n'
-           '<office:document-content xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"'
-           ' xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"'
-           ' xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"'
-           ' xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" office:version="1.2">'
-           '<office:body><office:spreadsheet>%s</office:spreadsheet></office:body>'
-           '</office:document-content>\n')
-MANIFEST = ('<?xml version="1.0" encoding="UTF-8"?>\n'
-            '<manifest:manifest xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0"'
-            ' manifest:version="1.2">'
-            '<manifest:file-entry manifest:full-path="/"'
-            ' manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/>'
-            '<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>'
-            '</manifest:manifest>\n')
-
-
 def write_ods(path, grid):
     """An OpenDocument spreadsheet of the grid, {sheet: {(row, col): value}} with the values of
     ods_cell."""
@@ -733,11 +720,7 @@ def write_ods(path, grid):
                 at = col + 1
             rows.append("<table:table-row>%s</table:table-row>" % "".join(out))
         tables.append("<table:table table:name=%s>%s</table:table>" % (quoteattr(name), "".join(rows)))
-    with zipfile.ZipFile(path, "w") as z:
-        z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.spreadsheet",
-                   compress_type=zipfile.ZIP_STORED)
-        z.writestr("META-INF/manifest.xml", MANIFEST, compress_type=zipfile.ZIP_DEFLATED)
-        z.writestr("content.xml", CONTENT % "".join(tables), compress_type=zipfile.ZIP_DEFLATED)
+    engines.write_ods(path, tables)
 
 
 def ods_source(path, book, cases):
@@ -762,19 +745,9 @@ def ods_source(path, book, cases):
         elif op.kind != "empty":
             grid[sheet][(row, col)] = ("boolean" if op.kind == "boolean" else
                                        "number" if op.kind in ("number", "awkward") else "text", op.value)
-    at = 0
-    for category, text in cases:
-        row, col = at % FORMULAS_PER_COLUMN, 7 + at // FORMULAS_PER_COLUMN
+    for row, col, category, text in placed(cases, SHARED_ODS):
         grid["Formulas"][(row, col)] = ("formula", excel_to_of(text))
         formulas.append(("Formulas", row, col, category, text))
-        at += 1
-    col = 8 + (at - 1) // FORMULAS_PER_COLUMN
-    for template in SHARED_ODS:
-        for row in range(40):
-            text = template.format(r=row + 1)
-            grid["Formulas"][(row, col)] = ("formula", excel_to_of(text))
-            formulas.append(("Formulas", row, col, "shared", text))
-        col += 1
     write_ods(path, grid)
     return formulas
 

@@ -19,7 +19,6 @@ import os
 import shutil
 import sys
 import tempfile
-import zipfile
 from xml.sax.saxutils import escape, quoteattr
 
 import xlwt
@@ -144,21 +143,19 @@ def sources():
         cell(ws, 19, 8, '=IF(D19>0,"--",0)')
         wb.save(path)
 
-    @source("settings_ref_symbol")
-    def _(path):
-        # The symbol cell E10 is =B3, B3 the text "@CLZ05": symbol CLZ.
-        wb = xlwt.Workbook()
-        settings(wb, e10="=B3", b3="@CLZ05")
-        layout2(wb, lambda r, i: PLAIN[i])
-        wb.save(path)
-
-    @source("settings_if_symbol")
-    def _(path):
-        # E10 is =IF(F1="","@CLZ05",F1) with F1 empty: symbol CLZ.
-        wb = xlwt.Workbook()
-        settings(wb, e10='=IF(F1="","@CLZ05",F1)')
-        layout2(wb, lambda r, i: PLAIN[i])
-        wb.save(path)
+    # The symbol as a formula of a text, the trades plain numbers (125, -62.5, 865): E10 =B3 with B3
+    # the text "@CLZ05", E10 =IF(F1="","@CLZ05",F1) with F1 empty (symbol CLZ); B3, E10 empty, a
+    # formula of the text "CL-Crude" (symbol CL).
+    for name, e10, b3 in [("settings_ref_symbol", "=B3", "@CLZ05"),
+                          ("settings_if_symbol", '=IF(F1="","@CLZ05",F1)', None),
+                          ("concat_symbol", None, '=("CL"&"-Crude")'),
+                          ("if_true_symbol", None, '=IF(TRUE,"CL-Crude","ES")')]:
+        @source(name)
+        def _(path, e10=e10, b3=b3):
+            wb = xlwt.Workbook()
+            settings(wb, e10=e10, b3=b3)
+            layout2(wb, lambda r, i: PLAIN[i])
+            wb.save(path)
 
     @source("layout2_template")
     def _(path):
@@ -176,16 +173,6 @@ def sources():
         for r in (2, 4, 6):
             cell(ws, r, 6, '=IF(C%d="LExit",G%d-H%d,"")' % (r, r, r))
         wb.save(path)
-
-    for name, formula in [("concat_symbol", '=("CL"&"-Crude")'),
-                          ("if_true_symbol", '=IF(TRUE,"CL-Crude","ES")')]:
-        @source(name)
-        def _(path, formula=formula):
-            # The symbol cell B3 (E10 empty) is a formula of the text "CL-Crude": symbol CL.
-            wb = xlwt.Workbook()
-            settings(wb, b3=formula)
-            layout2(wb, lambda r, i: PLAIN[i])
-            wb.save(path)
 
     @source("breakeven_if_offset")
     def _(path):
@@ -228,24 +215,7 @@ def choose_symbol_ods(path):
     for i, (result, gross) in enumerate(zip(PLAIN, GROSS)):
         trades.append(["2005-01-%02d" % (3 + 2 * i), 930, "Buy", 1180.25 + i, "LE"])
         trades.append(["2005-01-%02d" % (4 + 2 * i), 1600, "LExit", 1182.5 + i, "LX", result, gross, 6.5])
-    content = ('<?xml version="1.0" encoding="UTF-8"?><office:document-content'
-               ' xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0"'
-               ' xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0"'
-               ' xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0"'
-               ' xmlns:of="urn:oasis:names:tc:opendocument:xmlns:of:1.2" office:version="1.2">'
-               '<office:body><office:spreadsheet>%s%s</office:spreadsheet></office:body>'
-               '</office:document-content>' % (table("Settings", settings_rows), table("Trades", trades)))
-    manifest = ('<?xml version="1.0" encoding="UTF-8"?><manifest:manifest'
-                ' xmlns:manifest="urn:oasis:names:tc:opendocument:xmlns:manifest:1.0" manifest:version="1.2">'
-                '<manifest:file-entry manifest:full-path="/"'
-                ' manifest:media-type="application/vnd.oasis.opendocument.spreadsheet"/>'
-                '<manifest:file-entry manifest:full-path="content.xml" manifest:media-type="text/xml"/>'
-                '</manifest:manifest>')
-    with zipfile.ZipFile(path, "w") as z:
-        z.writestr(zipfile.ZipInfo("mimetype"), "application/vnd.oasis.opendocument.spreadsheet",
-                   compress_type=zipfile.ZIP_STORED)
-        z.writestr("META-INF/manifest.xml", manifest, compress_type=zipfile.ZIP_DEFLATED)
-        z.writestr("content.xml", content, compress_type=zipfile.ZIP_DEFLATED)
+    engines.write_ods(path, [table("Settings", settings_rows), table("Trades", trades)])
 
 
 def show(label, reading):
