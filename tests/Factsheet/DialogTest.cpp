@@ -443,9 +443,9 @@ TEST(FactsheetDialog, TicksMadeBeforeASearchShowAgainWhenItIsCleared) {
     EXPECT_TRUE(r.Unexpected().empty());
 }
 
-// While a keyword's rows leave a kept pick out, the count counts it and OK returns it after the
-// ticked rows; OK with only the kept pick is no "nothing checked". A pick of the other side is
-// neither counted nor returned.
+// While a keyword's rows leave a kept pick out, the count counts it and OK returns it before the
+// ticked rows, so the last market returned is one the rows show ticked; OK with only the kept pick
+// is no "nothing checked". A pick of the other side is neither counted nor returned.
 TEST(FactsheetDialog, OkReturnsTheKeptPicksTheCountCounts) {
     DemoFacts demo;
     struct Case {
@@ -454,7 +454,7 @@ TEST(FactsheetDialog, OkReturnsTheKeptPicksTheCountCounts) {
         const char* countEnd;
         std::vector<long> chosen;
     } cases[] = {
-        {"a gold row ticked too", true, false, " Symbols ( 2 Selected )", {13, 17}},
+        {"a gold row ticked too", true, false, " Symbols ( 2 Selected )", {17, 13}},
         {"only the kept pick", false, false, " Symbols ( 1 Selected )", {17}},
         {"the stock side", false, true, " Symbols", {}},
     };
