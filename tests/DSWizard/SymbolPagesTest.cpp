@@ -11,6 +11,7 @@
 #include "DSWizard/GroupPages.h"
 #include "DSWizard/MarketKindPages.h"
 #include "DSWizard/SymbolPages.h"
+#include "Factsheet/ColumnSets.h"
 #include "Factsheet/FactsheetP.h"
 #include "Factsheet/MarketTypeSwitch.h"
 #include "PanelTexts.h"
@@ -485,11 +486,105 @@ TEST_F(DemoRuns, TheSelectionShownASecondTimeDrawsItsTicks) {
     EXPECT_EQ(firstDrawnAsSecond, std::vector<bool>{false}) << "the unticked row drawn unticked";
 }
 
+// The fields of the columns the selection page shows, in order (the check column left out).
+std::vector<int> ShownFields(const TFactsheetPanel& panel) {
+    std::vector<int> fields;
+    for (int c = 1; c < panel.Layout.ColumnCount; ++c)
+        fields.push_back(panel.Layout.ColumnFields[c]);
+    return fields;
+}
+
+// The fields of a side's whole column set, as the browser builds a first showing.
+std::vector<int> WholeSet(bool stockSide) {
+    const std::vector<int32_t>& set = factsheet_browser::DefaultColumnSet(stockSide, false);
+    return std::vector<int>(set.begin() + 1, set.end());
+}
+
+// Futures up to the selection, Back to the first page, Stocks, and the selection again: each kind
+// shows its whole column set, the stocks not only the columns they share with the futures.
+TEST_F(DemoRuns, TheSelectionShowsEachKindsWholeColumnSetAfterBack) {
+    std::vector<int> futures, stocks;
+    int stockGridColumns = 0;
+    r.NextModal().Expect(P1).SetChecked("FuturesRB", true).Press("NextButton");
+    r.NextModal().Expect(P34).Press("NextButton");
+    r.NextModal().Expect(P35).Press("NextButton");
+    r.NextModal().Expect(P36).Press("NextButton");
+    r.NextModal()
+        .Expect(P30)
+        .Do([&](TForm& f) {
+            futures = ShownFields(*static_cast<TDataSeriesWizardForm30&>(f).FactsheetPanel);
+        })
+        .Press("BackButton");
+    r.NextModal().Expect(P36).Press("BackButton");
+    r.NextModal().Expect(P35).Press("BackButton");
+    r.NextModal().Expect(P34).Press("BackButton");
+    r.NextModal().Expect(P1).SetChecked("StockRB", true).Press("NextButton");
+    r.NextModal().Expect(P29).SetChecked("StockRB", true).Press("NextButton");
+    r.NextModal().Expect(P33).Press("NextButton");
+    r.NextModal().Expect(P34).Press("NextButton");
+    r.NextModal()
+        .Expect(P30)
+        .Do([&](TForm& f) {
+            TFactsheetPanel& panel = *static_cast<TDataSeriesWizardForm30&>(f).FactsheetPanel;
+            LetTimersRun();
+            stocks = ShownFields(panel);
+            stockGridColumns = panel.DrawGrid->ColCount();
+            EXPECT_TRUE(ui::testing::RenderToPng(
+                f, ui::testing::PngPath(KOVA_BINARY_DIR, "dsw-page30-stocks-after-futures")));
+        })
+        .Press("CancelButton");
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(futures, WholeSet(false));
+    EXPECT_EQ(stocks, WholeSet(true));
+    EXPECT_EQ(stockGridColumns, int(WholeSet(true).size()) + 1);
+}
+
+// A column hidden through the title menu is hidden at once; Back and Next set the page up afresh,
+// and the column is back, though the market type is the same.
+TEST_F(DemoRuns, AColumnHiddenOnTheSelectionComesBackWhenThePageIsSetUpAgain) {
+    const int hidden = WholeSet(false)[1];
+    const std::string title = CDbFact::FieldTitle(CDbFact::FieldNumber(hidden));
+    std::vector<int> afterHiding, again;
+    r.NextModal().Expect(P1).SetChecked("FuturesRB", true).Press("NextButton");
+    r.NextModal().Expect(P34).Press("NextButton");
+    r.NextModal().Expect(P35).Press("NextButton");
+    r.NextModal().Expect(P36).Press("NextButton");
+    r.NextModal()
+        .Expect(P30)
+        .Do([&](TForm& f) {
+            TFactsheetPanel& panel = *static_cast<TDataSeriesWizardForm30&>(f).FactsheetPanel;
+            TRect cell;
+            panel.DrawGrid->GridtoXY(0, 2, cell);
+            r.PickMenu(title);
+            ui::testing::MouseClick(*panel.DrawGrid->PaintBox, (cell.Left + cell.Right) / 2,
+                                    (cell.Top + cell.Bottom) / 2, mbRight);
+            afterHiding = ShownFields(panel);
+        })
+        .Press("BackButton");
+    r.NextModal().Expect(P36).Press("NextButton");
+    r.NextModal()
+        .Expect(P30)
+        .Do([&](TForm& f) { again = ShownFields(*static_cast<TDataSeriesWizardForm30&>(f).FactsheetPanel); })
+        .Press("CancelButton");
+    EXPECT_FALSE(Run());
+    std::vector<int> without = WholeSet(false);
+    without.erase(std::find(without.begin(), without.end(), hidden));
+    EXPECT_EQ(afterHiding, without) << title << " hidden";
+    EXPECT_EQ(again, WholeSet(false));
+}
+
 // "Forward Markets, Numerical Series": the candidates are the suite's cash FOREX markets, which
 // the browser's "All Other Types" leaves out; the selection shows exactly them, and takes them.
-TEST_F(DemoRuns, TheSelectionShowsTheForwardMarketsCounted) {
+// Whether or not the setting Include Latest Pricing is on: the page's first set-up ticks the
+// pricing box from it, and the price columns come without losing a row.
+class ForwardRuns : public DemoRuns, public testing::WithParamInterface<bool> {};
+
+TEST_P(ForwardRuns, TheSelectionShowsTheForwardMarketsCounted) {
+    const bool latestPricing = GetParam();
+    demo.suite.SetIni("Settings", "IncludeLastPrice", latestPricing ? "1" : "0");
     std::vector<long> candidates, shown;
-    bool ticked = false;
+    bool ticked = false, pricingShown = !latestPricing;
+    int lastCloseWidth = -1;
     r.NextModal().Expect(P1).SetChecked("CashRB", true).Press("NextButton");
     r.NextModal().Expect(P35).Press("NextButton");
     r.NextModal().Expect(P36).Press("NextButton");
@@ -501,14 +596,22 @@ TEST_F(DemoRuns, TheSelectionShowsTheForwardMarketsCounted) {
             candidates = Items(DataSeriesWizardMainForm->ResultList);
             shown = Shown(panel);
             ticked = AllChecked(panel);
+            pricingShown = SearchAreaControls(panel.SearchArea).ShowLastPriceInfo->Checked();
+            for (int c = 1; c < panel.Layout.ColumnCount; ++c)
+                if (panel.Layout.ColumnFields[c] == fact::LastClose)
+                    lastCloseWidth = panel.DrawGrid->GetColWidths(c);
             EXPECT_EQ(CutCells(panel), std::vector<std::string>{}) << "six-letter symbols shown whole";
-            EXPECT_TRUE(
-                ui::testing::RenderToPng(f, ui::testing::PngPath(KOVA_BINARY_DIR, "dsw-page30-forward")));
+            EXPECT_TRUE(ui::testing::RenderToPng(
+                f, ui::testing::PngPath(KOVA_BINARY_DIR, latestPricing ? "dsw-page30-forward-latest-pricing"
+                                                                       : "dsw-page30-forward")));
         })
         .Press("NextButton");
     std::vector<long> result;
     EXPECT_TRUE(Run(&result));
-    ASSERT_FALSE(candidates.empty());
+    EXPECT_EQ(r.Messages().size(), 0u) << (r.Messages().empty() ? "" : r.Messages()[0].text);
+    EXPECT_EQ(pricingShown, latestPricing);
+    EXPECT_EQ(lastCloseWidth > 0, latestPricing) << "the Last Close column follows the box";
+    ASSERT_EQ(candidates.size(), 3u) << "the three FX spots";
     EXPECT_EQ(Sorted(shown), candidates);
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()) || std::is_sorted(shown.rbegin(), shown.rend()))
         << "in the order of the sort by number";
@@ -520,6 +623,9 @@ TEST_F(DemoRuns, TheSelectionShowsTheForwardMarketsCounted) {
         EXPECT_EQ(DbFact->GetFact(id, fact::FuturesCategory).str(), "FOREX") << n;
     }
 }
+INSTANTIATE_TEST_SUITE_P(DemoSuite, ForwardRuns, testing::Bool(), [](const testing::TestParamInfo<bool>& i) {
+    return std::string(i.param ? "WithLatestPricing" : "WithoutLatestPricing");
+});
 
 // Every kind of market page 1 and the stock-type and index-type pages lead to, on the demo suite,
 // with no narrowing picked (the whole sector tree, no exchange, the first market type, every
