@@ -21,6 +21,7 @@
 #include "WizardMarkets.h"
 #include "demo/DemoSuite.h"
 #include "factsheetdb/FactField.h"
+#include "factsheetdb/FactsheetWriters.h"
 #include "ui/testing/Input.h"
 #include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"
@@ -626,6 +627,74 @@ TEST_P(ForwardRuns, TheSelectionShowsTheForwardMarketsCounted) {
 INSTANTIATE_TEST_SUITE_P(DemoSuite, ForwardRuns, testing::Bool(), [](const testing::TestParamInfo<bool>& i) {
     return std::string(i.param ? "WithLatestPricing" : "WithoutLatestPricing");
 });
+
+// Commodity-side lines of no group type, each with a start date and a futures group: series
+// numbered below 2000 on COT, ECON and IndIndex, a COT series with a number that the fundamental
+// series leave out, and one in the block 4000 to 4999. The browser shows them under no market
+// type; the wizard leaves them out of its candidates, and every run of the side goes on.
+struct NoGroupRoad {
+    const char* name;
+    const char* kind; // page 1's button
+    std::vector<std::string> pages;
+};
+void PrintTo(const NoGroupRoad& c, std::ostream* os) {
+    *os << c.name;
+}
+class NoGroupRuns : public DemoRuns, public testing::WithParamInterface<NoGroupRoad> {};
+
+TEST_P(NoGroupRuns, FinishWithoutTheMarketsOfNoGroup) {
+    const NoGroupRoad& c = GetParam();
+    const std::pair<long, const char*> noGroup[] = {
+        {1500, "COT"}, {1501, "ECON"}, {1502, "IndIndex"}, {2339, "COT"}, {4500, "CME"}};
+    std::string facts = demo.suite.ReadFile("archives/cdbfacts.adm");
+    for (const auto& [number, exchange] : noGroup)
+        facts += MakeCommodityLine({{1, std::to_string(number)},
+                                    {2, "NG" + std::to_string(number)},
+                                    {3, exchange},
+                                    {4, std::string("Series of no group on ") + exchange},
+                                    {5, "2"},
+                                    {17, "USD"},
+                                    {18, "19900102"},
+                                    {19, "CU"},
+                                    {31, "FX"},
+                                    {81, "FOREX"}}) +
+                 "\n";
+    demo.suite.WriteFile("archives/cdbfacts.adm", facts);
+    ASSERT_TRUE(demo.db.Load());
+    for (const auto& [number, exchange] : noGroup)
+        ASSERT_EQ(DbFact->FindMarketGroup(MarketIdType(int32_t(number), 0, 0)), -1) << number;
+    std::vector<long> shown;
+    for (const std::string& page : c.pages) {
+        ui::testing::ModalScript& m = r.NextModal().Expect(page);
+        if (page == P1) m.SetChecked(c.kind, true);
+        if (page == P30)
+            m.Do([&](TForm& f) { shown = Shown(*static_cast<TDataSeriesWizardForm30&>(f).FactsheetPanel); });
+        m.Press("NextButton");
+    }
+    std::vector<long> result;
+    std::string error;
+    bool finished = false;
+    try {
+        finished = Run(&result);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(r.ModalForms(), c.pages);
+    EXPECT_TRUE(r.Messages().empty());
+    EXPECT_FALSE(result.empty());
+    EXPECT_EQ(Sorted(shown), result);
+    for (const auto& [number, exchange] : noGroup)
+        EXPECT_EQ(std::count(result.begin(), result.end(), number), 0) << number << " on " << exchange;
+}
+
+INSTANTIATE_TEST_SUITE_P(DemoSuite, NoGroupRuns,
+                         testing::Values(NoGroupRoad{"Futures", "FuturesRB", {P1, P34, P35, P36, P30}},
+                                         NoGroupRoad{"ForwardMarkets", "CashRB", {P1, P35, P36, P30}}),
+                         [](const testing::TestParamInfo<NoGroupRoad>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // Every kind of market page 1 and the stock-type and index-type pages lead to, on the demo suite,
 // with no narrowing picked (the whole sector tree, no exchange, the first market type, every
