@@ -402,6 +402,18 @@ protected:
         EXPECT_EQ(r.Pending(), 0u);
         return finished;
     }
+    // Scripts page 1's Futures and Next on the narrowing pages up to the selection; the script of
+    // the selection page is the caller's.
+    ui::testing::ModalScript& FuturesUpToTheSelection() {
+        r.NextModal().Expect(P1).SetChecked("FuturesRB", true).Press("NextButton");
+        r.NextModal().Expect(P34).Press("NextButton");
+        r.NextModal().Expect(P35).Press("NextButton");
+        r.NextModal().Expect(P36).Press("NextButton");
+        return r.NextModal().Expect(P30);
+    }
+    static TFactsheetPanel& PanelOf(TForm& selection) {
+        return *static_cast<TDataSeriesWizardForm30&>(selection).FactsheetPanel;
+    }
     DemoWizardSuite demo;
 };
 
@@ -506,16 +518,7 @@ std::vector<int> WholeSet(bool stockSide) {
 TEST_F(DemoRuns, TheSelectionShowsEachKindsWholeColumnSetAfterBack) {
     std::vector<int> futures, stocks;
     int stockGridColumns = 0;
-    r.NextModal().Expect(P1).SetChecked("FuturesRB", true).Press("NextButton");
-    r.NextModal().Expect(P34).Press("NextButton");
-    r.NextModal().Expect(P35).Press("NextButton");
-    r.NextModal().Expect(P36).Press("NextButton");
-    r.NextModal()
-        .Expect(P30)
-        .Do([&](TForm& f) {
-            futures = ShownFields(*static_cast<TDataSeriesWizardForm30&>(f).FactsheetPanel);
-        })
-        .Press("BackButton");
+    FuturesUpToTheSelection().Do([&](TForm& f) { futures = ShownFields(PanelOf(f)); }).Press("BackButton");
     r.NextModal().Expect(P36).Press("BackButton");
     r.NextModal().Expect(P35).Press("BackButton");
     r.NextModal().Expect(P34).Press("BackButton");
@@ -526,7 +529,7 @@ TEST_F(DemoRuns, TheSelectionShowsEachKindsWholeColumnSetAfterBack) {
     r.NextModal()
         .Expect(P30)
         .Do([&](TForm& f) {
-            TFactsheetPanel& panel = *static_cast<TDataSeriesWizardForm30&>(f).FactsheetPanel;
+            TFactsheetPanel& panel = PanelOf(f);
             LetTimersRun();
             stocks = ShownFields(panel);
             stockGridColumns = panel.DrawGrid->ColCount();
@@ -546,14 +549,9 @@ TEST_F(DemoRuns, AColumnHiddenOnTheSelectionComesBackWhenThePageIsSetUpAgain) {
     const int hidden = WholeSet(false)[1];
     const std::string title = CDbFact::FieldTitle(CDbFact::FieldNumber(hidden));
     std::vector<int> afterHiding, again;
-    r.NextModal().Expect(P1).SetChecked("FuturesRB", true).Press("NextButton");
-    r.NextModal().Expect(P34).Press("NextButton");
-    r.NextModal().Expect(P35).Press("NextButton");
-    r.NextModal().Expect(P36).Press("NextButton");
-    r.NextModal()
-        .Expect(P30)
+    FuturesUpToTheSelection()
         .Do([&](TForm& f) {
-            TFactsheetPanel& panel = *static_cast<TDataSeriesWizardForm30&>(f).FactsheetPanel;
+            TFactsheetPanel& panel = PanelOf(f);
             TRect cell;
             panel.DrawGrid->GridtoXY(0, 2, cell);
             r.PickMenu(title);
@@ -563,10 +561,7 @@ TEST_F(DemoRuns, AColumnHiddenOnTheSelectionComesBackWhenThePageIsSetUpAgain) {
         })
         .Press("BackButton");
     r.NextModal().Expect(P36).Press("NextButton");
-    r.NextModal()
-        .Expect(P30)
-        .Do([&](TForm& f) { again = ShownFields(*static_cast<TDataSeriesWizardForm30&>(f).FactsheetPanel); })
-        .Press("CancelButton");
+    r.NextModal().Expect(P30).Do([&](TForm& f) { again = ShownFields(PanelOf(f)); }).Press("CancelButton");
     EXPECT_FALSE(Run());
     std::vector<int> without = WholeSet(false);
     without.erase(std::find(without.begin(), without.end(), hidden));
