@@ -14,7 +14,8 @@
 // taken only as such an ambiguous line, as is one where a second comma follows those digits, one
 // that begins a whole number grouped by commas (Western
 // 1,234,567 or Indian 12,34,567) only as a line whose digits may be grouped, and never one whose
-// grouped digits have their decimals after them. Every refusal is a short message, whatever the
+// grouped digits have their decimals after them, have a group led by 0, or take the whole run with a
+// tab or semicolon after it. Every refusal is a short message, whatever the
 // length of the line. A file that reads must also write and read again to as many values.
 #include <cstdio>
 #include <cstdlib>
@@ -92,8 +93,10 @@ bool DecimalCommaBeforeFields(std::string_view value, const std::string& token) 
 // What the commas after a token of digits (and a sign) begin: nothing of note, a whole number with
 // its digits grouped by commas in the Western (1,234,567) or Indian (12,34,567) way, the first
 // digit not 0, or such a number taking the whole run of comma-joined digits with decimals after it
-// ("1,23,456.50").
-enum class Grouping { None, Grouped, GroupedWithDecimals };
+// ("1,23,456.50"), or one that its line shows to be grouped: the longest such number has a group
+// led by 0 ("5,048,197"), or it takes the whole run and a tab or semicolon follows it after blanks
+// ("-4,947,169\t2004-01-05").
+enum class Grouping { None, Grouped, GroupedWithDecimals, GroupedByLine };
 
 bool IsWesternGrouped(const std::vector<std::string_view>& groups, size_t count) {
     if (groups[0].size() > 3 || groups[0][0] == '0') return false;
@@ -128,9 +131,18 @@ Grouping GroupingAfter(std::string_view value, const std::string& token) {
     if (groups.size() < 2) return Grouping::None;
     if (grouped(groups.size()) && at + 1 < value.size() && value[at] == '.' && IsDigit(value[at + 1]))
         return Grouping::GroupedWithDecimals;
+    size_t longest = 0;
     for (size_t count = 2; count <= groups.size(); ++count)
-        if (grouped(count)) return Grouping::Grouped;
-    return Grouping::None;
+        if (grouped(count)) longest = count;
+    if (longest == 0) return Grouping::None;
+    for (size_t g = 1; g < longest; ++g)
+        if (groups[g][0] == '0') return Grouping::GroupedByLine;
+    size_t after = at;
+    while (after < value.size() && value[after] == ' ')
+        ++after;
+    if (longest == groups.size() && after < value.size() && (value[after] == '\t' || value[after] == ';'))
+        return Grouping::GroupedByLine;
+    return Grouping::Grouped;
 }
 
 // Whether a token's whole part has four digits or more, the first not 0: a number a writer that
@@ -203,6 +215,9 @@ void KovaFuzzSeeds(fuzz::SeedSink& sink) {
     sink.Add("python-100", "250,2,ES\r\n-30,100,ES\r\n1312.5,3,ES\r\n");
     sink.Add("printf-d", "250,ES\n-30,ES\n1,23,456,ES\n1,312,ES\n");
     sink.Add("printf-de", "250,00,ES\n1312,5,ES\n250,ES\n");
+    // Lines that show on themselves that their commas group: a group led by 0, a tab or semicolon
+    // after the grouped number.
+    sink.Add("grouped-by-line", "4000,ES\n-4,947,169\t2004-01-05\n5,048,197\n1,234;ES\n-1,00,000,ES\n");
     sink.Add("one-column-de", "250\n250,5\n-30,2;ES\n");
     sink.Add("times", "09:30:00,250.00\n9:30 AM;-30\n");
     sink.Add("signs", "   125.50 -\n125.50 DR\n125.50 cr;ES\n");
@@ -299,6 +314,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         switch (GroupingAfter(value, token.str())) {
         case Grouping::GroupedWithDecimals:
             Fail("a grouped number with its decimals is taken as its first group", line);
+        case Grouping::GroupedByLine:
+            Fail("a number whose line shows that its commas group is taken as its first group", line);
         case Grouping::Grouped:
             if (separated.number.IsEmpty() || !separated.mayBeGrouped)
                 Fail("a number grouped by commas is taken as its first group", line);

@@ -195,6 +195,19 @@ SeparatedNumber SeparatedNumberAt(std::string_view text) {
         number.number = text.substr(0, DigitsEnd(text, end + 1));
         return number;
     }
+    // The line itself may show that its commas group digits: a group led by 0 ("5,048,197",
+    // "-1,00,000"), which no writer writes as a number field of its own, or a tab or semicolon after
+    // a run that is one grouped number ("-4,947,169<tab>2004-01-05"), where the line's fields are
+    // separated by that tab or semicolon. Then it is a number with its digits grouped whatever the
+    // file shows.
+    if (run.groupedEnd != 0) {
+        const std::string_view grouped = text.substr(0, run.groupedEnd);
+        const size_t after = text.find_first_not_of(' ', end);
+        if (grouped.find(",0") != std::string_view::npos ||
+            (run.groupedEnd == end && after != std::string_view::npos &&
+             (text[after] == '\t' || text[after] == ';')))
+            return Unambiguous(grouped);
+    }
     number.mayBeGrouped = run.groupedEnd != 0;
     number.grouped = text.substr(0, run.groupedEnd);
     number.number = text.substr(0, run.secondEnd);
@@ -422,8 +435,8 @@ struct Undecided {
 // beside "250,ES" (printf's "%g,%s" in de_DE). That value and a whole part of four digits or more
 // written without separators tell together that its commas separate fields and that its writer
 // does not group digits; neither alone does: a spreadsheet exports some cells with their digits
-// grouped and others without (tab- or semicolon-separated), and printf's "%'d," groups every
-// number and ends it with a comma.
+// grouped and others without ("1,23,456" beside "1312.5" in one column), and printf's "%'d," groups
+// every number and ends it with a comma.
 struct CommaEvidence {
     bool pointShown = false, fieldCommaShown = false, ungroupedShown = false;
     Undecided decimalComma, decimalCommaAndFields, grouped;

@@ -46,14 +46,18 @@
 //     printf's "%.2f,%s" writes them in de_DE ("1312,50,ES"). Only a value read with a decimal
 //     point decides these: printf's "%g,%s" writes "250,ES" beside "1312,5,ES";
 //   - digits grouped by commas with their decimals after the whole run ("1,312.50",
-//     "1,23,456.50", "12,34,567.25") are a grouped number whatever the file shows; without
-//     decimals the run is ambiguous: "-30,100,ES" is -30100 with its digits grouped, or -30
+//     "1,23,456.50", "12,34,567.25") are a grouped number whatever the file shows; so is a run
+//     whose line shows on itself that its commas group: the grouped number that begins it has a
+//     group led by 0 ("5,048,197", "-1,00,000", "-2,000,ES"), which no writer writes as a number
+//     field of its own, or the run is one grouped number followed, after blanks, by a tab or
+//     semicolon, which then separate the line's fields ("-4,947,169<tab>2004-01-05", "1,234;ES");
+//     otherwise the run is ambiguous: "-30,100,ES" is -30100 with its digits grouped, or -30
 //     followed by the fields 100 and ES (python's csv module writes a quantity after the value so).
 //     The file decides the value before the comma only when it shows both that its commas
 //     separate fields (a value ended by a comma that can only separate fields) and that its writer
 //     does not group digits (a value whose whole part has four digits or more, "1312.5");
 //     otherwise it is refused at that line. Neither alone decides: a spreadsheet exports some
-//     cells grouped and others not ("1,23,456<tab>ES" beside "1312.5<tab>ES"), and printf's
+//     cells grouped and others not ("1,23,456" beside "1312.5" in one column), and printf's
 //     "%'d,%s" groups every number and ends it with a comma ("1,312,ES" beside "250,ES").
 // The file is read in one pass: the ambiguous lines are read as their value before the comma and
 // the file is refused at its end when it did not decide them (an error on a later line is raised
@@ -108,7 +112,7 @@ struct PLTextSeparated {
     bool mayBeDecimalComma = false;
     // A whole number followed by fields after its commas ("250,5,ES", "-30,1,2").
     bool mayBeDecimalCommaAndFields = false;
-    // A value followed by fields after its commas ("-30,100,ES", "1,23,456;ES").
+    // A value followed by fields after its commas ("-30,100,ES", "1,23,456,ES").
     bool mayBeGrouped = false;
 };
 PLTextSeparated PLTextSeparatedNumber(const CString& line);

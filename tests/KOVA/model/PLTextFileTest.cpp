@@ -418,8 +418,9 @@ TEST(PLTextFile, TheFileShowsWhatItsCommaIs) {
          {},
          groupedDigits("-30,100", "-30100", "-30", 3)},
         {"fields-and-point.txt", "12.5,ES\n-30,100\n", {}, groupedDigits("-30,100", "-30100", "-30", 2)},
-        // Ungrouped thousands alone: a spreadsheet groups some cells and not others.
-        {"ungrouped-only.txt", "1312.5\t5\n1,23,456\tES\n", {}, groupedDigits("1,23,456", "123456", "1", 2)},
+        // Ungrouped thousands alone: a spreadsheet groups some cells and not others (here the tab
+        // after the number shows it too).
+        {"ungrouped-only.txt", "1312.5\t5\n1,23,456\tES\n", {}, separators + "\"1,23,456\" on line 2"},
         // A value of four digits led by 0 is not one a writer would have grouped.
         {"zero-led.txt", "0250,ES\n-30,100,ES\n", {}, groupedDigits("-30,100", "-30100", "-30", 2)},
         // Neither: the first line the file did not decide.
@@ -430,6 +431,44 @@ TEST(PLTextFile, TheFileShowsWhatItsCommaIs) {
         {"decimals.txt", "250,ES\n1312,ES\n1,23,456.50,ES\n", {}, separators + "\"1,23,456.50\" on line 3"},
         // Read in one pass: an error on a later line comes first.
         {"later-error.txt", "-30,100,ES\n$5\n", {}, "unknown digit character in $5 on line 2"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectReadOrRefused(WriteFile(c.name, c.content), c.values, c.error);
+    }
+}
+
+// A line may show on itself that its commas group digits: a group led by 0 ("5,048,197"), which no
+// writer writes as a field of its own, or a tab or semicolon after a run that is one grouped number
+// ("-4,947,169<tab>2004-01-05"). Such a line is refused as a number with thousands separators,
+// whatever the other lines show of the file's commas.
+TEST(PLTextFile, ALineShowsThatItsCommasGroupDigits) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<double> values; // when the file reads
+        std::string error;          // else the error, without the file
+    } cases[] = {
+        // "4000,ES" shows field commas and a writer that does not group digits.
+        {"tab-after.txt", "4000,ES\n-4,947,169\t2004-01-05\n", {}, separators + "\"-4,947,169\" on line 2"},
+        {"blanks-tab-after.txt", "4000,ES\n1,234 \tES\n", {}, separators + "\"1,234\" on line 2"},
+        {"semicolon-after.txt", "4000,ES\n1,234;ES\n", {}, separators + "\"1,234\" on line 2"},
+        {"zero-group.txt", "4000,ES\n5,048,197\n", {}, separators + "\"5,048,197\" on line 2"},
+        {"zero-group-fields.txt", "4000,ES\n-2,000,ES\n", {}, separators + "\"-2,000\" on line 2"},
+        {"zero-group-indian.txt", "1312.5,ES\n-1,00,000,ES\n", {}, separators + "\"-1,00,000\" on line 2"},
+        {"zero-group-first.txt", "-2,000,ES\n4000,ES\n", {}, separators + "\"-2,000\" on line 1"},
+        // -30100 or -30.100: either way no -30 and fields.
+        {"semicolon-two-groups.txt",
+         "12.5,ES\n1312.5\n-30,100;ES\n",
+         {},
+         separators + "\"-30,100\" on line 3"},
+        // Nothing on the line: the file decides, as before.
+        {"fields-after.txt", "4000.5,ES\n-4,947,169,2004-01-05\n", {4000.5, -4}, ""},
+        {"blank-after.txt", "4000.5,ES\n-4,947 2004-01-05\n", {4000.5, -4}, ""},
+        // A tab after a run that is no grouped number ("1,234,5"), or a group led by 0 in a run that
+        // begins none ("-30,05"): the file decides.
+        {"tab-after-no-number.txt", "4000.5,ES\n1,234,5\tES\n", {4000.5, 1}, ""},
+        {"zero-field.txt", "12.5\n-30,05,ES\n", {12.5, -30}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -450,16 +489,18 @@ TEST(PLTextFile, GroupedDigitsFromPrintfLibreOfficeAndPython) {
     } cases[] = {
         {"printf-en_IN-2f.txt", {}, lakh},
         {"printf-en_IN-2f-tab.txt", {}, lakh},
-        // "%'d,ES": 250,ES shows fields, but every number of four digits is grouped.
-        {"printf-en_IN-d-comma.txt", {}, groupedDigits("1,23,456", "123456", "1", 3)},
+        // "%'d,ES": 250,ES shows fields, but every number of four digits is grouped; "-1,00,000"
+        // shows it on its own line (a group led by 0), refused as it is read.
+        {"printf-en_IN-d-comma.txt", {}, separators + "\"-1,00,000\" on line 4"},
         {"printf-en_US-d-comma.txt", {}, groupedDigits("1,312", "1312", "1", 3)},
         {"libreoffice-en_IN-comma-indian.csv", {}, lakh},
         {"libreoffice-en_IN-tab-indian.csv", {}, lakh},
         {"libreoffice-en_IN-semicolon-indian.csv", {}, lakh},
         // 1312.5 in General beside 1,23,456 as "#,##0": quoted in a comma-separated file.
         {"libreoffice-en_IN-comma-indian-whole.csv", {}, separators + "\"1,23,456\" on line 3"},
-        {"libreoffice-en_IN-tab-indian-whole.csv", {}, groupedDigits("1,23,456", "123456", "1", 3)},
-        {"libreoffice-en_IN-semicolon-indian-whole.csv", {}, groupedDigits("1,23,456", "123456", "1", 3)},
+        // A tab or semicolon after the grouped number shows that its commas group.
+        {"libreoffice-en_IN-tab-indian-whole.csv", {}, separators + "\"1,23,456\" on line 3"},
+        {"libreoffice-en_IN-semicolon-indian-whole.csv", {}, separators + "\"1,23,456\" on line 3"},
         // Decimal commas between commas (de_DE): "1312,50,ES" is 1312.5 and ES, never 1312.
         {"printf-de_DE-2f-comma.txt", {}, commaAndFields("250,00", 1)},
         {"printf-de_DE-g-comma.txt", {}, commaAndFields("1312,5", 3)},
