@@ -8,7 +8,9 @@
 // comma is no decimal separator, one with a second comma after them only when another line shows a
 // decimal point; one whose digits may be grouped by commas only when other lines
 // show both that the file's commas separate fields and that its writer does not group digits (a
-// whole part of four digits or more); a value led by U+2212 only in a file of UTF-8 text. A file
+// whole part of four digits or more); the last two also when every line read has as many comma
+// fields (commas outside double quotes) as a line whose value a comma that only fields make ends;
+// a value led by U+2212 only in a file of UTF-8 text. A file
 // that reads gives, line by line, the plain conversion of each whole token; a value of digits that
 // a comma and digits up to the end of the line or a field delimiter other than a comma follow is
 // taken only as such an ambiguous line, as is one where a second comma follows those digits, one
@@ -155,6 +157,17 @@ bool IsUngroupedThousands(const std::string& token) {
     return i - first >= 4 && token[first] != '0';
 }
 
+// How many fields a line's commas outside double quotes separate.
+size_t CommaFields(std::string_view value) {
+    size_t fields = 1;
+    bool inQuotes = false;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '"') inQuotes = !inQuotes;
+        if (value[i] == ',' && !inQuotes) ++fields;
+    }
+    return fields;
+}
+
 // What follows the token after blanks and tabs up to a field delimiter, when blanks follow it.
 std::string_view AfterBlanks(std::string_view value, const std::string& token) {
     size_t at = token.size();
@@ -249,15 +262,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What the file must give: every line with a token read whole, or a refusal.
     std::vector<double> expected;
     bool refused = false;
-    std::string refusal;         // the error expected, when known
-    bool utf8 = true;            // every line so far is well-formed UTF-8
-    bool minusTaken = false;     // a value led by U+2212 was taken
-    bool decimalComma = false;   // a line that may hold a decimal comma was taken
-    bool commaAndFields = false; // a line that may hold a decimal comma and fields after it was taken
-    bool grouped = false;        // a line whose digits may be grouped by commas was taken
-    bool pointShown = false;     // a value with a decimal point was read
-    bool fieldShown = false;     // a value ended by a comma that can only separate fields was read
-    bool ungroupedShown = false; // a value of four whole digits or more was read
+    std::string refusal;          // the error expected, when known
+    bool utf8 = true;             // every line so far is well-formed UTF-8
+    bool minusTaken = false;      // a value led by U+2212 was taken
+    bool decimalComma = false;    // a line that may hold a decimal comma was taken
+    bool commaAndFields = false;  // a line that may hold a decimal comma and fields after it was taken
+    bool grouped = false;         // a line whose digits may be grouped by commas was taken
+    bool pointShown = false;      // a value with a decimal point was read
+    bool fieldShown = false;      // a value ended by a comma that can only separate fields was read
+    bool ungroupedShown = false;  // a value of four whole digits or more was read
+    size_t commaFields = 0;       // the comma fields of the first line read
+    bool commaFieldsVary = false; // a line read had more or fewer
     int lineNumber = 0;
     for (const std::string& line : Lines(fuzz::Bytes(data, size))) {
         ++lineNumber;
@@ -328,11 +343,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fieldShown = fieldShown ||
                      (!ambiguous && token.str().size() < value.size() && value[token.str().size()] == ',');
         ungroupedShown = ungroupedShown || IsUngroupedThousands(token.str());
+        if (commaFields == 0) commaFields = CommaFields(value);
+        commaFieldsVary = commaFieldsVary || CommaFields(value) != commaFields;
         minusTaken = minusTaken || minus;
         expected.push_back(number);
     }
-    if (!refused && ((decimalComma && !(pointShown || fieldShown)) || (commaAndFields && !pointShown) ||
-                     (grouped && !(fieldShown && ungroupedShown)) || (minusTaken && !utf8)))
+    // Every line read with as many comma fields as a line that only fields make decides a second
+    // comma, and digits that may be grouped, as fields.
+    const bool fieldsCounted = fieldShown && !commaFieldsVary;
+    if (!refused &&
+        ((decimalComma && !(pointShown || fieldShown)) ||
+         (commaAndFields && !(pointShown || fieldsCounted)) ||
+         (grouped && !((fieldShown && ungroupedShown) || fieldsCounted)) || (minusTaken && !utf8)))
         refused = true;
 
     ScalingList<double> values;

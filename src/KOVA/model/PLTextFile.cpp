@@ -254,6 +254,19 @@ bool IsUngroupedThousands(std::string_view token) {
     return DigitsEnd(token, i) >= i + 4 && token[i] != '0';
 }
 
+// The number of comma-separated fields of a line: one more than its commas outside double quotes
+// (a CSV writer quotes a field that holds a comma: "\"Crude, light\"").
+size_t CommaFieldCount(std::string_view text) {
+    size_t fields = 1;
+    bool quoted = false;
+    for (const char c : text)
+        if (c == '"')
+            quoted = !quoted;
+        else if (c == ',' && !quoted)
+            ++fields;
+    return fields;
+}
+
 // Reads one line of any length without its line end: a line feed, a carriage return and line feed,
 // or a carriage return alone (as older Mac programs end lines); false at the end of the file.
 bool ReadLine(FILE* file, std::string& line) {
@@ -436,9 +449,15 @@ struct Undecided {
 // written without separators tell together that its commas separate fields and that its writer
 // does not group digits; neither alone does: a spreadsheet exports some cells with their digits
 // grouped and others without ("1,23,456" beside "1312.5" in one column), and printf's "%'d," groups
-// every number and ends it with a comma.
+// every number and ends it with a comma. Every line split into as many comma fields as those
+// values' lines tells that a second comma separates fields too: in "-30,100,ES" beside
+// "-125.5,100,NQ", a grouped reading of "-30,100", or one with a decimal comma, would leave the
+// line a field short.
 struct CommaEvidence {
     bool pointShown = false, fieldCommaShown = false, ungroupedShown = false;
+    // The comma fields of the first line read, and whether another line read had more or fewer.
+    size_t commaFields = 0;
+    bool commaFieldsVary = false;
     Undecided decimalComma, decimalCommaAndFields, grouped;
 
     // Notes a line whose separated number may be read more than one way.
@@ -456,13 +475,18 @@ struct CommaEvidence {
         fieldCommaShown = fieldCommaShown || (!separated.Ambiguous() && token.size() < value.size() &&
                                               value[token.size()] == ',');
         ungroupedShown = ungroupedShown || IsUngroupedThousands(token);
+        const size_t fields = CommaFieldCount(value);
+        if (commaFields == 0) commaFields = fields;
+        commaFieldsVary = commaFieldsVary || fields != commaFields;
     }
     // The first line the file did not decide; nullptr when it decided every one. Of one line,
     // what may be its grouped digits is named before a decimal comma followed by fields.
     const Undecided* FirstUndecided() const {
+        const bool fieldsCounted = fieldCommaShown && !commaFieldsVary;
         const bool decimalCommaOpen = decimalComma.line != 0 && !(pointShown || fieldCommaShown);
-        const bool decimalCommaAndFieldsOpen = decimalCommaAndFields.line != 0 && !pointShown;
-        const bool groupedOpen = grouped.line != 0 && !(fieldCommaShown && ungroupedShown);
+        const bool decimalCommaAndFieldsOpen =
+            decimalCommaAndFields.line != 0 && !(pointShown || fieldsCounted);
+        const bool groupedOpen = grouped.line != 0 && !((fieldCommaShown && ungroupedShown) || fieldsCounted);
         const Undecided* first = nullptr;
         for (const auto& [open, undecided] :
              {std::pair(decimalCommaOpen, &decimalComma), std::pair(groupedOpen, &grouped),

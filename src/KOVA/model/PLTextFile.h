@@ -43,8 +43,9 @@
 //   - after digits, a comma and digits, a second comma leaves the line ambiguous too: "250,2,ES"
 //     and "-30,1,2" may be 250 and -30 followed by fields (python's csv module writes a quantity
 //     after the value so), or 250.2 and -30.1 written with a decimal comma between commas, as
-//     printf's "%.2f,%s" writes them in de_DE ("1312,50,ES"). Only a value read with a decimal
-//     point decides these: printf's "%g,%s" writes "250,ES" beside "1312,5,ES";
+//     printf's "%.2f,%s" writes them in de_DE ("1312,50,ES"). A value read with a decimal point
+//     decides these, or the count of comma fields below; a value ended by a comma alone does
+//     not: printf's "%g,%s" writes "250,ES" beside "1312,5,ES";
 //   - digits grouped by commas with their decimals after the whole run ("1,312.50",
 //     "1,23,456.50", "12,34,567.25") are a grouped number whatever the file shows; so is a run
 //     whose line shows on itself that its commas group: the grouped number that begins it has a
@@ -58,7 +59,14 @@
 //     does not group digits (a value whose whole part has four digits or more, "1312.5");
 //     otherwise it is refused at that line. Neither alone decides: a spreadsheet exports some
 //     cells grouped and others not ("1,23,456" beside "1312.5" in one column), and printf's
-//     "%'d,%s" groups every number and ends it with a comma ("1,312,ES" beside "250,ES").
+//     "%'d,%s" groups every number and ends it with a comma ("1,312,ES" beside "250,ES");
+//   - every line of the file split into as many comma fields (its commas outside double quotes,
+//     and one) as a line whose value is ended by a comma that can only separate fields decides
+//     both kinds of second comma as fields: "-30,100,ES" and "250,200,ES" beside "-125.5,100,NQ"
+//     (python's csv module with a quantity) give -30 and 250, since reading "-30,100" as one
+//     number, grouped or with a decimal comma, would leave its line a field short. The writers
+//     above break the count: "%'d,%s" writes "250,ES" beside "1,312,ES", "%g,%s" in de_DE
+//     "250,ES" beside "1312,5,ES".
 // The file is read in one pass: the ambiguous lines are read as their value before the comma and
 // the file is refused at its end when it did not decide them (an error on a later line is raised
 // first).

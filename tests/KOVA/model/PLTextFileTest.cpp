@@ -417,7 +417,8 @@ TEST(PLTextFile, TheFileShowsWhatItsCommaIs) {
          "12.5,ES\n-30,2,ES\n-30,100,ES\n",
          {},
          groupedDigits("-30,100", "-30100", "-30", 3)},
-        {"fields-and-point.txt", "12.5,ES\n-30,100\n", {}, groupedDigits("-30,100", "-30100", "-30", 2)},
+        // As many comma fields as "12.5,ES" shows: -30 and 100 (EveryLineWithAsManyCommaFields).
+        {"fields-and-point.txt", "12.5,ES\n-30,100\n", {12.5, -30}, ""},
         // Ungrouped thousands alone: a spreadsheet groups some cells and not others (here the tab
         // after the number shows it too).
         {"ungrouped-only.txt", "1312.5\t5\n1,23,456\tES\n", {}, separators + "\"1,23,456\" on line 2"},
@@ -476,6 +477,58 @@ TEST(PLTextFile, ALineShowsThatItsCommasGroupDigits) {
     }
 }
 
+// A line whose second comma may separate fields, or whose first comma may group digits or be a
+// decimal comma ("-30,100,ES"), reads as its value before the comma when every line of the file
+// splits into as many comma fields (commas outside double quotes) as a line that can only be read
+// as fields ("-125.5,100,NQ"): read as one number, its value would leave it a field short.
+TEST(PLTextFile, EveryLineWithAsManyCommaFields) {
+    struct Case {
+        const char* name;
+        std::string content;
+        std::vector<double> values; // when the file reads
+        std::string error;          // else the error, without the file
+    } cases[] = {
+        {"three-fields.txt",
+         "-30,100,ES\n250,200,ES\n-125.5,100,NQ\n75,300,ES\n",
+         {-30, 250, -125.5, 75},
+         ""},
+        {"decimal-comma-and-fields.txt", "-30,5,ES\n250,ES,2\n", {-30, 250}, ""},
+        {"two-fields.txt", "-30,100\n250,ES\n", {-30, 250}, ""},
+        {"empty-last-field.txt", "-30,100,\n-125.5,1,\n", {-30, -125.5}, ""},
+        {"quoted-comma.txt", "-30,100,\"Crude, light\"\n-125.5,1,Gold\n", {-30, -125.5}, ""},
+        // A line without a value is no line of the list.
+        {"header.txt", ",Qty,Symbol\n-30,100,ES\n\n-125.5,1,NQ\n", {-30, -125.5}, ""},
+        // A line a field short or over, or no line that only fields make: the file does not decide.
+        {"one-short.txt",
+         "-30,100,ES\n-125.5,100,NQ\n250\n",
+         {},
+         groupedDigits("-30,100", "-30100", "-30", 1)},
+        {"one-over.txt",
+         "-30,100,ES\n-125.5,100,NQ\n250,2,ES,X\n",
+         {},
+         groupedDigits("-30,100", "-30100", "-30", 1)},
+        {"quoted-count.txt",
+         "-30,100,ES\n-125.5,\"1,5\"\n",
+         {},
+         groupedDigits("-30,100", "-30100", "-30", 1)},
+        {"no-field-line.txt", "-30,100,ES\n250,2,ES\n", {}, groupedDigits("-30,100", "-30100", "-30", 1)},
+        {"decimal-comma-short.txt", "-30,5,ES\n250,ES\n", {}, commaAndFields("-30,5", 1)},
+        // printf's "%'d,%s" and, in de_DE, "%g,%s" break the count.
+        {"printf-grouped.txt", "250,ES\n1,312,ES\n", {}, groupedDigits("1,312", "1312", "1", 2)},
+        {"printf-de.txt", "250,ES\n1312,5,ES\n", {}, commaAndFields("1312,5", 2)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectReadOrRefused(WriteFile(c.name, c.content), c.values, c.error);
+    }
+    // python's csv module (tests/data/pltext/make-index-and-fields.sh).
+    const std::string data = std::string(KOVA_SOURCE_DIR) + "/tests/data/pltext/";
+    ExpectReadOrRefused(data + "python-csv-quantity-hundreds.csv", {-30, 250, -125.5, 75}, "");
+    ExpectReadOrRefused(data + "python-csv-quantity-note.csv", {-30, 250, -125.5}, "");
+    ExpectReadOrRefused(data + "python-csv-quantity-hundreds-whole.csv", {},
+                        groupedDigits("-30,100", "-30100", "-30", 1));
+}
+
 // Trade lists whose numbers have their digits grouped, from GNU printf ("%'.2f", "%'d") and
 // LibreOffice Calc in en_IN (lakhs: 1,23,456.50) and en_US, GNU printf's decimal commas between
 // commas in de_DE, and python's csv module with a quantity of 100 after a value
@@ -505,7 +558,8 @@ TEST(PLTextFile, GroupedDigitsFromPrintfLibreOfficeAndPython) {
         {"printf-de_DE-2f-comma.txt", {}, commaAndFields("250,00", 1)},
         {"printf-de_DE-g-comma.txt", {}, commaAndFields("1312,5", 3)},
         {"python-csv-quantity-100.csv", {250, -30, 1312.5, -125.5}, ""},
-        {"python-csv-quantity-100-small.csv", {}, groupedDigits("-30,100", "-30100", "-30", 2)},
+        // "-125.5,1,ES" shows three comma fields, which every line has.
+        {"python-csv-quantity-100-small.csv", {250, -30, -125.5}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
