@@ -17,8 +17,11 @@
 // that begins a whole number grouped by commas (Western
 // 1,234,567 or Indian 12,34,567) only as a line whose digits may be grouped, and never one whose
 // grouped digits have their decimals after them, have a group led by 0, or take the whole run with a
-// tab or semicolon after it. Every refusal is a short message, whatever the
-// length of the line. A file that reads must also write and read again to as many values.
+// tab or semicolon after it. A file whose lines with a value (two or more) are numbered from 0 or 1,
+// in digits, each number followed by a comma, semicolon, tab or blank and a further number, is
+// refused as pandas' row index and values, with a remedy for decimal commas when a further number
+// has one, unless a decimal comma may follow the numbers. Every refusal is a short message,
+// whatever the length of the line. A file that reads must also write and read again to as many values.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -157,6 +160,33 @@ bool IsUngroupedThousands(const std::string& token) {
     return i - first >= 4 && token[first] != '0';
 }
 
+// Whether a line's value is the number n, in digits alone, followed by a comma, semicolon, tab or
+// blank and a further number: up to the next such separator, or in double quotes; with a point,
+// or with a comma for one ("0,250.0", "1;-125,5", "2,\"1312,5\""), as pandas writes its row index
+// and the values. decimalComma is set for a further number with a comma.
+bool IsNumberedLine(std::string_view value, long long n, bool& decimalComma) {
+    const std::string digits = std::to_string(n);
+    if (value.substr(0, digits.size()) != digits || value.size() <= digits.size()) return false;
+    const char separator = value[digits.size()];
+    if (separator != ',' && separator != ';' && separator != '\t' && separator != ' ') return false;
+    std::string further(value.substr(digits.size() + 1));
+    if (!further.empty() && further[0] == '"') {
+        const size_t close = further.find('"', 1);
+        if (close == std::string::npos) return false;
+        further = further.substr(1, close - 1);
+    } else if (const size_t next = further.find(separator); next != std::string::npos) {
+        further.resize(next);
+    }
+    double number = 0;
+    if (ParseDecimal(further, number) == DecimalStatus::Ok) return true;
+    const size_t comma = further.find(',');
+    if (comma == std::string::npos || further.rfind(',') != comma) return false;
+    further[comma] = '.';
+    if (ParseDecimal(further, number) != DecimalStatus::Ok) return false;
+    decimalComma = true;
+    return true;
+}
+
 // How many fields a line's commas outside double quotes separate.
 size_t CommaFields(std::string_view value) {
     size_t fields = 1;
@@ -262,17 +292,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // What the file must give: every line with a token read whole, or a refusal.
     std::vector<double> expected;
     bool refused = false;
-    std::string refusal;          // the error expected, when known
-    bool utf8 = true;             // every line so far is well-formed UTF-8
-    bool minusTaken = false;      // a value led by U+2212 was taken
-    bool decimalComma = false;    // a line that may hold a decimal comma was taken
-    bool commaAndFields = false;  // a line that may hold a decimal comma and fields after it was taken
-    bool grouped = false;         // a line whose digits may be grouped by commas was taken
-    bool pointShown = false;      // a value with a decimal point was read
-    bool fieldShown = false;      // a value ended by a comma that can only separate fields was read
-    bool ungroupedShown = false;  // a value of four whole digits or more was read
-    size_t commaFields = 0;       // the comma fields of the first line read
-    bool commaFieldsVary = false; // a line read had more or fewer
+    std::string refusal;         // the error expected, when known
+    bool utf8 = true;            // every line so far is well-formed UTF-8
+    bool minusTaken = false;     // a value led by U+2212 was taken
+    bool decimalComma = false;   // a line that may hold a decimal comma was taken
+    bool commaAndFields = false; // a line that may hold a decimal comma and fields after it was taken
+    bool grouped = false;        // a line whose digits may be grouped by commas was taken
+    bool pointShown = false;     // a value with a decimal point was read
+    bool fieldShown = false;     // a value ended by a comma that can only separate fields was read
+    bool ungroupedShown = false; // a value of four whole digits or more was read
+    long long numbered = 0, numberedFrom = 0; // the lines with a value, the first one's number
+    bool numberedAll = true;                  // each of them numbered so
+    bool numberedDecimalComma = false;        // with a decimal comma in a further number
+    size_t commaFields = 0;                   // the comma fields of the first line read
+    bool commaFieldsVary = false;             // a line read had more or fewer
     int lineNumber = 0;
     for (const std::string& line : Lines(fuzz::Bytes(data, size))) {
         ++lineNumber;
@@ -306,6 +339,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TrimTrailingWhiteSpace(trimmed);
         text = trimmed.str();
         const std::string_view value = std::string_view(text).substr(text.find(token.str()));
+        // The values of the lines number them from 0 or from 1 (pandas' row index).
+        if (numbered == 0 && !IsNumberedLine(value, 0, numberedDecimalComma)) numberedFrom = 1;
+        numberedAll = numberedAll && IsNumberedLine(value, numberedFrom + numbered, numberedDecimalComma);
+        ++numbered;
         double number = 0;
         const PLTextSeparated separated = PLTextSeparatedNumber(CString(text));
         const bool ambiguous =
@@ -351,6 +388,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every line read with as many comma fields as a line that only fields make decides a second
     // comma, and digits that may be grouped, as fields.
     const bool fieldsCounted = fieldShown && !commaFieldsVary;
+    // Lines numbered from 0 or 1, each with a further number, are pandas' index and values, unless
+    // a decimal comma may follow the numbers, which the file leaves open; a line refused alone waits
+    // for the numbering.
+    const bool decimalCommaOpen =
+        (decimalComma && !(pointShown || fieldShown)) || (commaAndFields && !(pointShown || fieldsCounted));
+    const std::string numberedText =
+        "KOVA reads a profit or loss as the first field of a line, and the first fields number the lines";
+    bool numberedRefusal = false;
+    if (!refused && numberedAll && numbered >= 2 && !decimalCommaOpen) {
+        numberedRefusal = true;
+        refused = true;
+    }
     if (!refused &&
         ((decimalComma && !(pointShown || fieldShown)) ||
          (commaAndFields && !(pointShown || fieldsCounted)) ||
@@ -367,6 +416,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (e.text1.str().size() > path.size() + 480) Fail("a refusal quotes a long text", e.text1.str());
         if (!refusal.empty() && e.text1.str() != refusal)
             Fail("a UTF-16 file or a line holding a NUL byte is refused otherwise", e.text1.str());
+        if (numberedRefusal && e.text1.str().compare(0, numberedText.size(), numberedText) != 0)
+            Fail("a file whose first fields number its lines is refused otherwise", e.text1.str());
+        if (numberedRefusal &&
+            (e.text1.str().find("decimal='.'") != std::string::npos) != numberedDecimalComma)
+            Fail("a numbered file's remedy does not say what its decimal separator shows", e.text1.str());
         return 0;
     } catch (const std::exception& e) {
         if (!refused) Fail(std::string("a file of whole values is refused: ") + e.what(), "");

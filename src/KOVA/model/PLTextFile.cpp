@@ -479,25 +479,96 @@ struct CommaEvidence {
         if (commaFields == 0) commaFields = fields;
         commaFieldsVary = commaFieldsVary || fields != commaFields;
     }
+    // Whether the file left open the decimal comma that a line may hold before a field or fields
+    // ("250,5", "250,5,ES").
+    bool DecimalCommaOpen() const { return DecimalCommaOpenBeforeAField() || DecimalCommaOpenBeforeFields(); }
     // The first line the file did not decide; nullptr when it decided every one. Of one line,
     // what may be its grouped digits is named before a decimal comma followed by fields.
     const Undecided* FirstUndecided() const {
-        const bool fieldsCounted = fieldCommaShown && !commaFieldsVary;
-        const bool decimalCommaOpen = decimalComma.line != 0 && !(pointShown || fieldCommaShown);
-        const bool decimalCommaAndFieldsOpen =
-            decimalCommaAndFields.line != 0 && !(pointShown || fieldsCounted);
-        const bool groupedOpen = grouped.line != 0 && !((fieldCommaShown && ungroupedShown) || fieldsCounted);
+        const bool groupedOpen =
+            grouped.line != 0 && !((fieldCommaShown && ungroupedShown) || FieldsCounted());
         const Undecided* first = nullptr;
         for (const auto& [open, undecided] :
-             {std::pair(decimalCommaOpen, &decimalComma), std::pair(groupedOpen, &grouped),
-              std::pair(decimalCommaAndFieldsOpen, &decimalCommaAndFields)})
+             {std::pair(DecimalCommaOpenBeforeAField(), &decimalComma), std::pair(groupedOpen, &grouped),
+              std::pair(DecimalCommaOpenBeforeFields(), &decimalCommaAndFields)})
             if (open && (!first || undecided->line < first->line)) first = undecided;
         return first;
     }
+
+private:
+    bool FieldsCounted() const { return fieldCommaShown && !commaFieldsVary; }
+    bool DecimalCommaOpenBeforeAField() const {
+        return decimalComma.line != 0 && !(pointShown || fieldCommaShown);
+    }
+    bool DecimalCommaOpenBeforeFields() const {
+        return decimalCommaAndFields.line != 0 && !(pointShown || FieldsCounted());
+    }
+};
+
+// Whether the first fields of a file number its lines, as pandas writes its row index before the
+// values ("0,250.0", "1,-125.5", ...; from 1 where the index was set so): the value of each line
+// with one is the count of such lines before it, from 0 or from 1, in digits alone, and after it a
+// comma, semicolon, tab or blank begins a further number (the value pandas wrote; in double quotes
+// when it holds the separator; with a point or a decimal comma). A colon is no separator pandas
+// writes: "0:30" begins a time.
+class LineNumbering {
+public:
+    // Notes the value of the next line that holds one (value begins at it).
+    void Note(int line, std::string_view value) {
+        if (!holds_) return;
+        holds_ = NumbersTheLine(value);
+        if (!holds_) return;
+        if (counted_++ == 0) firstLine_ = line;
+        lastLine_ = line;
+    }
+    // Whether every line so far is numbered, and whether the file's are (two lines or more).
+    bool MayHold() const { return holds_; }
+    bool Holds() const { return holds_ && counted_ >= 2; }
+    // The first and the last number and their lines; whether a further number has a decimal comma.
+    std::string First() const { return std::to_string(from_); }
+    std::string Last() const { return std::to_string(from_ + counted_ - 1); }
+    int FirstLine() const { return firstLine_; }
+    int LastLine() const { return lastLine_; }
+    bool DecimalComma() const { return decimalComma_; }
+
+private:
+    bool NumbersTheLine(std::string_view value) {
+        const size_t end = DigitsEnd(value, 0);
+        const std::string_view number = value.substr(0, end);
+        if (counted_ == 0 && number != "0" && number != "1") return false;
+        if (counted_ == 0) from_ = number == "1" ? 1 : 0;
+        if (number != std::to_string(from_ + counted_) || end == value.size() ||
+            std::string_view(",; \t").find(value[end]) == std::string_view::npos)
+            return false;
+        std::string_view further = value.substr(end + 1);
+        if (!further.empty() && further[0] == '"') {
+            const size_t close = further.find('"', 1);
+            if (close == std::string_view::npos) return false;
+            further = further.substr(1, close - 1);
+        } else {
+            further = further.substr(0, further.find(value[end]));
+        }
+        if (IsDecimal(further)) return true;
+        // pandas' decimal=",": "0;250,0", "0,\"250,0\"".
+        std::string point(further);
+        const size_t comma = point.find(',');
+        if (comma == std::string::npos || point.find(',', comma + 1) != std::string::npos) return false;
+        point[comma] = '.';
+        if (!IsDecimal(point)) return false;
+        decimalComma_ = true;
+        return true;
+    }
+
+    bool holds_ = true, decimalComma_ = false;
+    long long counted_ = 0, from_ = 0;
+    int firstLine_ = 0, lastLine_ = 0;
 };
 
 // Reads a profit-and-loss text file line by line, refusing it at the first line that does not read
-// whole, and at its end for the lines whose commas it did not decide.
+// whole, and at its end for the lines whose commas it did not decide. While every line so far is
+// numbered (LineNumbering), a line's refusal waits: the file may be an index and values, whose
+// lines read whole only as that (pandas' "1,250.0" is no 1,250.0 with thousands), and it is refused
+// as such at its end.
 class PLTextReader {
 public:
     PLTextReader(const CString& fileName, FILE* file) : fileName_(fileName), file_(file) {}
@@ -510,10 +581,12 @@ public:
             double number = 0;
             if (ReadValue(line, number)) values.Add(number);
         }
-        if (std::ferror(file_))
+        if (std::ferror(file_)) {
+            RaiseWaiting();
             RaiseAssertion(__FILE__, __LINE__,
                            "unable to read profit/loss file " + fileName_ + ": " +
                                CString(std::strerror(errno)));
+        }
         RefuseWhatTheFileLeftOpen();
     }
 
@@ -523,7 +596,13 @@ private:
     // Outside text as an error quotes it, read as UTF-8 while the file is so far.
     CString Quote(std::string_view text) const { return CString(Quoted(text, utf8_)); }
 
-    // Refuses a line that is no text of a profit-and-loss file, whatever its value.
+    // Raises the refusal of an earlier line that waits, if one does.
+    void RaiseWaiting() const {
+        if (!waiting_.IsEmpty()) RaiseAssertion(__FILE__, __LINE__, waiting_);
+    }
+
+    // Refuses a line that is no text of a profit-and-loss file, whatever its value (an earlier
+    // line's refusal first).
     void CheckWholeLine(std::string& line) {
         const char* const unicodeText =
             " (Unicode) text file: KOVA reads profit/loss files saved as ANSI (Windows-1252) or UTF-8 text";
@@ -540,75 +619,88 @@ private:
         // A line holding a NUL byte is damaged (a crash can leave a zero-filled block): it may have
         // held a trade, so it is refused rather than trimmed to an empty line and skipped, or read
         // as the part of a value before the NULs.
-        if (line.find('\0') != std::string::npos)
+        if (line.find('\0') != std::string::npos) {
+            RaiseWaiting();
             RaiseAssertion(__FILE__, __LINE__, NulLineText(fileName_, lineNumber_));
+        }
         if (utf8_ && !IsUtf8(line)) utf8_ = false;
     }
 
-    // The value of a line into number; false for a line without one. Refuses a value that is not
-    // read whole.
+    // The value of a line into number; false for a line without one, or one refused while the
+    // lines are numbered (its refusal waits).
     bool ReadValue(const std::string& line, double& number) {
         const ValueLine text(line);
+        if (text.Token().empty()) return false;
+        numbering_.Note(lineNumber_, text.Value());
+        if (!numbering_.MayHold()) RaiseWaiting();
+        const CString refusal = ValueRefusal(text, number);
+        if (refusal.IsEmpty()) return true;
+        if (!numbering_.MayHold()) RaiseAssertion(__FILE__, __LINE__, refusal);
+        if (waiting_.IsEmpty()) waiting_ = refusal;
+        return false;
+    }
+
+    // Why the value of a line is not read whole, empty when it is: number receives it, and what it
+    // shows of the file's commas is noted.
+    CString ValueRefusal(const ValueLine& text, double& number) {
         const std::string_view value = text.Value(), token = text.Token();
-        if (token.empty()) return false;
         const auto quoted = [&](std::string_view piece) { return Quote(text.Written(piece)); };
         // "09:30:00,250.00" would read as 9: a time is refused as a leading date is.
         if (const std::string_view time = TimeOf(value); !time.empty())
-            RaiseAssertion(__FILE__, __LINE__,
-                           "KOVA reads a profit or loss as a number, not a time: \"" + quoted(time) + "\"" +
-                               Where(lineNumber_));
+            return "KOVA reads a profit or loss as a number, not a time: \"" + quoted(time) + "\"" +
+                   Where(lineNumber_);
         const SeparatedNumber separated = SeparatedNumberOf(value);
-        CheckSeparatedNumber(text, separated);
-        RefuseMark(text);
+        if (CString refusal = SeparatedNumberRefusal(text, separated); !refusal.IsEmpty()) return refusal;
+        if (CString refusal = MarkRefusal(text); !refusal.IsEmpty()) return refusal;
         if (const char* problem = TokenProblem(CString(token), number))
-            RaiseAssertion(__FILE__, __LINE__, problem + quoted(token) + Where(lineNumber_));
+            return problem + quoted(token) + Where(lineNumber_);
         evidence_.NoteValue(token, value, separated);
         if (text.UnicodeMinus() && minusLine_ == 0) {
             minusLine_ = lineNumber_;
             minusValue_ = text.Written(token);
         }
-        return true;
+        return CString();
     }
 
     // A number the line writes with a decimal comma or thousands separators: noted when the file
     // may decide it, else refused.
-    void CheckSeparatedNumber(const ValueLine& text, const SeparatedNumber& separated) {
+    CString SeparatedNumberRefusal(const ValueLine& text, const SeparatedNumber& separated) {
         const std::string_view number = separated.number;
-        if (number.empty()) return;
+        if (number.empty()) return CString();
         if (separated.Ambiguous()) {
             evidence_.NoteAmbiguous(lineNumber_, separated, text);
-        } else if (IsPointGroupedOnly(number)) {
-            RaiseAssertion(__FILE__, __LINE__,
-                           kSeparatorsText + CString(", and \"") + Quote(text.Written(number)) +
-                               "\" may be written with a point between thousands: write it "
-                               "without the points, or with more or fewer than three decimals" +
-                               Where(lineNumber_));
-        } else {
-            RaiseAssertion(__FILE__, __LINE__,
-                           kSeparatorsText + CString(": \"") + Quote(text.Written(number)) + "\"" +
-                               Where(lineNumber_));
+            return CString();
         }
+        if (IsPointGroupedOnly(number))
+            return kSeparatorsText + CString(", and \"") + Quote(text.Written(number)) +
+                   "\" may be written with a point between thousands: write it without the points, or with "
+                   "more or fewer than three decimals" +
+                   Where(lineNumber_);
+        return kSeparatorsText + CString(": \"") + Quote(text.Written(number)) + "\"" + Where(lineNumber_);
     }
 
-    // Refuses a value followed by a mark that makes it another number than it reads.
-    void RefuseMark(const ValueLine& text) const {
+    // A value followed by a mark that makes it another number than it reads.
+    CString MarkRefusal(const ValueLine& text) const {
         Mark mark;
         const std::string_view marked = MarkedValue(text.Value(), mark);
         if (mark == Mark::Percent)
             // "25 %" is a quarter, not 25: a percentage is refused rather than read as its number.
-            RaiseAssertion(__FILE__, __LINE__,
-                           "KOVA reads a profit or loss as a number, not a percentage: \"" +
-                               Quote(text.Written(marked)) + "\"" + Where(lineNumber_));
+            return "KOVA reads a profit or loss as a number, not a percentage: \"" +
+                   Quote(text.Written(marked)) + "\"" + Where(lineNumber_);
         if (mark == Mark::Sign)
             // "125.50 DR" is a debit: a sign after the number is refused rather than dropped.
-            RaiseAssertion(__FILE__, __LINE__,
-                           "KOVA reads a profit or loss with its sign before the number: \"" +
-                               Quote(text.Written(marked)) + "\"" + Where(lineNumber_));
+            return "KOVA reads a profit or loss with its sign before the number: \"" +
+                   Quote(text.Written(marked)) + "\"" + Where(lineNumber_);
+        return CString();
     }
 
-    // Refuses the file at the first line whose commas it did not decide, or for a value led by
-    // U+2212 in a file that is not UTF-8 text.
+    // Refuses a file whose first fields number its lines, unless a line may hold a decimal comma
+    // after its number (a German list "0,25" / "1,5"), which the file did not decide; then at the
+    // first line that waits or whose commas the file did not decide, or for a value led by U+2212
+    // in a file that is not UTF-8 text.
     void RefuseWhatTheFileLeftOpen() const {
+        if (numbering_.Holds() && (!waiting_.IsEmpty() || !evidence_.DecimalCommaOpen())) RefuseNumbering();
+        RaiseWaiting();
         const Undecided* first = evidence_.FirstUndecided();
         if (first == &evidence_.decimalComma)
             RaiseAssertion(__FILE__, __LINE__,
@@ -619,6 +711,24 @@ private:
         if (minusLine_ != 0 && !utf8_)
             RaiseAssertion(__FILE__, __LINE__,
                            "unknown digit character in " + Quote(minusValue_) + Where(minusLine_));
+    }
+
+    // pandas' to_csv() writes the row index before the values by default: read as the trades they
+    // would be 0, 1, ..., 9. Its arguments index=False and header=False write the values alone
+    // (the header, ",PL" above the index, would be "PL"); decimal="." with a point.
+    [[noreturn]] void RefuseNumbering() const {
+        RaiseAssertion(
+            __FILE__, __LINE__,
+            "KOVA reads a profit or loss as the first field of a line, and the first fields number the lines "
+            "(\"" +
+                CString(numbering_.First()) + "\" on line " + LongToCString(numbering_.FirstLine()) +
+                " to \"" + CString(numbering_.Last()) + "\"" + Where(numbering_.LastLine()) +
+                "), as pandas writes its row index before the values: write the list again without the index "
+                "and the header" +
+                (numbering_.DecimalComma()
+                     ? ", with a decimal point (pandas: to_csv(index=False, header=False, "
+                       "decimal='.'))"
+                     : " (pandas: to_csv(index=False, header=False))"));
     }
 
     // "-30,2,ES": -30.2 with a decimal comma, or -30 and fields; "-30,100,ES": -30100 with its
@@ -645,6 +755,8 @@ private:
     FILE* file_;
     int lineNumber_ = 0;
     CommaEvidence evidence_;
+    LineNumbering numbering_;
+    CString waiting_; // the refusal of the first line refused while the lines are numbered
     // Whether every line so far is well-formed UTF-8, and the first value read with U+2212 as its
     // minus.
     bool utf8_ = true;

@@ -86,6 +86,17 @@
 // Unambiguous lines read as the format has always read them: "-30,LE,2004-01-05" gives -30,
 // "250.00 2004-01-05" 250, "12.5,3" 12.5, "7;closed" 7.
 //
+// A file whose values number its lines is refused: pandas' DataFrame.to_csv() writes the row
+// index before the values by default (",PL" / "0,250.0" / "1,-125.5" ...), which would read as the
+// trades 0, 1, 2, ... Every line with a value (two lines or more) then begins with its count among
+// them, from 0 or from 1, in digits alone, followed by a comma, semicolon, tab or blank and a
+// further number (with a point or a decimal comma, in double quotes when it holds the separator,
+// as pandas writes it: "1,250.0,ES", "0;250,0;ES", "0,\"250,0\""). A line that would be refused on
+// its own ("1,250.0", a grouped number with its decimals) waits while the lines are numbered: the
+// file is refused as numbered when every line is, else at that line. A file that leaves open
+// whether the comma after the numbers is a decimal comma ("0,25" / "1,5", a German one-column
+// list, no line showing a point or field commas) is refused for that instead.
+//
 // An error quotes at most some 40 characters of the text it refuses, as the file holds them: a
 // line of UTF-8 text (while the file is UTF-8 so far) is shown in Windows-1252, the text of
 // messages; control bytes as "\xNN"; a no-break space, a narrow no-break space, a byte-order mark
@@ -143,9 +154,15 @@ size_t PLTextReadUnicodeMinus(std::string& line);
 // profit or loss as a number, not a percentage: \"25 %\" on line N of NAME"), a sign after the
 // number ("KOVA reads a profit or loss with its sign before the number: \"125.50 DR\" on line N of
 // NAME"), a time ("KOVA reads a profit or loss as a number, not a time: \"09:30:00\" on line N of
-// NAME") or a reading error raises EErrort and leaves list as it was. A UTF-8 byte-order mark at the start of
-// the file is skipped; a UTF-16 or UTF-32 one refuses the file ("NAME is a UTF-16 (Unicode) text file:
-// KOVA reads profit/loss files saved as ANSI (Windows-1252) or UTF-8 text", or "a UTF-32 ...").
+// NAME"), a file whose values number its lines ("KOVA reads a profit or loss as the first field of
+// a line, and the first fields number the lines (\"0\" on line 2 to \"9\" on line 11 of NAME), as
+// pandas writes its row index before the values: write the list again without the index and the
+// header (pandas: to_csv(index=False, header=False))"; when a further number has a decimal comma,
+// "... and the header, with a decimal point (pandas: to_csv(index=False, header=False,
+// decimal='.'))") or a reading error raises EErrort and leaves list as it was. A UTF-8 byte-order
+// mark at the start of the file is skipped; a UTF-16 or UTF-32 one refuses the file ("NAME is a
+// UTF-16 (Unicode) text file: KOVA reads profit/loss files saved as ANSI (Windows-1252) or UTF-8
+// text", or "a UTF-32 ...").
 void ReadPLTextFile(const CString& fileName, ScalingList<double>& list);
 
 // Writes every value "%lf" on a line of its own, replacing the file durably in one step

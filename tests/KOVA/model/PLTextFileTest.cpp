@@ -529,6 +529,117 @@ TEST(PLTextFile, EveryLineWithAsManyCommaFields) {
                         groupedDigits("-30,100", "-30100", "-30", 1));
 }
 
+// The error for a file whose first fields number its lines (pandas' row index), from first on
+// line firstLine to last on line lastLine of path.
+std::string numberedLines(const std::string& first, int firstLine, const std::string& last, int lastLine,
+                          const std::string& path, bool decimalComma = false) {
+    return "KOVA reads a profit or loss as the first field of a line, and the first fields number the lines "
+           "(\"" +
+           first + "\" on line " + std::to_string(firstLine) + " to \"" + last + "\" on line " +
+           std::to_string(lastLine) + " of " + path +
+           "), as pandas writes its row index before the values: write the list again without the index and "
+           "the header" +
+           (decimalComma ? ", with a decimal point (pandas: to_csv(index=False, header=False, decimal='.'))"
+                         : " (pandas: to_csv(index=False, header=False))");
+}
+
+// A file whose first fields number its lines from 0 or 1, each beside a further number, is what
+// pandas' to_csv() writes by default (its row index, then the values): refused, naming the remedy,
+// rather than read as the trades 0, 1, 2, ... A line that would be refused alone ("1,250.0", a
+// grouped number with its decimals) waits for the file to show whether every line is numbered.
+TEST(PLTextFile, AFileWhoseFirstFieldsNumberItsLinesIsRefused) {
+    // The numbers of the first and the last line numbered and their lines, when the file is
+    // refused so, and whether the remedy is the one for decimal commas.
+    struct Numbering {
+        const char *first, *last;
+        int firstLine, lastLine;
+        bool decimalComma = false;
+    };
+    struct Case {
+        const char* name;
+        std::string content;
+        Numbering numbering;        // first is nullptr when the file is not refused so
+        std::vector<double> values; // else what the file reads
+        std::string error = "";     // or the error, without the file
+    } cases[] = {
+        {"from-0.txt", "0,250.0\n1,-125.5\n2,1312.5\n", {"0", "2", 1, 3}, {}},
+        {"header.txt", ",PL\n0,250.0\n1,-125.5\n", {"0", "1", 2, 3}, {}},
+        {"from-1-waits.txt", "1,250.0,ES\n2,-30,ES\n", {"1", "2", 1, 2}, {}},
+        {"tab.txt", "0\t250.0\n\n1\t-30\n", {"0", "1", 1, 3}, {}},
+        {"blank.txt", "0 250\n1 -30\n", {"0", "1", 1, 2}, {}},
+        {"exponents.txt", "0,1e-05\n1,2.5E+3\n", {"0", "1", 1, 2}, {}},
+        {"semicolon-decimal-comma.txt", "0;250,5;ES\n1;-30,25;ES\n", {"0", "1", 1, 2, true}, {}},
+        {"quoted-decimal-comma.txt", "0,\"250,5\"\n1,\"-30,25\"\n", {"0", "1", 1, 2, true}, {}},
+        // Not every line numbered, or nothing beside the numbers: read as before.
+        {"gap.txt", "0,250.0\n2,-30\n", {}, {0, 2}},
+        {"last-breaks.txt", "0,250.0\n1,-125.5\n2,1312.5\n4,5\n", {}, {0, 1, 2, 4}},
+        {"one-line.txt", "1,-2\n", {}, {1}},
+        {"no-number-beside.txt", "0,ES\n1,ES\n", {}, {0, 1}},
+        {"colon.txt", "0:30\n1:45\n", {}, {}, aTime + "\"0:30\" on line 1"},
+        // A German list whose values only begin 0, 1: the decimal comma stays refused.
+        {"german.txt", "0,25\n1,5\n", {}, {}, separators + "\"0,25\" on line 1"},
+        // The refusal that waits comes when the numbering breaks, before a later line's.
+        {"waits-then-breaks.txt", "1,250.0\n3,-30\n$5\n", {}, {}, separators + "\"1,250.0\" on line 1"},
+        {"waits-then-nul.txt",
+         std::string("1,250.0\n2,-30\n\0\n", 17),
+         {},
+         {},
+         separators + "\"1,250.0\" on line 1"},
+        {"breaks-later.txt", "0,250.0\n1,-125.5\n$5\n", {}, {}, "unknown digit character in $5 on line 3"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = WriteFile(c.name, c.content);
+        const Numbering& n = c.numbering;
+        if (!n.first) {
+            ExpectReadOrRefused(path, c.values, c.error);
+            continue;
+        }
+        ScalingList<double> list = ListOf({7});
+        EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }),
+                  numberedLines(n.first, n.firstLine, n.last, n.lastLine, path, n.decimalComma));
+        EXPECT_EQ(Values(list), (std::vector<double>{7}));
+    }
+}
+
+// pandas' own files (tests/data/pltext/make-index-and-fields.sh): ten trades summing to 12,963.18,
+// written with the index by default, from 1, as whole numbers, and in German (semicolons, decimal
+// commas), refused; each written again as the refusal says reads the trades.
+TEST(PLTextFile, PandasFilesWithTheirIndexAndWrittenAgainAsTheRefusalSays) {
+    const std::string data = std::string(KOVA_SOURCE_DIR) + "/tests/data/pltext/";
+    const std::vector<double> trades = {250,     -125.5, 1312.5,  4810.25, -980,
+                                        3275.68, 2100,   -450.75, 1271,    1500};
+    struct Case {
+        const char* name;
+        std::string first, last; // the numbers of its first and last line
+        int firstLine, lastLine;
+        bool decimalComma;
+        std::vector<double> remedied; // what its remedy reads
+    } cases[] = {
+        {"pandas-index", "0", "9", 2, 11, false, trades},
+        {"pandas-index-from-1-symbol", "1", "10", 1, 10, false, trades},
+        {"pandas-index-whole",
+         "0",
+         "9",
+         2,
+         11,
+         false,
+         {250, -126, 1312, 4810, -980, 3276, 2100, -451, 1271, 1500}},
+        {"pandas-index-semicolon-decimal-comma", "0", "9", 2, 11, true, trades},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = data + c.name + ".csv";
+        ScalingList<double> list = ListOf({7});
+        EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }),
+                  numberedLines(c.first, c.firstLine, c.last, c.lastLine, path, c.decimalComma));
+        EXPECT_EQ(Values(list), (std::vector<double>{7}));
+        ExpectReadOrRefused(data + c.name + "-remedy.csv", c.remedied, "");
+    }
+    // index=False alone leaves the header, "PL".
+    ExpectReadOrRefused(data + "pandas-index-false.csv", {}, "unknown digit character in PL on line 1");
+}
+
 // Trade lists whose numbers have their digits grouped, from GNU printf ("%'.2f", "%'d") and
 // LibreOffice Calc in en_IN (lakhs: 1,23,456.50) and en_US, GNU printf's decimal commas between
 // commas in de_DE, and python's csv module with a quantity of 100 after a value
