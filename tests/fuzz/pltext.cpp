@@ -18,7 +18,8 @@
 // 1,234,567 or Indian 12,34,567) only as a line whose digits may be grouped, and never one whose
 // grouped digits have their decimals after them, have a group led by 0, or take the whole run with a
 // tab or semicolon after it. A file whose lines with a value (two or more) are numbered from 0 or 1,
-// in digits, each number followed by a comma, semicolon, tab or blank and a further number, is
+// in digits, each number followed by a comma, semicolon, tab or blank and a further number, one of
+// them at least beginning with no number that separators may make, is
 // refused as pandas' row index and values, with a remedy for decimal commas when a further number
 // has one, unless a decimal comma may follow the numbers. Every refusal is a short message,
 // whatever the length of the line. A file that reads must also write and read again to as many values.
@@ -304,6 +305,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     long long numbered = 0, numberedFrom = 0; // the lines with a value, the first one's number
     bool numberedAll = true;                  // each of them numbered so
     bool numberedDecimalComma = false;        // with a decimal comma in a further number
+    bool numberedPlain = false;               // one of them begins with no separated number
     size_t commaFields = 0;                   // the comma fields of the first line read
     bool commaFieldsVary = false;             // a line read had more or fewer
     int lineNumber = 0;
@@ -342,6 +344,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The values of the lines number them from 0 or from 1 (pandas' row index).
         if (numbered == 0 && !IsNumberedLine(value, 0, numberedDecimalComma)) numberedFrom = 1;
         numberedAll = numberedAll && IsNumberedLine(value, numberedFrom + numbered, numberedDecimalComma);
+        numberedPlain = numberedPlain || PLTextSeparatedNumber(CString(text)).number.IsEmpty();
         ++numbered;
         double number = 0;
         const PLTextSeparated separated = PLTextSeparatedNumber(CString(text));
@@ -396,7 +399,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string numberedText =
         "KOVA reads a profit or loss as the first field of a line, and the first fields number the lines";
     bool numberedRefusal = false;
-    if (!refused && numberedAll && numbered >= 2 && !decimalCommaOpen) {
+    if (!refused && numberedAll && numbered >= 2 && numberedPlain && !decimalCommaOpen) {
         numberedRefusal = true;
         refused = true;
     }

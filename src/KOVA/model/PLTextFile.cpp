@@ -510,7 +510,9 @@ private:
 // with one is the count of such lines before it, from 0 or from 1, in digits alone, and after it a
 // comma, semicolon, tab or blank begins a further number (the value pandas wrote; in double quotes
 // when it holds the separator; with a point or a decimal comma). A colon is no separator pandas
-// writes: "0:30" begins a time.
+// writes: "0:30" begins a time. One line at least must begin with no number that separators may
+// make ("0,250.0", "2,-125.5", not "1,250.0"): grouped numbers whose thousands happen to count the
+// lines ("1,078.35" / "2,709.09", as printf's "%'.2f" writes them) are no index.
 class LineNumbering {
 public:
     // Notes the value of the next line that holds one (value begins at it).
@@ -523,7 +525,7 @@ public:
     }
     // Whether every line so far is numbered, and whether the file's are (two lines or more).
     bool MayHold() const { return holds_; }
-    bool Holds() const { return holds_ && counted_ >= 2; }
+    bool Holds() const { return holds_ && counted_ >= 2 && plain_; }
     // The first and the last number and their lines; whether a further number has a decimal comma.
     std::string First() const { return std::to_string(from_); }
     std::string Last() const { return std::to_string(from_ + counted_ - 1); }
@@ -548,6 +550,7 @@ private:
         } else {
             further = further.substr(0, further.find(value[end]));
         }
+        plain_ = plain_ || SeparatedNumberOf(value).number.empty();
         if (IsDecimal(further)) return true;
         // pandas' decimal=",": "0;250,0", "0,\"250,0\"".
         std::string point(further);
@@ -560,6 +563,7 @@ private:
     }
 
     bool holds_ = true, decimalComma_ = false;
+    bool plain_ = false; // a line numbered begins with no number that separators may make
     long long counted_ = 0, from_ = 0;
     int firstLine_ = 0, lastLine_ = 0;
 };

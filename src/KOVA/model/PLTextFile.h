@@ -91,7 +91,9 @@
 // trades 0, 1, 2, ... Every line with a value (two lines or more) then begins with its count among
 // them, from 0 or from 1, in digits alone, followed by a comma, semicolon, tab or blank and a
 // further number (with a point or a decimal comma, in double quotes when it holds the separator,
-// as pandas writes it: "1,250.0,ES", "0;250,0;ES", "0,\"250,0\""). A line that would be refused on
+// as pandas writes it: "1,250.0,ES", "0;250,0;ES", "0,\"250,0\""), and one line at least begins
+// with no number that separators may make ("0,250.0", "2,-125.5"; grouped numbers whose thousands
+// happen to count the lines, "1,078.35" / "2,709.09", are no index). A line that would be refused on
 // its own ("1,250.0", a grouped number with its decimals) waits while the lines are numbered: the
 // file is refused as numbered when every line is, else at that line. A file that leaves open
 // whether the comma after the numbers is a decimal comma ("0,25" / "1,5", a German one-column

@@ -576,6 +576,14 @@ TEST(PLTextFile, AFileWhoseFirstFieldsNumberItsLinesIsRefused) {
         {"one-line.txt", "1,-2\n", {}, {1}},
         {"no-number-beside.txt", "0,ES\n1,ES\n", {}, {0, 1}},
         {"colon.txt", "0:30\n1:45\n", {}, {}, aTime + "\"0:30\" on line 1"},
+        // Grouped numbers whose thousands count the lines (printf's "%'.2f", "%'d,%s"): no line
+        // begins with a number that no separators make.
+        {"grouped-thousands.txt", "1,078.35\n2,709.09\n", {}, {}, separators + "\"1,078.35\" on line 1"},
+        {"grouped-thousands-fields.txt",
+         "1,312,ES\n2,709,ES\n",
+         {},
+         {},
+         groupedDigits("1,312", "1312", "1", 1)},
         // A German list whose values only begin 0, 1: the decimal comma stays refused.
         {"german.txt", "0,25\n1,5\n", {}, {}, separators + "\"0,25\" on line 1"},
         // The refusal that waits comes when the numbering breaks, before a later line's.
