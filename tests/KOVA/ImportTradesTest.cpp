@@ -34,6 +34,17 @@ std::vector<double> ListValues(const ScalingList<double>& list) {
     return {list.begin(), list.end()};
 }
 
+// Renders each message box that the responder answers from now on to the PNG of that name, as a
+// user sees it; installed after the responder, whose end removes it.
+void RenderMessageBoxesAs(const std::string& name) {
+    const ui::ModalHook answer = ui::GetModalHook();
+    ui::SetModalHook([answer, name](TForm& f) {
+        if (ui::IsMessageBox(f))
+            EXPECT_TRUE(ui::testing::RenderToPng(f, ui::testing::PngPath(KOVA_BINARY_DIR, name)));
+        answer(f);
+    });
+}
+
 // The grid of the Enter Data dialog on screen.
 TEnterDataForm& EnterDataOf(TForm& form) {
     return dynamic_cast<TEnterDataForm&>(form);
@@ -169,17 +180,10 @@ TEST_F(ImportTrades, APandasListWithItsRowIndexIsRefusedAndItsRemedyReads) {
     SetList({1, 2, 3});
     {
         Responder r;
-        const ui::ModalHook answer = ui::GetModalHook();
-        ui::SetModalHook([&](TForm& f) {
-            if (ui::IsMessageBox(f))
-                EXPECT_TRUE(
-                    ui::testing::RenderToPng(f, ui::testing::PngPath(KOVA_BINARY_DIR, "PandasIndexBox")));
-            answer(f);
-        });
+        RenderMessageBoxesAs("PandasIndexBox");
         r.NextModal().Expect("ImportTradesForm").Press("ASCII").Close(mrCancel);
         r.ChooseFile(indexed);
         page->ShowModal();
-        ui::SetModalHook(answer);
         ASSERT_EQ(r.Messages().size(), 1u);
         EXPECT_EQ(
             r.Messages()[0].text,
@@ -296,13 +300,7 @@ TEST_F(ImportTrades, AnErrorValueInAResultCellNamesTheCellAndTheFile) {
     TImportTradeStationForm dialog(nullptr);
     dialog.Document = &doc;
     Responder r;
-    const ui::ModalHook answer = ui::GetModalHook();
-    ui::SetModalHook([&](TForm& f) {
-        if (ui::IsMessageBox(f))
-            EXPECT_TRUE(
-                ui::testing::RenderToPng(f, ui::testing::PngPath(KOVA_BINARY_DIR, "ReportErrorValueBox")));
-        answer(f);
-    });
+    RenderMessageBoxesAs("ReportErrorValueBox");
     r.NextModal().Expect("ImportTradeStationForm").Press("OK").Press("Cancel");
     r.ChooseFile(Fixture("lo_err_div0.xls"));
     dialog.Execute();
@@ -358,13 +356,7 @@ TEST_F(ImportTrades, DamagedReportsGiveAnErrorBoxNotACrash) {
         TImportTradeStationForm dialog(nullptr);
         dialog.Document = &doc;
         Responder r;
-        const ui::ModalHook answer = ui::GetModalHook();
-        ui::SetModalHook([&](TForm& f) {
-            if (ui::IsMessageBox(f) && std::string(file) == "workbook-freexl-segv.xls")
-                EXPECT_TRUE(
-                    ui::testing::RenderToPng(f, ui::testing::PngPath(KOVA_BINARY_DIR, "DamagedReportBox")));
-            answer(f);
-        });
+        if (std::string(file) == "workbook-freexl-segv.xls") RenderMessageBoxesAs("DamagedReportBox");
         r.NextModal().Expect("ImportTradeStationForm").Press("OK").Press("Cancel");
         r.ChooseFile(Fixture(file));
         dialog.Execute();

@@ -109,6 +109,21 @@ std::string commaAndFields(const std::string& number, int line = 1) {
            " followed by another field: write the value with a decimal point (" + decimal + " or " + value +
            ".0) on line " + std::to_string(line);
 }
+// A file a test writes: what it reads, or the error it raises (without " of " and its path).
+struct FileCase {
+    const char* name;
+    std::string content;
+    std::vector<double> values; // when the file reads
+    std::string error;          // else the error, without the file
+};
+// Writes each file and holds it to what it reads or raises, the list given kept on a refusal.
+void ExpectFilesReadOrRefused(const std::vector<FileCase>& cases) {
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectReadOrRefused(WriteFile(c.name, c.content), c.values, c.error);
+    }
+}
+
 std::string Repeat(const std::string& text, int times) {
     std::string repeated;
     for (int i = 0; i < times; ++i)
@@ -374,12 +389,7 @@ TEST(PLTextFile, SpreadsheetExportsOfOtherLocales) {
 // ("-30,100,ES"), reads as its value before the comma when other lines of the file show which it
 // is, before or after it; otherwise the file is refused at its first such line.
 TEST(PLTextFile, TheFileShowsWhatItsCommaIs) {
-    struct Case {
-        const char* name;
-        std::string content;
-        std::vector<double> values; // when the file reads
-        std::string error;          // else the error, without the file
-    } cases[] = {
+    ExpectFilesReadOrRefused({
         {"point-before.txt", "12.5\n250,5\n-30,2;ES\n", {12.5, 250, -30}, ""},
         {"point-after.txt", "250,5\n-30,2;ES\n12.5\n", {250, -30, 12.5}, ""},
         {"fields-before.txt", "250,ES\n-30,2\n", {250, -30}, ""},
@@ -432,11 +442,7 @@ TEST(PLTextFile, TheFileShowsWhatItsCommaIs) {
         {"decimals.txt", "250,ES\n1312,ES\n1,23,456.50,ES\n", {}, separators + "\"1,23,456.50\" on line 3"},
         // Read in one pass: an error on a later line comes first.
         {"later-error.txt", "-30,100,ES\n$5\n", {}, "unknown digit character in $5 on line 2"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ExpectReadOrRefused(WriteFile(c.name, c.content), c.values, c.error);
-    }
+    });
 }
 
 // A line may show on itself that its commas group digits: a group led by 0 ("5,048,197"), which no
@@ -444,12 +450,7 @@ TEST(PLTextFile, TheFileShowsWhatItsCommaIs) {
 // ("-4,947,169<tab>2004-01-05"). Such a line is refused as a number with thousands separators,
 // whatever the other lines show of the file's commas.
 TEST(PLTextFile, ALineShowsThatItsCommasGroupDigits) {
-    struct Case {
-        const char* name;
-        std::string content;
-        std::vector<double> values; // when the file reads
-        std::string error;          // else the error, without the file
-    } cases[] = {
+    ExpectFilesReadOrRefused({
         // "4000,ES" shows field commas and a writer that does not group digits.
         {"tab-after.txt", "4000,ES\n-4,947,169\t2004-01-05\n", {}, separators + "\"-4,947,169\" on line 2"},
         {"blanks-tab-after.txt", "4000,ES\n1,234 \tES\n", {}, separators + "\"1,234\" on line 2"},
@@ -470,11 +471,7 @@ TEST(PLTextFile, ALineShowsThatItsCommasGroupDigits) {
         // begins none ("-30,05"): the file decides.
         {"tab-after-no-number.txt", "4000.5,ES\n1,234,5\tES\n", {4000.5, 1}, ""},
         {"zero-field.txt", "12.5\n-30,05,ES\n", {12.5, -30}, ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ExpectReadOrRefused(WriteFile(c.name, c.content), c.values, c.error);
-    }
+    });
 }
 
 // A line whose second comma may separate fields, or whose first comma may group digits or be a
@@ -482,12 +479,7 @@ TEST(PLTextFile, ALineShowsThatItsCommasGroupDigits) {
 // splits into as many comma fields (commas outside double quotes) as a line that can only be read
 // as fields ("-125.5,100,NQ"): read as one number, its value would leave it a field short.
 TEST(PLTextFile, EveryLineWithAsManyCommaFields) {
-    struct Case {
-        const char* name;
-        std::string content;
-        std::vector<double> values; // when the file reads
-        std::string error;          // else the error, without the file
-    } cases[] = {
+    ExpectFilesReadOrRefused({
         {"three-fields.txt",
          "-30,100,ES\n250,200,ES\n-125.5,100,NQ\n75,300,ES\n",
          {-30, 250, -125.5, 75},
@@ -516,11 +508,7 @@ TEST(PLTextFile, EveryLineWithAsManyCommaFields) {
         // printf's "%'d,%s" and, in de_DE, "%g,%s" break the count.
         {"printf-grouped.txt", "250,ES\n1,312,ES\n", {}, groupedDigits("1,312", "1312", "1", 2)},
         {"printf-de.txt", "250,ES\n1312,5,ES\n", {}, commaAndFields("1312,5", 2)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        ExpectReadOrRefused(WriteFile(c.name, c.content), c.values, c.error);
-    }
+    });
     // python's csv module (tests/data/pltext/make-index-and-fields.sh).
     const std::string data = std::string(KOVA_SOURCE_DIR) + "/tests/data/pltext/";
     ExpectReadOrRefused(data + "python-csv-quantity-hundreds.csv", {-30, 250, -125.5, 75}, "");
@@ -563,7 +551,7 @@ TEST(PLTextFile, AFileWhoseFirstFieldsNumberItsLinesIsRefused) {
         std::string error = "";     // or the error, without the file
     } cases[] = {
         {"from-0.txt", "0,250.0\n1,-125.5\n2,1312.5\n", {"0", "2", 1, 3}, {}},
-        {"header.txt", ",PL\n0,250.0\n1,-125.5\n", {"0", "1", 2, 3}, {}},
+        {"numbered-header.txt", ",PL\n0,250.0\n1,-125.5\n", {"0", "1", 2, 3}, {}},
         {"from-1-waits.txt", "1,250.0,ES\n2,-30,ES\n", {"1", "2", 1, 2}, {}},
         {"tab.txt", "0\t250.0\n\n1\t-30\n", {"0", "1", 1, 3}, {}},
         {"blank.txt", "0 250\n1 -30\n", {"0", "1", 1, 2}, {}},
@@ -585,7 +573,7 @@ TEST(PLTextFile, AFileWhoseFirstFieldsNumberItsLinesIsRefused) {
          {},
          groupedDigits("1,312", "1312", "1", 1)},
         // A German list whose values only begin 0, 1: the decimal comma stays refused.
-        {"german.txt", "0,25\n1,5\n", {}, {}, separators + "\"0,25\" on line 1"},
+        {"numbered-german.txt", "0,25\n1,5\n", {}, {}, separators + "\"0,25\" on line 1"},
         // The refusal that waits comes when the numbering breaks, before a later line's.
         {"waits-then-breaks.txt", "1,250.0\n3,-30\n$5\n", {}, {}, separators + "\"1,250.0\" on line 1"},
         {"waits-then-nul.txt",
