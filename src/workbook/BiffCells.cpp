@@ -178,10 +178,19 @@ bool IsErrorCode(uint8_t code) {
     return ErrorCodeText(code).has_value();
 }
 
-bool IsBof(const Record& record, uint16_t version) {
-    return record.id == kBof && record.body.size() >= kBofMinBytes &&
-           U16(record.body, kBofVersionAt) == version;
+// A sheet's BOF. Its version field is not read: the spreadsheet program most traders use writes
+// 0x0600 in the sheets' BOFs of its Excel 5.0/95 workbooks, whose records are BIFF5 records, so
+// a sheet's records are read in the globals' version whatever its BOF says.
+bool IsBof(const Record& record) {
+    return record.id == kBof && record.body.size() >= kBofMinBytes;
 }
+
+// A sheet as the globals list it (BOUNDSHEET).
+struct ListedSheet {
+    uint32_t position = 0; // of its BOF in the stream
+    uint8_t type = kWorksheet;
+    std::string name;
+};
 
 // The reader of one workbook stream.
 class Walk {
@@ -191,8 +200,10 @@ public:
     std::optional<Refusal> Read();
 
 private:
-    std::optional<Refusal> Globals(size_t& at, std::vector<std::pair<uint32_t, std::string>>& sheets);
-    std::optional<Refusal> SheetCells(size_t at, const std::string& name);
+    std::optional<Refusal> Globals(size_t& at, std::vector<ListedSheet>& sheets);
+    // The cells of the sheet whose BOF is at `at` and whose substream ends before `end` (the next
+    // sheet's BOF, or the stream's end).
+    std::optional<Refusal> SheetCells(size_t at, size_t end, const std::string& name);
     // The cell's value is handed on; false when the cell was given before.
     bool Give(ResultCell& cell);
     // A number of the cell's format: a date's text where the format shows a date.
@@ -280,18 +291,28 @@ std::optional<Refusal> Walk::Read() {
         marks_.year = U16(record.body, kBofYearAt);
     }
 
-    std::vector<std::pair<uint32_t, std::string>> sheets;
+    std::vector<ListedSheet> sheets;
     if (std::optional<Refusal> refused = Globals(at, sheets)) return refused;
-    // Two sheets at one place: a damaged list, refused before any sheet is read (else every one of
-    // a list of thousands reads the same sheet again).
+    // The places of every sheet listed, charts and macro sheets too, in stream order. Two sheets
+    // at one place, or one inside the globals, make a damaged list, refused before any sheet is read
+    // (else every one of a list of thousands reads the same sheet again).
     std::vector<uint32_t> places;
     places.reserve(sheets.size());
-    for (const auto& sheet : sheets)
-        places.push_back(sheet.first);
+    for (const ListedSheet& sheet : sheets)
+        places.push_back(sheet.position);
     std::sort(places.begin(), places.end());
     if (std::adjacent_find(places.begin(), places.end()) != places.end()) return Damaged();
-    for (const auto& [position, name] : sheets)
-        if (std::optional<Refusal> refused = SheetCells(position, name)) return refused;
+    if (!places.empty() && places.front() < at) return Damaged();
+    // Only worksheets (and dialog sheets, which the format lists as worksheets) hold cells: chart
+    // sheets, Excel 4.0 macro sheets and VB modules are neither read nor listed. A sheet's
+    // substream ends before the next sheet's BOF: no writer begins a sheet inside another, and
+    // sheets nested so would have each walk read every sheet within it again.
+    for (const ListedSheet& sheet : sheets) {
+        if (sheet.type != kWorksheet) continue;
+        const auto next = std::upper_bound(places.begin(), places.end(), sheet.position);
+        const size_t end = next == places.end() ? stream_.size() : std::min<size_t>(*next, stream_.size());
+        if (std::optional<Refusal> refused = SheetCells(sheet.position, end, sheet.name)) return refused;
+    }
     return ResultsRefusal();
 }
 
@@ -317,7 +338,7 @@ std::optional<Refusal> Walk::ResultsRefusal() const {
     return std::nullopt;
 }
 
-std::optional<Refusal> Walk::Globals(size_t& at, std::vector<std::pair<uint32_t, std::string>>& sheets) {
+std::optional<Refusal> Walk::Globals(size_t& at, std::vector<ListedSheet>& sheets) {
     Record record;
     for (;;) {
         if (!NextRecord(stream_, at, record) || record.id == kBof) return Damaged();
@@ -385,7 +406,8 @@ std::optional<Refusal> Walk::Globals(size_t& at, std::vector<std::pair<uint32_t,
                 if (body.size() - kBoundSheetNameAt - 1 != count) return Damaged();
                 if (!Text5(body.substr(kBoundSheetNameAt + 1), name)) return CodePageRefusal();
             }
-            sheets.emplace_back(U32(body, kBoundSheetPositionAt), std::move(name));
+            sheets.push_back({U32(body, kBoundSheetPositionAt), static_cast<uint8_t>(body[kBoundSheetTypeAt]),
+                              std::move(name)});
             continue;
         }
         case kSst:
@@ -550,15 +572,16 @@ bool Walk::Label(std::string_view body, bool rich, ResultCell& cell) {
     return Text5(text.substr(2, characters - 2), cell.text);
 }
 
-std::optional<Refusal> Walk::SheetCells(size_t at, const std::string& name) {
+std::optional<Refusal> Walk::SheetCells(size_t at, size_t end, const std::string& name) {
+    // The stream as far as the sheet's substream may reach, in locals of the loop, kept in
+    // registers across the sink's calls: a record past `end` is no record of this sheet.
+    const std::string_view stream = stream_.substr(0, end);
     Record record;
-    if (!NextRecord(stream_, at, record) || !IsBof(record, version_)) return Damaged();
+    if (!NextRecord(stream, at, record) || !IsBof(record)) return Damaged();
     ++sheetMark_; // every row of the sheet before is stale now (marks start at 0, sheets at 1)
     sheetName_ = name;
     sink_.Sheet(name);
     ResultCell& cell = cell_;
-    // The stream in locals of the loop, kept in registers across the sink's calls.
-    const std::string_view stream = stream_;
     bool needsText = false; // the last formula waits for its STRING record
     for (;;) {
         if (!NextRecord(stream, at, record)) return Damaged();
@@ -648,7 +671,7 @@ std::optional<Refusal> Walk::SheetCells(size_t at, const std::string& name) {
             break;
         case kString: {
             if (!needsText) return Damaged();
-            const std::vector<std::string_view> rest = Continues(stream_, at);
+            const std::vector<std::string_view> rest = Continues(stream, at);
             if (version_ == kBiff8) {
                 if (!Biff8StringResult(body, rest, cell.text)) return Damaged();
             } else {

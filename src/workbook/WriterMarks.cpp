@@ -33,6 +33,10 @@ constexpr Writer kWriters[] = {
     {"JExcelApi", 0, 0, Mark::Bare, "Java Excel API", Mark::Any, false, Results::NoneComputed},
     {"any writer that saved before recalculating (UNCALCED)", 0, 0, Mark::Any, nullptr, Mark::Any, true,
      Results::Pending},
+    // PhpSpreadsheet (and PHPExcel before it) writes Excel 2007's RECALCID (engine 124519) in every
+    // save, beside Excel 97's build and no WRITEACCESS, which every Excel writes; its results are 0
+    // unless it was asked to calculate them before saving (its pre-calculation).
+    {"PhpSpreadsheet", 3515, 1996, Mark::Absent, nullptr, Mark::NonZero, false, Results::ZeroUnlessEvaluated},
     // LibreOffice names its engine (101716) in every save, Excel its own.
     {"an engine that names itself in RECALCID (LibreOffice, Excel)", 0, 0, Mark::Any, nullptr, Mark::NonZero,
      false, Results::Stored},
