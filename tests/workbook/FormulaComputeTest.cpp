@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "FormulaTestBook.h"
+#include "platform/heap/CountedHeap.h"
 #include "workbook/FormulaCompute.h"
 
 namespace {
@@ -700,6 +701,59 @@ TEST(FormulaCompute, TheWorkBudgetBoundsTheComputation) {
             computed += computation.Compute({0, row, 0}).has_value();
         EXPECT_EQ(computed, Computation::kHeldTextBytes / 32767);
         EXPECT_EQ(int(computation.LastFailure()), int(Failure::Budget));
+    }
+}
+
+// What an evaluation holds is bounded too. An expression nested deep, each level holding a long
+// text while it evaluates the next ((A1 & "") & ((A1 & "") & (...))), would hold the text once for each
+// level; held texts beyond kHeldTextBytes give no result. A chain of formulas that each need the same many
+// formula cells not yet computed keeps each cell on the work list once, however many links need it.
+TEST(FormulaCompute, WhatAComputationHoldsIsBounded) {
+    const std::string longText(32767, 'x');
+    const size_t levelsPast = Computation::kHeldTextBytes / longText.size() + 1;
+    const auto nested = [](size_t levels) {
+        Tokens tokens = T8().Ref(0, 0);
+        for (size_t level = 0; level < levels; ++level)
+            tokens = T8().Ref(0, 0).Str("").Op(kConcat).Then(tokens).Op(kParen).Op(kConcat);
+        return tokens;
+    };
+    {
+        MemoryBook book(true, 1);
+        book.Set({0, 0, 0}, Value::Text(longText));
+        book.SetFormula({0, 1, 0}, nested(levelsPast));
+        book.SetFormula({0, 2, 0}, nested(levelsPast / 2));
+        const uint64_t before = platform::heap::BytesInUse();
+        platform::heap::ResetPeak();
+        Computation computation(book);
+        EXPECT_FALSE(computation.Compute({0, 1, 0}).has_value());
+        EXPECT_EQ(int(computation.LastFailure()), int(Failure::Budget));
+        // Half as deep: the texts joined are too long for a cell.
+        EXPECT_EQ(Shown(computation.Compute({0, 2, 0})), "error 15"); // #VALUE!
+        EXPECT_LT(platform::heap::PeakBytes() - before, 4 * Computation::kHeldTextBytes);
+    }
+    {
+        // 100 links W(i) = W(i+1) * 1 + SUM(G1:G20000), each G a formula: W(i+1) is met first,
+        // then the G cells, again for every link.
+        constexpr unsigned kCells = 20000, kLinks = 100;
+        MemoryBook book(true, 1);
+        for (unsigned row = 0; row < kCells; ++row)
+            book.SetFormula({0, row, 0}, T8().Int(1));
+        for (unsigned link = 0; link < kLinks; ++link)
+            book.SetFormula({0, link, 1}, link + 1 < kLinks
+                                              ? T8().Ref(link + 1, 1)
+                                                    .Int(1)
+                                                    .Op(kMul)
+                                                    .Area(0, 0, kCells - 1, 0)
+                                                    .FuncVar(1, kSum)
+                                                    .Op(kAdd)
+                                              : T8().Area(0, 0, kCells - 1, 0).FuncVar(1, kSum));
+        const uint64_t before = platform::heap::BytesInUse();
+        platform::heap::ResetPeak();
+        Computation computation(book);
+        EXPECT_EQ(Shown(computation.Compute({0, 0, 1})), std::to_string(kCells * kLinks));
+        // An entry and an expression for each formula, not an entry for each link's need (12 bytes
+        // each: 24 MB).
+        EXPECT_LT(platform::heap::PeakBytes() - before, (kCells + kLinks) * 512u);
     }
 }
 
