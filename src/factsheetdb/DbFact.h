@@ -297,8 +297,12 @@ public:
     CString GetStockSectorIndustryName(int number);
 
     // --- market group and footnotes -------------------------------------------------------------------
-    // 0 stock side, 1 futures, 2 fundamental series; raises for a market in none of them.
+    // 0 stock side, 1 futures, 2 fundamental series: the first group type the market is in; raises
+    // for a market in none of them.
     int GetMarketGroup(const MarketIdType& id);
+    // The same, -1 for a market in none of the group types (a commodity-side series numbered below
+    // 2000 on COT, ECON or IndIndex, one numbered from 4000 to 4999).
+    int FindMarketGroup(const MarketIdType& id);
     // The remarks of a market from archives\cdbnotes.adm or sdbnotes.adm, joined by blanks.
     CString GetFootNotes(const MarketIdType& id);
     bool IsStockFactFileReadOnly() const { return stockReadOnly_; }

@@ -2,18 +2,15 @@
 #include "BiffCells.h"
 
 #include "FormulaTokens.h"
-
-#include <iconv.h>
+#include "WriterMarks.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <unordered_map>
 
 #include "Util/Endian.h"
-#include "Util/Windows1252.h"
 
 namespace workbook::biff {
 
@@ -57,190 +54,6 @@ std::vector<std::string_view> Continues(std::string_view stream, size_t& at) {
     for (size_t next = at; NextRecord(stream, next, part) && part.id == kContinue; at = next)
         parts.push_back(part.body);
     return parts;
-}
-
-// UTF-16 code units as UTF-8; a surrogate without its partner becomes U+FFFD.
-void AppendUtf16(std::string& out, const std::u16string& units) {
-    for (size_t i = 0; i < units.size(); ++i) {
-        const char32_t u = units[i];
-        if (u >= 0xD800 && u <= 0xDBFF && i + 1 < units.size() && units[i + 1] >= 0xDC00 &&
-            units[i + 1] <= 0xDFFF) {
-            AppendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (units[i + 1] - 0xDC00));
-            ++i;
-        } else if (u >= 0xD800 && u <= 0xDFFF) {
-            AppendUtf8(out, 0xFFFD);
-        } else {
-            AppendUtf8(out, u);
-        }
-    }
-}
-
-// Bytes in a code page as UTF-8: Windows-1252 through the program's table, any other through
-// the C library's converter. 8-bit texts in the UTF-16 code page (1200, which Gnumeric keeps from an
-// Excel 97-2003 file it read) are the low bytes of their characters, as BIFF8's compressed texts
-// are. Nothing when the code page is not known there or the bytes are not text in it.
-std::optional<std::string> CodePageText(std::string_view bytes, uint16_t codePage) {
-    bool ascii = true;
-    for (char c : bytes)
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-    if (ascii) return std::string(bytes);
-    if (codePage == 1252 || codePage == 32769) return Windows1252ToUtf8(bytes);
-    std::string out;
-    if (codePage == kUtf16CodePage) {
-        for (char c : bytes)
-            AppendUtf8(out, static_cast<unsigned char>(c));
-        return out;
-    }
-    const std::string name =
-        codePage == 10000 || codePage == 32768 ? "MACINTOSH" : "CP" + std::to_string(codePage);
-    const iconv_t converter = iconv_open("UTF-8", name.c_str());
-    if (converter == reinterpret_cast<iconv_t>(-1)) return std::nullopt;
-    std::unique_ptr<void, int (*)(iconv_t)> closer(converter, iconv_close);
-    std::string in(bytes);
-    out.resize(bytes.size() * 4 + 4);
-    char* from = in.data();
-    size_t fromLeft = in.size();
-    char* to = out.data();
-    size_t toLeft = out.size();
-    if (iconv(converter, &from, &fromLeft, &to, &toLeft) == static_cast<size_t>(-1) || fromLeft != 0)
-        return std::nullopt;
-    // The final call with no input flushes what the converter holds back: glibc's CP1255 and
-    // CP1258 keep the last base character in case a combining mark follows.
-    if (iconv(converter, nullptr, nullptr, &to, &toLeft) == static_cast<size_t>(-1)) return std::nullopt;
-    out.resize(out.size() - toLeft);
-    if (name == "MACINTOSH") {
-        // glibc's table gives 0xC6 as U+0394 (Greek Delta) and 0xF0 as U+E01E; Apple's, which
-        // Windows and xlrd follow, U+2206 (increment) and U+F8FF (the Apple logo).
-        for (const auto& [glibc, apple] :
-             {std::pair<std::string_view, std::string_view>{"\xCE\x94", "\xE2\x88\x86"},
-              {"\xEE\x80\x9E", "\xEF\xA3\xBF"}})
-            for (size_t at = out.find(glibc); at != std::string::npos;
-                 at = out.find(glibc, at + apple.size()))
-                out.replace(at, glibc.size(), apple);
-    }
-    return out;
-}
-
-// The marks a workbook's writer left, as the walk finds them.
-struct Marks {
-    uint16_t build = 0, year = 0; // of the globals' BOF
-    bool writeAccess = false;     // a WRITEACCESS record
-    bool bareWriteAccess = false; // ... whose bytes are no text of the format
-    std::string writeAccessBytes; // its characters' bytes (8-bit), or its bare bytes unpadded
-    bool recalcId = false;        // a RECALCID record
-    uint32_t engine = 0;          // ... and the engine it names
-    bool uncalced = false;        // an UNCALCED record
-};
-
-// What a writer's marks say of the results its formulas hold.
-enum class Results : uint8_t {
-    Stored,              // computed (or nothing says otherwise): read as stored, whatever the values
-    NoneComputed,        // the writer computes no formula: refused (NotComputed) at the first formula
-    Pending,             // saved before the results were brought up to date: refused at the first formula
-    Forced,              // the writer asked the reader to compute them: refused at the first formula
-    ZeroUnlessEvaluated, // 0 unless the program had them evaluated: refused when every result is 0 or empty
-    NeverStored,         // an empty text in place of every result: refused at the first formula
-    FlaggedNotGiven,     // flags 0x0003 on a formula written without a value: refused at the first such
-};
-
-// How a row of the table below looks at a mark.
-enum class Mark : uint8_t { Any, Absent, Text, Bare, Zero, NonZero };
-
-struct Writer {
-    const char* name;
-    uint16_t build, year;          // the globals' BOF; 0 for any
-    Mark writeAccess;              // Any, Absent, Text (a text of the format) or Bare
-    const char* writeAccessBegins; // what its bytes begin with; null for anything
-    Mark recalcId;                 // Any, Absent, Zero (engine 0) or NonZero
-    bool uncalced;                 // the row holds only with an UNCALCED record
-    Results results;
-};
-
-// Every writer whose marks tell of its results, measured on its files (tests/data/producers); the
-// first row that holds decides, and a workbook that none holds is read as stored, as Gnumeric's and
-// xlrd's readers read it. Flags a writer sets on formulas (0x0001 on volatile functions by
-// LibreOffice and Gnumeric, 0x0002 by POI) ask for a recalculation: no row reads them as "no result".
-constexpr Writer kWriters[] = {
-    // Writes 4.0 as every FORMULA's result, the template's old results in the 0x0406 records it
-    // copies; its BOF says build 5618 of 1996, and it writes no RECALCID.
-    {"JExcelApi", 0, 0, Mark::Bare, "Java Excel API", Mark::Any, false, Results::NoneComputed},
-    {"any writer that saved before recalculating (UNCALCED)", 0, 0, Mark::Any, nullptr, Mark::Any, true,
-     Results::Pending},
-    // LibreOffice names its engine (101716) in every save, Excel its own.
-    {"an engine that names itself in RECALCID (LibreOffice, Excel)", 0, 0, Mark::Any, nullptr, Mark::NonZero,
-     false, Results::Stored},
-    {"Apache POI with a forced recalculation", 4307, 1996, Mark::Any, nullptr, Mark::Zero, false,
-     Results::Forced},
-    {"Apache POI", 4307, 1996, Mark::Any, nullptr, Mark::Absent, false, Results::ZeroUnlessEvaluated},
-    // Gnumeric computes what it saves and never sets 0x0002.
-    {"Gnumeric (Excel 97-2003)", 10101, 1997, Mark::Any, nullptr, Mark::Any, false, Results::Stored},
-    {"Gnumeric (Excel 5.0/95)", 2412, 1993, Mark::Any, nullptr, Mark::Any, false, Results::Stored},
-    // Excel 97's build, which Excel 97 writes with a text in WRITEACCESS.
-    {"xlwt", 3515, 1996, Mark::Bare, nullptr, Mark::Absent, false, Results::NeverStored},
-    {"Spreadsheet::WriteExcel", 3515, 1996, Mark::Absent, nullptr, Mark::Absent, false,
-     Results::FlaggedNotGiven},
-};
-
-bool Holds(const Writer& writer, const Marks& marks) {
-    if (writer.build != 0 && (marks.build != writer.build || marks.year != writer.year)) return false;
-    switch (writer.writeAccess) {
-    case Mark::Absent:
-        if (marks.writeAccess) return false;
-        break;
-    case Mark::Text:
-    case Mark::Bare:
-        if (!marks.writeAccess || marks.bareWriteAccess != (writer.writeAccess == Mark::Bare)) return false;
-        break;
-    default:
-        break;
-    }
-    if (writer.writeAccessBegins &&
-        std::string_view(marks.writeAccessBytes).substr(0, std::strlen(writer.writeAccessBegins)) !=
-            writer.writeAccessBegins)
-        return false;
-    switch (writer.recalcId) {
-    case Mark::Absent:
-        if (marks.recalcId) return false;
-        break;
-    case Mark::Zero:
-    case Mark::NonZero:
-        if (!marks.recalcId || (marks.engine == 0) != (writer.recalcId == Mark::Zero)) return false;
-        break;
-    default:
-        break;
-    }
-    return !writer.uncalced || marks.uncalced;
-}
-
-Results ResultsOf(const Marks& marks) {
-    for (const Writer& writer : kWriters)
-        if (Holds(writer, marks)) return writer.results;
-    return Results::Stored;
-}
-
-// A WRITEACCESS record's marks: a text as the format writes it (BIFF8 a uint16 length, an options
-// byte and the characters; BIFF5 a uint8 length and the bytes), padded; else bare bytes.
-void ReadWriteAccess(std::string_view body, uint16_t version, Marks& marks) {
-    marks.writeAccess = true;
-    marks.bareWriteAccess = true;
-    marks.writeAccessBytes.clear();
-    if (version == kBiff8 && body.size() >= 3 && (static_cast<uint8_t>(body[2]) & ~kHighBytes) == 0) {
-        const size_t width = (body[2] & kHighBytes) ? 2 : 1;
-        const size_t count = U16(body, 0);
-        if (3 + count * width <= body.size()) {
-            marks.bareWriteAccess = false;
-            for (size_t i = 0; i < count; ++i)
-                marks.writeAccessBytes += body[3 + i * width];
-            return;
-        }
-    } else if (version != kBiff8 && !body.empty() &&
-               1 + size_t(static_cast<unsigned char>(body[0])) <= body.size()) {
-        marks.bareWriteAccess = false;
-        marks.writeAccessBytes = body.substr(1, static_cast<unsigned char>(body[0]));
-        return;
-    }
-    const size_t end = body.find_last_not_of(std::string_view(" \0", 2));
-    marks.writeAccessBytes = body.substr(0, end == std::string_view::npos ? 0 : end + 1);
 }
 
 // The bytes of a record and the CONTINUE records after it, read one after the other. A text's
@@ -365,79 +178,19 @@ bool IsErrorCode(uint8_t code) {
     return ErrorCodeText(code).has_value();
 }
 
-bool IsBof(const Record& record, uint16_t version) {
-    return record.id == kBof && record.body.size() >= kBofMinBytes &&
-           U16(record.body, kBofVersionAt) == version;
+// A sheet's BOF. Its version field is not read: the spreadsheet program most traders use writes
+// 0x0600 in the sheets' BOFs of its Excel 5.0/95 workbooks, whose records are BIFF5 records, so
+// a sheet's records are read in the globals' version whatever its BOF says.
+bool IsBof(const Record& record) {
+    return record.id == kBof && record.body.size() >= kBofMinBytes;
 }
 
-// The date in the proleptic Gregorian calendar of the day `days` after 1970-01-01.
-void CivilFromDays(int64_t days, int& year, int& month, int& day) {
-    days += 719468;
-    const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-    const int64_t dayOfEra = days - era * 146097;
-    const int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-    const int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-    const int64_t mp = (5 * dayOfYear + 2) / 153;
-    day = static_cast<int>(dayOfYear - (153 * mp + 2) / 5 + 1);
-    month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-    year = static_cast<int>(yearOfEra + era * 400 + (month <= 2 ? 1 : 0));
-}
-
-// "00" to "99": the two digits of each number below 100, one pair after the other.
-constexpr std::array<char, 200> kDigitPairs = [] {
-    std::array<char, 200> pairs{};
-    for (int i = 0; i < 100; ++i) {
-        pairs[2 * i] = static_cast<char>('0' + i / 10);
-        pairs[2 * i + 1] = static_cast<char>('0' + i % 10);
-    }
-    return pairs;
-}();
-
-// Writes `value` (0 to 99) as two digits at `out`; the position after them. One load of the pair
-// instead of a division for each digit.
-char* PutTwoDigits(char* out, int value) {
-    std::memcpy(out, &kDigitPairs[2 * static_cast<size_t>(value)], 2);
-    return out + 2;
-}
-
-constexpr size_t kDateBytes = 10, kTimeBytes = 8; // "YYYY-MM-DD", "HH:MM:SS"
-
-// Writes the date "YYYY-MM-DD" of day `serial` (at least 1) at `out`; the position after it. A
-// report's dates come in runs of the same day: the last day's text is kept.
-char* PutDate(char* out, int64_t serial, bool date1904) {
-    thread_local int64_t lastSerial = 0;
-    thread_local bool lastDate1904 = false;
-    thread_local char lastDate[kDateBytes];
-    if (serial != lastSerial || date1904 != lastDate1904) {
-        int year = 1900, month = 2, day = 29;
-        // Days from 1970-01-01: 1900-01-01 is day 1 and 1900-02-29 (day 60), which the calendar
-        // lacks, is counted; the 1904 system's day 1 is 1904-01-02.
-        if (date1904)
-            CivilFromDays(serial - 24107, year, month, day);
-        else if (serial != 60)
-            CivilFromDays(serial - (serial < 60 ? 25568 : 25569), year, month, day);
-        // The year lies in 1900..9999: two pairs of digits.
-        char* at = PutTwoDigits(PutTwoDigits(lastDate, year / 100), year % 100);
-        *at++ = '-';
-        at = PutTwoDigits(at, month);
-        *at++ = '-';
-        PutTwoDigits(at, day);
-        lastSerial = serial;
-        lastDate1904 = date1904;
-    }
-    std::memcpy(out, lastDate, kDateBytes);
-    return out + kDateBytes;
-}
-
-// Writes the time "HH:MM:SS" of `seconds` (0 to 86400, the last the day's end "24:00:00") at
-// `out`; the position after it.
-char* PutTime(char* out, int seconds) {
-    out = PutTwoDigits(out, seconds / 3600);
-    *out++ = ':';
-    out = PutTwoDigits(out, seconds / 60 % 60);
-    *out++ = ':';
-    return PutTwoDigits(out, seconds % 60);
-}
+// A sheet as the globals list it (BOUNDSHEET).
+struct ListedSheet {
+    uint32_t position = 0; // of its BOF in the stream
+    uint8_t type = kWorksheet;
+    std::string name;
+};
 
 // The reader of one workbook stream.
 class Walk {
@@ -447,8 +200,10 @@ public:
     std::optional<Refusal> Read();
 
 private:
-    std::optional<Refusal> Globals(size_t& at, std::vector<std::pair<uint32_t, std::string>>& sheets);
-    std::optional<Refusal> SheetCells(size_t at, const std::string& name);
+    std::optional<Refusal> Globals(size_t& at, std::vector<ListedSheet>& sheets);
+    // The cells of the sheet whose BOF is at `at` and whose substream ends before `end` (the next
+    // sheet's BOF, or the stream's end).
+    std::optional<Refusal> SheetCells(size_t at, size_t end, const std::string& name);
     // The cell's value is handed on; false when the cell was given before.
     bool Give(ResultCell& cell);
     // A number of the cell's format: a date's text where the format shows a date.
@@ -536,18 +291,28 @@ std::optional<Refusal> Walk::Read() {
         marks_.year = U16(record.body, kBofYearAt);
     }
 
-    std::vector<std::pair<uint32_t, std::string>> sheets;
+    std::vector<ListedSheet> sheets;
     if (std::optional<Refusal> refused = Globals(at, sheets)) return refused;
-    // Two sheets at one place: a damaged list, refused before any sheet is read (else every one of
-    // a list of thousands reads the same sheet again).
+    // The places of every sheet listed, charts and macro sheets too, in stream order. Two sheets
+    // at one place, or one inside the globals, make a damaged list, refused before any sheet is read
+    // (else every one of a list of thousands reads the same sheet again).
     std::vector<uint32_t> places;
     places.reserve(sheets.size());
-    for (const auto& sheet : sheets)
-        places.push_back(sheet.first);
+    for (const ListedSheet& sheet : sheets)
+        places.push_back(sheet.position);
     std::sort(places.begin(), places.end());
     if (std::adjacent_find(places.begin(), places.end()) != places.end()) return Damaged();
-    for (const auto& [position, name] : sheets)
-        if (std::optional<Refusal> refused = SheetCells(position, name)) return refused;
+    if (!places.empty() && places.front() < at) return Damaged();
+    // Only worksheets (and dialog sheets, which the format lists as worksheets) hold cells: chart
+    // sheets, Excel 4.0 macro sheets and VB modules are neither read nor listed. A sheet's
+    // substream ends before the next sheet's BOF: no writer begins a sheet inside another, and
+    // sheets nested so would have each walk read every sheet within it again.
+    for (const ListedSheet& sheet : sheets) {
+        if (sheet.type != kWorksheet) continue;
+        const auto next = std::upper_bound(places.begin(), places.end(), sheet.position);
+        const size_t end = next == places.end() ? stream_.size() : std::min<size_t>(*next, stream_.size());
+        if (std::optional<Refusal> refused = SheetCells(sheet.position, end, sheet.name)) return refused;
+    }
     return ResultsRefusal();
 }
 
@@ -573,7 +338,7 @@ std::optional<Refusal> Walk::ResultsRefusal() const {
     return std::nullopt;
 }
 
-std::optional<Refusal> Walk::Globals(size_t& at, std::vector<std::pair<uint32_t, std::string>>& sheets) {
+std::optional<Refusal> Walk::Globals(size_t& at, std::vector<ListedSheet>& sheets) {
     Record record;
     for (;;) {
         if (!NextRecord(stream_, at, record) || record.id == kBof) return Damaged();
@@ -605,7 +370,7 @@ std::optional<Refusal> Walk::Globals(size_t& at, std::vector<std::pair<uint32_t,
             marks_.engine = U32(body, kRecalcEngineAt);
             continue;
         case kWriteAccess:
-            ReadWriteAccess(body, version_, marks_);
+            ReadWriteAccess(body, version_ == kBiff8, marks_);
             continue;
         case kUncalced:
             marks_.uncalced = true;
@@ -641,7 +406,8 @@ std::optional<Refusal> Walk::Globals(size_t& at, std::vector<std::pair<uint32_t,
                 if (body.size() - kBoundSheetNameAt - 1 != count) return Damaged();
                 if (!Text5(body.substr(kBoundSheetNameAt + 1), name)) return CodePageRefusal();
             }
-            sheets.emplace_back(U32(body, kBoundSheetPositionAt), std::move(name));
+            sheets.push_back({U32(body, kBoundSheetPositionAt), static_cast<uint8_t>(body[kBoundSheetTypeAt]),
+                              std::move(name)});
             continue;
         }
         case kSst:
@@ -720,7 +486,8 @@ bool Walk::Formula(std::string_view body, ResultCell& cell, bool& needsText) {
         cell.number = F64(result, 0);
         if (!std::isfinite(cell.number)) return false;
         zero = cell.number == 0.0;
-        if (ExpressionGivesOnlyText(body.substr(kFormulaExpressionAt, U16(body, kFormulaSizeAt)), version_))
+        if (ExpressionGivesOnlyText(body.substr(kFormulaExpressionAt, U16(body, kFormulaSizeAt)),
+                                    version_ == kBiff8))
             cell.kind = ResultCell::Kind::NoResult;
     } else {
         const uint8_t value = static_cast<uint8_t>(result[2]);
@@ -805,15 +572,16 @@ bool Walk::Label(std::string_view body, bool rich, ResultCell& cell) {
     return Text5(text.substr(2, characters - 2), cell.text);
 }
 
-std::optional<Refusal> Walk::SheetCells(size_t at, const std::string& name) {
+std::optional<Refusal> Walk::SheetCells(size_t at, size_t end, const std::string& name) {
+    // The stream as far as the sheet's substream may reach, in locals of the loop, kept in
+    // registers across the sink's calls: a record past `end` is no record of this sheet.
+    const std::string_view stream = stream_.substr(0, end);
     Record record;
-    if (!NextRecord(stream_, at, record) || !IsBof(record, version_)) return Damaged();
+    if (!NextRecord(stream, at, record) || !IsBof(record)) return Damaged();
     ++sheetMark_; // every row of the sheet before is stale now (marks start at 0, sheets at 1)
     sheetName_ = name;
     sink_.Sheet(name);
     ResultCell& cell = cell_;
-    // The stream in locals of the loop, kept in registers across the sink's calls.
-    const std::string_view stream = stream_;
     bool needsText = false; // the last formula waits for its STRING record
     for (;;) {
         if (!NextRecord(stream, at, record)) return Damaged();
@@ -903,7 +671,7 @@ std::optional<Refusal> Walk::SheetCells(size_t at, const std::string& name) {
             break;
         case kString: {
             if (!needsText) return Damaged();
-            const std::vector<std::string_view> rest = Continues(stream_, at);
+            const std::vector<std::string_view> rest = Continues(stream, at);
             if (version_ == kBiff8) {
                 if (!Biff8StringResult(body, rest, cell.text)) return Damaged();
             } else {
@@ -969,85 +737,6 @@ double RkValue(uint32_t rk) {
         std::memcpy(&value, &bits, sizeof value);
     }
     return (rk & 0x01) ? value / 100 : value;
-}
-
-DateForm BuiltInDateForm(uint16_t index) {
-    if (index >= 14 && index <= 17) return DateForm::Date;
-    if ((index >= 18 && index <= 21) || (index >= 45 && index <= 47)) return DateForm::Time;
-    if (index == 22) return DateForm::DateTime;
-    return DateForm::None;
-}
-
-DateForm CodeDateForm(std::string_view code) {
-    // The field letters of the first section, lower-case, one for each run of a letter ("yyyy").
-    std::string fields;
-    for (size_t i = 0; i < code.size(); ++i) {
-        const char c = code[i];
-        if (c == ';') break; // the first section's end
-        if (c == '"') {
-            const size_t end = code.find('"', i + 1);
-            if (end == std::string_view::npos) break;
-            i = end;
-        } else if (c == '\\' || c == '_' || c == '*') {
-            ++i; // an escaped character, a blank of a character's width, a fill character
-        } else if (c == '[') {
-            const size_t end = code.find(']', i + 1);
-            if (end == std::string_view::npos) break;
-            const std::string_view inside = code.substr(i + 1, end - i - 1);
-            // Elapsed hours, minutes or seconds ("[h]"); a colour or condition otherwise.
-            if (!inside.empty() && inside.find_first_not_of("hHmMsS") == std::string_view::npos)
-                fields += static_cast<char>(inside[0] | 0x20);
-            i = end;
-        } else if (code.substr(i, 5) == "AM/PM" || code.substr(i, 5) == "am/pm") {
-            i += 4; // the half of the day beside 12-hour times
-        } else if (code.substr(i, 3) == "A/P" || code.substr(i, 3) == "a/p") {
-            i += 2;
-        } else {
-            const auto lower = [&](size_t at) {
-                const char l = code[at];
-                return static_cast<char>(l >= 'A' && l <= 'Z' ? l + ('a' - 'A') : l);
-            };
-            if (lower(i) != 0 && std::strchr("ymdhs", lower(i)) != nullptr &&
-                (i == 0 || lower(i - 1) != lower(i)))
-                fields += lower(i);
-        }
-    }
-    bool date = false, time = false;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        const char f = fields[i];
-        if (f == 'm') {
-            // Minutes after hours or before seconds, else the month.
-            const bool minutes =
-                (i > 0 && fields[i - 1] == 'h') || (i + 1 < fields.size() && fields[i + 1] == 's');
-            (minutes ? time : date) = true;
-        } else {
-            (f == 'h' || f == 's' ? time : date) = true;
-        }
-    }
-    if (date && time) return DateForm::DateTime;
-    if (date) return DateForm::Date;
-    if (time) return DateForm::Time;
-    return DateForm::None;
-}
-
-bool DateText(double value, DateForm form, bool date1904, std::string& text) {
-    // 2958466 is the day after 9999-12-31 in the 1900 system (1462 days fewer in the 1904 one).
-    if (form == DateForm::None || !(value >= 0.0) || value >= (date1904 ? 2958466.0 - 1462.0 : 2958466.0))
-        return false;
-    // Not negative: the whole days and the nearest second are the truncations below.
-    const auto whole = static_cast<int64_t>(value);
-    const bool date = form == DateForm::Date || form == DateForm::DateTime;
-    const bool time = form == DateForm::Time || form == DateForm::DateTime;
-    // Written over the text in place, its length known before: the reused cell's storage holds
-    // a date and time.
-    text.resize((date ? kDateBytes : 0) + (time ? kTimeBytes : 0) + (date && time ? 1 : 0));
-    char* end = text.data();
-    if (date) end = PutDate(end, std::max<int64_t>(whole, 1), date1904);
-    if (time) {
-        if (date) *end++ = ' ';
-        PutTime(end, static_cast<int>((value - static_cast<double>(whole)) * 86400.0 + 0.5));
-    }
-    return true;
 }
 
 bool BeginsWithOlderBof(std::string_view bytes) {

@@ -12,7 +12,8 @@
 // |------------|--------|-------------|--------|-------|-------------------------------------------|
 // | (header)   |        | id          | 0      | 2     | uint16                                    |
 // |            |        | length      | 2      | 2     | uint16: bytes of the body after the header|
-// | BOF        | 0x0809 | version     | 0      | 2     | 0x0600 BIFF8, 0x0500 BIFF5/7              |
+// | BOF        | 0x0809 | version     | 0      | 2     | 0x0600 BIFF8, 0x0500 BIFF5/7: the globals'|
+// |            |        |             |        |       | says; a sheet's is not read (below)       |
 // |            |        | type        | 2      | 2     | 0x0005 workbook globals, others a sheet   |
 // |            |        | build       | 4      | 2     | uint16: the writer's build (a mark)       |
 // |            |        | year        | 6      | 2     | uint16: the writer's build year (a mark)  |
@@ -28,6 +29,9 @@
 // | XF         | 0x00E0 | format      | 2      | 2     | uint16: the number format's index; the    |
 // |            |        |             |        |       | n-th XF record is cell format n           |
 // | BOUNDSHEET | 0x0085 | position    | 0      | 4     | uint32: stream offset of the sheet's BOF  |
+// |            |        | visibility  | 4      | 1     | 0 visible, 1 hidden, 2 very hidden        |
+// |            |        | type        | 5      | 1     | 0x00 worksheet or dialog, 0x01 Excel 4.0  |
+// |            |        |             |        |       | macro sheet, 0x02 chart, 0x06 VB module   |
 // |            |        | name        | 6      | ...   | uint8 length, then BIFF8 an options byte  |
 // |            |        |             |        |       | and the characters, BIFF5 code-page bytes |
 // | RECALCID   | 0x01C1 | engine      | 4      | 4     | uint32: the engine that last calculated   |
@@ -70,17 +74,7 @@
 // | STRING     | 0x0207 | text        | 0      | ...   | the formula's text result, as LABEL's     |
 // | FORMULA    | 0x0406 |             |        |       | the older id of FORMULA, same fields      |
 //
-// Whether a formula's stored result was ever computed is told by the marks of the program that
-// wrote the workbook, never by the value alone; an engine's flags (0x0001, 0x0002) ask for a
-// recalculation and leave the stored result a result. The marks of each writer are one table
-// (kWriters in BiffCells.cpp): LibreOffice and Excel name their engine in RECALCID; Gnumeric's BOF
-// says build 10101 of 1997 (BIFF8) or 2412 of 1993 (BIFF7); Apache POI's 4307 of 1996, with
-// RECALCID engine 0 when it forced a recalculation, and its results are 0 unless the program had
-// them evaluated; xlwt and WriteExcel write Excel 97's 3515 of 1996 without RECALCID, xlwt with bare
-// bytes in WRITEACCESS and an empty text for every result, WriteExcel without WRITEACCESS and with
-// flags 0x0003 on a formula written without a value; JExcelApi's WRITEACCESS is the bare bytes
-// "Java Excel API ...", and it computes no formula (every result 4.0, or a template's old result in
-// a 0x0406 record). An UNCALCED record says the results were not brought up to date.
+// Whether a formula's stored result was ever computed is told by the marks of its writer (WriterMarks.h).
 //
 // A BIFF8 text: its length in characters (uint8 or uint16 as the record says), an options byte
 // (0x01 16-bit characters, 0x04 phonetic data, 0x08 formatting runs), the runs' count (uint16, with
@@ -99,7 +93,7 @@
 //
 // A number whose cell format is a date or time format (the built-in formats 14-22 and 45-47, or a
 // FORMAT code that holds date or time fields) is given as the text of its date and time: "2004-01-14"
-// (a date), "18:00:00" (a time), "2004-01-14 18:00:00" (both); see DateText. A formula's result is
+// (a date), "18:00:00" (a time), "2004-01-14 18:00:00" (both); see BiffDates.h. A formula's result is
 // always its number.
 #include <cstdint>
 #include <optional>
@@ -107,6 +101,9 @@
 #include <string_view>
 #include <variant>
 #include <vector>
+
+#include "BiffDates.h"
+#include "CodePageText.h"
 
 namespace workbook::biff {
 
@@ -153,7 +150,10 @@ constexpr size_t kBofBuildAt = 4, kBofYearAt = 6, kBofMarkBytes = 8;
 constexpr size_t kCodePageAt = 0, kDateModeAt = 0;
 constexpr size_t kFormatIndexAt = 0, kFormatCodeAt = 2;
 constexpr size_t kXfFormatAt = 2, kXfMinBytes = 4;
-constexpr size_t kBoundSheetPositionAt = 0, kBoundSheetNameAt = 6;
+constexpr size_t kBoundSheetPositionAt = 0, kBoundSheetTypeAt = 5, kBoundSheetNameAt = 6;
+// A BOUNDSHEET's sheet type: a worksheet (or dialog sheet), an Excel 4.0 macro sheet, a chart, a
+// VB module.
+constexpr uint8_t kWorksheet = 0x00, kMacroSheet = 0x01, kChartSheet = 0x02, kVbModule = 0x06;
 constexpr size_t kRecalcEngineAt = 4, kRecalcIdBytes = 8;
 constexpr size_t kSstCountAt = 4, kSstStringsAt = 8;
 constexpr size_t kCellRowAt = 0, kCellColumnAt = 2, kCellFormatAt = 4, kCellValueAt = 6;
@@ -163,32 +163,13 @@ constexpr size_t kFormulaResultAt = 6, kFormulaFlagsAt = 14, kFormulaSizeAt = 20
 constexpr uint16_t kAlwaysCalculate = 0x0001, kCalculateOnLoad = 0x0002;
 constexpr uint8_t kResultText = 0, kResultBoolean = 1, kResultError = 2, kResultEmptyText = 3;
 constexpr size_t kBoolErrValueAt = 6, kBoolErrIsErrorAt = 7, kBoolErrBytes = 8;
-constexpr uint8_t kHighBytes = 0x01, kPhonetic = 0x04, kRichText = 0x08; // a text's options byte
 constexpr uint32_t kColumns = 256;
-constexpr uint16_t kUtf16CodePage = 1200;
 
 // The text of an error code ("#DIV/0!"); nothing for a code the format does not define.
 std::optional<std::string_view> ErrorCodeText(uint8_t code);
 
 // The value of an RK number.
 double RkValue(uint32_t rk);
-
-// What a number format shows of a number: a date, a time, both, or no date at all.
-enum class DateForm : uint8_t { None, Date, Time, DateTime };
-
-// The form of a built-in number format (14-17 a date, 18-21 and 45-47 a time, 22 both).
-DateForm BuiltInDateForm(uint16_t index);
-// The form of a FORMAT code, from the date and time fields of its first section outside quoted
-// and escaped text and brackets: y, d and m beside them are dates' fields, h, s and m beside them
-// (or [h], [m], [s]) times'.
-DateForm CodeDateForm(std::string_view code);
-// `text` becomes the text of the date and time of serial day number `value` in the 1900 date system (day 1 is
-// 1900-01-01, day 60 the 1900-02-29 spreadsheets count) or the 1904 one (day 1 is 1904-01-02), in
-// `form`: the date "YYYY-MM-DD" of the whole day (days 0 and 1 both the first day), the time
-// "HH:MM:SS" of the fraction rounded to the nearest second (a fraction that rounds to a whole day
-// is "24:00:00"), or both with a blank between. False, and `text` as it was, for DateForm::None and
-// a number before day 0 or after 9999-12-31, which no date shows.
-bool DateText(double value, DateForm form, bool date1904, std::string& text);
 
 // One cell's value.
 struct ResultCell {
@@ -229,11 +210,15 @@ public:
     virtual void Cell(const ResultCell& cell) = 0;
 };
 
-// Walks a workbook stream and hands every sheet, in the order of its BOUNDSHEET records, and
-// every cell that holds a value to `sink`; blank cells give none. Nothing when the stream was read
+// Walks a workbook stream and hands every worksheet, in the order of its BOUNDSHEET records, and
+// every cell that holds a value to `sink`; blank cells give none. Chart sheets, Excel 4.0 macro
+// sheets and VB modules are left out. A sheet's records are read in the version of the globals'
+// BOF: the spreadsheet program most traders use writes 0x0600 in every sheet's BOF of its Excel
+// 5.0/95 workbooks, whose sheets hold BIFF5 records. Nothing when the stream was read
 // whole and right, else why it was not (cells already handed out are then to be dropped):
 // - Damaged: the stream does not begin with a globals' BOF, a substream ends without its EOF, a
-//   BOUNDSHEET does not point at a BOF of the same version, a record reaches past the stream or
+//   BOUNDSHEET does not point at a BOF or points into the globals, a sheet's records reach the
+//   place of another sheet listed (a sheet begun inside another), a record reaches past the stream or
 //   is shorter or longer than its fields, a text claims more characters or bytes than its records
 //   hold, a number is not finite, a kind, boolean or error code is not one the format defines, a
 //   cell is given twice or lies beyond the grid, a LABELSST names no string of the SST, a text

@@ -1,7 +1,7 @@
 // The tokens of a parsed formula, read for the kind of value it gives (the table in FormulaTokens.h).
 #include "FormulaTokens.h"
 
-#include "BiffCells.h"
+#include "CodePageText.h"
 #include "Util/Endian.h"
 
 namespace workbook::biff {
@@ -96,8 +96,7 @@ size_t TokenBytes(std::string_view tokens, size_t at, bool biff8) {
 
 } // namespace
 
-bool ExpressionGivesOnlyText(std::string_view tokens, uint16_t version) {
-    const bool biff8 = version == kBiff8;
+bool ExpressionGivesOnlyText(std::string_view tokens, bool biff8) {
     size_t at = 0, last = tokens.size();
     while (at < tokens.size()) {
         const size_t bytes = TokenBytes(tokens, at, biff8);

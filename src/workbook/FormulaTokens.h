@@ -44,10 +44,10 @@
 
 namespace workbook::biff {
 
-// True when the expression `tokens` (a FORMULA record's parsed formula, of BIFF8 or BIFF5
-// `version`) can give nothing but a text: its last token is a text constant, the & operator, or a
+// True when the expression `tokens` (a FORMULA record's parsed formula, BIFF8 when `biff8`, else
+// BIFF5) can give nothing but a text: its last token is a text constant, the & operator, or a
 // function whose value is always a text (CONCATENATE, LEFT, MID, TEXT, ...). False for any other
 // expression, and for one that is cut short or holds a token this reading does not know.
-bool ExpressionGivesOnlyText(std::string_view tokens, uint16_t version);
+bool ExpressionGivesOnlyText(std::string_view tokens, bool biff8);
 
 } // namespace workbook::biff

@@ -7,7 +7,8 @@ foreach(f ts_layout1.xls ts_single_cell.xls rina_layout5.xls err_unknown_format.
           workbook-freexl-oom.xls lo_layout1.xls gnm_layout1.xls gnm95_layout5.xls ts2_error_cell.xls
           boolerr_constants.xls gnm95_resaved_layout2.xls lo_fmt_numbers.xls gnmdsf_layout5.xls
           rina4_formula_results.xls lo_layout5.xls producers/jxl_layout2_template_copy.xls
-          producers/gnm_layout2_offset_breakeven.xls producers/xlwt_layout2_formulas.xls)
+          producers/gnm_layout2_offset_breakeven.xls producers/xlwt_layout2_formulas.xls
+          producers/gnm_chart_layout1.xls producers/gnm95_chart_layout1.xls)
   list(APPEND kova_workbook_seeds ${CMAKE_SOURCE_DIR}/tests/data/${f})
 endforeach()
 foreach(name workbook workbook_file)

@@ -66,7 +66,7 @@ TEST(FormulaTokens, TextOnlyExpressionsAreToldFromOthers) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EQ(ExpressionGivesOnlyText(c.tokens, c.version), c.onlyText);
+        EXPECT_EQ(ExpressionGivesOnlyText(c.tokens, c.version == kBiff8), c.onlyText);
     }
 }
 

@@ -43,6 +43,10 @@ std::string WriteExcel(const std::vector<std::string>& sheets) {
 std::string Xlwt(const std::vector<std::string>& sheets) {
     return WithBuild(Stream(sheets, biff::kBiff8, WriteAccess("None", true)), 3515, 1996);
 }
+// PhpSpreadsheet: Excel 97's build, Excel 2007's RECALCID, no WRITEACCESS.
+std::string PhpSpreadsheet(const std::vector<std::string>& sheets) {
+    return WithBuild(Stream(sheets, biff::kBiff8, RecalcId(124519)), 3515, 1996);
+}
 std::string JExcelApi(const std::vector<std::string>& sheets) {
     return WithBuild(Stream(sheets, biff::kBiff8, WriteAccess("Java Excel API v2.6.12", true)), 5618, 1996);
 }
@@ -93,6 +97,23 @@ TEST(WriterMarks, EachWritersMarksTellWhetherItsResultsWereComputed) {
          2, 5},
         {"POI with a forced recalculation",
          Poi({Formula(2, 5, NumberResult(125), 3, 0, onLoad)}, RecalcId(0)), MarksReason::NoResults, 2, 5},
+        // PhpSpreadsheet flags every formula 0x0003; its results are 0 unless it calculated them
+        // before saving.
+        {"PhpSpreadsheet pre-calculated",
+         PhpSpreadsheet({Formula(2, 5, NumberResult(-40), 3, 0, always | onLoad) +
+                         Formula(3, 5, NumberResult(80), 3, 0, always | onLoad) +
+                         Formula(4, 5, NumberResult(15.5), 3, 0, always | onLoad)}),
+         std::nullopt},
+        {"PhpSpreadsheet without pre-calculation: every result 0",
+         PhpSpreadsheet({Formula(2, 5, zero, 3, 0, always | onLoad) +
+                         Formula(3, 5, zero, 3, 0, always | onLoad) +
+                         Formula(4, 5, zero, 3, 0, always | onLoad)}),
+         MarksReason::NoResults, 2, 5},
+        {"Excel with Excel 2007's engine, a WRITEACCESS and a build of its own: every result 0",
+         WithBuild(Stream({Formula(2, 5, zero, 3, 0, always)}, biff::kBiff8,
+                          WriteAccess("trader") + RecalcId(124519)),
+                   12902, 1997),
+         std::nullopt},
         // WriteExcel: 0x0003 on a formula written without a value.
         {"WriteExcel with values, some 0",
          WriteExcel({Formula(2, 4, zero) + Formula(4, 4, NumberResult(80))}), std::nullopt},

@@ -392,3 +392,30 @@ TEST(ReportImport, ASymbolFormulaWhoseTextTheFileDoesNotHoldIsRefusedNamingItsCe
     for (size_t i = 0; i < shown.size(); ++i)
         EXPECT_NEAR(gnumeric.trades[i], shown[i], 1e-9);
 }
+
+TEST(ReportImport, ChartAndMacroSheetsAreNoWorksheetsOfTheReport) {
+    // Gnumeric's saves of reports with an equity chart sheet (Excel 97-2003 and 5.0/95) and with an
+    // Excel 4.0 macro sheet; in one the chart sheet is named Trades, which the import looks for
+    // before "Trades List".
+    const struct {
+        const char* file;
+        bool isRina;
+        const char* symbol;
+        std::vector<double> trades;
+        std::vector<std::string> sheets;
+    } cases[] = {
+        {"gnm_chart_layout1.xls", false, "ESM", {250, -137.5, 87.5, -12.5, 125}, {"Settings", "Trades"}},
+        {"gnm95_chart_layout1.xls", false, "ESM", {250, -137.5, 87.5, -12.5, 125}, {"Settings", "Trades"}},
+        {"gnm_chart_named_trades_rina4.xls", true, "", {500, -250, 1000.25, -75.5}, {"Trades List"}},
+        {"gnm_macro_layout1.xls", false, "ESM", {250, -137.5, 87.5, -12.5, 125}, {"Settings", "Trades"}},
+    };
+    for (const auto& c : cases) {
+        const std::string file = std::string("producers/") + c.file;
+        ExpectRead(file, c.isRina, c.symbol, c.trades);
+        auto book = workbook::Workbook::Open(Fixture(file), workbooktests::PatientReader());
+        std::vector<std::string> names;
+        for (int i = 1; i <= book->Count(); ++i)
+            names.push_back(book->Item(i).Name());
+        EXPECT_EQ(names, c.sheets) << c.file;
+    }
+}
