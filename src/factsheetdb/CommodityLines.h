@@ -3,8 +3,8 @@
 // changes to them are applied to the file as another program may have left it.
 //
 // A load keeps the file's text, cleaned in place, and each entry is a view into it; a line this
-// program stores is held beside it together with the line it replaced, so that a save knows which
-// markets this program changed and writes only those.
+// program stores is held beside it together with the line it replaced (and, for a field write, the
+// field changes), so that a save knows which markets this program changed and writes only those.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
