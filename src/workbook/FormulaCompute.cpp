@@ -3,6 +3,7 @@
 // expression's tree.
 #include "FormulaCompute.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -431,6 +432,12 @@ Computation::Computation(const Book& book, uint64_t budget)
     : engine_(std::make_unique<Engine>(book, budget)) {}
 
 Computation::~Computation() = default;
+
+uint64_t Computation::WorkBudgetFor(uint64_t streamBytes) {
+    // A stream's size is far below 2^32 bytes (a compound document's sectors); the product cannot
+    // overflow before the cap.
+    return kWorkBudget + std::min<uint64_t>(streamBytes, uint64_t(1) << 40) * kWorkPerStreamByte;
+}
 
 std::optional<Value> Computation::Compute(const Place& place) {
     return engine_->Compute(place);

@@ -260,8 +260,21 @@ enum class Failure : uint8_t {
 // The computation of one workbook's formulas, each computed at most once (the memo).
 class Computation {
 public:
-    // The work a Computation does at most: tokens evaluated, cells visited, characters made.
-    static constexpr uint64_t kWorkBudget = 100'000'000;
+    // The work a Computation does at most (the units above), for a workbook stream of any size:
+    // about a second of the reader's time. Measured (bench/formula.cpp, a workbook of formulas that
+    // each SUM a column of 65,536 numbers, a std::map for the cells, on a loaded machine): some
+    // 40 ns a unit, most of it
+    // the workbook's own reads of its cells, against the reader's CPU limit of 10 s and 20 s a MiB
+    // (ReaderLimits.h). A report's formulas need far less: its equity column, 30,000 rows of
+    // =L(n-1)+H(n), 13 units a row.
+    static constexpr uint64_t kWorkBudget = 25'000'000;
+    // The work a Computation may add for each byte of the workbook stream (WorkBudgetFor): some
+    // 50 million units, 2 s (a sanitised build's few times more stays within the limit), for each
+    // MiB of the file.
+    static constexpr uint64_t kWorkPerStreamByte = 50;
+    // The budget for a workbook stream of streamBytes bytes: kWorkBudget and kWorkPerStreamByte for
+    // each byte.
+    static uint64_t WorkBudgetFor(uint64_t streamBytes);
     // The bytes of texts a Computation holds at most: the values of the formulas computed, and the
     // operands an evaluation holds while it evaluates the next (a deep nesting of long texts).
     // Past them, no result (Failure::Budget). The reader's heap is bounded (ReaderLimits.h: 58 MiB
