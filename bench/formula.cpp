@@ -12,6 +12,7 @@
 
 #include "workbook/FormulaCompute.h"
 #include "workbook/FormulaTestBook.h"
+#include "workbook/FormulaTokens.h"
 
 namespace {
 
@@ -21,7 +22,9 @@ using workbook::formula::Computation;
 using workbook::formula::Place;
 using workbook::formula::Value;
 
-constexpr unsigned kSum = 4, kRows = 65536;
+using workbook::biff::function::kSum;
+
+constexpr unsigned kRows = 65536;
 
 void BM_FormulaEquityColumn(benchmark::State& state) {
     const unsigned rows = unsigned(state.range(0));

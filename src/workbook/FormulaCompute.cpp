@@ -319,8 +319,8 @@ Operand Computation::Engine::Evaluate(const Expression& expression, uint32_t ind
     case Node::Kind::Function:
         break;
     }
-    if (node.function == kFunctionIf) return If(expression, node);
-    if (node.function == kFunctionChoose) return Choose(expression, node);
+    if (node.function == biff::function::kIf) return If(expression, node);
+    if (node.function == biff::function::kChoose) return Choose(expression, node);
     std::vector<Operand> arguments;
     arguments.reserve(node.childCount);
     HeldOperands held(*this);

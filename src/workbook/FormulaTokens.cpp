@@ -315,8 +315,6 @@ constexpr bool SortedByNumber() {
 }
 static_assert(SortedByNumber(), "the built-in functions are looked up by number");
 
-constexpr uint16_t kIf = 1, kChoose = 100;
-
 // A cell address from its fields: BIFF8's row and column (with the flags), BIFF5's row (with the
 // flags) and column.
 CellAddress Address8(uint16_t row, uint16_t column) {
@@ -459,7 +457,8 @@ bool CanGiveText(std::string_view tokens, bool biff8) {
                 }
                 if (!pop(count, arguments)) return true;
                 bool text = !function || !function->givesNoText;
-                if (function && (number == kIf || number == kChoose) && !arguments.empty()) {
+                if (function && (number == function::kIf || number == function::kChoose) &&
+                    !arguments.empty()) {
                     // The value is one of the branches (IF's condition, CHOOSE's index are not).
                     text = std::find(arguments.begin() + 1, arguments.end(), true) != arguments.end();
                 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "BiffCells.h"
 #include "CellValue.h"
 #include "Util/Decimal.h"
 #include "Util/Text.h"
@@ -123,18 +124,7 @@ void Refuse(Failure failure) {
 }
 
 bool IsErrorCode(uint8_t code) {
-    switch (code) {
-    case kErrorNull:
-    case kErrorDivZero:
-    case kErrorValue:
-    case kErrorRef:
-    case kErrorName:
-    case kErrorNum:
-    case kErrorNa:
-        return true;
-    default:
-        return false;
-    }
+    return biff::ErrorCodeText(code).has_value();
 }
 
 NumberOrError ToNumber(const Value& value) {

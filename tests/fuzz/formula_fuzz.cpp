@@ -30,7 +30,9 @@
 
 #include "FuzzSupport.h"
 #include "Util/Windows1252.h"
+#include "workbook/BiffCells.h"
 #include "workbook/FormulaCompute.h"
+#include "workbook/FormulaTestBook.h"
 #include "workbook/FormulaTokens.h"
 
 namespace {
@@ -39,9 +41,6 @@ using workbook::formula::Computation;
 using workbook::formula::Content;
 using workbook::formula::Failure;
 using workbook::formula::Place;
-using workbook::formula::SharedFormula;
-using workbook::formula::SheetReference;
-using workbook::formula::SheetSpan;
 using workbook::formula::Value;
 
 // Small enough that one input takes milliseconds under the sanitizers.
@@ -52,54 +51,10 @@ constexpr uint64_t kFuzzBudget = 2'000'000;
     std::abort();
 }
 
-class FuzzBook : public workbook::formula::Book {
-public:
-    bool biff8 = true;
-    uint32_t sheets = 1;
-    std::map<std::tuple<uint32_t, uint32_t, uint32_t>, Content> cells;
-    struct Range {
-        uint32_t lastRow, lastColumn;
-        bool array;
-        std::string_view tokens;
-    };
-    std::map<std::tuple<uint32_t, uint32_t, uint32_t>, Range> shared;
-    std::vector<std::tuple<uint8_t, uint8_t, uint8_t>> externs;
+// The input's workbook, and its formula cells in the input's order.
+struct FuzzBook : formula_test::GatheredCells {
     std::vector<Place> formulas;
-
     uint32_t Rows() const { return biff8 ? 65536 : 16384; }
-    bool Biff8() const override { return biff8; }
-    uint32_t SheetCount() const override { return sheets; }
-    Content Cell(const Place& place) const override {
-        const auto found = cells.find({place.sheet, place.row, place.column});
-        return found == cells.end() ? Content() : found->second;
-    }
-    SharedFormula Shared(const Place& cell, uint32_t row, uint32_t column) const override {
-        SharedFormula out;
-        const auto found = shared.find({cell.sheet, row, column});
-        if (found == shared.end()) return out;
-        const Range& range = found->second;
-        if (cell.row < row || cell.row > range.lastRow || cell.column < column ||
-            cell.column > range.lastColumn)
-            return out;
-        out.kind = range.array ? SharedFormula::Kind::ArrayOrTable : SharedFormula::Kind::Shared;
-        out.tokens = range.tokens;
-        return out;
-    }
-    std::optional<SheetSpan> Sheets(const SheetReference& reference) const override {
-        if (!biff8) {
-            if (int16_t(reference.index) >= 0 || reference.first < 0 || reference.first > reference.last ||
-                uint32_t(reference.last) >= sheets)
-                return std::nullopt;
-            return SheetSpan{uint32_t(reference.first), uint32_t(reference.last)};
-        }
-        if (reference.index >= externs.size()) return std::nullopt;
-        const auto [book, first, last] = externs[reference.index];
-        if (book != 0 || first > last || last >= sheets) return std::nullopt;
-        return SheetSpan{first, last};
-    }
-    std::optional<std::string> Text5(std::string_view bytes) const override {
-        return Windows1252ToUtf8(bytes);
-    }
 };
 
 // Reads the input's cells into book; the expressions' bytes stay in `input`.
@@ -129,7 +84,7 @@ void Read(std::string_view input, FuzzBook& book) {
         if (kind == 'X') {
             uint32_t bookIndex = 0, first = 0, last = 0;
             if (!byte(bookIndex) || !byte(first) || !byte(last)) return;
-            book.externs.emplace_back(uint8_t(bookIndex), uint8_t(first), uint8_t(last));
+            book.externs.push_back({bookIndex == 0, first, last});
             continue;
         }
         uint32_t sheet = 0, row = 0, column = 0;
@@ -185,12 +140,6 @@ void Read(std::string_view input, FuzzBook& book) {
     }
 }
 
-bool IsErrorCode(uint8_t code) {
-    for (uint8_t known : {0x00, 0x07, 0x0F, 0x17, 0x1D, 0x24, 0x2A})
-        if (code == known) return true;
-    return false;
-}
-
 void Check(const Value& value) {
     switch (value.kind) {
     case Value::Kind::Empty:
@@ -209,7 +158,7 @@ void Check(const Value& value) {
     case Value::Kind::Boolean:
         break;
     case Value::Kind::Error:
-        if (!IsErrorCode(value.error)) Fail("an unknown error code");
+        if (!workbook::biff::ErrorCodeText(value.error)) Fail("an unknown error code");
         break;
     }
 }

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <tuple>
 
+#include "FormulaTestBook.h"
 #include "platform/Files.h"
 #include "workbook/BiffCells.h"
 #include "workbook/CodePageText.h"
@@ -31,9 +32,6 @@ using workbook::formula::Computation;
 using workbook::formula::Content;
 using workbook::formula::Failure;
 using workbook::formula::Place;
-using workbook::formula::SharedFormula;
-using workbook::formula::SheetReference;
-using workbook::formula::SheetSpan;
 using workbook::formula::Value;
 
 uint16_t Le16(std::string_view bytes, size_t at) {
@@ -42,8 +40,10 @@ uint16_t Le16(std::string_view bytes, size_t at) {
 
 // A workbook gathered for the computation: its constants, formulas, shared formulas and arrays, and
 // the EXTERNSHEET entries of its own sheets.
-class GatheredBook : public workbook::formula::Book, public workbook::biff::CellSink {
+class GatheredBook : public formula_test::GatheredCells, public workbook::biff::CellSink {
 public:
+    using GatheredCells::Cell;
+
     // False when the stream cannot be gathered (a record cut short).
     bool Gather(std::string_view stream) {
         stream_ = stream;
@@ -51,7 +51,7 @@ public:
         if (!Records()) return false;
         for (Listed& cell : listed_)
             if (cell.sheet < worksheets_.size())
-                cells_[{worksheets_[cell.sheet], cell.row, cell.column}] = std::move(cell.content);
+                cells[{worksheets_[cell.sheet], cell.row, cell.column}] = std::move(cell.content);
         return true;
     }
 
@@ -87,39 +87,6 @@ public:
         listed_.push_back({uint32_t(names.size() - 1), cell.row, cell.column, std::move(content)});
     }
 
-    bool Biff8() const override { return biff8_; }
-    uint32_t SheetCount() const override { return uint32_t(positions_.size()); }
-    Content Cell(const Place& place) const override {
-        const auto found = cells_.find({place.sheet, place.row, place.column});
-        return found == cells_.end() ? Content() : found->second;
-    }
-    SharedFormula Shared(const Place& cell, uint32_t row, uint32_t column) const override {
-        SharedFormula shared;
-        const auto found = shared_.find({cell.sheet, row, column});
-        if (found == shared_.end()) return shared;
-        const Range& range = found->second;
-        if (cell.row < row || cell.row > range.lastRow || cell.column < column ||
-            cell.column > range.lastColumn)
-            return shared;
-        shared.kind = range.array ? SharedFormula::Kind::ArrayOrTable : SharedFormula::Kind::Shared;
-        shared.tokens = range.tokens;
-        return shared;
-    }
-    std::optional<SheetSpan> Sheets(const SheetReference& reference) const override {
-        if (!biff8_) {
-            // BIFF5: a negative EXTERNSHEET index for the workbook's own sheets, which the token
-            // names itself.
-            if (int16_t(reference.index) >= 0 || reference.first < 0 || reference.first > reference.last ||
-                uint32_t(reference.last) >= positions_.size())
-                return std::nullopt;
-            return SheetSpan{uint32_t(reference.first), uint32_t(reference.last)};
-        }
-        if (reference.index >= xti_.size()) return std::nullopt;
-        const auto [book, first, last] = xti_[reference.index];
-        if (book >= supbookInternal_.size() || !supbookInternal_[book]) return std::nullopt;
-        if (first > last || last >= positions_.size()) return std::nullopt;
-        return SheetSpan{first, last};
-    }
     std::optional<std::string> Text5(std::string_view bytes) const override {
         return workbook::biff::CodePageText(bytes, codePage_);
     }
@@ -131,12 +98,6 @@ public:
     }
 
 private:
-    struct Range {
-        uint32_t lastRow = 0, lastColumn = 0;
-        bool array = false;
-        std::string_view tokens;
-    };
-
     bool Records() {
         size_t at = 0;
         bool globals = true;
@@ -145,7 +106,7 @@ private:
             if (at + 4 + length > stream_.size()) return false;
             const std::string_view body = stream_.substr(at + 4, length);
             at += 4 + length;
-            if (id == 0x0809) biff8_ = Le16(body, 0) == 0x0600;
+            if (id == 0x0809) biff8 = Le16(body, 0) == 0x0600;
             if (id == 0x0042 && body.size() >= 2) codePage_ = Le16(body, 0);
             if (id == 0x0085 && body.size() >= 6) {
                 if (uint8_t(body[5]) == workbook::biff::kWorksheet)
@@ -158,6 +119,9 @@ private:
                     xti_.emplace_back(Le16(body, 2 + 6 * i), Le16(body, 4 + 6 * i), Le16(body, 6 + 6 * i));
             globals = id != 0x000A;
         }
+        sheets = uint32_t(positions_.size());
+        for (const auto& [book, first, last] : xti_)
+            externs.push_back({book < supbookInternal_.size() && supbookInternal_[book], first, last});
         for (uint32_t sheet : worksheets_)
             if (!SheetRecords(sheet)) return false;
         return true;
@@ -177,7 +141,7 @@ private:
                 Content content;
                 content.kind = Content::Kind::Formula;
                 content.tokens = body.substr(22, Le16(body, 20));
-                cells_[{sheet, Le16(body, 0), Le16(body, 2)}] = content;
+                cells[{sheet, Le16(body, 0), Le16(body, 2)}] = content;
                 ++formulas_;
             } else if (((id == 0x04BC || id == 0x00BC) && body.size() >= 10) ||
                        (id == 0x0221 && body.size() >= 14)) {
@@ -189,7 +153,7 @@ private:
                 range.lastColumn = uint8_t(body[5]);
                 range.array = array;
                 range.tokens = body.substr(sizeAt + 2, Le16(body, sizeAt));
-                shared_[{sheet, Le16(body, 0), uint8_t(body[4])}] = range;
+                shared[{sheet, Le16(body, 0), uint8_t(body[4])}] = range;
             }
         }
         return false;
@@ -200,17 +164,13 @@ private:
         Content content;
     };
 
-    using Key = std::tuple<uint32_t, uint32_t, uint32_t>;
     std::string_view stream_;
     std::vector<Listed> listed_;
     std::vector<uint32_t> worksheets_; // the BOUNDSHEET index of each worksheet the walk lists
-    bool biff8_ = true;
     uint16_t codePage_ = 1252;
     std::vector<uint32_t> positions_;
     std::vector<bool> supbookInternal_;
     std::vector<std::tuple<uint16_t, uint16_t, uint16_t>> xti_;
-    std::map<Key, Content> cells_;
-    std::map<Key, Range> shared_;
     size_t formulas_ = 0;
 };
 
@@ -285,27 +245,6 @@ bool CellName(const std::string& name, uint32_t& row, uint32_t& column) {
     return true;
 }
 
-const char* ErrorName(uint8_t code) {
-    switch (code) {
-    case 0x00:
-        return "#NULL!";
-    case 0x07:
-        return "#DIV/0!";
-    case 0x0F:
-        return "#VALUE!";
-    case 0x17:
-        return "#REF!";
-    case 0x1D:
-        return "#NAME?";
-    case 0x24:
-        return "#NUM!";
-    case 0x2A:
-        return "#N/A";
-    default:
-        return "?";
-    }
-}
-
 // A value in the files' encoding: its kind and its value.
 std::pair<std::string, std::string> Encoded(const Value& value) {
     switch (value.kind) {
@@ -321,7 +260,7 @@ std::pair<std::string, std::string> Encoded(const Value& value) {
     case Value::Kind::Boolean:
         return {"boolean", value.boolean ? "TRUE" : "FALSE"};
     case Value::Kind::Error:
-        return {"error", ErrorName(value.error)};
+        return {"error", std::string(workbook::biff::ErrorCodeText(value.error).value_or("?"))};
     }
     return {"?", ""};
 }
