@@ -56,7 +56,9 @@ bool FilterList::Matches(const MarketIdType& id) {
             found = StartsWithNoCase(key.c_str(), FuturesGroups[i].c_str());
         if (!found) return false;
     }
-    if (db.GetMarketGroup(id) != MarketGroup) return false;
+    // A market in none of the group types (the browser shows it under no market type) is no
+    // candidate: one such line in the factsheet must not end every run of the wizard on its side.
+    if (db.FindMarketGroup(id) != MarketGroup) return false;
     if (MarketTypes.GetCount() > 0) {
         bool in = false;
         for (int i = 0; i < MarketTypes.GetCount() && !in; ++i)

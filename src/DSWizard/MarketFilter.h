@@ -28,7 +28,7 @@ public:
     // Fills the lists from the texts (empty items are dropped; unknown market-type codes ignored).
     void ParseLists();
     // Whether one market passes every filter that is set, belongs to MarketGroup and has a start
-    // date. Uses the factsheet DbFact points at.
+    // date. A market of no group passes for no group. Uses the factsheet DbFact points at.
     bool Matches(const MarketIdType& id);
     // Parses, then removes from numbers, in place and keeping their order, every market number that
     // does not pass as (number, isStock, isOption).

@@ -4,7 +4,6 @@
 #include <memory>
 
 #include "Factsheet/FactsheetP.h"
-#include "Factsheet/MarketTypeSwitch.h"
 #include "NonMatchingSymbolsF.h"
 #include "SymbolResolution.h"
 #include "Util/Errors.h"
@@ -147,14 +146,8 @@ void TDataSeriesWizardForm30::EnterPage(bool movingForward, bool& skip, bool&) {
     if (d.ResultList.GetCount() == 0) FindMatchingSeries(d);
     const bool restrict = d.ResultList.GetCount() > 0;
     const CDbFact::TMarketType type = CDbFact::TMarketType(d.MarketType);
-    // The rows of the new type are built now, so the set-up restricts and checks them, not the
-    // rows of the type shown before; the set-up's own switch would leave the rebuild to the tab
-    // timer, which would then undo the restriction and the checks.
-    ShowMarketTypeRowsAtOnce(*FactsheetPanel, type);
-    // The page shows exactly the candidates: the set-up below restricts the rows to them, and the
-    // type's rows lack those that the browser's search leaves out.
-    if (restrict)
-        AddMissingRows(*FactsheetPanel, d.ResultList, CDbFact::GetMarketTypeGroup(type) == 0 ? 1 : 0);
+    // The page shows exactly the candidates: the set-up builds the rows of the type at once and
+    // restricts them to the candidates, adding those that the browser's search leaves out.
     FactsheetPanel->SetupOneTime({.selectMode = true,
                                   .marketType = type,
                                   .preselected = restrict ? &d.ResultList : nullptr,

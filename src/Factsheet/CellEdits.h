@@ -13,9 +13,11 @@ namespace factsheet_browser {
 bool IsEditableField(int field);
 
 // Why an edited value of a column showing field is refused, or "" when it may be stored. In order:
-// a comma, a control character (a line break would split a line of the factsheet or the override
-// file), a value blank after trimming its trailing white space, a field that is not editable, a
-// point value that holds no number.
+// a comma (for a point value the message gives its form), a control character (a line break would
+// split a line of the factsheet or the override file), a value blank after trimming its trailing
+// white space, a field that is not editable, a point value not in the factsheet's form (an
+// optional "$", digits with at most one decimal point, above 0), a conversion factor (the market's
+// or its options') other than "-9" to "8".
 std::string EditRefusal(const std::string& value, int field);
 
 // Writes one override: creates the file with its two sections (CR LF) when it is missing, then sets

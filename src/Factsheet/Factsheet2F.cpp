@@ -1,6 +1,8 @@
 // The market factsheet dialog.
 #include "Factsheet2F.h"
 
+#include <unordered_set>
+
 #include "FactsheetP.h"
 #include "MarketKinds.h"
 #include "MarketTypeSwitch.h"
@@ -228,20 +230,25 @@ int TFactsheet2Form::Execute(bool reuse, bool selectMode, CDbFact::TMarketType m
     IsStock = CDbFact::GetMarketTypeGroup(MarketType) == 0 ? 1 : 0;
     // Every showing answers afresh: a second showing does not keep the markets of the first.
     ChosenMarkets.Clear();
-    if (!Cancelled && selectMode) {
-        for (int i = 0; i < Panel->List.ShownCount(); ++i)
-            if (Panel->List.Shown(i)->Checked) ChosenMarkets.Add(Panel->List.Shown(i)->Id.number);
-        // Both showings take the ticks kept from earlier searches that the rows do not show (the
-        // count counted them): a pick made before a keyword search is not dropped at OK.
-        for (const BaseMarketIdType& m : Panel->CheckedMarkets) {
-            if (m.IsStock != IsStock) continue;
-            bool present = false;
-            for (long n : ChosenMarkets)
-                present = present || n == m.number;
-            if (!present) ChosenMarkets.Add(m.number);
-        }
-    }
+    if (!Cancelled && selectMode) TakeChosenMarkets();
     return Cancelled ? 2 : 1;
+}
+
+void TFactsheet2Form::TakeChosenMarkets() {
+    std::unordered_set<long> ticked;
+    for (int i = 0; i < Panel->List.ShownCount(); ++i)
+        if (Panel->List.Shown(i)->Checked) ticked.insert(Panel->List.Shown(i)->Id.number);
+    // Both showings take the ticks kept from earlier searches that the rows do not show (the count
+    // counted them): a pick made before a keyword search is not dropped at OK. They come first, in
+    // the order the panel keeps them (the order of the ticks), and the ticked rows after them in
+    // row order, so that the last market, the one a caller that wants a single market takes, is one
+    // the user sees ticked whenever a row shows a tick; the kept ticks were all made on earlier rows.
+    std::unordered_set<long> kept;
+    for (const BaseMarketIdType& m : Panel->CheckedMarkets)
+        if (m.IsStock == IsStock && !ticked.count(m.number) && kept.insert(m.number).second)
+            ChosenMarkets.Add(m.number);
+    for (int i = 0; i < Panel->List.ShownCount(); ++i)
+        if (Panel->List.Shown(i)->Checked) ChosenMarkets.Add(Panel->List.Shown(i)->Id.number);
 }
 
 void TFactsheet2Form::OKButtonClick(TObject*) {

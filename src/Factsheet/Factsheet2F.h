@@ -1,7 +1,8 @@
 #pragma once
 // TFactsheet2Form: the modal "Market Fact Sheet" dialog. It hosts one factsheet panel over a bottom
 // bar with its buttons and result counts and a footnote memo. In selection mode it is a market
-// picker: OK returns 1 with the ticked market numbers in row order and the IsStock flag.
+// picker: OK returns 1 with the ticked market numbers and the IsStock flag: first the ticks kept
+// from earlier searches that no row shows now, then the ticked rows in row order.
 #include <functional>
 
 #include "FactsheetPanelHost.h"
@@ -77,6 +78,8 @@ protected:
 private:
     int Execute(bool reuse, bool selectMode, CDbFact::TMarketType marketType, bool checkAll, bool searchFlag,
                 ScalingList<long>* preselected, bool columnVariant);
+    // Fills ChosenMarkets after an accepted OK in selection mode.
+    void TakeChosenMarkets();
 };
 
 // The most recently made factsheet dialog; cleared by its destructor.

@@ -6,6 +6,7 @@
 #include "ColumnWidening.h"
 #include "FactsheetP_Shared.h"
 #include "MarketKinds.h"
+#include "MarketTypeSwitch.h"
 #include "PriceLog.h"
 #include "Util/FileUtil.h"
 #include "Util/ScopeGuards.h"
@@ -80,15 +81,25 @@ void TFactsheetPanel::tSetup_OneTime(bool selectMode, bool browseMode, CDbFact::
     if (DbFact) DbFact->Load();
     List.StockNames.Drop();
     SelectModeSwitch(selectMode);
+    // A fresh showing starts from the whole column set, as Init does: the flags of the last layout
+    // (another kind's columns, or columns the user hid) are not carried over.
+    Layout.FieldAllowed.fill(true);
+    // The box shows the setting, as after a reused set-up: the price columns and the latest prices
+    // follow the setting, so a box left as the last showing had it would show the opposite. It is
+    // set before the table is laid out, which reads it, and without its click handler, which would
+    // build the rows of the type shown before (and, after a restriction, drop the markets added).
+    SearchArea.SetLastPriceInfoShownQuietly(GlobalSettings->GetIncludeLastPrice() != 0);
     ResetMarketList(marketType);
     // The rows are there before the dialog takes input: until the tab timer fired the table would
     // show the rows of the previous showing, and a tick made on one of them would be lost when the
-    // timer replaced them.
-    ShowRowsNow(marketType);
-    // The box shows the setting, as after a reused set-up: the price columns and the latest prices
-    // follow the setting, so a box left as the last showing had it would show the opposite.
-    SearchArea.SetLastPriceInfoShown(GlobalSettings->GetIncludeLastPrice() != 0);
+    // timer replaced them. They are built and laid out also when the rows shown are of this type
+    // already: the database was loaded again and the columns start from the whole set.
+    TabTimer->SetEnabled(false);
+    MarketTypeDDChange(nullptr);
     if (restrictToPreselected && preselected) {
+        // The rows become exactly the preselected markets: those of the type that its search
+        // leaves out by the browser's own rules are added first.
+        AddMissingRows(*this, *preselected, StockSide() ? 1 : 0);
         List.RestrictTo(*preselected);
         DrawGrid->SetRowCount(List.AllRows.GetCount() + 1);
         SortDDChangeVoid();

@@ -1,5 +1,7 @@
 #include "FactsheetSearchArea.h"
 
+#include <utility>
+
 #include "FactsheetP_Shared.h"
 #include "Util/TextFields.h"
 #include "factsheetdb/FactField.h"
@@ -409,6 +411,13 @@ bool TFactsheetSearchArea::IsInactivesBox(const TObject* sender) const {
 
 void TFactsheetSearchArea::SetLastPriceInfoShown(bool shown) {
     ShowLastPriceInfo->SetChecked(shown);
+}
+
+void TFactsheetSearchArea::SetLastPriceInfoShownQuietly(bool shown) {
+    TNotifyEvent handler = std::move(ShowLastPriceInfo->OnClick);
+    ShowLastPriceInfo->OnClick = nullptr;
+    ShowLastPriceInfo->SetChecked(shown);
+    ShowLastPriceInfo->OnClick = std::move(handler);
 }
 
 void TFactsheetSearchArea::ResetLastPriceInfoBox() {

@@ -100,6 +100,9 @@ public:
     bool IsInactivesBox(const TObject* sender) const;
     // The latest-pricing box checked or not (its handler runs as for a click).
     void SetLastPriceInfoShown(bool shown);
+    // The same without the handler, for a set-up that lays the table out after it: the handler
+    // would lay out the rows shown before and save their columns.
+    void SetLastPriceInfoShownQuietly(bool shown);
     // The latest-pricing box enabled at its full width, with no hint.
     void ResetLastPriceInfoBox();
     // The sub-search box as the settings have it (its handler runs as for a click).

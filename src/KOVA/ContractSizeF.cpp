@@ -99,6 +99,8 @@ void TContractSizeForm::FindButtonClick(TObject*) {
     if (dialog->ExecuteOneTime(true, CDbFact::AllFutures, false, false, nullptr, false) != 1) return;
     const int count = dialog->ChosenMarkets.GetCount();
     if (count == 0) RaiseAssertion(__FILE__, __LINE__, "Nothing was chosen!");
+    // The last market: the last ticked row the dialog showed at OK, or with none ticked, the last
+    // of the ticks kept from earlier searches (the dialog returns those first).
     const MarketIdType id(int32_t(dialog->ChosenMarkets[count - 1]), dialog->IsStock, 0);
     const double found = DbFact->GetWholePointValue(id);
     // A factsheet value that would take a trade out of range is refused here, the field unchanged.

@@ -240,10 +240,18 @@ void TViewPLHistForm::DrawChart(TCanvas& c, int width, int height) {
     const int lh = c.TextHeight(CurveNames[0]);
     const TRect box{left + PW - nameWidth - 3, top - 1, left + PW, top + 3 * lh + 4};
     c.Rectangle(box);
+    layout.Legend = box;
+    // The names lie on the box's fill, so they are written without a background of their own:
+    // the first name's would start next to the left frame line, and on a printed page, whose
+    // pixels are finer than the screen's, it hides that line wherever the page is shown or printed
+    // at a coarser resolution.
     const TColor fontColor = c.Font().Color();
+    const TBrushStyle brushStyle = c.Brush().Style;
+    c.Brush().Style = TBrushStyle::bsClear;
     for (int k = 0; k < PLHistogram::CurveCount; ++k) {
         c.Font().SetColor(CurveColors[k]);
         c.TextOut(box.Left + 1, box.Top + 2 + k * lh, CurveNames[k]);
     }
+    c.Brush().Style = brushStyle;
     c.Font().SetColor(fontColor);
 }

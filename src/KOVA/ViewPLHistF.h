@@ -17,6 +17,7 @@ struct HistogramChartLayout {
     int Left = 0, Top = 0, PlotWidth = 0, PlotHeight = 0;
     std::vector<int> CellLeft, CellRight, LabelLeft, LabelWidth, PointX;
     std::vector<TPoint> Curves[PLHistogram::CurveCount];
+    TRect Legend{}; // the legend's box, its frame included (Right and Bottom excluded)
 };
 
 class TViewPLHistForm : public TWizardForm {

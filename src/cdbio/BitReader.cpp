@@ -6,6 +6,7 @@
 #include "PriceFileError.h"
 #include "Util/Assert.h"
 #include "Util/DebugStream.h"
+#include "platform/Paths.h"
 
 TBitReader::TBitReader(platform::File& file, const MarketIdType& id, const CString& path, bool mapped,
                        std::vector<uint8_t>& buffer, int64_t windowBytes)
@@ -23,8 +24,10 @@ TBitReader::TBitReader(platform::File& file, const MarketIdType& id, const CStri
 TBitReader::~TBitReader() = default;
 
 void TBitReader::Corrupt(const char* check, int64_t offset) const {
-    LogFailedCheck("Price", path_.str(), check, offset);
-    throw PriceDataCorruptOrMissingError(CString("File corrupt: ") + path_, id_);
+    // The path as this system opened the file, not the suite's form of it.
+    const CString opened(platform::ResolvePath(path_.str()));
+    LogFailedCheck("Price", opened.str(), check, offset);
+    throw PriceDataCorruptOrMissingError(CString("File corrupt: ") + opened, id_);
 }
 
 void TBitReader::Load(int64_t offset) {

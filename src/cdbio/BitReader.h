@@ -82,7 +82,8 @@ public:
     // end of the file is Corrupt(check, where the file ends).
     void ReadBytes(int64_t offset, void* out, size_t n, const char* check);
 
-    // "File corrupt: " + path as the price-file error; the debug stream gets the check and offset.
+    // "File corrupt: " + the path as this system opened the file (ResolvePath of path) as the
+    // price-file error; the debug stream gets the check and offset.
     [[noreturn]] void Corrupt(const char* check, int64_t offset) const;
 
 private:

@@ -18,6 +18,7 @@
 #include "Util/Errors.h"
 #include "Util/FileUtil.h"
 #include "Util/Settings.h"
+#include "platform/Paths.h"
 
 using pricefile::FieldDescriptor;
 using pricefile::kHeaderSize;
@@ -146,9 +147,14 @@ void TCompressedDBFile::OpenBitReader(bool mapped) {
     reader_.emplace(file_, Id, Path, useView, window_, PlainReadWindow);
 }
 
+CString TCompressedDBFile::OpenedPath() const {
+    return CString(platform::ResolvePath(Path.str()));
+}
+
 void TCompressedDBFile::Corrupt(const char* check, int64_t offset) const {
-    LogFailedCheck("Price", Path.str(), check, offset);
-    throw DBCorruptOrMissingError(CString("File corrupt: ") + Path, Id);
+    const CString opened = OpenedPath();
+    LogFailedCheck("Price", opened.str(), check, offset);
+    throw DBCorruptOrMissingError(CString("File corrupt: ") + opened, Id);
 }
 
 int64_t TCompressedDBFile::FileSeek(int64_t offset, int whence) {
@@ -192,14 +198,15 @@ void TCompressedDBFile::ReadHeader(const char* incompleteMessage) {
     }
     if (header_->Version < 1) Corrupt("version below 1", pricefile::HeaderFieldAt("Version"));
     if (header_->Version > 1)
-        throw DBCorruptOrMissingError(CString("This file ") + Path +
+        throw DBCorruptOrMissingError(CString("This file ") + OpenedPath() +
                                           " is not compatible with this version of RQ (" +
                                           pricefile::kSuiteVersionText + ").",
                                       Id);
     if (header_->Incomplete != 0) {
-        LogFailedCheck("Price", Path.str(), "unfinished file (Incomplete byte set)",
+        const CString opened = OpenedPath();
+        LogFailedCheck("Price", opened.str(), "unfinished file (Incomplete byte set)",
                        pricefile::HeaderFieldAt("Incomplete"));
-        throw DBCorruptOrMissingError(CString(incompleteMessage) + Path, Id);
+        throw DBCorruptOrMissingError(CString(incompleteMessage) + opened, Id);
     }
     if (!sameLayout)
         if (const int at = pricefile::OversizedWidthAt(*header_); at >= 0) Corrupt("a width above 32 bits", at);

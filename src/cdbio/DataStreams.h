@@ -279,7 +279,12 @@ private:
     void OpenBitReader(bool mapped);
     // Reads and checks the header; incompleteMessage starts the error for an unfinished file.
     void ReadHeader(const char* incompleteMessage);
-    // "File corrupt: " + path; the debug stream gets the check that failed and its file offset.
+    // The file's path as this system opened it, for the messages that name it: Path keeps the
+    // suite's relative form ("archives\C\N\..." behind the suite folder), the system opens it
+    // with '/' separators and each component as its folder spells it.
+    CString OpenedPath() const;
+    // "File corrupt: " + the path opened; the debug stream gets the check that failed and its
+    // file offset.
     [[noreturn]] void Corrupt(const char* check, int64_t offset) const;
     int64_t FileSeek(int64_t offset, int whence);
     int64_t Position() const;

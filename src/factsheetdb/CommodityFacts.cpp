@@ -250,20 +250,12 @@ CString CommodityFieldText(const CString& text) {
 }
 
 void CDbFact::ReplaceCommodityField(CString& line, int k, CString text) {
-    const std::string replacement = CommodityFieldText(text).str();
-    std::vector<CString> fields = factsheet_text::SplitAtCommas(line);
-    if (!fields.empty() && line.GetLength() > 0 && line[line.GetLength() - 1] == ',') fields.pop_back();
-    if (line.IsEmpty()) fields.clear();
-    if (k >= 1) {
-        if (static_cast<int>(fields.size()) < k) fields.resize(static_cast<size_t>(k));
-        fields[static_cast<size_t>(k - 1)] = CString(replacement);
-    }
-    std::string rebuilt;
-    for (size_t i = 0; i < fields.size(); ++i) {
-        if (i) rebuilt.push_back(',');
-        rebuilt += fields[i].str();
-    }
-    line = CString(std::move(rebuilt));
+    line = CString(commodity_lines::ReplaceField(line.str(), k, text.str()));
+}
+
+void CDbFact::StoreCommodityField(int number, int k, const CString& text) {
+    CommodityLines.StoreField(static_cast<size_t>(number), k, text.str());
+    CommodityFactsDirty = 1;
 }
 
 void CDbFact::SaveCommodityFacts() {

@@ -298,8 +298,22 @@ public:
             if (!LineEndsAt(from + lineFeeds_[k])) return false;
         return true;
     }
-    // The last line, which has no line feed.
-    bool End() { return start_ >= list_.textSize_ || LineEndsAt(list_.textSize_); }
+    // The last line, which has no line feed: the suite's writers end every line they write with
+    // one, so this is a line whose writer may not have written all of it yet. It never replaces
+    // the line of a number that an earlier line holds (its first bytes "17" would pass for a line
+    // of market 17), and a line of a new number is taken only when atRest() tells that no one is
+    // writing the file; otherwise the next load reads it.
+    template <typename AtRest> bool End(AtRest&& atRest) {
+        if (start_ >= list_.textSize_) return true;
+        const char* begin = list_.text_.get() + start_;
+        const std::string_view content(begin, LengthWithoutTrailingBlanks(begin, list_.textSize_ - start_));
+        if (content.empty()) return true;
+        size_t n = 0;
+        if (!NumberOf(content, n)) return false;
+        if (Holds(n) || !atRest()) return true;
+        Place(n, content, list_.textSize_);
+        return true;
+    }
 
 private:
     // The line from the end of the last one to end; the body of the loop over a piece's line
@@ -309,6 +323,16 @@ private:
         const std::string_view content(begin, LengthWithoutTrailingBlanks(begin, end - start_));
         start_ = end + 1;
         if (content.empty()) return true;
+        size_t n = 0;
+        if (!NumberOf(content, n)) return false;
+        Place(n, content, end);
+        return true;
+    }
+
+    // The number of a non-empty line; false, with the number's text in badNumber_, for a number
+    // outside 0..maxNumber_.
+    __attribute__((always_inline)) bool NumberOf(std::string_view content, size_t& n) {
+        const char* begin = content.data();
         // The usual line begins with a short number; any other is read as strtoll reads it.
         uint64_t value = 0;
         if (const size_t digits = ReadShortNumber(begin, value)) {
@@ -324,7 +348,19 @@ private:
             }
             value = static_cast<uint64_t>(number.value);
         }
-        const size_t n = static_cast<size_t>(value);
+        n = static_cast<size_t>(value);
+        return true;
+    }
+
+    // Whether a line read so far holds number n.
+    bool Holds(size_t n) const {
+        if (n < denseSize_) return !dense_[n].empty();
+        return std::any_of(list_.far_.begin(), list_.far_.end(),
+                           [n](const FarEntry& e) { return e.number == n; });
+    }
+
+    // Puts the line of number n (ending at end) at its entry.
+    __attribute__((always_inline)) void Place(size_t n, std::string_view content, size_t end) {
         if (n >= list_.count_) list_.count_ = GrownCount(static_cast<int64_t>(n));
         ++lines_;
         // A later line of the same number replaces an earlier one.
@@ -333,7 +369,6 @@ private:
             highest_ = std::max(highest_, n);
         } else
             list_.far_.push_back({n, content});
-        return true;
     }
 
     // Widens the dense table past n when n lies below eight entries for each line read so far;
@@ -387,7 +422,8 @@ bool CommodityLineList::Cut(size_t minCount, int64_t maxNumber, std::string& bad
         Cutter cutter(*this, minCount, maxNumber, badNumber);
         for (size_t from = 0; ok && from < textSize_; from += pieceSize)
             ok = cutter.Piece(from, std::min(pieceSize, textSize_ - from));
-        ok = ok && cutter.End();
+        // A text handed over whole has no writer.
+        ok = ok && cutter.End([] { return true; });
     }
     if (!ok) {
         Clear();
@@ -461,7 +497,7 @@ bool CommodityLineList::LoadFile(const std::string& path, size_t minCount, int64
             // the piece its line ends in: before the end, a piece is cut once those bytes are read.
             for (; ok && cut < got && (ended || cut + pieceSize + kTextPadding - 1 <= got); cut += pieceSize)
                 ok = cutter.Piece(cut, std::min(pieceSize, got - cut));
-            if (ok && ended) ok = cutter.End();
+            if (ok && ended) ok = cutter.End([&] { return platform::IsAtRest(file, file.IdentityAtOpen()); });
         }
     }
     if (error != 0) {
@@ -507,13 +543,31 @@ bool CommodityLineList::LoadFile(const std::string& path, size_t minCount, int64
     return Cut(minCount, maxNumber, badNumber, pieceSize);
 }
 
-void CommodityLineList::Store(size_t number, std::string line) {
-    if (number >= count_) count_ = GrownCount(static_cast<int64_t>(number));
-    if (!line.empty()) ++lines_;
+CommodityLineList::Changed& CommodityLineList::ChangeOf(size_t number) {
     auto [it, first] = changed_.try_emplace(number);
     if (first) it->second.loaded = (*this)[number];
-    it->second.line = std::move(line);
-    const std::string_view stored = it->second.line;
+    return it->second;
+}
+
+void CommodityLineList::Store(size_t number, std::string line) {
+    Changed& change = ChangeOf(number);
+    change.whole = true;
+    change.fields.clear();
+    Put(number, change, std::move(line));
+}
+
+void CommodityLineList::StoreField(size_t number, int field, std::string_view text) {
+    std::string line = ReplaceField((*this)[number], field, text);
+    Changed& change = ChangeOf(number);
+    if (!change.whole) change.fields.emplace_back(field, std::string(text));
+    Put(number, change, std::move(line));
+}
+
+void CommodityLineList::Put(size_t number, Changed& change, std::string line) {
+    if (number >= count_) count_ = GrownCount(static_cast<int64_t>(number));
+    if (!line.empty()) ++lines_;
+    change.line = std::move(line);
+    const std::string_view stored = change.line;
     if (number >= dense_.size() && number < DenseBound()) WidenDenseTableTo(number);
     if (number < dense_.size()) {
         dense_[number] = stored;

@@ -3,8 +3,8 @@
 // changes to them are applied to the file as another program may have left it.
 //
 // A load keeps the file's text, cleaned in place, and each entry is a view into it; a line this
-// program stores is held beside it together with the line it replaced, so that a save knows which
-// markets this program changed and writes only those.
+// program stores is held beside it together with the line it replaced (and, for a field write, the
+// field changes), so that a save knows which markets this program changed and writes only those.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/VectorForm.h"
@@ -58,6 +59,12 @@ struct LeadingNumber {
 };
 LeadingNumber ReadLeadingNumber(std::string_view line);
 
+// A line with field k (counted from 1) replaced by text, whose commas become blanks (a field holds
+// none): the line is rebuilt field by field, joined by single commas, without the empty field
+// after a final comma; a line of fewer fields gets empty fields up to k. A k below 1 changes no
+// field, only the rebuild.
+std::string ReplaceField(std::string_view line, int k, std::string_view text);
+
 // The bytes behind a loaded text, all zeros: a line's number is read eight bytes at a time from
 // the line's start, so the read of the last line may reach up to seven bytes past the text's end,
 // into these (a zero is no digit, so the digits read are still the line's).
@@ -71,12 +78,16 @@ public:
     // line replacing an earlier one, and the list has at least minCount entries (it grows to a
     // number x 114 / 100 + 10 entries for a number at or above its count). A line with a number
     // outside 0..maxNumber stops the load: false with the text of that number in badNumber. The
-    // text is cleaned and cut in pieces of pieceSize bytes (at most kCleanPieceSize).
+    // text is cleaned and cut in pieces of pieceSize bytes (at most kCleanPieceSize). A last line
+    // without its line feed never replaces a line of its number that the text holds before it.
     bool Load(std::string_view text, size_t minCount, int64_t maxNumber, std::string& badNumber,
               size_t pieceSize = kPieceSize);
     // Load of the file at path (resolved), read whole; false with the system's error number in
-    // error when the file cannot be read (0 for a bad number). When the file grew while it was read
-    // (another program appending), a last line without its line feed is left for the next load.
+    // error when the file cannot be read (0 for a bad number). A last line without its line feed
+    // may be one that another program is still appending: besides never replacing a line of its
+    // number, it is taken only when the file is at rest (platform::IsAtRest: no one has it open
+    // for writing, and it did not change since it was opened); otherwise it is left for the next
+    // load, which reads it whole.
     bool LoadFile(const std::string& path, size_t minCount, int64_t maxNumber, std::string& badNumber,
                   int& error, size_t pieceSize = kPieceSize);
     static constexpr size_t kPieceSize = commodity_lines::kCleanPieceSize;
@@ -96,8 +107,14 @@ public:
         for (const FarEntry& e : far_)
             visit(e.number, e.line);
     }
-    // Stores a line (empty removes the market), growing the list as a load does.
+    // Stores a line (empty removes the market), growing the list as a load does. A save writes
+    // this line as it is.
     void Store(size_t number, std::string line);
+    // Stores the market's line with field `field` replaced by text (ReplaceField). A save makes
+    // the same change on the market's line as the file holds it then, so that what another
+    // program changed in the line since the load stays; a line stored whole before takes the
+    // change as it is.
+    void StoreField(size_t number, int field, std::string_view text);
 
     // Whether a line differs from what the load read.
     bool HasChanges() const;
@@ -123,7 +140,13 @@ private:
     struct Changed {
         std::string_view loaded; // the line the load read (a view into text_)
         std::string line;        // what this program stored
+        // The field changes that made line from loaded, in order (field, text); none once the
+        // line was stored whole.
+        std::vector<std::pair<int, std::string>> fields;
+        bool whole = false; // the line was stored whole: a save writes it as it is
     };
+    Changed& ChangeOf(size_t number);
+    void Put(size_t number, Changed& change, std::string line);
     // A line whose number lies beyond the dense table.
     struct FarEntry {
         size_t number;

@@ -123,13 +123,16 @@ public:
     // Loads cdbfacts.adm and its companion tables from archivesPath (ends in "archives\").
     // Raises ECorruptOrMissingMetaFileError naming the failing file.
     bool LoadMetaFiles(const char* archivesPath);
-    // When a commodity line was changed: applies this program's changed lines to cdbfacts.adm as
-    // the file is now (other markets' lines as another program left them), under the lock that
-    // every writer of the file takes, replacing it as a whole, durably; then reloads the factsheet
-    // files.
+    // When a commodity line was changed: applies this program's changes to cdbfacts.adm as the
+    // file is now (other markets' lines as another program left them, a changed field made on its
+    // market's line as the file holds it), under the lock that every writer of the file takes,
+    // replacing it as a whole, durably; then reloads the factsheet files.
     void SaveCommodityFacts();
     bool GetCommodityLine(int number, CString& line) const;
     void StoreCommodityLine(int number, CString line, bool resetLookups);
+    // Stores market number's line (1 up to the count) with field k replaced by text; a save makes
+    // the change on the market's line as cdbfacts.adm holds it then.
+    void StoreCommodityField(int number, int k, const CString& text);
     void GetCommodityField(CString line, int k, CString& value) const;
     static void ReplaceCommodityField(CString& line, int k, CString text);
     // Number of entries of the commodity line list (market numbers run from 1 to this minus 1).
@@ -297,8 +300,12 @@ public:
     CString GetStockSectorIndustryName(int number);
 
     // --- market group and footnotes -------------------------------------------------------------------
-    // 0 stock side, 1 futures, 2 fundamental series; raises for a market in none of them.
+    // 0 stock side, 1 futures, 2 fundamental series: the first group type the market is in; raises
+    // for a market in none of them.
     int GetMarketGroup(const MarketIdType& id);
+    // The same, -1 for a market in none of the group types (a commodity-side series numbered below
+    // 2000 on COT, ECON or IndIndex, one numbered from 4000 to 4999).
+    int FindMarketGroup(const MarketIdType& id);
     // The remarks of a market from archives\cdbnotes.adm or sdbnotes.adm, joined by blanks.
     CString GetFootNotes(const MarketIdType& id);
     bool IsStockFactFileReadOnly() const { return stockReadOnly_; }

@@ -419,8 +419,7 @@ void CDbFact::SetFact(const MarketIdType& id, FieldNumber field, CString text) {
         // Entry 0 holds the lines without a market number; it is never a market to write to.
         CString line;
         if (id.number < 1 || !GetCommodityLine(id.number, line)) return;
-        ReplaceCommodityField(line, field, text);
-        StoreCommodityLine(id.number, line, false);
+        StoreCommodityField(id.number, field, text);
     } else {
         RaiseAssertion(__FILE__, __LINE__, "Unknown IsStock case in CDbFact::GetFact");
     }

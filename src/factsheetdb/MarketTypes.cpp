@@ -382,10 +382,16 @@ std::bitset<CDbFact::MarketTypeCount> CDbFact::MarketTypesOf(const MarketIdType&
     return in;
 }
 
-int CDbFact::GetMarketGroup(const MarketIdType& id) {
+int CDbFact::FindMarketGroup(const MarketIdType& id) {
     if (IsMarketIn(id, AllStocks)) return 0;
     if (IsMarketIn(id, AllFutures)) return 1;
     if (IsMarketIn(id, AllFundamentalSeries)) return 2;
+    return -1;
+}
+
+int CDbFact::GetMarketGroup(const MarketIdType& id) {
+    const int group = FindMarketGroup(id);
+    if (group >= 0) return group;
     RaiseError(CString("unclassified series ") + LongToCString(id.number) + " (" + LongToCString(id.IsStock) +
                ")");
 }

@@ -158,9 +158,15 @@ bool TLumoAndVesk2Grid::tActualOpenEditor(bool prepareOnly, bool showOnly) {
     return true;
 }
 
+void TLumoAndVesk2Grid::CloseEditBox() {
+    if (EditOpenTimer) EditOpenTimer->SetEnabled(false);
+    EditEdit->Hide();
+}
+
 void TLumoAndVesk2Grid::CancelEditor() {
     FEditorOpenPending = false;
     FEditorCancelled = true;
+    if (EditOpenTimer) EditOpenTimer->SetEnabled(false);
     if (ScrollingEditor && ScrollingEditor->Visible()) ScrollingEditor->Hide();
     if (EditEdit && EditEdit->Visible()) EditEdit->Hide();
 }
@@ -185,9 +191,10 @@ void TLumoAndVesk2Grid::EditEditKeyPress(TObject*, char& Key) {
             if (!TestEditText(r, c, now)) return;
             SetText(r, c, now, true);
         }
-        // One Enter, one commit: the exit that hiding the box raises stores nothing again.
+        // One Enter, one commit: the exit that hiding the box raises stores nothing again. A box
+        // opened by a character typed just before is not shown again by its opening timer.
         FEditorClosing = true;
-        EditEdit->Hide();
+        CloseEditBox();
         SetFocus();
     } else if (Key == 27) {
         Key = 0;
@@ -208,7 +215,7 @@ void TLumoAndVesk2Grid::EditEditExit(TObject*) {
         if (!TestEditText(r, c, now)) return;
         SetText(r, c, now, true);
     }
-    EditEdit->Hide();
+    CloseEditBox();
 }
 
 void TLumoAndVesk2Grid::WMKeyPress(char key) {

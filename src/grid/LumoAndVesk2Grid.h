@@ -234,6 +234,9 @@ public:
     void ImmediateOpenEditor();
     bool tActualOpenEditor(bool prepareOnly, bool showOnly);
     void EditOpenTimerRing(TObject* Sender);
+    // Hides the edit box after its value was stored or left as it was; the opening timer, when a
+    // typed character started it, no longer shows the box again.
+    void CloseEditBox();
     void CancelEditor();
     void EditEditKeyPress(TObject* Sender, char& Key);
     void EditEditKeyDown(TObject* Sender, uint16_t& Key, TShiftState Shift);

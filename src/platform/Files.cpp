@@ -356,6 +356,56 @@ int AppendToFile(std::string_view path, std::string_view content) {
 
 namespace {
 
+std::atomic<int> leaseRefusal{0};
+
+FileIdentity IdentityOf(int fd) {
+    struct stat st;
+    return fstat(fd, &st) == 0 ? FileIdentity::FromStat(st) : FileIdentity{};
+}
+
+} // namespace
+
+void SetLeaseRefusal(int error) {
+    leaseRefusal = error;
+}
+
+OpenWriters WritersOf(const File& file) {
+#if defined(F_SETLEASE) && defined(F_SETSIG)
+    const int fd = file.Descriptor();
+    if (fd < 0 || leaseRefusal.load() != 0) return OpenWriters::Unknown;
+    // A writer's open breaks a lease while it is held and signals the holder: with SIGURG, whose
+    // default is to ignore it, instead of SIGIO, which would end the program. The open waits only
+    // for the lease to be given back, which follows at once.
+    if (fcntl(fd, F_SETSIG, SIGURG) != 0) return OpenWriters::Unknown;
+    if (fcntl(fd, F_SETLEASE, F_RDLCK) == 0) {
+        (void)fcntl(fd, F_SETLEASE, F_UNLCK);
+        return OpenWriters::None;
+    }
+    return errno == EAGAIN ? OpenWriters::Some : OpenWriters::Unknown;
+#else
+    (void)file;
+    return OpenWriters::Unknown;
+#endif
+}
+
+bool IsAtRest(const File& file, const FileIdentity& before) {
+    if (!file.IsOpen() || !before.exists) return false;
+    const OpenWriters writers = WritersOf(file);
+    // The status is compared after the lease: what a writer added and closed on before it shows.
+    if (writers == OpenWriters::Some || !(IdentityOf(file.Descriptor()) == before)) return false;
+    if (writers == OpenWriters::None) return true;
+    const int64_t window = int64_t(kSettlingWindowMs) * 1000000;
+    const int64_t since = RealTimeNs() - before.mtimeNs;
+    if (since >= window) return true;
+    // A modification stamped later than now (a file system's clock ahead of this one's) waits a
+    // whole window, no more.
+    const int64_t left = since < 0 ? window : window - since;
+    SleepMilliseconds(int((left + 999999) / 1000000));
+    return IdentityOf(file.Descriptor()) == before;
+}
+
+namespace {
+
 std::atomic<int> faultError{0};
 std::atomic<int> faultStage{0};
 std::atomic<size_t> faultAfter{0};

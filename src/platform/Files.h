@@ -67,6 +67,25 @@ private:
     FileIdentity identityAtOpen_;
 };
 
+// Whether any process has the file that `file` has open for reading open for writing, as the
+// system tells it: it grants a read lease only while no descriptor anywhere has the file open for
+// writing (the lease is given back at once). Unknown where it grants none to this process: the
+// file is another user's, or its file system has no leases.
+enum class OpenWriters { None, Some, Unknown };
+OpenWriters WritersOf(const File& file);
+// Whether the file that `file` has open for reading is at rest: no process has it open for
+// writing, and its status is still `before` (taken before its bytes were read, so that those bytes
+// are the file as it stands). Where WritersOf cannot tell, the file counts as at rest when its
+// status stays `before` until kSettlingWindowMs after its last modification: the call then waits
+// out what is left of that window (a writer that writes a line in pieces does not pause that long
+// between them).
+bool IsAtRest(const File& file, const FileIdentity& before);
+inline constexpr int kSettlingWindowMs = 2000;
+// Makes every read lease that WritersOf asks for be refused with the error number given, as
+// another user's file (EACCES) or a file system without leases (EINVAL) refuses it, for tests; 0
+// clears it.
+void SetLeaseRefusal(int error);
+
 // A whole file's bytes in memory of their own. The memory is not cleared before the read fills it,
 // and holds no padding behind the last byte: readers stay within size().
 class FileBytes {

@@ -179,10 +179,19 @@ bool IsErrorCode(uint8_t code) {
     return ErrorCodeText(code).has_value();
 }
 
-bool IsBof(const Record& record, uint16_t version) {
-    return record.id == kBof && record.body.size() >= kBofMinBytes &&
-           U16(record.body, kBofVersionAt) == version;
+// A sheet's BOF. Its version field is not read: the spreadsheet program most traders use writes
+// 0x0600 in the sheets' BOFs of its Excel 5.0/95 workbooks, whose records are BIFF5 records, so
+// a sheet's records are read in the globals' version whatever its BOF says.
+bool IsBof(const Record& record) {
+    return record.id == kBof && record.body.size() >= kBofMinBytes;
 }
+
+// A sheet as the globals list it (BOUNDSHEET).
+struct ListedSheet {
+    uint32_t position = 0; // of its BOF in the stream
+    uint8_t type = kWorksheet;
+    std::string name;
+};
 
 // The reader of one workbook stream.
 class Walk {
@@ -192,13 +201,14 @@ public:
     std::optional<Refusal> Read();
 
 private:
-    std::optional<Refusal> Globals(size_t& at, std::vector<std::pair<uint32_t, std::string>>& sheets);
+    std::optional<Refusal> Globals(size_t& at, std::vector<ListedSheet>& sheets);
     // The records of each worksheet before its first cell, for the marks that only a worksheet
     // holds (UNCALCED, which the format puts right after the BOF).
-    void SheetHeads(const std::vector<std::pair<uint32_t, std::string>>& sheets);
-    // Kept out of Read: inlined there, its loop lost the registers it keeps across the sink's calls
-    // (the walk's benchmark a sixth slower).
-    [[gnu::noinline]] std::optional<Refusal> SheetCells(size_t at, const std::string& name);
+    void SheetHeads(const std::vector<ListedSheet>& sheets);
+    // The cells of the sheet whose BOF is at `at` and whose substream ends before `end` (the next
+    // sheet's BOF, or the stream's end). Kept out of Read: inlined there, its loop lost the
+    // registers it keeps across the sink's calls (the walk's benchmark a sixth slower).
+    [[gnu::noinline]] std::optional<Refusal> SheetCells(size_t at, size_t end, const std::string& name);
     // The cell's value is handed on; false when the cell was given before.
     bool Give(ResultCell& cell);
     // A number of the cell's format: a date's text where the format shows a date.
@@ -286,29 +296,41 @@ std::optional<Refusal> Walk::Read() {
         marks_.year = U16(record.body, kBofYearAt);
     }
 
-    std::vector<std::pair<uint32_t, std::string>> sheets;
+    std::vector<ListedSheet> sheets;
     if (std::optional<Refusal> refused = Globals(at, sheets)) return refused;
-    // Two sheets at one place: a damaged list, refused before any sheet is read (else every one of
-    // a list of thousands reads the same sheet again).
+    // The places of every sheet listed, charts and macro sheets too, in stream order. Two sheets
+    // at one place, or one inside the globals, make a damaged list, refused before any sheet is read
+    // (else every one of a list of thousands reads the same sheet again).
     std::vector<uint32_t> places;
     places.reserve(sheets.size());
-    for (const auto& sheet : sheets)
-        places.push_back(sheet.first);
+    for (const ListedSheet& sheet : sheets)
+        places.push_back(sheet.position);
     std::sort(places.begin(), places.end());
     if (std::adjacent_find(places.begin(), places.end()) != places.end()) return Damaged();
+    if (!places.empty() && places.front() < at) return Damaged();
 
     // Where the stored results are not all to be believed, the cells are held until the formulas
     // are computed (HeldBook.h); else they are handed out as they are read.
     SheetHeads(sheets);
     CellSink& sink = *sink_;
     if (ResultsOf(marks_) != Results::Stored) {
-        held_ = std::make_unique<HeldBook>(version_ == kBiff8, codePage_,
-                                           static_cast<uint32_t>(sheets.size()), std::move(links_));
+        held_ =
+            std::make_unique<HeldBook>(version_ == kBiff8, codePage_, static_cast<uint32_t>(sheets.size()),
+                                       std::move(links_), stream_.size());
         sink_ = held_.get();
     }
+    // Only worksheets (and dialog sheets, which the format lists as worksheets) hold cells: chart
+    // sheets, Excel 4.0 macro sheets and VB modules are neither read nor listed. A sheet's
+    // substream ends before the next sheet's BOF: no writer begins a sheet inside another, and
+    // sheets nested so would have each walk read every sheet within it again.
     for (size_t i = 0; i < sheets.size(); ++i) {
+        const ListedSheet& sheet = sheets[i];
+        if (sheet.type != kWorksheet) continue;
+        const auto next = std::upper_bound(places.begin(), places.end(), sheet.position);
+        const size_t end = next == places.end() ? stream_.size() : std::min<size_t>(*next, stream_.size());
+        // The sheet's place in the list, as 3-D references name it (a chart sheet's holds no cell).
         if (held_) held_->NextSheet(static_cast<uint32_t>(i));
-        if (std::optional<Refusal> refused = SheetCells(sheets[i].first, sheets[i].second)) return refused;
+        if (std::optional<Refusal> refused = SheetCells(sheet.position, end, sheet.name)) return refused;
     }
     if (held_) {
         held_->Give(ResultsOf(marks_), resultsAllZeroOrEmpty_, sink);
@@ -339,11 +361,12 @@ bool IsCellRecord(uint16_t id) {
     }
 }
 
-void Walk::SheetHeads(const std::vector<std::pair<uint32_t, std::string>>& sheets) {
-    for (const auto& sheet : sheets) {
-        size_t at = sheet.first;
+void Walk::SheetHeads(const std::vector<ListedSheet>& sheets) {
+    for (const ListedSheet& sheet : sheets) {
+        if (sheet.type != kWorksheet) continue;
+        size_t at = sheet.position;
         Record record;
-        if (!NextRecord(stream_, at, record) || !IsBof(record, version_)) continue; // refused when read
+        if (!NextRecord(stream_, at, record) || !IsBof(record)) continue; // refused when read
         // Up to the first cell (or the end, or an embedded substream): a few records.
         while (NextRecord(stream_, at, record) && !IsCellRecord(record.id) && record.id != kEof &&
                record.id != kBof)
@@ -351,7 +374,7 @@ void Walk::SheetHeads(const std::vector<std::pair<uint32_t, std::string>>& sheet
     }
 }
 
-std::optional<Refusal> Walk::Globals(size_t& at, std::vector<std::pair<uint32_t, std::string>>& sheets) {
+std::optional<Refusal> Walk::Globals(size_t& at, std::vector<ListedSheet>& sheets) {
     Record record;
     for (;;) {
         if (!NextRecord(stream_, at, record) || record.id == kBof) return Damaged();
@@ -431,7 +454,8 @@ std::optional<Refusal> Walk::Globals(size_t& at, std::vector<std::pair<uint32_t,
                 if (body.size() - kBoundSheetNameAt - 1 != count) return Damaged();
                 if (!Text5(body.substr(kBoundSheetNameAt + 1), name)) return CodePageRefusal();
             }
-            sheets.emplace_back(U32(body, kBoundSheetPositionAt), std::move(name));
+            sheets.push_back({U32(body, kBoundSheetPositionAt), static_cast<uint8_t>(body[kBoundSheetTypeAt]),
+                              std::move(name)});
             continue;
         }
         case kSst:
@@ -604,15 +628,16 @@ bool Walk::Label(std::string_view body, bool rich, ResultCell& cell) {
     return Text5(text.substr(2, characters - 2), cell.text);
 }
 
-std::optional<Refusal> Walk::SheetCells(size_t at, const std::string& name) {
+std::optional<Refusal> Walk::SheetCells(size_t at, size_t end, const std::string& name) {
+    // The stream as far as the sheet's substream may reach, in locals of the loop, kept in
+    // registers across the sink's calls: a record past `end` is no record of this sheet.
+    const std::string_view stream = stream_.substr(0, end);
     Record record;
-    if (!NextRecord(stream_, at, record) || !IsBof(record, version_)) return Damaged();
+    if (!NextRecord(stream, at, record) || !IsBof(record)) return Damaged();
     ++sheetMark_; // every row of the sheet before is stale now (marks start at 0, sheets at 1)
     sheetName_ = name;
     sink_->Sheet(name);
     ResultCell& cell = cell_;
-    // The stream in locals of the loop, kept in registers across the sink's calls.
-    const std::string_view stream = stream_;
     bool needsText = false; // the last formula waits for its STRING record
     for (;;) {
         if (!NextRecord(stream, at, record)) return Damaged();
@@ -703,7 +728,7 @@ std::optional<Refusal> Walk::SheetCells(size_t at, const std::string& name) {
             break;
         case kString: {
             if (!needsText) return Damaged();
-            const std::vector<std::string_view> rest = Continues(stream_, at);
+            const std::vector<std::string_view> rest = Continues(stream, at);
             if (version_ == kBiff8) {
                 if (!Biff8StringResult(body, rest, cell.text)) return Damaged();
             } else {

@@ -12,7 +12,8 @@
 // |------------|--------|-------------|--------|-------|-------------------------------------------|
 // | (header)   |        | id          | 0      | 2     | uint16                                    |
 // |            |        | length      | 2      | 2     | uint16: bytes of the body after the header|
-// | BOF        | 0x0809 | version     | 0      | 2     | 0x0600 BIFF8, 0x0500 BIFF5/7              |
+// | BOF        | 0x0809 | version     | 0      | 2     | 0x0600 BIFF8, 0x0500 BIFF5/7: the globals'|
+// |            |        |             |        |       | says; a sheet's is not read (below)       |
 // |            |        | type        | 2      | 2     | 0x0005 workbook globals, others a sheet   |
 // |            |        | build       | 4      | 2     | uint16: the writer's build (a mark)       |
 // |            |        | year        | 6      | 2     | uint16: the writer's build year (a mark)  |
@@ -28,6 +29,9 @@
 // | XF         | 0x00E0 | format      | 2      | 2     | uint16: the number format's index; the    |
 // |            |        |             |        |       | n-th XF record is cell format n           |
 // | BOUNDSHEET | 0x0085 | position    | 0      | 4     | uint32: stream offset of the sheet's BOF  |
+// |            |        | visibility  | 4      | 1     | 0 visible, 1 hidden, 2 very hidden        |
+// |            |        | type        | 5      | 1     | 0x00 worksheet or dialog, 0x01 Excel 4.0  |
+// |            |        |             |        |       | macro sheet, 0x02 chart, 0x06 VB module   |
 // |            |        | name        | 6      | ...   | uint8 length, then BIFF8 an options byte  |
 // |            |        |             |        |       | and the characters, BIFF5 code-page bytes |
 // | RECALCID   | 0x01C1 | engine      | 4      | 4     | uint32: the engine that last calculated   |
@@ -170,7 +174,10 @@ constexpr size_t kBofBuildAt = 4, kBofYearAt = 6, kBofMarkBytes = 8;
 constexpr size_t kCodePageAt = 0, kDateModeAt = 0;
 constexpr size_t kFormatIndexAt = 0, kFormatCodeAt = 2;
 constexpr size_t kXfFormatAt = 2, kXfMinBytes = 4;
-constexpr size_t kBoundSheetPositionAt = 0, kBoundSheetNameAt = 6;
+constexpr size_t kBoundSheetPositionAt = 0, kBoundSheetTypeAt = 5, kBoundSheetNameAt = 6;
+// A BOUNDSHEET's sheet type: a worksheet (or dialog sheet), an Excel 4.0 macro sheet, a chart, a
+// VB module.
+constexpr uint8_t kWorksheet = 0x00, kMacroSheet = 0x01, kChartSheet = 0x02, kVbModule = 0x06;
 constexpr size_t kRecalcEngineAt = 4, kRecalcIdBytes = 8;
 constexpr size_t kSstCountAt = 4, kSstStringsAt = 8;
 constexpr size_t kCellRowAt = 0, kCellColumnAt = 2, kCellFormatAt = 4, kCellValueAt = 6;
@@ -242,8 +249,11 @@ public:
     virtual void Cell(const ResultCell& cell) = 0;
 };
 
-// Walks a workbook stream and hands every sheet, in the order of its BOUNDSHEET records, and
-// every cell that holds a value to `sink`; blank cells give none.
+// Walks a workbook stream and hands every worksheet, in the order of its BOUNDSHEET records, and
+// every cell that holds a value to `sink`; blank cells give none. Chart sheets, Excel 4.0 macro
+// sheets and VB modules are left out. A sheet's records are read in the version of the globals'
+// BOF: the spreadsheet program most traders use writes 0x0600 in every sheet's BOF of its Excel
+// 5.0/95 workbooks, whose sheets hold BIFF5 records.
 //
 // Where the writer's marks (WriterMarks.h) say that the stored results of formulas are to be
 // believed (Excel, Gnumeric, most writers), and no worksheet says it was saved before
@@ -259,7 +269,8 @@ public:
 // Nothing when the stream was read whole and right, else why it was not (cells already handed out
 // are then to be dropped):
 // - Damaged: the stream does not begin with a globals' BOF, a substream ends without its EOF, a
-//   BOUNDSHEET does not point at a BOF of the same version, a record reaches past the stream or
+//   BOUNDSHEET does not point at a BOF or points into the globals, a sheet's records reach the
+//   place of another sheet listed (a sheet begun inside another), a record reaches past the stream or
 //   is shorter or longer than its fields, a text claims more characters or bytes than its records
 //   hold, a number is not finite, a kind, boolean or error code is not one the format defines, a
 //   cell is given twice or lies beyond the grid, a LABELSST names no string of the SST, a text

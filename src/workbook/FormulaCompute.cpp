@@ -3,6 +3,7 @@
 // expression's tree.
 #include "FormulaCompute.h"
 
+#include <algorithm>
 #include <cmath>
 #include <unordered_map>
 #include <vector>
@@ -41,6 +42,12 @@ struct Entry {
     Failure failure = Failure::None;
     uint64_t neededIn = 0; // the attempt that last asked for it
     Value value;
+    Place place;
+    // The work list runs through the entries on it, from the top down: a cell is on it once at
+    // most, and a cell on it that another formula needs moves to the top.
+    Entry* above = nullptr;
+    Entry* below = nullptr;
+    bool listed = false;
 };
 
 // The failure of a formula that needs a formula that failed.
@@ -86,6 +93,33 @@ public:
     }
 
 private:
+    // The operands an evaluation holds while it evaluates the ones after them (an operator's left
+    // operand, a function's earlier arguments): their texts count, with the memo's, against
+    // kHeldTextBytes, so that an expression nested deep over long texts cannot hold more.
+    class HeldOperands {
+    public:
+        explicit HeldOperands(Engine& engine) : engine_(engine) {}
+        ~HeldOperands() { engine_.operandTextBytes_ -= bytes_; }
+        HeldOperands(const HeldOperands&) = delete;
+        HeldOperands& operator=(const HeldOperands&) = delete;
+        void Hold(const Operand& operand) {
+            const size_t bytes = operand.kind == Operand::Kind::Value ? operand.value.text.size() : 0;
+            bytes_ += bytes;
+            engine_.operandTextBytes_ += bytes;
+            engine_.CheckHeldText();
+        }
+
+    private:
+        Engine& engine_;
+        size_t bytes_ = 0;
+    };
+
+    void CheckHeldText() const {
+        if (heldTextBytes_ + operandTextBytes_ > kHeldTextBytes) Refuse(Failure::Budget);
+    }
+    void PutOnTop(Entry& entry);
+    void TakeOff(Entry& entry);
+
     bool Attempt(const Place& place, Value& result);
     const Expression& ExpressionOf(std::string_view tokens);
     Operand Evaluate(const Expression& expression, uint32_t index);
@@ -99,11 +133,12 @@ private:
     const uint32_t rows_, sheets_;
     const uint64_t budget_;
     uint64_t work_ = 0;
-    size_t heldTextBytes_ = 0;
+    size_t heldTextBytes_ = 0;    // of the memo's values
+    size_t operandTextBytes_ = 0; // of the operands held (HeldOperands)
     Failure last_ = Failure::None;
 
-    std::unordered_map<uint64_t, Entry> memo_; // every formula cell met
-    std::vector<Place> work_list_;             // cells to compute, the next at the back
+    std::unordered_map<uint64_t, Entry> memo_; // every formula cell met (its elements stay put)
+    Entry* top_ = nullptr;                     // the work list's top: the next cell to compute
     std::vector<Place> needs_;                 // the formulas the current attempt needs first
     uint64_t attempt_ = 0;
     Value scratch_;       // a constant cell's value, until the next CellValue
@@ -153,9 +188,25 @@ const Value* Computation::Engine::CellValue(const Place& place) {
         break;
     }
     Entry& entry = memo_[Key(place)];
+    entry.place = place;
     entry.neededIn = attempt_;
     needs_.push_back(place);
     return nullptr;
+}
+
+void Computation::Engine::PutOnTop(Entry& entry) {
+    if (entry.listed) TakeOff(entry);
+    entry.below = top_;
+    if (top_) top_->above = &entry;
+    top_ = &entry;
+    entry.listed = true;
+}
+
+void Computation::Engine::TakeOff(Entry& entry) {
+    (entry.above ? entry.above->below : top_) = entry.below;
+    if (entry.below) entry.below->above = entry.above;
+    entry.above = entry.below = nullptr;
+    entry.listed = false;
 }
 
 std::optional<Value> Computation::Engine::Compute(const Place& place) {
@@ -165,15 +216,12 @@ std::optional<Value> Computation::Engine::Compute(const Place& place) {
         last_ = Failure::NotAFormula;
         return std::nullopt;
     }
-    memo_.try_emplace(Key(place));
-    work_list_.assign(1, place);
-    while (!work_list_.empty()) {
-        const Place top = work_list_.back();
-        Entry& entry = memo_[Key(top)]; // elements of the map stay where they are
-        if (entry.state == Entry::State::Done || entry.state == Entry::State::Failed) {
-            work_list_.pop_back();
-            continue;
-        }
+    Entry& first = memo_[Key(place)];
+    first.place = place;
+    if (first.state == Entry::State::Queued) PutOnTop(first);
+    while (top_) {
+        Entry& entry = *top_;
+        const Place top = entry.place;
         entry.state = Entry::State::Waiting;
         ++attempt_;
         needs_.clear();
@@ -181,20 +229,21 @@ std::optional<Value> Computation::Engine::Compute(const Place& place) {
             Value value;
             if (Attempt(top, value)) {
                 heldTextBytes_ += value.text.size();
-                if (heldTextBytes_ > kHeldTextBytes) Refuse(Failure::Budget);
+                CheckHeldText();
                 entry.state = Entry::State::Done;
                 entry.value = std::move(value);
-                work_list_.pop_back();
+                TakeOff(entry);
             } else {
                 // The cells it needs go above it, the first it met on top; it is computed again
-                // when they are.
+                // when they are. (They are all queued: a cell being computed that is needed again
+                // is a cycle.)
                 for (auto need = needs_.rbegin(); need != needs_.rend(); ++need)
-                    work_list_.push_back(*need);
+                    PutOnTop(memo_[Key(*need)]);
             }
         } catch (const NoResult& noResult) {
             entry.state = Entry::State::Failed;
             entry.failure = noResult.failure;
-            work_list_.pop_back();
+            TakeOff(entry);
         }
     }
     const Entry& entry = memo_[Key(place)];
@@ -261,20 +310,24 @@ Operand Computation::Engine::Evaluate(const Expression& expression, uint32_t ind
         return Reference(expression, node);
     case Node::Kind::Operator: {
         if (node.childCount == 1) return UnaryOperation(node.token, Evaluate(expression, children[0]), *this);
+        HeldOperands held(*this);
         const Operand left = Evaluate(expression, children[0]);
+        held.Hold(left);
         const Operand right = Evaluate(expression, children[1]);
         return BinaryOperation(node.token, left, right, *this);
     }
     case Node::Kind::Function:
         break;
     }
-    if (node.function == kFunctionIf) return If(expression, node);
-    if (node.function == kFunctionChoose) return Choose(expression, node);
+    if (node.function == biff::function::kIf) return If(expression, node);
+    if (node.function == biff::function::kChoose) return Choose(expression, node);
     std::vector<Operand> arguments;
     arguments.reserve(node.childCount);
+    HeldOperands held(*this);
     bool known = true;
     for (uint32_t i = 0; i < node.childCount; ++i) {
         arguments.push_back(Evaluate(expression, children[i]));
+        held.Hold(arguments.back());
         known = known && arguments.back().kind != Operand::Kind::Pending;
     }
     if (!known) return Operand::Pending();
@@ -379,6 +432,12 @@ Computation::Computation(const Book& book, uint64_t budget)
     : engine_(std::make_unique<Engine>(book, budget)) {}
 
 Computation::~Computation() = default;
+
+uint64_t Computation::WorkBudgetFor(uint64_t streamBytes) {
+    // A stream's size is far below 2^32 bytes (a compound document's sectors); the product cannot
+    // overflow before the cap.
+    return kWorkBudget + std::min<uint64_t>(streamBytes, uint64_t(1) << 40) * kWorkPerStreamByte;
+}
 
 std::optional<Value> Computation::Compute(const Place& place) {
     return engine_->Compute(place);

@@ -17,8 +17,6 @@ namespace {
 
 using namespace biff::token;
 
-constexpr uint16_t kSum = 4;
-
 uint16_t U16(std::string_view bytes, size_t at) {
     return endian::LoadLittle<uint16_t>(bytes.data() + at);
 }
@@ -171,7 +169,7 @@ private:
             if (kind & ~kKnown) return Failure::Outside;
             // IF's and CHOOSE's jumps, spaces and the volatile mark leave the operands as they are;
             // the tree gives IF and CHOOSE their branches.
-            if (kind & kAttributeSum) return Function(at, kSum, 1);
+            if (kind & kAttributeSum) return Function(at, biff::function::kSum, 1);
             return Failure::None;
         }
         case kPlus:

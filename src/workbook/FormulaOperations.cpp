@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <tuple>
 
 #include "FormulaTokens.h"
 #include "FormulaValues.h"
@@ -17,41 +18,7 @@ namespace {
 
 using namespace biff::token;
 
-// The built-in functions computed, by their numbers in the format's table.
-enum Function : uint16_t {
-    kIf = 1,
-    kSum = 4,
-    kAbs = 24,
-    kRound = 27,
-    kIndex = 29,
-    kRept = 30,
-    kMid = 31,
-    kLen = 32,
-    kValue = 33,
-    kTrue = 34,
-    kFalse = 35,
-    kAnd = 36,
-    kOr = 37,
-    kNot = 38,
-    kOffset = 78,
-    kSearch = 82,
-    kChoose = 100,
-    kChar = 111,
-    kLower = 112,
-    kUpper = 113,
-    kProper = 114,
-    kLeft = 115,
-    kRight = 116,
-    kExact = 117,
-    kTrim = 118,
-    kReplace = 119,
-    kSubstitute = 120,
-    kCode = 121,
-    kFind = 124,
-    kT = 130,
-    kClean = 162,
-    kConcatenate = 336,
-};
+using namespace biff::function;
 
 Operand ErrorOperand(uint8_t code) {
     return Operand::Of(Value::Error(code));
@@ -114,107 +81,108 @@ template <typename Visit> bool VisitArea(const Area& area, Context& context, Vis
                 if (!value)
                     known = false;
                 else if (known)
-                    visit(*value);
+                    visit(*value, Place{sheet, row, column});
             }
     return known;
 }
 
-// The first error met by SUM, AND and OR: two different errors in their arguments are refused,
-// since the programs do not visit an area's cells in the same order.
+// The first error met by SUM, AND and OR: the first argument's that holds one; within an area, the
+// first in the order of rows and the first in the order of columns must be the same error (the
+// programs do not visit an area's cells in the same order), else the formula is refused.
 class ErrorSeen {
 public:
     void See(uint8_t code) {
-        if (code_ != kNoError && code_ != code) Refuse(Failure::Outside);
-        code_ = code;
+        if (code_ == kNoError) code_ = code;
+    }
+    void SeeInArea(uint8_t code, const Place& place) {
+        if (code_ != kNoError) return;
+        if (byRow_ == kNoError) byRow_ = code;
+        const auto order = std::make_tuple(place.sheet, place.column, place.row);
+        if (byColumn_ == kNoError || order < firstByColumn_) {
+            byColumn_ = code;
+            firstByColumn_ = order;
+        }
+    }
+    void EndArea() {
+        if (byRow_ != byColumn_) Refuse(Failure::Outside);
+        See(byRow_);
+        byRow_ = byColumn_ = kNoError;
     }
     uint8_t Code() const { return code_; }
 
 private:
-    uint8_t code_ = kNoError;
+    uint8_t code_ = kNoError, byRow_ = kNoError, byColumn_ = kNoError;
+    std::tuple<uint32_t, uint32_t, uint32_t> firstByColumn_;
 };
 
-Operand Sum(const std::vector<Operand>& arguments, Context& context) {
-    double sum = 0.0, largest = 0.0;
-    ErrorSeen error;
+// The values SUM, AND and OR take from their arguments, in order: `take` is given each value of an
+// area (`inArea`) and each value given itself, but errors, which `error` keeps (the first). False
+// when a cell is a formula not yet computed.
+template <typename Take>
+bool ArgumentsValues(const std::vector<Operand>& arguments, Context& context, ErrorSeen& error, Take take) {
     bool known = true;
-    const auto add = [&](double number) {
-        sum += number;
-        largest = std::max({largest, std::fabs(number), std::fabs(sum)});
-    };
     for (const Operand& argument : arguments) {
         switch (argument.kind) {
         case Operand::Kind::Area:
-            // An area's numbers; its texts, booleans and empty cells are left out.
             known = VisitArea(argument.area, context,
-                              [&](const Value& value) {
-                                  if (value.kind == Value::Kind::Number) add(value.number);
-                                  if (value.kind == Value::Kind::Error) error.See(value.error);
+                              [&](const Value& value, const Place& place) {
+                                  if (value.kind == Value::Kind::Error)
+                                      error.SeeInArea(value.error, place);
+                                  else
+                                      take(value, true);
                               }) &&
                     known;
+            error.EndArea();
             break;
         case Operand::Kind::Value:
-            switch (argument.value.kind) {
-            case Value::Kind::Number:
-                add(argument.value.number);
-                break;
-            case Value::Kind::Error:
+            if (argument.value.kind == Value::Kind::Error)
                 error.See(argument.value.error);
-                break;
-            case Value::Kind::Empty:
-                break;
-            default: // a text or boolean given itself: Excel takes its number, Gnumeric leaves it out
-                Refuse(Failure::Outside);
-            }
+            else
+                take(argument.value, false);
             break;
         default:
             Refuse(Failure::Outside);
         }
     }
+    return known;
+}
+
+Operand Sum(const std::vector<Operand>& arguments, Context& context) {
+    double sum = 0.0, largest = 0.0;
+    ErrorSeen error;
+    const bool known = ArgumentsValues(arguments, context, error, [&](const Value& value, bool inArea) {
+        // An area's numbers; its texts, booleans and empty cells are left out. A text or boolean
+        // given itself: Excel takes its number, Gnumeric leaves it out.
+        if (value.kind == Value::Kind::Number) {
+            sum += value.number;
+            largest = std::max({largest, std::fabs(value.number), std::fabs(sum)});
+        } else if (!inArea && value.kind != Value::Kind::Empty) {
+            Refuse(Failure::Outside);
+        }
+    });
     if (!known) return Operand::Pending();
     if (error.Code() != kNoError) return ErrorOperand(error.Code());
     return Operand::Of(SumResult(sum, largest));
 }
 
 Operand AndOr(bool isAnd, const std::vector<Operand>& arguments, Context& context) {
-    bool result = isAnd, counted = false, known = true;
+    bool result = isAnd, counted = false;
     ErrorSeen error;
-    const auto take = [&](bool value) {
-        result = isAnd ? result && value : result || value;
-        counted = true;
-    };
-    for (const Operand& argument : arguments) {
-        switch (argument.kind) {
-        case Operand::Kind::Area:
-            // An area's numbers and booleans; its texts and empty cells are left out.
-            known = VisitArea(argument.area, context,
-                              [&](const Value& value) {
-                                  if (value.kind == Value::Kind::Number) take(value.number != 0.0);
-                                  if (value.kind == Value::Kind::Boolean) take(value.boolean);
-                                  if (value.kind == Value::Kind::Error) error.See(value.error);
-                              }) &&
-                    known;
-            break;
-        case Operand::Kind::Value:
-            switch (argument.value.kind) {
-            case Value::Kind::Number:
-                take(argument.value.number != 0.0);
-                break;
-            case Value::Kind::Boolean:
-                take(argument.value.boolean);
-                break;
-            case Value::Kind::Error:
-                error.See(argument.value.error);
-                break;
-            case Value::Kind::Empty:
-                break;
-            default: // a text given itself: Excel #VALUE! (or its truth), Gnumeric leaves it out
-                Refuse(Failure::Outside);
-            }
-            break;
-        default:
-            Refuse(Failure::Outside);
+    const bool known = ArgumentsValues(arguments, context, error, [&](const Value& value, bool inArea) {
+        // Numbers and booleans; an area's texts and empty cells are left out. A text given itself:
+        // Excel #VALUE! (or its truth), Gnumeric leaves it out.
+        bool truth = false;
+        if (value.kind == Value::Kind::Number) {
+            truth = value.number != 0.0;
+        } else if (value.kind == Value::Kind::Boolean) {
+            truth = value.boolean;
+        } else {
+            if (!inArea && value.kind == Value::Kind::Text) Refuse(Failure::Outside);
+            return;
         }
-    }
+        result = isAnd ? result && truth : result || truth;
+        counted = true;
+    });
     if (!known) return Operand::Pending();
     if (error.Code() != kNoError) return ErrorOperand(error.Code());
     if (!counted) return ErrorOperand(kErrorValue);
@@ -535,8 +503,9 @@ Operand TextFunction(uint16_t number, const std::vector<Value>& values, Context&
             Refuse(Failure::Outside); // wildcards, other scripts' cases
         const double start = values.size() > 2 ? numbers[2] : 1.0;
         context.Spend(hay.size());
-        if (hay.empty()) Refuse(Failure::Outside); // FIND("", ""): Excel 1
-        if (start < 1 || start > double(CharacterCount(hay))) return ErrorOperand(kErrorValue);
+        if (start < 1) return ErrorOperand(kErrorValue);
+        if (hay.empty() && needle.empty()) Refuse(Failure::Outside); // FIND("", ""): Excel 1
+        if (start > double(CharacterCount(hay))) return ErrorOperand(kErrorValue);
         const size_t at = Find(hay, needle, size_t(start), number == kSearch);
         if (at == 0) return ErrorOperand(kErrorValue);
         return Operand::Of(Value::Number(double(at)));
@@ -744,6 +713,7 @@ bool IsComputedFunction(uint16_t number) {
     case kValue:
     case kTrue:
     case kFalse:
+    case kNa:
     case kAnd:
     case kOr:
     case kNot:
@@ -785,6 +755,8 @@ Operand CallFunction(uint16_t number, const std::vector<Operand>& arguments, Con
     case kTrue:
     case kFalse:
         return Operand::Of(Value::Boolean(number == kTrue));
+    case kNa: // LibreOffice writes the error constant #N/A as NA()
+        return ErrorOperand(kErrorNa);
     default:
         break;
     }

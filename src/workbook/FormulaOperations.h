@@ -63,7 +63,6 @@ Operand UnaryOperation(uint8_t token, const Operand& operand, Context& context);
 
 // Whether the computation computes the built-in function `number` (IF and CHOOSE among them).
 bool IsComputedFunction(uint16_t number);
-constexpr uint16_t kFunctionIf = 1, kFunctionChoose = 100;
 // A computed function other than IF and CHOOSE, of its arguments (none Pending: the driver does not
 // call a function before its arguments are known).
 Operand CallFunction(uint16_t number, const std::vector<Operand>& arguments, Context& context);

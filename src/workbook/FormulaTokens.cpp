@@ -319,8 +319,6 @@ constexpr bool SortedByNumber() {
 }
 static_assert(SortedByNumber(), "the built-in functions are looked up by number");
 
-constexpr uint16_t kIf = 1, kChoose = 100;
-
 // A cell address from its fields: BIFF8's row and column (with the flags), BIFF5's row (with the
 // flags) and column.
 CellAddress Address8(uint16_t row, uint16_t column) {
@@ -436,15 +434,15 @@ namespace {
 // Built-in functions whose value is a boolean (or an error) whatever their arguments.
 bool IsBooleanFunction(uint16_t function) {
     switch (function) {
-    case 2:   // ISNA
-    case 3:   // ISERROR
-    case 34:  // TRUE
-    case 35:  // FALSE
-    case 36:  // AND
-    case 37:  // OR
-    case 38:  // NOT
+    case 2: // ISNA
+    case 3: // ISERROR
+    case function::kTrue:
+    case function::kFalse:
+    case function::kAnd:
+    case function::kOr:
+    case function::kNot:
     case 105: // ISREF
-    case 117: // EXACT
+    case function::kExact:
     case 126: // ISERR
     case 127: // ISTEXT
     case 128: // ISNUMBER
@@ -495,7 +493,8 @@ uint8_t ResultKinds(std::string_view tokens, bool biff8) {
                 }
                 if (!pop(count, arguments)) return kCanBeAny;
                 uint8_t kinds = kCanBeAny;
-                if (function && (number == kIf || number == kChoose) && !arguments.empty()) {
+                if (function && (number == function::kIf || number == function::kChoose) &&
+                    !arguments.empty()) {
                     // The value is one of the branches (IF's condition, CHOOSE's index are not).
                     kinds = 0;
                     for (size_t i = 1; i < arguments.size(); ++i)

@@ -92,6 +92,16 @@ constexpr uint8_t kPrompt = 0x80;
 constexpr uint16_t kMacroFunction = 0x8000;
 } // namespace token
 
+// The numbers of the built-in functions (the table below) that the token readings and the
+// computation (FormulaCompute.h) name.
+namespace function {
+constexpr uint16_t kIf = 1, kSum = 4, kNa = 10, kAbs = 24, kRound = 27, kIndex = 29, kRept = 30, kMid = 31,
+                   kLen = 32, kValue = 33, kTrue = 34, kFalse = 35, kAnd = 36, kOr = 37, kNot = 38,
+                   kOffset = 78, kSearch = 82, kChoose = 100, kChar = 111, kLower = 112, kUpper = 113,
+                   kProper = 114, kLeft = 115, kRight = 116, kExact = 117, kTrim = 118, kReplace = 119,
+                   kSubstitute = 120, kCode = 121, kFind = 124, kT = 130, kClean = 162, kConcatenate = 336;
+} // namespace function
+
 // The bytes of the token at `at` of `tokens` (its id included; `at` below the size), BIFF8 when
 // `biff8`, else BIFF5: 0 when the table above does not know the token or it reaches past the
 // expression.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "BiffCells.h"
 #include "CellValue.h"
 #include "Util/Decimal.h"
 #include "Util/Text.h"
@@ -123,18 +124,7 @@ void Refuse(Failure failure) {
 }
 
 bool IsErrorCode(uint8_t code) {
-    switch (code) {
-    case kErrorNull:
-    case kErrorDivZero:
-    case kErrorValue:
-    case kErrorRef:
-    case kErrorName:
-    case kErrorNum:
-    case kErrorNa:
-        return true;
-    default:
-        return false;
-    }
+    return biff::ErrorCodeText(code).has_value();
 }
 
 NumberOrError ToNumber(const Value& value) {
@@ -258,6 +248,7 @@ int Compare(const Value& a, const Value& b, bool ordering) {
         const std::string_view x = a.kind == Value::Kind::Empty ? std::string_view() : a.text;
         const std::string_view y = b.kind == Value::Kind::Empty ? std::string_view() : b.text;
         if (x == y) return 0;
+        if (x.empty() || y.empty()) return x.empty() ? -1 : 1; // "" before every other text
         if (!IsAscii(x) || !IsAscii(y)) Refuse(Failure::Outside);
         if (!ordering) return EqualsNoCase(x, y) ? 0 : CompareNoCase(x, y);
         if (!IsPlainWord(x) || !IsPlainWord(y)) Refuse(Failure::Outside);

@@ -59,9 +59,9 @@ struct HeldBook::HeldSheet {
     std::vector<Range> shared, arrays;                // by their first cells: made so by Give
 };
 
-HeldBook::HeldBook(bool biff8, uint16_t codePage, uint32_t sheetCount, SheetLinks links)
-    : biff8_(biff8), codePage_(codePage), sheetCount_(sheetCount), links_(std::move(links)),
-      sheetOfPlace_(sheetCount, -1) {}
+HeldBook::HeldBook(bool biff8, uint16_t codePage, uint32_t sheetCount, SheetLinks links, uint64_t streamBytes)
+    : biff8_(biff8), codePage_(codePage), sheetCount_(sheetCount), streamBytes_(streamBytes),
+      links_(std::move(links)), sheetOfPlace_(sheetCount, -1) {}
 
 HeldBook::~HeldBook() = default;
 
@@ -364,7 +364,8 @@ void HeldBook::Give(Results results, bool allZeroOrEmpty, CellSink& sink) {
     for (const HeldSheet& sheet : sheets_)
         for (const Held& held : sheet.cells)
             if (held.fromFormula) toCompute_[held.formula] = ToCompute(sheet, held);
-    formula::Computation computation(*this);
+    // One computation for the workbook, within the work its stream's size allows.
+    formula::Computation computation(*this, formula::Computation::WorkBudgetFor(streamBytes_));
     ResultCell cell;
     for (const HeldSheet& sheet : sheets_) {
         sink.Sheet(sheet.name);

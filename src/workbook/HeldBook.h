@@ -40,8 +40,9 @@ struct SheetLinks {
 
 class HeldBook final : public CellSink, private formula::Book {
 public:
-    // A workbook of `sheetCount` BOUNDSHEET records; `codePage` for BIFF5 texts.
-    HeldBook(bool biff8, uint16_t codePage, uint32_t sheetCount, SheetLinks links);
+    // A workbook of `sheetCount` BOUNDSHEET records; `codePage` for BIFF5 texts; `streamBytes`, the
+    // size of its workbook stream, sets the computation's work budget.
+    HeldBook(bool biff8, uint16_t codePage, uint32_t sheetCount, SheetLinks links, uint64_t streamBytes);
     ~HeldBook() override;
     HeldBook(const HeldBook&) = delete;
     HeldBook& operator=(const HeldBook&) = delete;
@@ -90,6 +91,7 @@ private:
     bool biff8_;
     uint16_t codePage_;
     uint32_t sheetCount_;
+    uint64_t streamBytes_;
     SheetLinks links_;
     uint32_t nextPlace_ = 0;
     std::vector<HeldSheet> sheets_;

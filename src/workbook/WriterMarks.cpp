@@ -40,6 +40,11 @@ constexpr Writer kWriters[] = {
     // as 0, a boolean as a number), whether it recalculated it or not (its first save of its own
     // sheet keeps the texts).
     {"LibreOffice", 3515, 1996, Mark::Any, nullptr, Mark::NonZero, 101716, false, Results::TextsLost},
+    // PhpSpreadsheet (and PHPExcel before it) writes Excel 2007's RECALCID (engine 124519) in every
+    // save, beside Excel 97's build and no WRITEACCESS, which every Excel writes; its results are 0
+    // unless it was asked to calculate them before saving (its pre-calculation).
+    {"PhpSpreadsheet", 3515, 1996, Mark::Absent, nullptr, Mark::NonZero, 0, false,
+     Results::ZeroUnlessEvaluated},
     // Excel names its engine (191029 for Excel 2019).
     {"an engine that names itself in RECALCID (Excel)", 0, 0, Mark::Any, nullptr, Mark::NonZero, 0, false,
      Results::Stored},

@@ -12,11 +12,12 @@
 // boolean, a boolean as a number); Gnumeric's BOF
 // says build 10101 of 1997 (BIFF8) or 2412 of 1993 (BIFF7); Apache POI's 4307 of 1996, with
 // RECALCID engine 0 when it forced a recalculation, and its results are 0 unless the program had
-// them evaluated; xlwt and WriteExcel write Excel 97's 3515 of 1996 without RECALCID, xlwt with bare
-// bytes in WRITEACCESS and an empty text for every result, WriteExcel without WRITEACCESS and with
-// flags 0x0003 on a formula written without a value; JExcelApi's WRITEACCESS is the bare bytes
-// "Java Excel API ...", and it computes no formula (every result 4.0, or a template's old result in
-// a 0x0406 record). An UNCALCED record says the results were not brought up to date.
+// them evaluated; PhpSpreadsheet's the same rule, with Excel 97's build 3515 of 1996, Excel 2007's
+// RECALCID (124519) and no WRITEACCESS, which every Excel writes; xlwt and WriteExcel write Excel 97's 3515
+// of 1996 without RECALCID, xlwt with bare bytes in WRITEACCESS and an empty text for every result,
+// WriteExcel without WRITEACCESS and with flags 0x0003 on a formula written without a value; JExcelApi's
+// WRITEACCESS is the bare bytes "Java Excel API ...", and it computes no formula (every result 4.0, or a
+// template's old result in a 0x0406 record). An UNCALCED record says the results were not brought up to date.
 #include <cstdint>
 #include <string>
 #include <string_view>

@@ -11,6 +11,7 @@
 #include "DSWizard/GroupPages.h"
 #include "DSWizard/MarketKindPages.h"
 #include "DSWizard/SymbolPages.h"
+#include "Factsheet/ColumnSets.h"
 #include "Factsheet/FactsheetP.h"
 #include "Factsheet/MarketTypeSwitch.h"
 #include "PanelTexts.h"
@@ -20,6 +21,7 @@
 #include "WizardMarkets.h"
 #include "demo/DemoSuite.h"
 #include "factsheetdb/FactField.h"
+#include "factsheetdb/FactsheetWriters.h"
 #include "ui/testing/Input.h"
 #include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"
@@ -400,6 +402,18 @@ protected:
         EXPECT_EQ(r.Pending(), 0u);
         return finished;
     }
+    // Scripts page 1's Futures and Next on the narrowing pages up to the selection; the script of
+    // the selection page is the caller's.
+    ui::testing::ModalScript& FuturesUpToTheSelection() {
+        r.NextModal().Expect(P1).SetChecked("FuturesRB", true).Press("NextButton");
+        r.NextModal().Expect(P34).Press("NextButton");
+        r.NextModal().Expect(P35).Press("NextButton");
+        r.NextModal().Expect(P36).Press("NextButton");
+        return r.NextModal().Expect(P30);
+    }
+    static TFactsheetPanel& PanelOf(TForm& selection) {
+        return *static_cast<TDataSeriesWizardForm30&>(selection).FactsheetPanel;
+    }
     DemoWizardSuite demo;
 };
 
@@ -485,11 +499,88 @@ TEST_F(DemoRuns, TheSelectionShownASecondTimeDrawsItsTicks) {
     EXPECT_EQ(firstDrawnAsSecond, std::vector<bool>{false}) << "the unticked row drawn unticked";
 }
 
+// The fields of the columns the selection page shows, in order (the check column left out).
+std::vector<int> ShownFields(const TFactsheetPanel& panel) {
+    std::vector<int> fields;
+    for (int c = 1; c < panel.Layout.ColumnCount; ++c)
+        fields.push_back(panel.Layout.ColumnFields[c]);
+    return fields;
+}
+
+// The fields of a side's whole column set, as the browser builds a first showing.
+std::vector<int> WholeSet(bool stockSide) {
+    const std::vector<int32_t>& set = factsheet_browser::DefaultColumnSet(stockSide, false);
+    return std::vector<int>(set.begin() + 1, set.end());
+}
+
+// Futures up to the selection, Back to the first page, Stocks, and the selection again: each kind
+// shows its whole column set, the stocks not only the columns they share with the futures.
+TEST_F(DemoRuns, TheSelectionShowsEachKindsWholeColumnSetAfterBack) {
+    std::vector<int> futures, stocks;
+    int stockGridColumns = 0;
+    FuturesUpToTheSelection().Do([&](TForm& f) { futures = ShownFields(PanelOf(f)); }).Press("BackButton");
+    r.NextModal().Expect(P36).Press("BackButton");
+    r.NextModal().Expect(P35).Press("BackButton");
+    r.NextModal().Expect(P34).Press("BackButton");
+    r.NextModal().Expect(P1).SetChecked("StockRB", true).Press("NextButton");
+    r.NextModal().Expect(P29).SetChecked("StockRB", true).Press("NextButton");
+    r.NextModal().Expect(P33).Press("NextButton");
+    r.NextModal().Expect(P34).Press("NextButton");
+    r.NextModal()
+        .Expect(P30)
+        .Do([&](TForm& f) {
+            TFactsheetPanel& panel = PanelOf(f);
+            LetTimersRun();
+            stocks = ShownFields(panel);
+            stockGridColumns = panel.DrawGrid->ColCount();
+            EXPECT_TRUE(ui::testing::RenderToPng(
+                f, ui::testing::PngPath(KOVA_BINARY_DIR, "dsw-page30-stocks-after-futures")));
+        })
+        .Press("CancelButton");
+    EXPECT_FALSE(Run());
+    EXPECT_EQ(futures, WholeSet(false));
+    EXPECT_EQ(stocks, WholeSet(true));
+    EXPECT_EQ(stockGridColumns, int(WholeSet(true).size()) + 1);
+}
+
+// A column hidden through the title menu is hidden at once; Back and Next set the page up afresh,
+// and the column is back, though the market type is the same.
+TEST_F(DemoRuns, AColumnHiddenOnTheSelectionComesBackWhenThePageIsSetUpAgain) {
+    const int hidden = WholeSet(false)[1];
+    const std::string title = CDbFact::FieldTitle(CDbFact::FieldNumber(hidden));
+    std::vector<int> afterHiding, again;
+    FuturesUpToTheSelection()
+        .Do([&](TForm& f) {
+            TFactsheetPanel& panel = PanelOf(f);
+            TRect cell;
+            panel.DrawGrid->GridtoXY(0, 2, cell);
+            r.PickMenu(title);
+            ui::testing::MouseClick(*panel.DrawGrid->PaintBox, (cell.Left + cell.Right) / 2,
+                                    (cell.Top + cell.Bottom) / 2, mbRight);
+            afterHiding = ShownFields(panel);
+        })
+        .Press("BackButton");
+    r.NextModal().Expect(P36).Press("NextButton");
+    r.NextModal().Expect(P30).Do([&](TForm& f) { again = ShownFields(PanelOf(f)); }).Press("CancelButton");
+    EXPECT_FALSE(Run());
+    std::vector<int> without = WholeSet(false);
+    without.erase(std::find(without.begin(), without.end(), hidden));
+    EXPECT_EQ(afterHiding, without) << title << " hidden";
+    EXPECT_EQ(again, WholeSet(false));
+}
+
 // "Forward Markets, Numerical Series": the candidates are the suite's cash FOREX markets, which
 // the browser's "All Other Types" leaves out; the selection shows exactly them, and takes them.
-TEST_F(DemoRuns, TheSelectionShowsTheForwardMarketsCounted) {
+// Whether or not the setting Include Latest Pricing is on: the page's first set-up ticks the
+// pricing box from it, and the price columns come without losing a row.
+class ForwardRuns : public DemoRuns, public testing::WithParamInterface<bool> {};
+
+TEST_P(ForwardRuns, TheSelectionShowsTheForwardMarketsCounted) {
+    const bool latestPricing = GetParam();
+    demo.suite.SetIni("Settings", "IncludeLastPrice", latestPricing ? "1" : "0");
     std::vector<long> candidates, shown;
-    bool ticked = false;
+    bool ticked = false, pricingShown = !latestPricing;
+    int lastCloseWidth = -1;
     r.NextModal().Expect(P1).SetChecked("CashRB", true).Press("NextButton");
     r.NextModal().Expect(P35).Press("NextButton");
     r.NextModal().Expect(P36).Press("NextButton");
@@ -501,14 +592,22 @@ TEST_F(DemoRuns, TheSelectionShowsTheForwardMarketsCounted) {
             candidates = Items(DataSeriesWizardMainForm->ResultList);
             shown = Shown(panel);
             ticked = AllChecked(panel);
+            pricingShown = SearchAreaControls(panel.SearchArea).ShowLastPriceInfo->Checked();
+            for (int c = 1; c < panel.Layout.ColumnCount; ++c)
+                if (panel.Layout.ColumnFields[c] == fact::LastClose)
+                    lastCloseWidth = panel.DrawGrid->GetColWidths(c);
             EXPECT_EQ(CutCells(panel), std::vector<std::string>{}) << "six-letter symbols shown whole";
-            EXPECT_TRUE(
-                ui::testing::RenderToPng(f, ui::testing::PngPath(KOVA_BINARY_DIR, "dsw-page30-forward")));
+            EXPECT_TRUE(ui::testing::RenderToPng(
+                f, ui::testing::PngPath(KOVA_BINARY_DIR, latestPricing ? "dsw-page30-forward-latest-pricing"
+                                                                       : "dsw-page30-forward")));
         })
         .Press("NextButton");
     std::vector<long> result;
     EXPECT_TRUE(Run(&result));
-    ASSERT_FALSE(candidates.empty());
+    EXPECT_EQ(r.Messages().size(), 0u) << (r.Messages().empty() ? "" : r.Messages()[0].text);
+    EXPECT_EQ(pricingShown, latestPricing);
+    EXPECT_EQ(lastCloseWidth > 0, latestPricing) << "the Last Close column follows the box";
+    ASSERT_EQ(candidates.size(), 3u) << "the three FX spots";
     EXPECT_EQ(Sorted(shown), candidates);
     EXPECT_TRUE(std::is_sorted(shown.begin(), shown.end()) || std::is_sorted(shown.rbegin(), shown.rend()))
         << "in the order of the sort by number";
@@ -520,6 +619,77 @@ TEST_F(DemoRuns, TheSelectionShowsTheForwardMarketsCounted) {
         EXPECT_EQ(DbFact->GetFact(id, fact::FuturesCategory).str(), "FOREX") << n;
     }
 }
+INSTANTIATE_TEST_SUITE_P(DemoSuite, ForwardRuns, testing::Bool(), [](const testing::TestParamInfo<bool>& i) {
+    return std::string(i.param ? "WithLatestPricing" : "WithoutLatestPricing");
+});
+
+// Commodity-side lines of no group type, each with a start date and a futures group: series
+// numbered below 2000 on COT, ECON and IndIndex, a COT series with a number that the fundamental
+// series leave out, and one in the block 4000 to 4999. The browser shows them under no market
+// type; the wizard leaves them out of its candidates, and every run of the side goes on.
+struct NoGroupRoad {
+    const char* name;
+    const char* kind; // page 1's button
+    std::vector<std::string> pages;
+};
+void PrintTo(const NoGroupRoad& c, std::ostream* os) {
+    *os << c.name;
+}
+class NoGroupRuns : public DemoRuns, public testing::WithParamInterface<NoGroupRoad> {};
+
+TEST_P(NoGroupRuns, FinishWithoutTheMarketsOfNoGroup) {
+    const NoGroupRoad& c = GetParam();
+    const std::pair<long, const char*> noGroup[] = {
+        {1500, "COT"}, {1501, "ECON"}, {1502, "IndIndex"}, {2339, "COT"}, {4500, "CME"}};
+    std::string facts = demo.suite.ReadFile("archives/cdbfacts.adm");
+    for (const auto& [number, exchange] : noGroup)
+        facts += MakeCommodityLine({{1, std::to_string(number)},
+                                    {2, "NG" + std::to_string(number)},
+                                    {3, exchange},
+                                    {4, std::string("Series of no group on ") + exchange},
+                                    {5, "2"},
+                                    {17, "USD"},
+                                    {18, "19900102"},
+                                    {19, "CU"},
+                                    {31, "FX"},
+                                    {81, "FOREX"}}) +
+                 "\n";
+    demo.suite.WriteFile("archives/cdbfacts.adm", facts);
+    ASSERT_TRUE(demo.db.Load());
+    for (const auto& [number, exchange] : noGroup)
+        ASSERT_EQ(DbFact->FindMarketGroup(MarketIdType(int32_t(number), 0, 0)), -1) << number;
+    std::vector<long> shown;
+    for (const std::string& page : c.pages) {
+        ui::testing::ModalScript& m = r.NextModal().Expect(page);
+        if (page == P1) m.SetChecked(c.kind, true);
+        if (page == P30)
+            m.Do([&](TForm& f) { shown = Shown(*static_cast<TDataSeriesWizardForm30&>(f).FactsheetPanel); });
+        m.Press("NextButton");
+    }
+    std::vector<long> result;
+    std::string error;
+    bool finished = false;
+    try {
+        finished = Run(&result);
+    } catch (const std::exception& e) {
+        error = e.what();
+    }
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(finished);
+    EXPECT_EQ(r.ModalForms(), c.pages);
+    EXPECT_TRUE(r.Messages().empty());
+    EXPECT_FALSE(result.empty());
+    EXPECT_EQ(Sorted(shown), result);
+    for (const auto& [number, exchange] : noGroup)
+        EXPECT_EQ(std::count(result.begin(), result.end(), number), 0) << number << " on " << exchange;
+}
+
+INSTANTIATE_TEST_SUITE_P(DemoSuite, NoGroupRuns,
+                         testing::Values(NoGroupRoad{"Futures", "FuturesRB", {P1, P34, P35, P36, P30}},
+                                         NoGroupRoad{"ForwardMarkets", "CashRB", {P1, P35, P36, P30}}),
+                         [](const testing::TestParamInfo<NoGroupRoad>& i) {
+                             return std::string(i.param.name);
+                         });
 
 // Every kind of market page 1 and the stock-type and index-type pages lead to, on the demo suite,
 // with no narrowing picked (the whole sector tree, no exchange, the first market type, every

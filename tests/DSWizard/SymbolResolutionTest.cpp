@@ -5,6 +5,7 @@
 #include "DSWizard/NonMatchingSymbolsF.h"
 #include "Factsheet/Factsheet2F.h"
 #include "Factsheet/FactsheetP.h"
+#include "SearchAreaControls.h"
 #include "SymbolMarkets.h"
 #include "ui/testing/Input.h"
 #include "ui/testing/Render.h"
@@ -217,6 +218,54 @@ TEST_F(ListMode, PickBrowsesTheSideOfTheTypeCell) {
         EXPECT_EQ(form.Grid->RowTexts(1), p.row);
         EXPECT_EQ(form.Grid->Row(), 2);
     }
+}
+
+// Two markets picked where one is wanted: Gold ticked, "E-mini" searched, ES ticked among the rows
+// found. The notice asks for one; Cancel takes the one ticked on the rows shown, not the pick the
+// search hid.
+TEST_F(ListMode, TwoPicksAndCancelTakeTheMarketTickedOnTheRowsShown) {
+    form.Grid->SetRowCount(2);
+    form.Grid->SetCell(0, 1, "AAA");
+    form.Grid->SetCell(2, 1, "C");
+    form.Grid->MoveTo(2, 1);
+    std::string count;
+    r.NextModal()
+        .Expect("Factsheet2Form")
+        .Do([&](TForm& f) {
+            TFactsheetPanel& panel = *static_cast<TFactsheet2Form&>(f).Panel;
+            const auto tick = [&](long market) {
+                for (int i = 0; i < panel.List.ShownCount(); ++i)
+                    if (panel.List.Shown(i)->Id.number == market) {
+                        TRect cell;
+                        panel.DrawGrid->MakeRowVisible(i + 1);
+                        panel.DrawGrid->GridtoXY(i + 1, 0, cell);
+                        ui::testing::MouseClick(*panel.DrawGrid->PaintBox, (cell.Left + cell.Right) / 2,
+                                                (cell.Top + cell.Bottom) / 2);
+                        return true;
+                    }
+                return false;
+            };
+            ASSERT_TRUE(ui::testing::RunUntil(
+                [&] { return !panel.TabTimer->Enabled() && panel.List.ShownCount() > 0; }));
+            ASSERT_TRUE(tick(4)); // GC-I
+            TEdit& box = *SearchAreaControls(panel.SearchArea).LocatorEdit;
+            ui::testing::TypeText(box, "E-mini");
+            ui::testing::PressKey(box, vk::Return, 0, 13);
+            ASSERT_TRUE(ui::testing::RunUntil(
+                [&] { return !SearchAreaControls(panel.SearchArea).LocatorTimer->Enabled(); }));
+            EXPECT_FALSE(tick(4)) << "the search shows no row of Gold";
+            ASSERT_TRUE(tick(1)); // ES
+            count = static_cast<TFactsheet2Form&>(f).ResultsPanel->Caption();
+        })
+        .Press("OKButton");
+    r.Answer(MsgResult::Cancel);
+    form.PickReplacementFromFactsheet();
+    EXPECT_EQ(count, "3 Symbols ( 2 Selected )");
+    ASSERT_EQ(r.Messages().size(), 1u);
+    EXPECT_EQ(r.Messages()[0].text,
+              "A single symbol can match to only one symbol.\nPlease select only one symbol.");
+    EXPECT_EQ(form.Grid->RowTexts(1), (std::vector<std::string>{"AAA", "ES", "C"}));
+    EXPECT_TRUE(r.Unexpected().empty());
 }
 
 TEST_F(ListMode, EscapeCancels) {

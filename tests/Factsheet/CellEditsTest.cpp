@@ -6,6 +6,7 @@
 
 #include "Factsheet/CellEdits.h"
 #include "TempSuite.h"
+#include "factsheetdb/FactField.h"
 #include "platform/Files.h"
 
 namespace {
@@ -39,6 +40,77 @@ TEST(CellEdits, RefusalsByTextAndField) {
         EXPECT_EQ(IsEditableField(f), editable.count(f) == 1) << f;
         EXPECT_EQ(EditRefusal("5", f), editable.count(f) ? "" : "That field is not editable.") << f;
     }
+}
+
+// The point value and the conversion factors take only the forms the factsheet writes, since the
+// suite's programs read other texts as other numbers: "$1 000.00" as 1, "-5" as 5, "x1.25abc" as
+// 1.25, "0" as a whole point value of 1, a factor "9" as 0. Other fields take any such text.
+TEST(CellEdits, PointValuesAndConversionFactorsInTheFactsheetsForm) {
+    const std::string pointValue =
+        "A point value must be a number above 0: digits with at most one decimal point and an optional $ "
+        "in front, without a sign, commas or blanks (as $1000.00).";
+    const std::string factor = "A conversion factor must be a whole number from -9 to 8: one digit, with a "
+                               "minus sign in front of a negative one.";
+    struct Case {
+        std::string value;
+        int field;
+        std::string refusal; // "" taken
+    } cases[] = {
+        {"$1000.00", fact::PointValue, ""},
+        {"$12.50", fact::PointValue, ""},
+        {"31.25", fact::PointValue, ""},
+        {"$.50", fact::PointValue, ""},
+        {"5.", fact::PointValue, ""},
+        {"7", fact::PointValue, ""},
+        {"0.000001", fact::PointValue, ""},
+        {"$1,000.00", fact::PointValue, pointValue},
+        {"1,000", fact::PointValue, pointValue},
+        {"$1 000.00", fact::PointValue, pointValue},
+        {" $5.00", fact::PointValue, pointValue},
+        {"$5.00 ", fact::PointValue, pointValue},
+        {"$ 5.00", fact::PointValue, pointValue},
+        {"-50", fact::PointValue, pointValue},
+        {"-5", fact::PointValue, pointValue},
+        {"$-5", fact::PointValue, pointValue},
+        {"+5", fact::PointValue, pointValue},
+        {"x1.25abc", fact::PointValue, pointValue},
+        {"1.25abc", fact::PointValue, pointValue},
+        {"ten", fact::PointValue, pointValue},
+        {"0", fact::PointValue, pointValue},
+        {"$0.00", fact::PointValue, pointValue},
+        {".", fact::PointValue, pointValue},
+        {"$", fact::PointValue, pointValue},
+        {"$$5", fact::PointValue, pointValue},
+        {"5$", fact::PointValue, pointValue},
+        {"USD5", fact::PointValue, pointValue},
+        {"1.2.5", fact::PointValue, pointValue},
+        {"1e3", fact::PointValue, pointValue},
+        {std::string(400, '9'), fact::PointValue, pointValue}, // no double holds it
+        {"   ", fact::PointValue, "Entry may not be blank."},
+        {"5\n", fact::PointValue, "Entry may not contain a control character."},
+        {"-9", fact::Cvf, ""},
+        {"-1", fact::Cvf, ""},
+        {"0", fact::Cvf, ""},
+        {"8", fact::Cvf, ""},
+        {"-3", fact::OptCvf, ""},
+        {"9", fact::Cvf, factor},
+        {"-10", fact::Cvf, factor},
+        {"10", fact::Cvf, factor},
+        {"-0", fact::Cvf, factor},
+        {"+3", fact::Cvf, factor},
+        {"03", fact::Cvf, factor},
+        {"2.0", fact::Cvf, factor},
+        {" 2", fact::Cvf, factor},
+        {"two", fact::Cvf, factor},
+        {"9", fact::OptCvf, factor},
+        {"1,5", fact::Cvf, "Entry may not contain a comma."},
+        // Other fields: free text, the minimum tick a number of any form.
+        {"-50", fact::MinTick, ""},
+        {"$1 000.00", fact::ContractSize, ""},
+        {"9", fact::Units, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EditRefusal(c.value, c.field), c.refusal) << c.value << " field " << c.field;
 }
 
 TEST(CellEdits, SymbolOverridesByteForByte) {

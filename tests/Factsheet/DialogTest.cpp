@@ -443,9 +443,9 @@ TEST(FactsheetDialog, TicksMadeBeforeASearchShowAgainWhenItIsCleared) {
     EXPECT_TRUE(r.Unexpected().empty());
 }
 
-// While a keyword's rows leave a kept pick out, the count counts it and OK returns it after the
-// ticked rows; OK with only the kept pick is no "nothing checked". A pick of the other side is
-// neither counted nor returned.
+// While a keyword's rows leave a kept pick out, the count counts it and OK returns it before the
+// ticked rows, so the last market returned is one the rows show ticked; OK with only the kept pick
+// is no "nothing checked". A pick of the other side is neither counted nor returned.
 TEST(FactsheetDialog, OkReturnsTheKeptPicksTheCountCounts) {
     DemoFacts demo;
     struct Case {
@@ -454,7 +454,7 @@ TEST(FactsheetDialog, OkReturnsTheKeptPicksTheCountCounts) {
         const char* countEnd;
         std::vector<long> chosen;
     } cases[] = {
-        {"a gold row ticked too", true, false, " Symbols ( 2 Selected )", {13, 17}},
+        {"a gold row ticked too", true, false, " Symbols ( 2 Selected )", {17, 13}},
         {"only the kept pick", false, false, " Symbols ( 1 Selected )", {17}},
         {"the stock side", false, true, " Symbols", {}},
     };
@@ -528,7 +528,9 @@ TEST(FactsheetDialog, APointValueEditIsUsedAndOneWithoutANumberRefused) {
         })
         .Press("OKButton");
     EXPECT_EQ(dialog.ExecuteOneTime(true, CDbFact::AllFutures, false, false, nullptr, false), 1);
-    EXPECT_EQ(refusal, "A point value must hold a number.");
+    EXPECT_EQ(refusal,
+              "A point value must be a number above 0: digits with at most one decimal point and an optional "
+              "$ in front, without a sign, commas or blanks (as $1000.00).");
     EXPECT_EQ(question, "Do you wish to change this setting to $1.00?");
     EXPECT_DOUBLE_EQ(duringShowing, 100.0);
     EXPECT_EQ(Numbers(dialog.ChosenMarkets), std::vector<long>{17});
@@ -555,6 +557,89 @@ TEST(FactsheetDialog, APointValueEditIsUsedAndOneWithoutANumberRefused) {
     stocks.ExecuteOneTime(false, CDbFact::AllStocks, false, false, nullptr, false);
     EXPECT_EQ(stockQuestion, "Do you wish to change this setting to EUR?");
     EXPECT_EQ(shown, "EUR");
+}
+
+// A point value and a conversion factor typed into the browser's cells, key by key: a text in the
+// factsheet's form is asked, stored as typed and read back as the number typed, also after the
+// file is loaded again; any other text is refused with the form it must take, and the market keeps
+// its value. YM starts with "$5.00" and conversion factor 0: a whole point value of 5.
+TEST(FactsheetDialog, TypedPointValuesAndConversionFactorsAreReadAsTypedOrRefused) {
+    DemoFacts demo;
+    const MarketIdType ym(19, 0, 0);
+    ASSERT_EQ(demo.db.GetFact(ym, fact::PointValue), "$5.00");
+    ASSERT_EQ(demo.db.GetConversionFactor(ym), 0);
+    const std::string pointValueForm =
+        "A point value must be a number above 0: digits with at most one decimal point and an optional $ "
+        "in front, without a sign, commas or blanks (as $1000.00).";
+    const std::string factorForm = "A conversion factor must be a whole number from -9 to 8: one digit, "
+                                   "with a minus sign in front of a negative one.";
+    struct Case {
+        int field;
+        const char* typed;
+        std::string refusal; // "" asked and stored
+        const char* point;   // the texts the market holds afterwards
+        const char* factor;
+        double whole; // and its whole point value
+    } cases[] = {
+        {fact::PointValue, "$1000.00", "", "$1000.00", "0", 1000},
+        {fact::PointValue, "$1,000.00", pointValueForm, "$1000.00", "0", 1000},
+        {fact::PointValue, "$1 000.00", pointValueForm, "$1000.00", "0", 1000},
+        {fact::PointValue, "-50", pointValueForm, "$1000.00", "0", 1000},
+        {fact::PointValue, "-5", pointValueForm, "$1000.00", "0", 1000},
+        {fact::PointValue, "x1.25abc", pointValueForm, "$1000.00", "0", 1000},
+        {fact::PointValue, "0", pointValueForm, "$1000.00", "0", 1000},
+        {fact::PointValue, "12.5", "", "12.5", "0", 12.5},
+        {fact::Cvf, "9", factorForm, "12.5", "0", 12.5},
+        {fact::Cvf, "-10", factorForm, "12.5", "0", 12.5},
+        {fact::Cvf, "2", "", "12.5", "2", 1250},
+        {fact::Cvf, "-3", "", "12.5", "-3", 400}, // 32nds: 32 steps a point
+    };
+    Responder r;
+    TFactsheet2Form dialog(nullptr);
+    r.NextModal()
+        .Expect("Factsheet2Form")
+        .Do([&](TForm&) {
+            TFactsheetPanel& p = *dialog.Panel;
+            ASSERT_TRUE(WaitForRows(p));
+            const int row = RowOf(p, 19);
+            for (const Case& c : cases) {
+                SCOPED_TRACE(c.typed);
+                const int col = ColumnOfField(p, c.field);
+                ASSERT_GT(col, 0);
+                p.DrawGrid->MakeColumnVisible(col);
+                ClickCell(p, col, row);
+                const size_t before = r.Messages().size();
+                if (c.refusal.empty()) r.Answer(MsgResult::Yes);
+                // The first character opens the cell's box, the rest go to the box, Enter commits.
+                ui::testing::TypeText(*p.DrawGrid, c.typed);
+                ui::testing::PressKey(*p.DrawGrid, vk::Return);
+                ASSERT_EQ(r.Messages().size(), before + 1);
+                if (c.refusal.empty()) {
+                    EXPECT_EQ(r.Messages().back().text,
+                              std::string("Do you wish to change this setting to ") + c.typed + "?");
+                } else {
+                    EXPECT_EQ(r.Messages().back().text, c.refusal + "\n "); // the assertion box's form
+                    EXPECT_TRUE(p.DrawGrid->EditEdit->Visible()) << "the refused text stays in its box";
+                    ui::testing::PressKey(*p.DrawGrid, vk::Escape);
+                }
+                EXPECT_FALSE(p.DrawGrid->EditEdit->Visible());
+                EXPECT_EQ(demo.db.GetFact(ym, fact::PointValue), c.point);
+                EXPECT_EQ(demo.db.GetFact(ym, fact::Cvf), c.factor);
+                EXPECT_EQ(p.GetText(col, row), c.field == fact::PointValue ? c.point : c.factor);
+                EXPECT_DOUBLE_EQ(demo.db.GetWholePointValue(ym), c.whole);
+            }
+        })
+        .Press("CancelButton");
+    dialog.ExecuteOneTime(false, CDbFact::AllFutures, false, false, nullptr, false);
+    EXPECT_TRUE(r.Unexpected().empty());
+    const std::string facts = demo.suite.ReadFile("archives/cdbfacts.adm");
+    const size_t line = facts.find("\n19,YM,");
+    ASSERT_NE(line, std::string::npos);
+    const std::string ymLine = facts.substr(line + 1, facts.find('\n', line + 1) - line - 1);
+    EXPECT_EQ(ymLine.rfind("19,YM,CBOT,E-mini Dow ($5),-3,Index Points,$5 x Index,12.5,", 0), 0u) << ymLine;
+    CDbFact reloaded;
+    reloaded.Load();
+    EXPECT_DOUBLE_EQ(reloaded.GetWholePointValue(ym), 400.0);
 }
 
 } // namespace

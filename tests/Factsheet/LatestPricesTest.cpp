@@ -20,6 +20,7 @@
 #include "Util/Settings.h"
 #include "cdbio/PriceFileFormat.h"
 #include "demo/DemoSuite.h"
+#include "platform/Paths.h"
 #include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"
 
@@ -604,8 +605,9 @@ TEST_F(Prices, AFileWhoseStructureShowsDamageGivesDashesAndOneMessagePerShowing)
             EXPECT_EQ(close, " -");
             EXPECT_EQ(change, " -");
             ASSERT_EQ(errors.size(), 1u) << "showing " << showing;
-            EXPECT_EQ(errors[0],
-                      CString("The latest prices of market 7 could not be read: File corrupt: ") + path);
+            // The file as this system names it.
+            EXPECT_EQ(errors[0], CString("The latest prices of market 7 could not be read: File corrupt: ") +
+                                     platform::NormalizeSeparators(path));
         }
     }
 }

@@ -30,6 +30,7 @@
 #include "demo/DemoSuite.h"
 #include "factsheetdb/FactField.h"
 #include "platform/Clock.h"
+#include "platform/Paths.h"
 #include "platform/heap/CountedHeap.h"
 #include "ui/testing/Input.h"
 #include "ui/testing/Render.h"
@@ -1423,8 +1424,9 @@ TEST_F(PanelPrices, ACorruptPriceFileGivesOneMessageAShowing) {
     repaint17(3);
     ASSERT_EQ(r.Messages().size(), 1u);
     EXPECT_EQ(r.Messages()[0].caption, "Error");
-    EXPECT_EQ(r.Messages()[0].text.rfind("The latest prices of market 17 could not be read: ", 0), 0u)
-        << r.Messages()[0].text;
+    // The file as this system opened it, with its separators.
+    EXPECT_EQ(r.Messages()[0].text, "The latest prices of market 17 could not be read: File corrupt: " +
+                                        platform::NormalizeSeparators(path));
     for (int field : {23, 79, 80})
         EXPECT_EQ(p.GetText(ColumnOf(p, field), RowOf(p, 17)), " -");
     EXPECT_NE(p.GetText(ColumnOf(p, 80), RowOf(p, 9)), " -") << "market 9's prices are read";

@@ -2,6 +2,7 @@
 // suite and the page shows its whole point value.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "TempSuite.h"
 #include "demo/DemoSuite.h"
 #include "ui/testing/Input.h"
+#include "ui/testing/Render.h"
 #include "ui/testing/Responder.h"
 
 namespace {
@@ -36,11 +38,17 @@ protected:
     }
     TContractSizeForm& page() { return *doc.ContractSizeForm; }
 
-    // Waits for the dialog's rows, then ticks the row of a market with the mouse.
+    // Waits for the dialog's rows (all 49 futures of the demo suite), then ticks the row of a
+    // market with the mouse.
     static void Tick(int number) {
         TFactsheetPanel& p = *Factsheet2Form->Panel;
         ASSERT_TRUE(ui::testing::RunUntil([&] { return !p.TabTimer->Enabled() && p.List.ShownCount() > 0; }));
         EXPECT_EQ(p.List.ShownCount(), 49);
+        TickShownRow(number);
+    }
+    // Ticks the row of a market among the rows shown now with the mouse; false when no row shows it.
+    static bool TickShownRow(int number) {
+        TFactsheetPanel& p = *Factsheet2Form->Panel;
         for (int i = 0; i < p.List.ShownCount(); ++i)
             if (p.List.Shown(i)->Id.number == number) {
                 p.DrawGrid->MakeRowVisible(i + 1);
@@ -48,7 +56,18 @@ protected:
                 p.DrawGrid->GridtoXY(i + 1, 0, r);
                 ui::testing::MouseClick(*p.DrawGrid->PaintBox, (r.Left + r.Right) / 2,
                                         (r.Top + r.Bottom) / 2);
+                return true;
             }
+        return false;
+    }
+    // Types a search into the dialog's search box and Enter, and waits for the rows it finds.
+    static void Search(const std::string& text) {
+        TFactsheetPanel& p = *Factsheet2Form->Panel;
+        TEdit& box = *SearchAreaControls(p.SearchArea).LocatorEdit;
+        ui::testing::TypeText(box, text);
+        ui::testing::PressKey(box, vk::Return, 0, 13);
+        ASSERT_TRUE(
+            ui::testing::RunUntil([&] { return !SearchAreaControls(p.SearchArea).LocatorTimer->Enabled(); }));
     }
 
     TempSuite suite;
@@ -68,6 +87,42 @@ TEST_F(ContractSizeFind, OkShowsThePointValueAndNextStoresIt) {
     page().StorePage();
     EXPECT_DOUBLE_EQ(doc.WholePointValue, 50.0);
     EXPECT_DOUBLE_EQ(doc.Slippage, 10.0);
+    EXPECT_TRUE(r.Unexpected().empty());
+}
+
+// A tick kept from before a search, whose row the search no longer shows, does not decide the
+// value: Gold (GC, $10.00 a step of 0.1: 100 a point) ticked, "E-mini" searched, ES ($0.50 a step
+// of 0.01: 50 a point) ticked among the rows it found, OK. Both ticks are counted and returned, and
+// the value is that of ES, the market ticked among the rows the user sees.
+TEST_F(ContractSizeFind, ATickKeptFromBeforeASearchDoesNotOutweighTheRowTickedAfterIt) {
+    ui::testing::Responder r;
+    std::vector<long> shown;
+    std::string count;
+    r.NextModal()
+        .Expect("Select the Market(s) to include")
+        .Do([&](TForm& dialog) {
+            Tick(13); // GC
+            Search("E-mini");
+            TFactsheetPanel& p = *Factsheet2Form->Panel;
+            for (int i = 0; i < p.List.ShownCount(); ++i)
+                shown.push_back(p.List.Shown(i)->Id.number);
+            EXPECT_TRUE(TickShownRow(17)); // ES
+            count = Factsheet2Form->ResultsPanel->Caption();
+            ui::testing::RenderToPng(dialog,
+                                     ui::testing::PngPath(KOVA_BINARY_DIR, "contract-size-find-e-mini"));
+        })
+        .Press("OKButton");
+    page().FindButton->Click();
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<long>{17, 18, 19, 20, 49})); // ES, NQ, YM, RTY, MES: no GC
+    EXPECT_EQ(count, "5 Symbols ( 2 Selected )");
+    EXPECT_EQ(page().MultiplierEdit->Text(), "50.000000");
+    ui::testing::RenderToPng(page(), ui::testing::PngPath(KOVA_BINARY_DIR, "contract-size-after-find"));
+    page().NextButtonClick(nullptr);
+    page().StorePage();
+    EXPECT_DOUBLE_EQ(doc.WholePointValue, 50.0);
+    EXPECT_DOUBLE_EQ(doc.Slippage, 10.0);
+    EXPECT_TRUE(r.Messages().empty()) << r.Messages()[0].text;
     EXPECT_TRUE(r.Unexpected().empty());
 }
 

@@ -34,6 +34,17 @@ std::vector<double> ListValues(const ScalingList<double>& list) {
     return {list.begin(), list.end()};
 }
 
+// Renders each message box that the responder answers from now on to the PNG of that name, as a
+// user sees it; installed after the responder, whose end removes it.
+void RenderMessageBoxesAs(const std::string& name) {
+    const ui::ModalHook answer = ui::GetModalHook();
+    ui::SetModalHook([answer, name](TForm& f) {
+        if (ui::IsMessageBox(f))
+            EXPECT_TRUE(ui::testing::RenderToPng(f, ui::testing::PngPath(KOVA_BINARY_DIR, name)));
+        answer(f);
+    });
+}
+
 // The grid of the Enter Data dialog on screen.
 TEnterDataForm& EnterDataOf(TForm& form) {
     return dynamic_cast<TEnterDataForm&>(form);
@@ -162,6 +173,43 @@ TEST_F(ImportTrades, ABadTextFileLeavesTheListAndThePage) {
     }
 }
 
+// A list that pandas wrote with its row index (",PL" / "0,250.0" / "1,-125.5" ...) is refused with
+// the remedy, rather than read as the trades 0 to 9; the list written again so reads its trades.
+TEST_F(ImportTrades, APandasListWithItsRowIndexIsRefusedAndItsRemedyReads) {
+    const std::string indexed = Fixture("pltext/pandas-index.csv");
+    SetList({1, 2, 3});
+    {
+        Responder r;
+        RenderMessageBoxesAs("PandasIndexBox");
+        r.NextModal().Expect("ImportTradesForm").Press("ASCII").Close(mrCancel);
+        r.ChooseFile(indexed);
+        page->ShowModal();
+        ASSERT_EQ(r.Messages().size(), 1u);
+        EXPECT_EQ(
+            r.Messages()[0].text,
+            "KOVA reads a profit or loss as the first field of a line, and the first fields number the lines "
+            "(\"0\" on line 2 to \"9\" on line 11 of " +
+                indexed +
+                "), as pandas writes its row index before the values: write the list again without the index "
+                "and the header (pandas: to_csv(index=False, header=False))\n ");
+        EXPECT_EQ(ListValues(doc.PLList), (std::vector<double>{1, 2, 3}));
+    }
+
+    Responder again;
+    again.NextModal().Expect("ImportTradesForm").Press("ASCII");
+    again.ChooseFile(Fixture("pltext/pandas-index-remedy.csv"));
+    again.NextModal().Expect("EnterDataForm").Press("OK");
+    page->ShowModal();
+    EXPECT_TRUE(again.Messages().empty());
+    const std::vector<double> trades = ListValues(doc.PLList);
+    EXPECT_EQ(trades,
+              (std::vector<double>{250, -125.5, 1312.5, 4810.25, -980, 3275.68, 2100, -450.75, 1271, 1500}));
+    double total = 0;
+    for (double t : trades)
+        total += t;
+    EXPECT_NEAR(total, 12963.18, 1e-9);
+}
+
 TEST_F(ImportTrades, CancellingTheFileDialogChangesNothing) {
     SetList({1, 2, 3});
     Responder r;
@@ -252,13 +300,7 @@ TEST_F(ImportTrades, AnErrorValueInAResultCellNamesTheCellAndTheFile) {
     TImportTradeStationForm dialog(nullptr);
     dialog.Document = &doc;
     Responder r;
-    const ui::ModalHook answer = ui::GetModalHook();
-    ui::SetModalHook([&](TForm& f) {
-        if (ui::IsMessageBox(f))
-            EXPECT_TRUE(
-                ui::testing::RenderToPng(f, ui::testing::PngPath(KOVA_BINARY_DIR, "ReportErrorValueBox")));
-        answer(f);
-    });
+    RenderMessageBoxesAs("ReportErrorValueBox");
     r.NextModal().Expect("ImportTradeStationForm").Press("OK").Press("Cancel");
     r.ChooseFile(Fixture("lo_err_div0.xls"));
     dialog.Execute();
@@ -314,13 +356,7 @@ TEST_F(ImportTrades, DamagedReportsGiveAnErrorBoxNotACrash) {
         TImportTradeStationForm dialog(nullptr);
         dialog.Document = &doc;
         Responder r;
-        const ui::ModalHook answer = ui::GetModalHook();
-        ui::SetModalHook([&](TForm& f) {
-            if (ui::IsMessageBox(f) && std::string(file) == "workbook-freexl-segv.xls")
-                EXPECT_TRUE(
-                    ui::testing::RenderToPng(f, ui::testing::PngPath(KOVA_BINARY_DIR, "DamagedReportBox")));
-            answer(f);
-        });
+        if (std::string(file) == "workbook-freexl-segv.xls") RenderMessageBoxesAs("DamagedReportBox");
         r.NextModal().Expect("ImportTradeStationForm").Press("OK").Press("Cancel");
         r.ChooseFile(Fixture(file));
         dialog.Execute();

@@ -5,12 +5,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "KOVA/KOVACoreDoc.h"
 #include "KOVA/KOVAMainF.h"
 #include "KOVA/WizardPages.h"
 #include "TempSuite.h"
+#include "platform/Process.h"
 #include "ui/testing/Render.h"
 
 namespace {
@@ -228,6 +230,63 @@ TEST_F(PagePictures, HistogramPointsStandOverTheirLabels) {
                 }
             }
         }
+    }
+}
+
+// The printed legend is framed on all four sides, as on the screen, also where the page is looked
+// at with coarser pixels than the printer's: the page is rendered as a PDF viewer shows it at 100 %
+// (96 pixels an inch), and along each side of the box some pixel next to where the frame lies is
+// dark.
+TEST_F(PagePictures, ThePrintedLegendIsFramedOnEverySide) {
+    ASSERT_EQ(access("/usr/bin/pdftoppm", X_OK), 0) << "pdftoppm (poppler-utils, scripts/setup) is needed";
+    TViewPLHistForm& page = *doc.ViewPLHistForm;
+    page.InitPage();
+    page.PreparePage();
+    const std::string pdf = std::string(KOVA_BINARY_DIR) + "/histogram-legend.pdf";
+    setenv("KOVA_PRINT_TO", pdf.c_str(), 1);
+    page.PrintButtonClick(nullptr);
+    unsetenv("KOVA_PRINT_TO");
+    const TRect legend = page.LastDrawn.Legend;
+    ASSERT_GT(legend.Right - legend.Left, 100);
+    const std::string prefix = std::string(KOVA_BINARY_DIR) + "/histogram-legend";
+    pid_t pid = 0;
+    ASSERT_EQ(platform::SpawnProcess({"pdftoppm", "-png", "-r", "96", "-singlefile", pdf, prefix}, &pid), 0);
+    ASSERT_EQ(platform::WaitForProcess(pid), 0);
+    TBitmap shot;
+    ASSERT_TRUE(shot.LoadFromFile(prefix + ".png"));
+    shot.SaveToPng(ui::testing::PngPath(KOVA_BINARY_DIR, "wizard-histogram-printed"));
+
+    // Canvas units to the picture's pixels: the page's margins are equal on both sides.
+    const double scale = 96.0 / Printer()->PixelsPerInch();
+    const double offsetX = (shot.Width() - Printer()->PageWidth() * scale) / 2;
+    const double offsetY = (shot.Height() - Printer()->PageHeight() * scale) / 2;
+    auto px = [&](int x) { return static_cast<int>(offsetX + x * scale); };
+    auto py = [&](int y) { return static_cast<int>(offsetY + y * scale); };
+    auto darkNear = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx) {
+                const TColor c = shot.Canvas().Pixel(x + dx, y + dy);
+                if (GetRValue(c) + GetGValue(c) + GetBValue(c) < 3 * 160) return true;
+            }
+        return false;
+    };
+    struct Side {
+        const char* name;
+        bool vertical;
+        int at; // the side's x (vertical) or y, in canvas units
+    };
+    const Side sides[] = {{"left", true, legend.Left},
+                          {"right", true, legend.Right - 1},
+                          {"top", false, legend.Top},
+                          {"bottom", false, legend.Bottom - 1}};
+    for (const Side& s : sides) {
+        // The side's pixels, leaving out its two ends (the corners belong to the other sides too).
+        const int from = s.vertical ? py(legend.Top) + 2 : px(legend.Left) + 2;
+        const int to = s.vertical ? py(legend.Bottom) - 2 : px(legend.Right) - 2;
+        int unframed = 0;
+        for (int k = from; k < to; ++k)
+            if (!(s.vertical ? darkNear(px(s.at), k) : darkNear(k, py(s.at)))) ++unframed;
+        EXPECT_EQ(unframed, 0) << s.name << " side, " << to - from << " pixels long";
     }
 }
 

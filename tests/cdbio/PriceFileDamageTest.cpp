@@ -5,6 +5,7 @@
 // they were made from reads as written.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -75,55 +76,61 @@ std::string Outcome(const std::function<void()>& op) {
     }
 }
 
+// The message names the file as this system opened it: '/' separators, and each folder and the
+// name as they are spelled on disk, also when the files were copied from Windows in another case.
 TEST_F(DamagedPriceFile, StreamAndScanRefuseEachDamageNamingTheFile) {
     const MarketIdType id(17, 0, 0);
     const std::vector<StoredDay> days = FuturesHistory(20240101, 20240331);
-    const std::string path = pricefile::PriceFilePath(CString(suite_.SuiteDir()), id, false).str();
-    for (int behind : {1, 2})
-        for (bool mapped : {false, true}) {
-            PriceFileOptions options;
-            options.daysBehindTail = behind;
-            const std::string good = EncodePriceFile(days, id, options);
-            pricefile::Header h;
-            pricefile::DecodeHeader(reinterpret_cast<const uint8_t*>(good.data()), h);
-            ASSERT_LT(h.TailRecordOffset, h.LastAbsoluteOffset) << "the last day is an absolute record";
-            TCompressedDBFile file;
-            auto forward = [&] {
-                file.SetMarketFile(id, 0);
-                file.MapWhenStreaming = mapped;
-                std::vector<StoredDay> got;
-                while (file.FetchNextDay())
-                    got.push_back(file.CurrentDay());
-                return got;
-            };
-            auto scan = [&] {
-                file.SetMarketFile(id, 0);
-                int32_t first = 0, last = 0;
-                StoredDay lastDay, prevDay;
-                ASSERT_TRUE(file.ScanFirstAndLastDay(first, last, lastDay, prevDay));
-                EXPECT_EQ(first, days.front().date);
-                EXPECT_EQ(last, days.back().date);
-                EXPECT_TRUE(SameDay(lastDay, days.back()));
-                EXPECT_TRUE(SameDay(prevDay, days[days.size() - 2]));
-            };
+    for (const char* onDisk : {"archives/C/N/00000017.db", "archives/c/n/00000017.DB"})
+        for (int behind : {1, 2})
+            for (bool mapped : {false, true}) {
+                std::error_code ec;
+                std::filesystem::remove_all(suite_.Path("archives/C"), ec);
+                std::filesystem::remove_all(suite_.Path("archives/c"), ec);
+                const std::string path = suite_.SuiteDir() + onDisk;
+                PriceFileOptions options;
+                options.daysBehindTail = behind;
+                const std::string good = EncodePriceFile(days, id, options);
+                pricefile::Header h;
+                pricefile::DecodeHeader(reinterpret_cast<const uint8_t*>(good.data()), h);
+                ASSERT_LT(h.TailRecordOffset, h.LastAbsoluteOffset) << "the last day is an absolute record";
+                TCompressedDBFile file;
+                auto forward = [&] {
+                    file.SetMarketFile(id, 0);
+                    file.MapWhenStreaming = mapped;
+                    std::vector<StoredDay> got;
+                    while (file.FetchNextDay())
+                        got.push_back(file.CurrentDay());
+                    return got;
+                };
+                auto scan = [&] {
+                    file.SetMarketFile(id, 0);
+                    int32_t first = 0, last = 0;
+                    StoredDay lastDay, prevDay;
+                    ASSERT_TRUE(file.ScanFirstAndLastDay(first, last, lastDay, prevDay));
+                    EXPECT_EQ(first, days.front().date);
+                    EXPECT_EQ(last, days.back().date);
+                    EXPECT_TRUE(SameDay(lastDay, days.back()));
+                    EXPECT_TRUE(SameDay(prevDay, days[days.size() - 2]));
+                };
 
-            ::WritePriceFile(path, good);
-            const std::vector<StoredDay> got = forward();
-            ASSERT_EQ(got.size(), days.size());
-            for (size_t i = 0; i < got.size(); ++i)
-                EXPECT_TRUE(SameDay(got[i], days[i])) << i;
-            scan();
+                ::WritePriceFile(path, good);
+                const std::vector<StoredDay> got = forward();
+                ASSERT_EQ(got.size(), days.size());
+                for (size_t i = 0; i < got.size(); ++i)
+                    EXPECT_TRUE(SameDay(got[i], days[i])) << i;
+                scan();
 
-            for (const Damage& d : Damages()) {
-                SCOPED_TRACE(d.what + ", " + std::to_string(behind) + " behind the tail" +
-                             (mapped ? ", mapped" : ", plain reads"));
-                std::string bytes = good;
-                d.apply(bytes, h);
-                ::WritePriceFile(path, bytes);
-                EXPECT_EQ(Outcome([&] { forward(); }), "File corrupt: " + path);
-                EXPECT_EQ(Outcome(scan), "File corrupt: " + path);
+                for (const Damage& d : Damages()) {
+                    SCOPED_TRACE(d.what + ", " + std::to_string(behind) + " behind the tail" +
+                                 (mapped ? ", mapped, " : ", plain reads, ") + onDisk);
+                    std::string bytes = good;
+                    d.apply(bytes, h);
+                    ::WritePriceFile(path, bytes);
+                    EXPECT_EQ(Outcome([&] { forward(); }), "File corrupt: " + path);
+                    EXPECT_EQ(Outcome(scan), "File corrupt: " + path);
+                }
             }
-        }
 }
 
 } // namespace

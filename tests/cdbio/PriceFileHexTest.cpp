@@ -12,6 +12,7 @@
 #include "Util/DebugStream.h"
 #include "cdbio/DataStreams.h"
 #include "cdbio/PriceFileFormat.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -205,11 +206,12 @@ class HexFixture : public testing::Test {
 protected:
     void SetUp() override { suite_.StartSettings(); }
 
+    // Writes the market's price file; returns its path as this system names it, as the messages do.
     std::string Write(const MarketIdType& id, const std::string& bytes) {
         const CString path = pricefile::PriceFilePath(CString(suite_.SuiteDir()), id, false);
         std::string relative = path.str().substr(suite_.SuiteDir().size());
         suite_.WriteFile(relative, bytes);
-        return path.str();
+        return platform::NormalizeSeparators(path.str());
     }
     std::vector<StoredDay> ReadAll(TCompressedDBFile& file) {
         std::vector<StoredDay> days;

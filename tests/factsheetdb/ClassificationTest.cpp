@@ -375,19 +375,35 @@ TEST(Footnotes, AFileWithANulByteIsRefusedAtThatLine) {
     }
 }
 
+// The group of each kind of market, and the markets of no group: GetMarketGroup raises for them,
+// FindMarketGroup answers -1.
 TEST(MarketGroup, OfEachKind) {
     FactsheetSuite fs;
-    fs.commodityLines = {"17,SP,CME,S&P 500 Index,2,,,,,,,,,,,,USD,19820421", "1500,COTX,COT,Commitments",
-                         "2260,EURUSD,FOREX,Euro", "4500,X,CME,Reserved"};
+    fs.commodityLines = {"17,SP,CME,S&P 500 Index,2,,,,,,,,,,,,USD,19820421",
+                         "1500,COTX,COT,Commitments",
+                         "1501,GDPX,ECON,Gross Domestic Product",
+                         "1502,QRXI,IndIndex,Industry Index",
+                         "2339,COTY,COT,Commitments",
+                         "2260,EURUSD,FOREX,Euro",
+                         "2450,COTZ,COT,Commitments",
+                         "4500,X,CME,Reserved"};
     fs.WriteCommodities();
     CDbFact db;
     ASSERT_TRUE(db.Load());
-    EXPECT_EQ(db.GetMarketGroup({1000, 1, 0}), 0);
-    EXPECT_EQ(db.GetMarketGroup({17, 0, 0}), 1);
-    EXPECT_EQ(db.GetMarketGroup({17, 0, 1}), 1);
-    EXPECT_EQ(db.GetMarketGroup({2260, 0, 0}), 2);
-    EXPECT_EQ(RaisedMessage([&] { db.GetMarketGroup({4500, 0, 0}); }), "unclassified series 4500 (0)");
-    EXPECT_EQ(RaisedMessage([&] { db.GetMarketGroup({1500, 0, 0}); }), "unclassified series 1500 (0)");
+    const std::pair<MarketIdType, int> groups[] = {
+        {{1000, 1, 0}, 0},  {{17, 0, 0}, 1},    {{17, 0, 1}, 1},    {{2260, 0, 0}, 2},  {{2450, 0, 0}, 2},
+        {{1500, 0, 0}, -1}, {{1501, 0, 0}, -1}, {{1502, 0, 0}, -1}, {{2339, 0, 0}, -1}, {{4500, 0, 0}, -1}};
+    for (const auto& [id, group] : groups) {
+        SCOPED_TRACE(std::to_string(id.number) + " (" + std::to_string(id.IsStock) + ")");
+        EXPECT_EQ(db.FindMarketGroup(id), group);
+        if (group >= 0)
+            EXPECT_EQ(db.GetMarketGroup(id), group);
+        else
+            EXPECT_EQ(RaisedMessage([&, number = id.number] {
+                          db.GetMarketGroup({number, 0, 0});
+                      }),
+                      "unclassified series " + std::to_string(id.number) + " (0)");
+    }
 }
 
 } // namespace

@@ -122,8 +122,13 @@ TEST(ReplaceCommodityField, Table) {
         const char* text;
         const char* expected;
     } cases[] = {
-        {"1,A,B", 7, "x,y", "1,A,B,,,,x y"}, {"1,A,B", 2, "Z", "1,Z,B"}, {"1,A,B,", 2, "Z", "1,Z,B"},
-        {"1,A,B,", 0, "Z", "1,A,B"},         {"1,A,B", 3, "", "1,A,"},   {"1,,,", 4, "D", "1,,,D"},
+        {"1,A,B", 7, "x,y", "1,A,B,,,,x y"},
+        {"1,A,B", 2, "Z", "1,Z,B"},
+        {"1,A,B,", 2, "Z", "1,Z,B"},
+        {"1,A,B,", 0, "Z", "1,A,B"},
+        {"1,A,B", 3, "", "1,A,"},
+        {"1,,,", 4, "D", "1,,,D"},
+        {"", 2, "ES", ",ES"},
     };
     for (const Case& c : cases) {
         CString line(c.line);

@@ -23,8 +23,9 @@ namespace {
 
 // The load as it read cdbfacts.adm before the text was cleaned in place: each line cut at its line
 // feed and copied, cleaned byte by byte, its trailing blanks cut, its number read by strtoll; the
-// count grown for a number at or above it. The lines are kept by number, so a high number costs
-// the reference nothing either.
+// count grown for a number at or above it; a last line without a line feed left out where a line
+// before it holds its number. The lines are kept by number, so a high number costs the reference
+// nothing either.
 struct ReferenceLoad {
     bool ok = true;
     std::string badNumber;
@@ -58,6 +59,7 @@ ReferenceLoad LoadLineByLine(const std::string& content) {
             return r;
         }
         if (static_cast<size_t>(number) >= r.count) r.count = CommodityLineList::GrownCount(number);
+        if (end == content.size() && r.lines.count(static_cast<size_t>(number))) continue;
         r.lines[static_cast<size_t>(number)] = line;
     }
     return r;
@@ -581,16 +583,21 @@ TEST(CommodityLineChanges, AreAppliedToTheFileAsItIsNow) {
          {{5, "5,W"}, {40, "40,Z"}},
          "=",
          "2,US\n5,W\n17,ES\n40,Z\n"},
-        {"a new last line ends the line before it",
+        {"a new line goes in front of a last line without a line feed, which may still be written",
          "2,US\r\n17,ES",
          {{33, "33,C"}},
          "=",
-         "2,US\r\n17,ES\r\n33,C\r\n"},
+         "2,US\r\n33,C\r\n17,ES"},
         {"new lines in an empty file", "", {{17, "17,ES"}, {2, "2,US"}}, "=", "2,US\r\n17,ES\r\n"},
         {"a removed market loses every line of its number",
          "17,A\r\n2,US\r\n17,B\r\n",
          {{17, ""}},
          "=",
+         "2,US\r\n"},
+        {"a removed market loses a last line of its number without a line feed too",
+         "17,A\r\n2,US\r\n",
+         {{17, ""}},
+         "17,A\r\n2,US\r\n17",
          "2,US\r\n"},
         {"a changed market's last line is the one replaced",
          "17,A\r\n17,B\r\n5,W\r\n",
@@ -612,6 +619,11 @@ TEST(CommodityLineChanges, AreAppliedToTheFileAsItIsNow) {
          {{2, "2,US,,Bond"}, {2, "2,US"}},
          "2,US,,Other\r\n",
          "2,US,,Other\r\n"},
+        {"a last line without a line feed of a market held is no line of it and stays last as it is",
+         "2,US\r\n17,ES\r\n",
+         {{17, "17,ES,,E-mini"}, {5, "5,W"}, {40, "40,Z"}},
+         "2,US\r\n17,ES\r\n1",
+         "2,US\r\n5,W\r\n17,ES,,E-mini\r\n40,Z\r\n1"},
         {"a line break in a stored line becomes a blank",
          "2,US\r\n",
          {{2, "2,US\r\n99,X"}},
@@ -628,6 +640,67 @@ TEST(CommodityLineChanges, AreAppliedToTheFileAsItIsNow) {
         const std::string current = c.current == "=" ? c.loaded : c.current;
         EXPECT_EQ(list.ApplyChangesTo(current), c.expected);
         EXPECT_EQ(list.HasChanges(), current != c.expected);
+    }
+}
+
+// A changed field is made on the market's line as the file holds it at the save: the last line
+// of its number with a line feed (a last line without one only where no other holds the number).
+TEST(CommodityLineChanges, AChangedFieldIsMadeOnTheLineTheFileHoldsNow) {
+    struct Change {
+        size_t number;
+        int field; // 0: the line stored whole
+        const char* text;
+    };
+    struct Case {
+        const char* what;
+        std::string loaded;
+        std::vector<Change> changes;
+        std::string current;
+        std::string expected;
+    } cases[] = {
+        {"another program's change of another field stays",
+         "2,US\r\n17,ES,CME,E-mini\r\n",
+         {{17, 8, "$50"}, {17, 5, "0"}},
+         "2,US\r\n17,ES,CME,E-mini S&P 500\r\n",
+         "2,US\r\n17,ES,CME,E-mini S&P 500,0,,,$50\r\n"},
+        {"the line of a later line of the number, not the first bytes of one being written",
+         "17,ES,CME\r\n",
+         {{17, 8, "$1.25"}},
+         "17,ES,CME\r\n17,ES,CME,E-mini\r\n17",
+         "17,ES,CME\r\n17,ES,CME,E-mini,,,,$1.25\r\n17"},
+        {"the file holds the change already: nothing to write",
+         "17,ES\r\n",
+         {{17, 4, "E-mini"}},
+         "17,ES,,E-mini\n",
+         "17,ES,,E-mini\n"},
+        {"a line stored whole is written as this program holds it, with the fields changed since",
+         "17,ES,CME\r\n",
+         {{17, 0, "17,X"}, {17, 4, "N"}},
+         "17,ES,CME,Other\r\n",
+         "17,X,,N\r\n"},
+        {"a market the file no longer holds gets the line this program holds",
+         "2,US\r\n17,ES\r\n",
+         {{17, 4, "E-mini"}},
+         "2,US\r\n",
+         "2,US\r\n17,ES,,E-mini\r\n"},
+        {"a last line without a line feed of a market the file holds nowhere else",
+         "2,US\r\n17,ES",
+         {{17, 4, "E-mini"}},
+         "2,US\r\n17,ES,CME",
+         "2,US\r\n17,ES,CME,E-mini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CommodityLineList list;
+        std::string bad;
+        ASSERT_TRUE(list.Load(c.loaded, 100, CDbFact::kMaxCommodityNumber, bad));
+        for (const Change& change : c.changes) {
+            if (change.field == 0)
+                list.Store(change.number, change.text);
+            else
+                list.StoreField(change.number, change.field, change.text);
+        }
+        EXPECT_EQ(list.ApplyChangesTo(c.current), c.expected);
     }
 }
 

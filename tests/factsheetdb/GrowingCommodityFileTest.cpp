@@ -1,6 +1,7 @@
 // cdbfacts.adm while another program appends to it in place, a write per line: a load that sees the
 // file grow may end within the line being written, and leaves that line for the next load; a file
-// that did not grow while it was read keeps its last line, with or without a line feed.
+// that did not grow while it was read, and that no one writes, keeps a last line without a line
+// feed unless it is one of a market that an earlier line holds.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -44,7 +45,7 @@ TEST(GrowingCommodityFile, ALoadThatSawTheFileGrowLeavesAnUnendedLastLine) {
         {"grown, a line of a new market cut within its fields", true, kWhole + "60,SI,COM", whole},
         {"grown, a line cut after its carriage return", true, kWhole + "60,SI,COMEX,Silver\r", whole},
         {"grown, one line and no line feed yet", true, "48", {}},
-        {"not grown, the first bytes of a line", false, kWhole + "48", {{17, whole.at(17)}, {48, "48"}}},
+        {"not grown, the first bytes of a line of a market held", false, kWhole + "48", whole},
         {"not grown, a last line without a line feed", false, kWhole + "60,SI,COMEX,Silver",
          with({{60, "60,SI,COMEX,Silver"}})},
     };

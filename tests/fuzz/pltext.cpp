@@ -8,14 +8,21 @@
 // comma is no decimal separator, one with a second comma after them only when another line shows a
 // decimal point; one whose digits may be grouped by commas only when other lines
 // show both that the file's commas separate fields and that its writer does not group digits (a
-// whole part of four digits or more); a value led by U+2212 only in a file of UTF-8 text. A file
+// whole part of four digits or more); the last two also when every line read has as many comma
+// fields (commas outside double quotes) as a line whose value a comma that only fields make ends;
+// a value led by U+2212 only in a file of UTF-8 text. A file
 // that reads gives, line by line, the plain conversion of each whole token; a value of digits that
 // a comma and digits up to the end of the line or a field delimiter other than a comma follow is
 // taken only as such an ambiguous line, as is one where a second comma follows those digits, one
 // that begins a whole number grouped by commas (Western
 // 1,234,567 or Indian 12,34,567) only as a line whose digits may be grouped, and never one whose
-// grouped digits have their decimals after them. Every refusal is a short message, whatever the
-// length of the line. A file that reads must also write and read again to as many values.
+// grouped digits have their decimals after them, have a group led by 0, or take the whole run with a
+// tab or semicolon after it. A file whose lines with a value (two or more) are numbered from 0 or 1,
+// in digits, each number followed by a comma, semicolon, tab or blank and a further number, one of
+// them at least beginning with no number that separators may make, is
+// refused as pandas' row index and values, with a remedy for decimal commas when a further number
+// has one, unless a decimal comma may follow the numbers. Every refusal is a short message,
+// whatever the length of the line. A file that reads must also write and read again to as many values.
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -92,8 +99,10 @@ bool DecimalCommaBeforeFields(std::string_view value, const std::string& token) 
 // What the commas after a token of digits (and a sign) begin: nothing of note, a whole number with
 // its digits grouped by commas in the Western (1,234,567) or Indian (12,34,567) way, the first
 // digit not 0, or such a number taking the whole run of comma-joined digits with decimals after it
-// ("1,23,456.50").
-enum class Grouping { None, Grouped, GroupedWithDecimals };
+// ("1,23,456.50"), or one that its line shows to be grouped: the longest such number has a group
+// led by 0 ("5,048,197"), or it takes the whole run and a tab or semicolon follows it after blanks
+// ("-4,947,169\t2004-01-05").
+enum class Grouping { None, Grouped, GroupedWithDecimals, GroupedByLine };
 
 bool IsWesternGrouped(const std::vector<std::string_view>& groups, size_t count) {
     if (groups[0].size() > 3 || groups[0][0] == '0') return false;
@@ -128,9 +137,18 @@ Grouping GroupingAfter(std::string_view value, const std::string& token) {
     if (groups.size() < 2) return Grouping::None;
     if (grouped(groups.size()) && at + 1 < value.size() && value[at] == '.' && IsDigit(value[at + 1]))
         return Grouping::GroupedWithDecimals;
+    size_t longest = 0;
     for (size_t count = 2; count <= groups.size(); ++count)
-        if (grouped(count)) return Grouping::Grouped;
-    return Grouping::None;
+        if (grouped(count)) longest = count;
+    if (longest == 0) return Grouping::None;
+    for (size_t g = 1; g < longest; ++g)
+        if (groups[g][0] == '0') return Grouping::GroupedByLine;
+    size_t after = at;
+    while (after < value.size() && value[after] == ' ')
+        ++after;
+    if (longest == groups.size() && after < value.size() && (value[after] == '\t' || value[after] == ';'))
+        return Grouping::GroupedByLine;
+    return Grouping::Grouped;
 }
 
 // Whether a token's whole part has four digits or more, the first not 0: a number a writer that
@@ -141,6 +159,44 @@ bool IsUngroupedThousands(const std::string& token) {
     while (i < token.size() && IsDigit(token[i]))
         ++i;
     return i - first >= 4 && token[first] != '0';
+}
+
+// Whether a line's value is the number n, in digits alone, followed by a comma, semicolon, tab or
+// blank and a further number: up to the next such separator, or in double quotes; with a point,
+// or with a comma for one ("0,250.0", "1;-125,5", "2,\"1312,5\""), as pandas writes its row index
+// and the values. decimalComma is set for a further number with a comma.
+bool IsNumberedLine(std::string_view value, long long n, bool& decimalComma) {
+    const std::string digits = std::to_string(n);
+    if (value.substr(0, digits.size()) != digits || value.size() <= digits.size()) return false;
+    const char separator = value[digits.size()];
+    if (separator != ',' && separator != ';' && separator != '\t' && separator != ' ') return false;
+    std::string further(value.substr(digits.size() + 1));
+    if (!further.empty() && further[0] == '"') {
+        const size_t close = further.find('"', 1);
+        if (close == std::string::npos) return false;
+        further = further.substr(1, close - 1);
+    } else if (const size_t next = further.find(separator); next != std::string::npos) {
+        further.resize(next);
+    }
+    double number = 0;
+    if (ParseDecimal(further, number) == DecimalStatus::Ok) return true;
+    const size_t comma = further.find(',');
+    if (comma == std::string::npos || further.rfind(',') != comma) return false;
+    further[comma] = '.';
+    if (ParseDecimal(further, number) != DecimalStatus::Ok) return false;
+    decimalComma = true;
+    return true;
+}
+
+// How many fields a line's commas outside double quotes separate.
+size_t CommaFields(std::string_view value) {
+    size_t fields = 1;
+    bool inQuotes = false;
+    for (size_t i = 0; i < value.size(); ++i) {
+        if (value[i] == '"') inQuotes = !inQuotes;
+        if (value[i] == ',' && !inQuotes) ++fields;
+    }
+    return fields;
 }
 
 // What follows the token after blanks and tabs up to a field delimiter, when blanks follow it.
@@ -203,6 +259,9 @@ void KovaFuzzSeeds(fuzz::SeedSink& sink) {
     sink.Add("python-100", "250,2,ES\r\n-30,100,ES\r\n1312.5,3,ES\r\n");
     sink.Add("printf-d", "250,ES\n-30,ES\n1,23,456,ES\n1,312,ES\n");
     sink.Add("printf-de", "250,00,ES\n1312,5,ES\n250,ES\n");
+    // Lines that show on themselves that their commas group: a group led by 0, a tab or semicolon
+    // after the grouped number.
+    sink.Add("grouped-by-line", "4000,ES\n-4,947,169\t2004-01-05\n5,048,197\n1,234;ES\n-1,00,000,ES\n");
     sink.Add("one-column-de", "250\n250,5\n-30,2;ES\n");
     sink.Add("times", "09:30:00,250.00\n9:30 AM;-30\n");
     sink.Add("signs", "   125.50 -\n125.50 DR\n125.50 cr;ES\n");
@@ -243,6 +302,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool pointShown = false;     // a value with a decimal point was read
     bool fieldShown = false;     // a value ended by a comma that can only separate fields was read
     bool ungroupedShown = false; // a value of four whole digits or more was read
+    long long numbered = 0, numberedFrom = 0; // the lines with a value, the first one's number
+    bool numberedAll = true;                  // each of them numbered so
+    bool numberedDecimalComma = false;        // with a decimal comma in a further number
+    bool numberedPlain = false;               // one of them begins with no separated number
+    size_t commaFields = 0;                   // the comma fields of the first line read
+    bool commaFieldsVary = false;             // a line read had more or fewer
     int lineNumber = 0;
     for (const std::string& line : Lines(fuzz::Bytes(data, size))) {
         ++lineNumber;
@@ -276,6 +341,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         TrimTrailingWhiteSpace(trimmed);
         text = trimmed.str();
         const std::string_view value = std::string_view(text).substr(text.find(token.str()));
+        // The values of the lines number them from 0 or from 1 (pandas' row index).
+        if (numbered == 0 && !IsNumberedLine(value, 0, numberedDecimalComma)) numberedFrom = 1;
+        numberedAll = numberedAll && IsNumberedLine(value, numberedFrom + numbered, numberedDecimalComma);
+        numberedPlain = numberedPlain || PLTextSeparatedNumber(CString(text)).number.IsEmpty();
+        ++numbered;
         double number = 0;
         const PLTextSeparated separated = PLTextSeparatedNumber(CString(text));
         const bool ambiguous =
@@ -299,6 +369,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         switch (GroupingAfter(value, token.str())) {
         case Grouping::GroupedWithDecimals:
             Fail("a grouped number with its decimals is taken as its first group", line);
+        case Grouping::GroupedByLine:
+            Fail("a number whose line shows that its commas group is taken as its first group", line);
         case Grouping::Grouped:
             if (separated.number.IsEmpty() || !separated.mayBeGrouped)
                 Fail("a number grouped by commas is taken as its first group", line);
@@ -311,11 +383,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fieldShown = fieldShown ||
                      (!ambiguous && token.str().size() < value.size() && value[token.str().size()] == ',');
         ungroupedShown = ungroupedShown || IsUngroupedThousands(token.str());
+        if (commaFields == 0) commaFields = CommaFields(value);
+        commaFieldsVary = commaFieldsVary || CommaFields(value) != commaFields;
         minusTaken = minusTaken || minus;
         expected.push_back(number);
     }
-    if (!refused && ((decimalComma && !(pointShown || fieldShown)) || (commaAndFields && !pointShown) ||
-                     (grouped && !(fieldShown && ungroupedShown)) || (minusTaken && !utf8)))
+    // Every line read with as many comma fields as a line that only fields make decides a second
+    // comma, and digits that may be grouped, as fields.
+    const bool fieldsCounted = fieldShown && !commaFieldsVary;
+    // Lines numbered from 0 or 1, each with a further number, are pandas' index and values, unless
+    // a decimal comma may follow the numbers, which the file leaves open; a line refused alone waits
+    // for the numbering.
+    const bool decimalCommaOpen =
+        (decimalComma && !(pointShown || fieldShown)) || (commaAndFields && !(pointShown || fieldsCounted));
+    const std::string numberedText =
+        "KOVA reads a profit or loss as the first field of a line, and the first fields number the lines";
+    bool numberedRefusal = false;
+    if (!refused && numberedAll && numbered >= 2 && numberedPlain && !decimalCommaOpen) {
+        numberedRefusal = true;
+        refused = true;
+    }
+    if (!refused &&
+        ((decimalComma && !(pointShown || fieldShown)) ||
+         (commaAndFields && !(pointShown || fieldsCounted)) ||
+         (grouped && !((fieldShown && ungroupedShown) || fieldsCounted)) || (minusTaken && !utf8)))
         refused = true;
 
     ScalingList<double> values;
@@ -328,6 +419,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (e.text1.str().size() > path.size() + 480) Fail("a refusal quotes a long text", e.text1.str());
         if (!refusal.empty() && e.text1.str() != refusal)
             Fail("a UTF-16 file or a line holding a NUL byte is refused otherwise", e.text1.str());
+        if (numberedRefusal && e.text1.str().compare(0, numberedText.size(), numberedText) != 0)
+            Fail("a file whose first fields number its lines is refused otherwise", e.text1.str());
+        if (numberedRefusal &&
+            (e.text1.str().find("decimal='.'") != std::string::npos) != numberedDecimalComma)
+            Fail("a numbered file's remedy does not say what its decimal separator shows", e.text1.str());
         return 0;
     } catch (const std::exception& e) {
         if (!refused) Fail(std::string("a file of whole values is refused: ") + e.what(), "");

@@ -9,6 +9,7 @@ foreach(f ts_layout1.xls ts_single_cell.xls rina_layout5.xls err_unknown_format.
           boolerr_constants.xls gnm95_resaved_layout2.xls lo_fmt_numbers.xls gnmdsf_layout5.xls
           rina4_formula_results.xls lo_layout5.xls producers/jxl_layout2_template_copy.xls
           producers/gnm_layout2_offset_breakeven.xls producers/xlwt_layout2_formulas.xls
+          producers/gnm_chart_layout1.xls producers/gnm95_chart_layout1.xls
           # Workbooks whose formulas the walk computes: LibreOffice's saves of opened files (a shared
           # formula, OFFSET, a look-up outside the computed set), JExcelApi's, POI's and WriteExcel's
           # results never computed, and the generated formulas (3-D references, every function of

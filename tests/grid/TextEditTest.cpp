@@ -138,6 +138,31 @@ TEST_F(Editing, TypingOpensTheEditorOnTheCharacterAndEnterCommits) {
     EXPECT_EQ(tested, (std::vector<std::string>{"2,3=7", "2,3=7"}));
 }
 
+// A character and Enter typed at once: the character opens the box, Enter stores the value and
+// closes it before the box's opening timer rings, and the ring shows no box again. The same for
+// Escape, which cancels.
+TEST_F(Editing, AKeyTypedAheadClosesTheBoxForGood) {
+    struct Case {
+        uint16_t key;
+        const char* stored;
+    } cases[] = {{vk::Return, "9"}, {vk::Escape, "old"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        g.SetText(3, 2, "old", false);
+        OpenOn(3, 2);
+        Type('9');
+        ASSERT_TRUE(g.EditOpenTimer->Enabled()) << "the box's opening still to come";
+        PressKey(g, c.key); // the keyboard's focus: the box the character opened
+        EXPECT_FALSE(g.EditEdit->Visible());
+        EXPECT_EQ(g.GetText(3, 2), c.stored);
+        // The timer's ring, had it been left running.
+        ASSERT_TRUE(RunUntil([&] { return !g.EditOpenTimer->Enabled(); }));
+        Application->ProcessMessages();
+        EXPECT_FALSE(g.EditEdit->Visible()) << "the box came back";
+        EXPECT_TRUE(g.Focused());
+    }
+}
+
 TEST_F(Editing, EnterWithoutAChangeAndEscapeStoreNothing) {
     g.SetText(3, 2, "same", false);
     OpenOn(3, 2);

@@ -155,8 +155,6 @@ TEST(BiffCells, StreamsNotReadWholeAndRightAreRefused) {
     const std::string goodSheet = Stream({Formula(0, 0, NumberResult(1))});
     ASSERT_TRUE(Read(goodSheet));
     ASSERT_TRUE(Read(Stream({""})));
-    std::string biff5Sheet = goodSheet;
-    biff5Sheet.replace(goodSheet.find(Bof(biff::kBiff8, 0x0010)) + biff::kHeaderBytes, 2, U16(biff::kBiff5));
     struct Case {
         const char* what;
         std::string stream;
@@ -168,7 +166,6 @@ TEST(BiffCells, StreamsNotReadWholeAndRightAreRefused) {
         {"a BOF inside the globals", Stream({""}, biff::kBiff8, Bof(biff::kBiff8, 0x0010))},
         {"globals without EOF", Bof(biff::kBiff8, biff::kGlobals)},
         {"a sheet without EOF", Stream({""}).substr(0, Stream({""}).size() - kEofRecord.size())},
-        {"a sheet of another version", biff5Sheet},
         {"a sheet that is not at its BOF", noSheetBof},
         {"a sheet beyond the stream", Bof(biff::kBiff8, biff::kGlobals) +
                                           Record(biff::kBoundSheet, U32(5000) + std::string(4, '\0')) +

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "FormulaTestBook.h"
+#include "platform/heap/CountedHeap.h"
 #include "workbook/FormulaCompute.h"
+#include "workbook/FormulaTokens.h"
 
 namespace {
 
@@ -24,41 +26,13 @@ using workbook::formula::Value;
 constexpr int kAdd = 0x03, kSub = 0x04, kMul = 0x05, kDiv = 0x06, kPow = 0x07, kConcat = 0x08, kLt = 0x09,
               kLe = 0x0A, kEq = 0x0B, kGt = 0x0D, kNe = 0x0E, kIsect = 0x0F, kUplus = 0x12, kUminus = 0x13,
               kPercent = 0x14, kParen = 0x15;
-constexpr int kDiv0 = 0x07, kValueError = 0x0F, kRefError = 0x17, kNa = 0x2A, kNum = 0x24; // error codes
-enum : unsigned {
-    kIf = 1,
-    kSum = 4,
-    kAbs = 24,
-    kRound = 27,
-    kIndex = 29,
-    kRept = 30,
-    kMid = 31,
-    kLen = 32,
-    kValue = 33,
-    kTrue = 34,
-    kAnd = 36,
-    kOr = 37,
-    kNot = 38,
-    kOffset = 78,
-    kSearch = 82,
-    kChoose = 100,
-    kVlookup = 102,
-    kChar = 111,
-    kLower = 112,
-    kUpper = 113,
-    kProper = 114,
-    kLeft = 115,
-    kRight = 116,
-    kExact = 117,
-    kTrim = 118,
-    kReplace = 119,
-    kSubstitute = 120,
-    kCode = 121,
-    kFind = 124,
-    kT = 130,
-    kClean = 162,
-    kConcatenate = 336,
-};
+using workbook::formula::kErrorDivZero;
+using workbook::formula::kErrorNa;
+using workbook::formula::kErrorNum;
+using workbook::formula::kErrorRef;
+using workbook::formula::kErrorValue;
+using namespace workbook::biff::function;
+constexpr unsigned kVlookup = 102; // outside the set
 
 Tokens T8() {
     return Tokens(true);
@@ -117,7 +91,7 @@ void FillCaseBook(MemoryBook& book) {
     book.Set({0, 2, 0}, Text("abc"));
     book.Set({0, 3, 0}, Bool(true));
     book.Set({0, 5, 0}, Text("3"));
-    book.Set({0, 6, 0}, Err(kDiv0));
+    book.Set({0, 6, 0}, Err(kErrorDivZero));
     book.SetFormula({0, 7, 0}, Tokens(biff8).Ref(0, 0).Int(1).Op(kAdd));
     book.SetNoValue({0, 8, 0});
     for (unsigned row = 0; row < 10; ++row)
@@ -190,8 +164,8 @@ TEST(FormulaCompute, OperatorsConvertAndCompareAsTheSpreadsheetProgramsDo) {
         {"\" 12 \" + 1", T8().Str(" 12 ").Int(1).Op(kAdd), Num(13)},
         {"\"1e3\" + 1", T8().Str("1e3").Int(1).Op(kAdd), Num(1001)},
         {"\"-.5\" * 2", T8().Str("-.5").Int(2).Op(kMul), Num(-1)},
-        {"\"abc\" + 1", T8().Str("abc").Int(1).Op(kAdd), Err(kValueError)},
-        {"\"\" + 1", T8().Str("").Int(1).Op(kAdd), Err(kValueError)},
+        {"\"abc\" + 1", T8().Str("abc").Int(1).Op(kAdd), Err(kErrorValue)},
+        {"\"\" + 1", T8().Str("").Int(1).Op(kAdd), Err(kErrorValue)},
         {"\"$5\" + 1: a currency, read by Gnumeric and Excel", T8().Str("$5").Int(1).Op(kAdd), std::nullopt,
          kOutside},
         {"\"1/2\" + 1: a date", T8().Str("1/2").Int(1).Op(kAdd), std::nullopt, kOutside},
@@ -200,12 +174,12 @@ TEST(FormulaCompute, OperatorsConvertAndCompareAsTheSpreadsheetProgramsDo) {
         {"\"1e400\" + 1: beyond a double", T8().Str("1e400").Int(1).Op(kAdd), std::nullopt, kOutside},
         {"TRUE + 1", T8().Bool(true).Int(1).Op(kAdd), Num(2)},
         {"A5 (empty) + 1", T8().Ref(4, 0).Int(1).Op(kAdd), Num(1)},
-        {"A3 (\"abc\") * 2", T8().Ref(2, 0).Int(2).Op(kMul), Err(kValueError)},
+        {"A3 (\"abc\") * 2", T8().Ref(2, 0).Int(2).Op(kMul), Err(kErrorValue)},
         {"A6 (\"3\") * 2", T8().Ref(5, 0).Int(2).Op(kMul), Num(6)},
-        {"1 / 0", T8().Int(1).Int(0).Op(kDiv), Err(kDiv0)},
-        {"1 / A5 (empty)", T8().Int(1).Ref(4, 0).Op(kDiv), Err(kDiv0)},
-        {"(-8) ^ (1/3)", T8().Int(8).Op(kUminus).Int(1).Int(3).Op(kDiv).Op(kPow), Err(kNum)},
-        {"0 ^ 0", T8().Int(0).Int(0).Op(kPow), Err(kNum)},
+        {"1 / 0", T8().Int(1).Int(0).Op(kDiv), Err(kErrorDivZero)},
+        {"1 / A5 (empty)", T8().Int(1).Ref(4, 0).Op(kDiv), Err(kErrorDivZero)},
+        {"(-8) ^ (1/3)", T8().Int(8).Op(kUminus).Int(1).Int(3).Op(kDiv).Op(kPow), Err(kErrorNum)},
+        {"0 ^ 0", T8().Int(0).Int(0).Op(kPow), Err(kErrorNum)},
         {"0 ^ -1: Excel #DIV/0!, Gnumeric #NUM!", T8().Int(0).Int(1).Op(kUminus).Op(kPow), std::nullopt,
          kOutside},
         {"2 ^ 1024: beyond a double", T8().Int(2).Int(1024).Op(kPow), std::nullopt, kOutside},
@@ -213,12 +187,13 @@ TEST(FormulaCompute, OperatorsConvertAndCompareAsTheSpreadsheetProgramsDo) {
         {"0.1 + 0.2 - 0.3: Excel 0, Gnumeric the rounding noise",
          T8().Num(0.1).Num(0.2).Op(kAdd).Num(0.3).Op(kSub), std::nullopt, kOutside},
         {"100000.5 - 99999.25", T8().Num(100000.5).Num(99999.25).Op(kSub), Num(1.25)},
-        {"the left operand's error first", T8().Err(kDiv0).Err(kNa).Op(kAdd), Err(kDiv0)},
-        {"... then the right one's", T8().Err(kNa).Err(kDiv0).Op(kAdd), Err(kNa)},
-        {"\"abc\" + #DIV/0!: the text's conversion first", T8().Str("abc").Err(kDiv0).Op(kAdd),
-         Err(kValueError)},
-        {"#DIV/0! + \"abc\"", T8().Err(kDiv0).Str("abc").Op(kAdd), Err(kDiv0)},
-        {"A7 (#DIV/0!) + 1", T8().Ref(6, 0).Int(1).Op(kAdd), Err(kDiv0)},
+        {"the left operand's error first", T8().Err(kErrorDivZero).Err(kErrorNa).Op(kAdd),
+         Err(kErrorDivZero)},
+        {"... then the right one's", T8().Err(kErrorNa).Err(kErrorDivZero).Op(kAdd), Err(kErrorNa)},
+        {"\"abc\" + #DIV/0!: the text's conversion first", T8().Str("abc").Err(kErrorDivZero).Op(kAdd),
+         Err(kErrorValue)},
+        {"#DIV/0! + \"abc\"", T8().Err(kErrorDivZero).Str("abc").Op(kAdd), Err(kErrorDivZero)},
+        {"A7 (#DIV/0!) + 1", T8().Ref(6, 0).Int(1).Op(kAdd), Err(kErrorDivZero)},
         {"\"CL\" & \"-Crude\"", T8().Str("CL").Str("-Crude").Op(kConcat), Text("CL-Crude")},
         {"\"CL\" & 5", T8().Str("CL").Int(5).Op(kConcat), Text("CL5")},
         {"12.75 & \"\"", T8().Num(12.75).Str("").Op(kConcat), Text("12.75")},
@@ -233,9 +208,9 @@ TEST(FormulaCompute, OperatorsConvertAndCompareAsTheSpreadsheetProgramsDo) {
          std::nullopt, kOutside},
         {"TRUE & \"\"", T8().Bool(true).Str("").Op(kConcat), Text("TRUE")},
         {"A5 (empty) & \"x\"", T8().Ref(4, 0).Str("x").Op(kConcat), Text("x")},
-        {"\"a\" & #N/A", T8().Str("a").Err(kNa).Op(kConcat), Err(kNa)},
+        {"\"a\" & #N/A", T8().Str("a").Err(kErrorNa).Op(kConcat), Err(kErrorNa)},
         {"REPT(\"a\", 32767) & \"b\": beyond a cell's text",
-         T8().Str("a").Int(32767).Func(kRept).Str("b").Op(kConcat), Err(kValueError)},
+         T8().Str("a").Int(32767).Func(kRept).Str("b").Op(kConcat), Err(kErrorValue)},
         {"a 16-bit text", T8().Str16(u"\u00e9t\u00e9").Str("").Op(kConcat), Text("\xc3\xa9t\xc3\xa9")},
         {"a Latin-1 text", T8().Str("\xe9t\xe9").Str("").Op(kConcat), Text("\xc3\xa9t\xc3\xa9")},
         {"\"a\" < \"B\"", T8().Str("a").Str("B").Op(kLt), Bool(true)},
@@ -245,6 +220,8 @@ TEST(FormulaCompute, OperatorsConvertAndCompareAsTheSpreadsheetProgramsDo) {
         {"\"a-b\" = \"A-B\"", T8().Str("a-b").Str("A-B").Op(kEq), Bool(true)},
         {"\"10\" < \"9\"", T8().Str("10").Str("9").Op(kLt), Bool(true)},
         {"\"a \" > \"a\"", T8().Str("a ").Str("a").Op(kGt), Bool(true)},
+        {"\"\" < \"+7\": the empty text first", T8().Str("").Str("+7").Op(kLt), Bool(true)},
+        {"\"caf\xe9\" > \"\"", T8().Str("caf\xe9").Str("").Op(kGt), Bool(true)},
         {"\"a-b\" < \"ab\": the collations differ", T8().Str("a-b").Str("ab").Op(kLt), std::nullopt,
          kOutside},
         {"1 < \"a\"", T8().Int(1).Str("a").Op(kLt), Bool(true)},
@@ -259,7 +236,7 @@ TEST(FormulaCompute, OperatorsConvertAndCompareAsTheSpreadsheetProgramsDo) {
         {"2.5 <= A2", T8().Num(2.5).Ref(1, 0).Op(kLe), Bool(true)},
         {"1 = 1.0000000000000002: Excel's tolerance", T8().Int(1).Num(1.0000000000000002).Op(kEq),
          std::nullopt, kOutside},
-        {"#N/A = 1", T8().Err(kNa).Int(1).Op(kEq), Err(kNa)},
+        {"#N/A = 1", T8().Err(kErrorNa).Int(1).Op(kEq), Err(kErrorNa)},
         {"the intersection operator", T8().Area(0, 0, 2, 0).Area(1, 0, 3, 0).Op(kIsect), std::nullopt,
          kOutside},
     };
@@ -284,15 +261,15 @@ TEST(FormulaCompute, FunctionsOfTheSet) {
         {"IF(\"true\", 1, 2)", IfElse(T8().Str("true"), T8().Int(1), T8().Int(2)), Num(1)},
         {"IF(\"abc\", 1, 2): Excel #VALUE!, Gnumeric FALSE",
          IfElse(T8().Str("abc"), T8().Int(1), T8().Int(2)), std::nullopt, kOutside},
-        {"IF(#N/A, 1, 2)", IfElse(T8().Err(kNa), T8().Int(1), T8().Int(2)), Err(kNa)},
+        {"IF(#N/A, 1, 2)", IfElse(T8().Err(kErrorNa), T8().Int(1), T8().Int(2)), Err(kErrorNa)},
         {"IF(2, A1:A2, 0) as a reference in SUM",
          T8().Int(2).Area(0, 0, 1, 0).Int(0).FuncVar(3, kIf).FuncVar(1, kSum), Num(3.5)},
         {"CHOOSE(1, \"CL-Crude\", \"ES\")", ChooseOf(T8().Int(1), {T8().Str("CL-Crude"), T8().Str("ES")}),
          Text("CL-Crude")},
         {"CHOOSE(2.9, \"a\", \"b\", \"c\")",
          ChooseOf(T8().Num(2.9), {T8().Str("a"), T8().Str("b"), T8().Str("c")}), Text("b")},
-        {"CHOOSE(0, ...)", ChooseOf(T8().Int(0), {T8().Str("a"), T8().Str("b")}), Err(kValueError)},
-        {"CHOOSE(3, a, b)", ChooseOf(T8().Int(3), {T8().Str("a"), T8().Str("b")}), Err(kValueError)},
+        {"CHOOSE(0, ...)", ChooseOf(T8().Int(0), {T8().Str("a"), T8().Str("b")}), Err(kErrorValue)},
+        {"CHOOSE(3, a, b)", ChooseOf(T8().Int(3), {T8().Str("a"), T8().Str("b")}), Err(kErrorValue)},
         {"CHOOSE(1, , 2)", ChooseOf(T8().Int(1), {T8().Missing(), T8().Int(2)}), Num(0)},
         {"CHOOSE(\"2\", ...): Excel \"b\", Gnumeric #VALUE!",
          ChooseOf(T8().Str("2"), {T8().Str("a"), T8().Str("b")}), std::nullopt, kOutside},
@@ -300,21 +277,25 @@ TEST(FormulaCompute, FunctionsOfTheSet) {
         {"AND(TRUE, 1)", T8().Bool(true).Int(1).FuncVar(2, kAnd), Bool(true)},
         {"AND(B1:B10)", T8().Area(0, 1, 9, 1).FuncVar(1, kAnd), Bool(true)},
         {"AND(A1:A6): texts and empty cells left out", T8().Area(0, 0, 5, 0).FuncVar(1, kAnd), Bool(true)},
-        {"AND(A3) (a text only)", T8().Ref(2, 0).FuncVar(1, kAnd), Err(kValueError)},
-        {"OR(A5) (empty)", T8().Ref(4, 0).FuncVar(1, kOr), Err(kValueError)},
+        {"AND(A3) (a text only)", T8().Ref(2, 0).FuncVar(1, kAnd), Err(kErrorValue)},
+        {"OR(A5) (empty)", T8().Ref(4, 0).FuncVar(1, kOr), Err(kErrorValue)},
         {"OR(FALSE, 0)", T8().Bool(false).Int(0).FuncVar(2, kOr), Bool(false)},
         {"AND(1, \"a\"): Excel #VALUE!, Gnumeric TRUE", T8().Int(1).Str("a").FuncVar(2, kAnd), std::nullopt,
          kOutside},
-        {"AND(#DIV/0!, FALSE)", T8().Err(kDiv0).Bool(false).FuncVar(2, kAnd), Err(kDiv0)},
+        {"AND(#DIV/0!, FALSE)", T8().Err(kErrorDivZero).Bool(false).FuncVar(2, kAnd), Err(kErrorDivZero)},
         {"NOT(0)", T8().Int(0).Func(kNot), Bool(true)},
         {"NOT(\"TRUE\")", T8().Str("TRUE").Func(kNot), Bool(false)},
-        {"NOT(\"abc\")", T8().Str("abc").Func(kNot), Err(kValueError)},
+        {"NOT(\"abc\")", T8().Str("abc").Func(kNot), Err(kErrorValue)},
         {"NOT(A5)", T8().Ref(4, 0).Func(kNot), Bool(true)},
         {"TRUE()", T8().Func(kTrue), Bool(true)},
+        {"NA(): LibreOffice's form of the constant #N/A", T8().Func(10), Err(kErrorNa)},
         {"SUM(B1:B10)", T8().Area(0, 1, 9, 1).FuncVar(1, kSum), Num(55)},
         {"SUM(A1:A6): texts, booleans and empty cells left out", T8().Area(0, 0, 5, 0).FuncVar(1, kSum),
          Num(3.5)},
-        {"SUM(A1:A7): the error", T8().Area(0, 0, 6, 0).FuncVar(1, kSum), Err(kDiv0)},
+        {"SUM(A1:A7): the error", T8().Area(0, 0, 6, 0).FuncVar(1, kSum), Err(kErrorDivZero)},
+        {"SUM(#N/A, A7): the first argument's error", T8().Err(kErrorNa).Ref(6, 0).FuncVar(2, kSum),
+         Err(kErrorNa)},
+        {"SUM(A7:B7, A1:A2)", T8().Area(6, 0, 6, 1).Area(0, 0, 1, 0).FuncVar(2, kSum), Err(kErrorDivZero)},
         {"SUM of one argument by tAttrSum", T8().Area(0, 1, 3, 1).Attr(0x10, 0), Num(10)},
         {"SUM(1, 2.5, A3)", T8().Int(1).Num(2.5).Ref(2, 0).FuncVar(3, kSum), Num(3.5)},
         {"SUM(\"3\", 1): Excel 4, Gnumeric 1", T8().Str("3").Int(1).FuncVar(2, kSum), std::nullopt, kOutside},
@@ -331,20 +312,20 @@ TEST(FormulaCompute, FunctionsOfTheSet) {
          kOutside},
         {"ROUND(1.005, 2)", T8().Num(1.005).Int(2).Func(kRound), std::nullopt, kOutside},
         {"ROUND(\"2.5\", 0)", T8().Str("2.5").Int(0).Func(kRound), Num(3)},
-        {"ROUND(#N/A, #DIV/0!)", T8().Err(kNa).Err(kDiv0).Func(kRound), Err(kNa)},
+        {"ROUND(#N/A, #DIV/0!)", T8().Err(kErrorNa).Err(kErrorDivZero).Func(kRound), Err(kErrorNa)},
         {"ABS(-2)", T8().Int(2).Op(kUminus).Func(kAbs), Num(2)},
-        {"ABS(A3)", T8().Ref(2, 0).Func(kAbs), Err(kValueError)},
+        {"ABS(A3)", T8().Ref(2, 0).Func(kAbs), Err(kErrorValue)},
         {"OFFSET(B1, 1, 0)", T8().Ref(0, 1).Int(1).Int(0).FuncVar(3, kOffset), Num(2)},
-        {"OFFSET(B1, -1, 0)", T8().Ref(0, 1).Int(1).Op(kUminus).Int(0).FuncVar(3, kOffset), Err(kRefError)},
+        {"OFFSET(B1, -1, 0)", T8().Ref(0, 1).Int(1).Op(kUminus).Int(0).FuncVar(3, kOffset), Err(kErrorRef)},
         {"SUM(OFFSET(B1, 1, 0, 3, 1))",
          T8().Ref(0, 1).Int(1).Int(0).Int(3).Int(1).FuncVar(5, kOffset).FuncVar(1, kSum), Num(9)},
         {"OFFSET(B1, 0, 0, 3, 1) in row 3: B3 by intersection",
          T8().Ref(0, 1).Int(0).Int(0).Int(3).Int(1).FuncVar(5, kOffset), Num(3)},
         {"OFFSET(B1, 65535, 0): the last row", T8().Ref(0, 1).Int(65535).Int(0).FuncVar(3, kOffset), Num(0)},
         {"OFFSET(B1, 65536, 0): beyond the grid", T8().Ref(0, 1).Num(65536).Int(0).FuncVar(3, kOffset),
-         Err(kRefError)},
+         Err(kErrorRef)},
         {"OFFSET(B1, 0, 255): beyond the grid", T8().Ref(0, 1).Int(0).Int(255).FuncVar(3, kOffset),
-         Err(kRefError)},
+         Err(kErrorRef)},
         {"OFFSET(B1, A5, 0)", T8().Ref(0, 1).Ref(4, 0).Int(0).FuncVar(3, kOffset), Num(1)},
         {"OFFSET(B1, 0, 0, 0, 1): Gnumeric #VALUE!, Excel #REF!",
          T8().Ref(0, 1).Int(0).Int(0).Int(0).Int(1).FuncVar(5, kOffset), std::nullopt, kOutside},
@@ -353,10 +334,10 @@ TEST(FormulaCompute, FunctionsOfTheSet) {
         {"INDEX(B1:B10, 3)", T8().Area(0, 1, 9, 1).Int(3).FuncVar(2, kIndex), Num(3)},
         {"INDEX(A1:B10, 2, 2)", T8().Area(0, 0, 9, 1).Int(2).Int(2).FuncVar(3, kIndex), Num(2)},
         {"INDEX(B1:B10, 2.9)", T8().Area(0, 1, 9, 1).Num(2.9).FuncVar(2, kIndex), Num(2)},
-        {"INDEX(B1:B10, 11)", T8().Area(0, 1, 9, 1).Int(11).FuncVar(2, kIndex), Err(kRefError)},
-        {"INDEX(B1:B10, 3, 2)", T8().Area(0, 1, 9, 1).Int(3).Int(2).FuncVar(3, kIndex), Err(kRefError)},
+        {"INDEX(B1:B10, 11)", T8().Area(0, 1, 9, 1).Int(11).FuncVar(2, kIndex), Err(kErrorRef)},
+        {"INDEX(B1:B10, 3, 2)", T8().Area(0, 1, 9, 1).Int(3).Int(2).FuncVar(3, kIndex), Err(kErrorRef)},
         {"INDEX(B1:B10, 1, 1, 2)", T8().Area(0, 1, 9, 1).Int(1).Int(1).Int(2).FuncVar(4, kIndex),
-         Err(kRefError)},
+         Err(kErrorRef)},
         {"INDEX(B1:B10, 0): Excel the column, Gnumeric #REF!",
          T8().Area(0, 1, 9, 1).Int(0).FuncVar(2, kIndex), std::nullopt, kOutside},
         {"INDEX(A1:B1, 2): Excel the column, Gnumeric #REF!", T8().Area(0, 0, 0, 1).Int(2).FuncVar(2, kIndex),
@@ -364,7 +345,7 @@ TEST(FormulaCompute, FunctionsOfTheSet) {
         {"SUM(INDEX(B1:B10, 2))", T8().Area(0, 1, 9, 1).Int(2).FuncVar(2, kIndex).FuncVar(1, kSum), Num(2)},
         {"CONCATENATE(1, TRUE, A5, \"x\")",
          T8().Int(1).Bool(true).Ref(4, 0).Str("x").FuncVar(4, kConcatenate), Text("1TRUEx")},
-        {"CONCATENATE(\"ES\", #N/A)", T8().Str("ES").Err(kNa).FuncVar(2, kConcatenate), Err(kNa)},
+        {"CONCATENATE(\"ES\", #N/A)", T8().Str("ES").Err(kErrorNa).FuncVar(2, kConcatenate), Err(kErrorNa)},
         {"LEN(\"abc\")", T8().Str("abc").Func(kLen), Num(3)},
         {"LEN(1/4)", T8().Int(1).Int(4).Op(kDiv).Func(kLen), Num(4)},
         {"LEN(TRUE)", T8().Bool(true).Func(kLen), Num(4)},
@@ -372,14 +353,14 @@ TEST(FormulaCompute, FunctionsOfTheSet) {
          std::nullopt, kOutside},
         {"LEFT(\"abc\")", T8().Str("abc").FuncVar(1, kLeft), Text("a")},
         {"LEFT(\"abc\", 1.9)", T8().Str("abc").Num(1.9).FuncVar(2, kLeft), Text("a")},
-        {"LEFT(\"abc\", -1)", T8().Str("abc").Int(1).Op(kUminus).FuncVar(2, kLeft), Err(kValueError)},
+        {"LEFT(\"abc\", -1)", T8().Str("abc").Int(1).Op(kUminus).FuncVar(2, kLeft), Err(kErrorValue)},
         {"LEFT(123.5, 2)", T8().Num(123.5).Int(2).FuncVar(2, kLeft), Text("12")},
         {"LEFT of a 16-bit text", T8().Str16(u"\u00e9t\u00e9").Int(2).FuncVar(2, kLeft), Text("\xc3\xa9t")},
         {"RIGHT(\"abc\", 10)", T8().Str("abc").Int(10).FuncVar(2, kRight), Text("abc")},
         {"RIGHT(12.5, 2)", T8().Num(12.5).Int(2).FuncVar(2, kRight), Text(".5")},
         {"MID(\"abc\", 2, 100)", T8().Str("abc").Int(2).Int(100).Func(kMid), Text("bc")},
         {"MID(\"abc\", 5, 1)", T8().Str("abc").Int(5).Int(1).Func(kMid), Text("")},
-        {"MID(\"abc\", 0, 1)", T8().Str("abc").Int(0).Int(1).Func(kMid), Err(kValueError)},
+        {"MID(\"abc\", 0, 1)", T8().Str("abc").Int(0).Int(1).Func(kMid), Err(kErrorValue)},
         {"UPPER(\"abc1\")", T8().Str("abc1").Func(kUpper), Text("ABC1")},
         {"LOWER(\"ABC\")", T8().Str("ABC").Func(kLower), Text("abc")},
         {"UPPER of another script's letter", T8().Str("\xe9").Func(kUpper), std::nullopt, kOutside},
@@ -392,13 +373,15 @@ TEST(FormulaCompute, FunctionsOfTheSet) {
              .Func(kClean),
          Text("ab")},
         {"REPT(\"ab\", 2.5)", T8().Str("ab").Num(2.5).Func(kRept), Text("abab")},
-        {"REPT(\"a\", -1)", T8().Str("a").Int(1).Op(kUminus).Func(kRept), Err(kValueError)},
+        {"REPT(\"a\", -1)", T8().Str("a").Int(1).Op(kUminus).Func(kRept), Err(kErrorValue)},
         {"EXACT(\"a\", \"A\")", T8().Str("a").Str("A").Func(kExact), Bool(false)},
         {"EXACT(1, \"1\")", T8().Int(1).Str("1").Func(kExact), Bool(true)},
         {"FIND(\"b\", \"abcb\", 3)", T8().Str("b").Str("abcb").Int(3).FuncVar(3, kFind), Num(4)},
         {"FIND(\"\", \"abc\")", T8().Str("").Str("abc").FuncVar(2, kFind), Num(1)},
-        {"FIND(\"B\", \"abc\")", T8().Str("B").Str("abc").FuncVar(2, kFind), Err(kValueError)},
-        {"FIND(\"b\", \"abc\", 4)", T8().Str("b").Str("abc").Int(4).FuncVar(3, kFind), Err(kValueError)},
+        {"FIND(\"B\", \"abc\")", T8().Str("B").Str("abc").FuncVar(2, kFind), Err(kErrorValue)},
+        {"FIND(\"b\", \"\")", T8().Str("b").Str("").FuncVar(2, kFind), Err(kErrorValue)},
+        {"FIND(\"\", \"\"): Excel 1", T8().Str("").Str("").FuncVar(2, kFind), std::nullopt, kOutside},
+        {"FIND(\"b\", \"abc\", 4)", T8().Str("b").Str("abc").Int(4).FuncVar(3, kFind), Err(kErrorValue)},
         {"SEARCH(\"B\", \"abcb\", 3)", T8().Str("B").Str("abcb").Int(3).FuncVar(3, kSearch), Num(4)},
         {"SEARCH with a wildcard", T8().Str("a?").Str("abc").FuncVar(2, kSearch), std::nullopt, kOutside},
         {"SUBSTITUTE(\"aaa\", \"a\", \"b\", 2)",
@@ -408,20 +391,20 @@ TEST(FormulaCompute, FunctionsOfTheSet) {
         {"SUBSTITUTE(\"aaa\", \"\", \"b\")", T8().Str("aaa").Str("").Str("b").FuncVar(3, kSubstitute),
          Text("aaa")},
         {"SUBSTITUTE(..., 0)", T8().Str("aaa").Str("a").Str("b").Int(0).FuncVar(4, kSubstitute),
-         Err(kValueError)},
+         Err(kErrorValue)},
         {"REPLACE(\"abcdef\", 2, 3, \"X\")", T8().Str("abcdef").Int(2).Int(3).Str("X").Func(kReplace),
          Text("aXef")},
         {"REPLACE(\"abc\", 5, 1, \"X\")", T8().Str("abc").Int(5).Int(1).Str("X").Func(kReplace),
          Text("abcX")},
         {"REPLACE(\"abc\", 0, 1, \"X\")", T8().Str("abc").Int(0).Int(1).Str("X").Func(kReplace),
-         Err(kValueError)},
+         Err(kErrorValue)},
         {"CHAR(65.9)", T8().Num(65.9).Func(kChar), Text("A")},
-        {"CHAR(0)", T8().Int(0).Func(kChar), Err(kValueError)},
+        {"CHAR(0)", T8().Int(0).Func(kChar), Err(kErrorValue)},
         {"CHAR(200): the code page's", T8().Int(200).Func(kChar), std::nullopt, kOutside},
         {"CODE(\"a\")", T8().Str("a").Func(kCode), Num(97)},
-        {"CODE(\"\")", T8().Str("").Func(kCode), Err(kValueError)},
+        {"CODE(\"\")", T8().Str("").Func(kCode), Err(kErrorValue)},
         {"T(1): Excel \"\", Gnumeric an empty value", T8().Int(1).Func(kT), std::nullopt, kOutside},
-        {"CHOOSE(#N/A, ...): Excel #N/A, Gnumeric #VALUE!", ChooseOf(T8().Err(kNa), {T8().Str("a")}),
+        {"CHOOSE(#N/A, ...): Excel #N/A, Gnumeric #VALUE!", ChooseOf(T8().Err(kErrorNa), {T8().Str("a")}),
          std::nullopt, kOutside},
         {"CHOOSE(0.5, ...)", ChooseOf(T8().Num(0.5), {T8().Str("a")}), std::nullopt, kOutside},
         {"RIGHT(\"2\", A5): an empty count, Excel 0, Gnumeric left out",
@@ -431,9 +414,9 @@ TEST(FormulaCompute, FunctionsOfTheSet) {
         {"MID(\"abc\", 0.5, 1)", T8().Str("abc").Num(0.5).Int(1).Func(kMid), std::nullopt, kOutside},
         {"INDEX(B1:B10, 0.5)", T8().Area(0, 1, 9, 1).Num(0.5).FuncVar(2, kIndex), std::nullopt, kOutside},
         {"T(A3)", T8().Ref(2, 0).Func(kT), Text("abc")},
-        {"T(#N/A)", T8().Err(kNa).Func(kT), Err(kNa)},
+        {"T(#N/A)", T8().Err(kErrorNa).Func(kT), Err(kErrorNa)},
         {"VALUE(\" 12 \")", T8().Str(" 12 ").Func(kValue), Num(12)},
-        {"VALUE(\"a\")", T8().Str("a").Func(kValue), Err(kValueError)},
+        {"VALUE(\"a\")", T8().Str("a").Func(kValue), Err(kErrorValue)},
         {"VALUE(TRUE): Excel #VALUE!, Gnumeric TRUE", T8().Bool(true).Func(kValue), std::nullopt, kOutside},
         {"VLOOKUP: outside the set", T8().Int(1).Area(0, 0, 3, 1).Int(2).FuncVar(3, kVlookup), std::nullopt,
          kOutside},
@@ -449,24 +432,24 @@ TEST(FormulaCompute, ReferencesAreasAndOtherSheets) {
         {"A1", T8().Ref(0, 0), Num(1)},
         {"A5 (empty) shows 0", T8().Ref(4, 0), Num(0)},
         {"A3", T8().Ref(2, 0), Text("abc")},
-        {"A7", T8().Ref(6, 0), Err(kDiv0)},
+        {"A7", T8().Ref(6, 0), Err(kErrorDivZero)},
         {"A8, a formula computed first", T8().Ref(7, 0).Int(2).Op(kMul), Num(4)},
         {"A9, which holds no value", T8().Ref(8, 0), std::nullopt, Failure::NoValue},
         {"B1:B10 in row 3: B3", T8().Area(0, 1, 9, 1), Num(3)},
-        {"B5:B10 in row 3: no intersection", T8().Area(4, 1, 9, 1), Err(kValueError)},
-        {"A3:B3 in column C: no intersection", T8().Area(2, 0, 2, 1), Err(kValueError)},
+        {"B5:B10 in row 3: no intersection", T8().Area(4, 1, 9, 1), Err(kErrorValue)},
+        {"A3:B3 in column C: no intersection", T8().Area(2, 0, 2, 1), Err(kErrorValue)},
         {"A1:C1 in column C: C1", T8().Area(0, 0, 0, 2).Str("").Op(kConcat), Text("")},
-        {"A1:B2 (rows and columns) as a value", T8().Area(0, 0, 1, 1), Err(kValueError)},
+        {"A1:B2 (rows and columns) as a value", T8().Area(0, 0, 1, 1), Err(kErrorValue)},
         {"tRefN, two rows up and a column left: B1", T8().RefN(-2, -1), Num(1)},
         {"tAreaN", T8().AreaN(-2, -1, 7, -1).FuncVar(1, kSum), Num(55)},
         {"Sheet2!A1", T8().Ref3d(0, 0, 0), Num(7)},
         {"Sheet2!A2 & \"x\"", T8().Ref3d(0, 1, 0).Str("x").Op(kConcat), Text("t2x")},
-        {"Sheet1:Sheet2!A1 as a value", T8().Ref3d(1, 0, 0), Err(kValueError)},
+        {"Sheet1:Sheet2!A1 as a value", T8().Ref3d(1, 0, 0), Err(kErrorValue)},
         {"another workbook's sheet", T8().Ref3d(2, 0, 0), std::nullopt, kOutside},
         {"an EXTERNSHEET index the workbook lacks", T8().Ref3d(9, 0, 0), std::nullopt, kOutside},
-        {"tRefErr", T8().Raw({0x2A, 0, 0, 0, 0}), Err(kRefError)},
-        {"tAreaErr in SUM", T8().Raw({0x2B, 0, 0, 0, 0, 0, 0, 0, 0}).FuncVar(1, kSum), Err(kRefError)},
-        {"tRefErr3d", T8().Raw({0x3C, 0, 0, 0, 0, 0, 0}), Err(kRefError)},
+        {"tRefErr", T8().Raw({0x2A, 0, 0, 0, 0}), Err(kErrorRef)},
+        {"tAreaErr in SUM", T8().Raw({0x2B, 0, 0, 0, 0, 0, 0, 0, 0}).FuncVar(1, kSum), Err(kErrorRef)},
+        {"tRefErr3d", T8().Raw({0x3C, 0, 0, 0, 0, 0, 0}), Err(kErrorRef)},
     };
     ExpectCases(cases, true);
 }
@@ -602,6 +585,21 @@ TEST(FormulaCompute, FormulasThatNeedAFailedFormulaHoldNoResult) {
     EXPECT_EQ(int(computation.LastFailure()), int(Failure::NotAFormula));
 }
 
+// The first error of an area: where the order of rows and the order of columns meet another error
+// first, the programs may give either.
+TEST(FormulaCompute, AnAreasErrorsInEitherOrder) {
+    MemoryBook book(true, 1);
+    book.Set({0, 0, 1}, Err(kErrorNa));                                 // B1
+    book.Set({0, 1, 0}, Err(kErrorDivZero));                            // A2
+    book.Set({0, 1, 1}, Err(kErrorNa));                                 // B2
+    book.SetFormula({0, 5, 0}, T8().Area(0, 0, 1, 1).FuncVar(1, kSum)); // A1:B2: B1 by rows, A2 by columns
+    book.SetFormula({0, 5, 1}, T8().Area(0, 1, 1, 1).FuncVar(1, kOr));  // B1:B2: #N/A either way
+    Computation computation(book);
+    EXPECT_FALSE(computation.Compute({0, 5, 0}).has_value());
+    EXPECT_EQ(int(computation.LastFailure()), int(Failure::Outside));
+    EXPECT_EQ(Shown(computation.Compute({0, 5, 1})), Shown(Err(kErrorNa)));
+}
+
 TEST(FormulaCompute, SharedAndArrayFormulas) {
     MemoryBook book(true, 1);
     for (unsigned row = 0; row < 4; ++row)
@@ -678,6 +676,59 @@ TEST(FormulaCompute, TheWorkBudgetBoundsTheComputation) {
             computed += computation.Compute({0, row, 0}).has_value();
         EXPECT_EQ(computed, Computation::kHeldTextBytes / 32767);
         EXPECT_EQ(int(computation.LastFailure()), int(Failure::Budget));
+    }
+}
+
+// What an evaluation holds is bounded too. An expression nested deep, each level holding a long
+// text while it evaluates the next ((A1 & "") & ((A1 & "") & (...))), would hold the text once for each
+// level; held texts beyond kHeldTextBytes give no result. A chain of formulas that each need the same many
+// formula cells not yet computed keeps each cell on the work list once, however many links need it.
+TEST(FormulaCompute, WhatAComputationHoldsIsBounded) {
+    const std::string longText(32767, 'x');
+    const size_t levelsPast = Computation::kHeldTextBytes / longText.size() + 1;
+    const auto nested = [](size_t levels) {
+        Tokens tokens = T8().Ref(0, 0);
+        for (size_t level = 0; level < levels; ++level)
+            tokens = T8().Ref(0, 0).Str("").Op(kConcat).Then(tokens).Op(kParen).Op(kConcat);
+        return tokens;
+    };
+    {
+        MemoryBook book(true, 1);
+        book.Set({0, 0, 0}, Value::Text(longText));
+        book.SetFormula({0, 1, 0}, nested(levelsPast));
+        book.SetFormula({0, 2, 0}, nested(levelsPast / 2));
+        const uint64_t before = platform::heap::BytesInUse();
+        platform::heap::ResetPeak();
+        Computation computation(book);
+        EXPECT_FALSE(computation.Compute({0, 1, 0}).has_value());
+        EXPECT_EQ(int(computation.LastFailure()), int(Failure::Budget));
+        // Half as deep: the texts joined are too long for a cell.
+        EXPECT_EQ(Shown(computation.Compute({0, 2, 0})), "error 15"); // #VALUE!
+        EXPECT_LT(platform::heap::PeakBytes() - before, 4 * Computation::kHeldTextBytes);
+    }
+    {
+        // 100 links W(i) = W(i+1) * 1 + SUM(G1:G20000), each G a formula: W(i+1) is met first,
+        // then the G cells, again for every link.
+        constexpr unsigned kCells = 20000, kLinks = 100;
+        MemoryBook book(true, 1);
+        for (unsigned row = 0; row < kCells; ++row)
+            book.SetFormula({0, row, 0}, T8().Int(1));
+        for (unsigned link = 0; link < kLinks; ++link)
+            book.SetFormula({0, link, 1}, link + 1 < kLinks
+                                              ? T8().Ref(link + 1, 1)
+                                                    .Int(1)
+                                                    .Op(kMul)
+                                                    .Area(0, 0, kCells - 1, 0)
+                                                    .FuncVar(1, kSum)
+                                                    .Op(kAdd)
+                                              : T8().Area(0, 0, kCells - 1, 0).FuncVar(1, kSum));
+        const uint64_t before = platform::heap::BytesInUse();
+        platform::heap::ResetPeak();
+        Computation computation(book);
+        EXPECT_EQ(Shown(computation.Compute({0, 0, 1})), std::to_string(kCells * kLinks));
+        // An entry and an expression for each formula, not an entry for each link's need (12 bytes
+        // each: 24 MB).
+        EXPECT_LT(platform::heap::PeakBytes() - before, (kCells + kLinks) * 512u);
     }
 }
 

@@ -1,13 +1,14 @@
 // The formula computation against Gnumeric: every formula of the generated workbooks
-// (tests/data/formulas: xlwt's source, LibreOffice's saves) is computed from the workbook's own
-// cells and held to the value Gnumeric's recalculation gives it (the expected_*.tsv files). A
-// computed value equals Gnumeric's, kind and value (a number as the same double, but where
-// Gnumeric's long double arithmetic is known to round otherwise, below); a formula may also hold no
+// (tests/data/formulas: xlwt's source, LibreOffice's saves) and of the workbooks of tests/data and
+// tests/data/producers is computed from the workbook's own cells and held to the value Gnumeric's
+// recalculation gives it (tests/data/formulas/expected_*.tsv, tests/data/producers/
+// gnumeric_values.tsv). A computed value equals Gnumeric's, kind and value (a number as the same double, but
+// where Gnumeric's long double arithmetic is known to round otherwise, below); a formula may also hold no
 // result where the computation refuses it. The refusals are counted by what refused them.
 //
 // The cells come from a small gatherer of this test's own: the constants as the record walk
 // (BiffCells.h) hands them out, the FORMULA, SHRFMLA, ARRAY, EXTERNSHEET and SUPBOOK records from a
-// pass over the records of each sheet (BIFF8: the generated workbooks are Excel 97-2003 files).
+// pass over the records of each sheet.
 //
 // Then the reading as KOVA makes it, through the walk, which computes only the formulas whose
 // stored results it does not believe: each formula cell of the generated workbooks, and of every
@@ -24,8 +25,10 @@
 #include <sstream>
 #include <tuple>
 
+#include "FormulaTestBook.h"
 #include "platform/Files.h"
 #include "workbook/BiffCells.h"
+#include "workbook/CodePageText.h"
 #include "workbook/FormulaCompute.h"
 #include "workbook/reader/WorkbookStream.h"
 
@@ -35,9 +38,6 @@ using workbook::formula::Computation;
 using workbook::formula::Content;
 using workbook::formula::Failure;
 using workbook::formula::Place;
-using workbook::formula::SharedFormula;
-using workbook::formula::SheetReference;
-using workbook::formula::SheetSpan;
 using workbook::formula::Value;
 
 uint16_t Le16(std::string_view bytes, size_t at) {
@@ -46,18 +46,26 @@ uint16_t Le16(std::string_view bytes, size_t at) {
 
 // A workbook gathered for the computation: its constants, formulas, shared formulas and arrays, and
 // the EXTERNSHEET entries of its own sheets.
-class GatheredBook : public workbook::formula::Book, public workbook::biff::CellSink {
+class GatheredBook : public formula_test::GatheredCells, public workbook::biff::CellSink {
 public:
-    // False when the stream cannot be gathered (not BIFF8, a record cut short).
+    using GatheredCells::Cell;
+
+    // False when the stream cannot be gathered (a record cut short).
     bool Gather(std::string_view stream) {
         stream_ = stream;
         workbook::biff::ReadCells(stream, *this); // the constants; a refusal of the results is no matter
-        return Records();
+        if (!Records()) return false;
+        for (Listed& cell : listed_)
+            if (cell.sheet < worksheets_.size())
+                cells[{worksheets_[cell.sheet], cell.row, cell.column}] = std::move(cell.content);
+        return true;
     }
 
     std::vector<std::string> names;
 
     // CellSink: the constants (formula cells are gathered from their records).
+    // The walk lists worksheets alone, in BOUNDSHEET order; the computation's sheet indices count
+    // every sheet of BOUNDSHEET (charts and macro sheets too), as EXTERNSHEET does.
     void Sheet(std::string_view utf8Name) override { names.emplace_back(utf8Name); }
     void Cell(const workbook::biff::ResultCell& cell) override {
         if (cell.fromFormula) return;
@@ -82,45 +90,20 @@ public:
         Content content;
         content.kind = Content::Kind::Value;
         content.value = std::move(value);
-        cells_[{uint32_t(names.size() - 1), cell.row, cell.column}] = content;
+        listed_.push_back({uint32_t(names.size() - 1), cell.row, cell.column, std::move(content)});
     }
 
-    bool Biff8() const override { return true; }
-    uint32_t SheetCount() const override { return uint32_t(positions_.size()); }
-    Content Cell(const Place& place) const override {
-        const auto found = cells_.find({place.sheet, place.row, place.column});
-        return found == cells_.end() ? Content() : found->second;
+    std::optional<std::string> Text5(std::string_view bytes) const override {
+        return workbook::biff::CodePageText(bytes, codePage_);
     }
-    SharedFormula Shared(const Place& cell, uint32_t row, uint32_t column) const override {
-        SharedFormula shared;
-        const auto found = shared_.find({cell.sheet, row, column});
-        if (found == shared_.end()) return shared;
-        const Range& range = found->second;
-        if (cell.row < row || cell.row > range.lastRow || cell.column < column ||
-            cell.column > range.lastColumn)
-            return shared;
-        shared.kind = range.array ? SharedFormula::Kind::ArrayOrTable : SharedFormula::Kind::Shared;
-        shared.tokens = range.tokens;
-        return shared;
-    }
-    std::optional<SheetSpan> Sheets(const SheetReference& reference) const override {
-        if (reference.index >= xti_.size()) return std::nullopt;
-        const auto [book, first, last] = xti_[reference.index];
-        if (book >= supbookInternal_.size() || !supbookInternal_[book]) return std::nullopt;
-        if (first > last || last >= positions_.size()) return std::nullopt;
-        return SheetSpan{first, last};
-    }
-    std::optional<std::string> Text5(std::string_view) const override { return std::nullopt; }
 
     size_t FormulaCount() const { return formulas_; }
+    // The BOUNDSHEET index of the `listed`th sheet of `names`.
+    uint32_t BookSheet(uint32_t listed) const {
+        return listed < worksheets_.size() ? worksheets_[listed] : 0;
+    }
 
 private:
-    struct Range {
-        uint32_t lastRow = 0, lastColumn = 0;
-        bool array = false;
-        std::string_view tokens;
-    };
-
     bool Records() {
         size_t at = 0;
         bool globals = true;
@@ -129,15 +112,23 @@ private:
             if (at + 4 + length > stream_.size()) return false;
             const std::string_view body = stream_.substr(at + 4, length);
             at += 4 + length;
-            if (id == 0x0809 && Le16(body, 0) != 0x0600) return false; // BIFF8 only
-            if (id == 0x0085) positions_.push_back(uint32_t(Le16(body, 0) | (Le16(body, 2) << 16)));
+            if (id == 0x0809) biff8 = Le16(body, 0) == 0x0600;
+            if (id == 0x0042 && body.size() >= 2) codePage_ = Le16(body, 0);
+            if (id == 0x0085 && body.size() >= 6) {
+                if (uint8_t(body[5]) == workbook::biff::kWorksheet)
+                    worksheets_.push_back(uint32_t(positions_.size()));
+                positions_.push_back(uint32_t(Le16(body, 0) | (Le16(body, 2) << 16)));
+            }
             if (id == 0x01AE) supbookInternal_.push_back(body.size() == 4 && Le16(body, 2) == 0x0401);
             if (id == 0x0017)
                 for (size_t i = 0, n = Le16(body, 0); i < n && 2 + 6 * i + 6 <= body.size(); ++i)
                     xti_.emplace_back(Le16(body, 2 + 6 * i), Le16(body, 4 + 6 * i), Le16(body, 6 + 6 * i));
             globals = id != 0x000A;
         }
-        for (uint32_t sheet = 0; sheet < positions_.size(); ++sheet)
+        sheets = uint32_t(positions_.size());
+        for (const auto& [book, first, last] : xti_)
+            externs.push_back({book < supbookInternal_.size() && supbookInternal_[book], first, last});
+        for (uint32_t sheet : worksheets_)
             if (!SheetRecords(sheet)) return false;
         return true;
     }
@@ -152,13 +143,14 @@ private:
             if (id == 0x0809) ++depth;
             if (id == 0x000A && --depth == 0) return true;
             if (depth != 1) continue;
-            if (id == 0x0006 && body.size() >= 22 && 22u + Le16(body, 20) <= body.size()) {
+            if ((id == 0x0006 || id == 0x0406) && body.size() >= 22 && 22u + Le16(body, 20) <= body.size()) {
                 Content content;
                 content.kind = Content::Kind::Formula;
                 content.tokens = body.substr(22, Le16(body, 20));
-                cells_[{sheet, Le16(body, 0), Le16(body, 2)}] = content;
+                cells[{sheet, Le16(body, 0), Le16(body, 2)}] = content;
                 ++formulas_;
-            } else if ((id == 0x04BC && body.size() >= 10) || (id == 0x0221 && body.size() >= 14)) {
+            } else if (((id == 0x04BC || id == 0x00BC) && body.size() >= 10) ||
+                       (id == 0x0221 && body.size() >= 14)) {
                 const bool array = id == 0x0221;
                 const size_t sizeAt = array ? 12 : 8;
                 if (sizeAt + 2u + Le16(body, sizeAt) > body.size()) return false;
@@ -167,25 +159,31 @@ private:
                 range.lastColumn = uint8_t(body[5]);
                 range.array = array;
                 range.tokens = body.substr(sizeAt + 2, Le16(body, sizeAt));
-                shared_[{sheet, Le16(body, 0), uint8_t(body[4])}] = range;
+                shared[{sheet, Le16(body, 0), uint8_t(body[4])}] = range;
             }
         }
         return false;
     }
 
-    using Key = std::tuple<uint32_t, uint32_t, uint32_t>;
+    struct Listed {
+        uint32_t sheet, row, column; // the sheet in the walk's list of worksheets
+        Content content;
+    };
+
     std::string_view stream_;
+    std::vector<Listed> listed_;
+    std::vector<uint32_t> worksheets_; // the BOUNDSHEET index of each worksheet the walk lists
+    uint16_t codePage_ = 1252;
     std::vector<uint32_t> positions_;
     std::vector<bool> supbookInternal_;
     std::vector<std::tuple<uint16_t, uint16_t, uint16_t>> xti_;
-    std::map<Key, Content> cells_;
-    std::map<Key, Range> shared_;
     size_t formulas_ = 0;
 };
 
-// One line of an expected_*.tsv file.
+// One line of an expected-value file.
 struct Expected {
-    std::string sheet, cell, kind, value, loKind, loValue, category, formula;
+    std::string file, sheet, cell, kind, value, lo, category, formula;
+    std::string loKind, loValue; // LibreOffice's own value, where the file gives it
 };
 
 std::vector<std::string> Fields(const std::string& line) {
@@ -210,21 +208,36 @@ std::string Unescaped(const std::string& text) {
     return out;
 }
 
-std::vector<Expected> ReadExpected(const std::string& path) {
+// The lines of a file of `fields` fields after its line of field names.
+std::vector<std::vector<std::string>> ReadLines(const std::string& path, size_t fields) {
     std::string content;
     EXPECT_EQ(platform::ReadWholeFile(path, content), 0) << path;
-    std::vector<Expected> rows;
+    std::vector<std::vector<std::string>> lines;
     std::stringstream in(content);
     std::string line;
     std::getline(in, line); // the field names
     while (std::getline(in, line)) {
-        const std::vector<std::string> f = Fields(line);
-        if (f.size() < 9) {
-            ADD_FAILURE() << "a line of " << f.size() << " fields in " << path;
-            continue;
-        }
-        rows.push_back({f[0], f[1], f[2], f[3], f[5], f[6], f[7], f[8]});
+        lines.push_back(Fields(line));
+        if (lines.back().size() != fields)
+            ADD_FAILURE() << "a line of " << lines.back().size() << " fields in " << path;
+        lines.back().resize(fields);
     }
+    return lines;
+}
+
+// tests/data/formulas/expected_*.tsv: sheet, cell, kind, value, lo, lo_kind, lo_value, category, formula.
+std::vector<Expected> ReadExpected(const std::string& path) {
+    std::vector<Expected> rows;
+    for (const std::vector<std::string>& f : ReadLines(path, 9))
+        rows.push_back({"", f[0], f[1], f[2], f[3], f[4], f[7], f[8], f[5], f[6]});
+    return rows;
+}
+
+// tests/data/producers/gnumeric_values.tsv: file, sheet, cell, kind, value.
+std::vector<Expected> ReadProducerValues(const std::string& path) {
+    std::vector<Expected> rows;
+    for (const std::vector<std::string>& f : ReadLines(path, 5))
+        rows.push_back({f[0], f[1], f[2], f[3], f[4], "", "", "", "", ""});
     return rows;
 }
 
@@ -237,10 +250,6 @@ bool CellName(const std::string& name, uint32_t& row, uint32_t& column) {
     row = uint32_t(std::stoul(name.substr(i))) - 1;
     --column;
     return true;
-}
-
-std::string ErrorName(uint8_t code) {
-    return std::string(workbook::biff::ErrorCodeText(code).value_or("?"));
 }
 
 // A value in the files' encoding: its kind and its value.
@@ -258,7 +267,7 @@ std::pair<std::string, std::string> Encoded(const Value& value) {
     case Value::Kind::Boolean:
         return {"boolean", value.boolean ? "TRUE" : "FALSE"};
     case Value::Kind::Error:
-        return {"error", ErrorName(value.error)};
+        return {"error", std::string(workbook::biff::ErrorCodeText(value.error).value_or("?"))};
     }
     return {"?", ""};
 }
@@ -305,25 +314,52 @@ struct Tally {
     std::map<std::string, size_t> refusals;                                 // by failure
     std::map<std::string, std::map<std::string, size_t>> refusedCategories; // by failure, category group
     std::vector<std::string> disagreements;
+    std::vector<std::string> refusedCells; // file sheet!cell: failure
+
+    void Add(const Tally& other) {
+        formulas += other.formulas, computed += other.computed, equal += other.equal;
+        for (const auto& [failure, count] : other.refusals)
+            refusals[failure] += count;
+        for (const auto& [failure, categories] : other.refusedCategories)
+            for (const auto& [category, count] : categories)
+                refusedCategories[failure][category] += count;
+        disagreements.insert(disagreements.end(), other.disagreements.begin(), other.disagreements.end());
+        refusedCells.insert(refusedCells.end(), other.refusedCells.begin(), other.refusedCells.end());
+    }
+
+    void Print(const std::string& name) const {
+        std::cout << name << ": " << formulas << " formulas, " << computed << " computed, " << equal
+                  << " equal to Gnumeric's, " << disagreements.size() << " not\n";
+        for (const auto& [failure, count] : refusals) {
+            std::cout << "  no result, " << failure << ": " << count;
+            const auto categories = refusedCategories.find(failure);
+            if (categories != refusedCategories.end() && !categories->second.begin()->first.empty()) {
+                std::cout << " (";
+                for (const auto& [category, n] : categories->second)
+                    std::cout << category << " " << n
+                              << (&n == &categories->second.rbegin()->second ? "" : ", ");
+                std::cout << ")";
+            }
+            std::cout << "\n";
+        }
+        for (const std::string& disagreement : disagreements)
+            std::cout << "  DIFFERS " << disagreement << "\n";
+    }
 };
 
-Tally Differential(const std::string& workbookFile, const std::string& expectedFile) {
+// The workbook in tests/data/`file`, gathered; false when it holds no workbook stream or cannot be
+// gathered.
+bool Gathered(const std::string& file, std::string& bytes, std::optional<workbook::StreamBytes>& stream,
+              GatheredBook& book) {
+    if (platform::ReadWholeFile(std::string(KOVA_SOURCE_DIR) + "/tests/data/" + file, bytes) != 0)
+        return false;
+    stream = workbook::WorkbookStream(bytes);
+    return stream && book.Gather(stream->View());
+}
+
+// Every row's formula computed from `book` and compared with Gnumeric's value.
+Tally Compare(const GatheredBook& book, const std::vector<Expected>& rows) {
     Tally tally;
-    const std::string folder = std::string(KOVA_SOURCE_DIR) + "/tests/data/formulas/";
-    std::string file;
-    EXPECT_EQ(platform::ReadWholeFile(folder + workbookFile, file), 0) << workbookFile;
-    std::optional<workbook::StreamBytes> stream = workbook::WorkbookStream(file);
-    if (!stream) {
-        ADD_FAILURE() << workbookFile << ": no workbook stream";
-        return tally;
-    }
-    GatheredBook book;
-    if (!book.Gather(stream->View())) {
-        ADD_FAILURE() << workbookFile << ": not gathered";
-        return tally;
-    }
-    const std::vector<Expected> rows = ReadExpected(folder + expectedFile);
-    EXPECT_EQ(rows.size(), book.FormulaCount()) << workbookFile << ": every formula cell has its line";
     Computation computation(book);
     for (const Expected& row : rows) {
         ++tally.formulas;
@@ -331,9 +367,9 @@ Tally Differential(const std::string& workbookFile, const std::string& expectedF
         while (sheet < book.names.size() && book.names[sheet] != row.sheet)
             ++sheet;
         Place place;
-        place.sheet = sheet;
+        if (sheet < book.names.size()) place.sheet = book.BookSheet(sheet);
         if (sheet == book.names.size() || !CellName(row.cell, place.row, place.column)) {
-            ADD_FAILURE() << workbookFile << ": no cell " << row.sheet << "!" << row.cell;
+            ADD_FAILURE() << row.file << ": no cell " << row.sheet << "!" << row.cell;
             continue;
         }
         const std::optional<Value> value = computation.Compute(place);
@@ -341,6 +377,7 @@ Tally Differential(const std::string& workbookFile, const std::string& expectedF
             const std::string failure = FailureName(computation.LastFailure());
             ++tally.refusals[failure];
             ++tally.refusedCategories[failure][row.category.substr(0, row.category.find(':'))];
+            tally.refusedCells.push_back(row.file + " " + row.sheet + "!" + row.cell + ": " + failure);
             continue;
         }
         ++tally.computed;
@@ -349,24 +386,14 @@ Tally Differential(const std::string& workbookFile, const std::string& expectedF
             continue;
         }
         const auto [kind, text] = Encoded(*value);
-        tally.disagreements.push_back(row.sheet + "!" + row.cell + " =" + row.formula + " [" + row.category +
-                                      "]: Gnumeric " + row.kind + " " + row.value + ", computed " + kind +
-                                      " " + text);
+        tally.disagreements.push_back(row.file + " " + row.sheet + "!" + row.cell + " =" + row.formula +
+                                      " [" + row.category + "]: Gnumeric " + row.kind + " " + row.value +
+                                      ", computed " + kind + " " + text);
     }
-    std::cout << workbookFile << ": " << tally.formulas << " formulas, " << tally.computed << " computed, "
-              << tally.equal << " equal to Gnumeric's, " << tally.disagreements.size() << " not\n";
-    for (const auto& [failure, count] : tally.refusals) {
-        std::cout << "  no result, " << failure << ": " << count << " (";
-        for (const auto& [category, n] : tally.refusedCategories[failure])
-            std::cout << category << " " << n << ", ";
-        std::cout << ")\n";
-    }
-    for (const std::string& disagreement : tally.disagreements)
-        std::cout << "  DIFFERS " << disagreement << "\n";
     return tally;
 }
 
-TEST(FormulaDifferential, EveryComputedFormulaIsGnumericsValue) {
+TEST(FormulaDifferential, EveryComputedFormulaOfTheGeneratedWorkbooksIsGnumericsValue) {
     const struct {
         const char* workbook;
         const char* expected;
@@ -378,12 +405,47 @@ TEST(FormulaDifferential, EveryComputedFormulaIsGnumericsValue) {
     };
     for (const auto& f : files) {
         SCOPED_TRACE(f.workbook);
-        const Tally tally = Differential(f.workbook, f.expected);
+        std::string bytes;
+        std::optional<workbook::StreamBytes> stream;
+        GatheredBook book;
+        ASSERT_TRUE(Gathered(std::string("formulas/") + f.workbook, bytes, stream, book));
+        const std::vector<Expected> rows =
+            ReadExpected(std::string(KOVA_SOURCE_DIR) + "/tests/data/formulas/" + f.expected);
+        EXPECT_EQ(rows.size(), book.FormulaCount()) << "every formula cell has its line";
+        const Tally tally = Compare(book, rows);
+        tally.Print(f.workbook);
         EXPECT_TRUE(tally.disagreements.empty());
         // Most of the set is computed: a computation that refused what it should compute would
-        // pass the comparison above.
-        EXPECT_GT(tally.computed, tally.formulas / 2);
+        // pass the comparison above. (xlwt's file and LibreOffice's save of it: 86%; LibreOffice's
+        // saves of the formulas xlwt cannot write, more of them outside the set: 76%.)
+        EXPECT_GT(tally.computed, tally.formulas * 3 / 4);
     }
+}
+
+// The formulas of the reports and other workbooks of tests/data and tests/data/producers: those of
+// the computed set give Gnumeric's values.
+TEST(FormulaDifferential, EveryComputedFormulaOfTheProducersFilesIsGnumericsValue) {
+    const std::vector<Expected> rows =
+        ReadProducerValues(std::string(KOVA_SOURCE_DIR) + "/tests/data/producers/gnumeric_values.tsv");
+    std::map<std::string, std::vector<Expected>> byFile;
+    for (const Expected& row : rows)
+        byFile[row.file].push_back(row);
+    Tally all;
+    for (const auto& [file, fileRows] : byFile) {
+        SCOPED_TRACE(file);
+        std::string bytes;
+        std::optional<workbook::StreamBytes> stream;
+        GatheredBook book;
+        ASSERT_TRUE(Gathered(file, bytes, stream, book));
+        const Tally tally = Compare(book, fileRows);
+        tally.Print(file);
+        all.Add(tally);
+    }
+    all.Print("every file");
+    for (const std::string& cell : all.refusedCells)
+        std::cout << "  no result " << cell << "\n";
+    EXPECT_TRUE(all.disagreements.empty());
+    EXPECT_GT(all.computed, all.formulas / 2);
 }
 
 // The cells of a walk (ReadCells), by sheet name and place.
@@ -525,17 +587,9 @@ TEST(FormulaDifferential, EveryTestWorkbooksFormulasReadAsTheSheetShowsThem) {
         {"lo_layout1.xls Trades!L12", "number 1862.5"}, {"lo_layout1.xls Trades!L13", "number 1862"},
     };
     const std::string data = std::string(KOVA_SOURCE_DIR) + "/tests/data/";
-    std::string content;
-    ASSERT_EQ(platform::ReadWholeFile(data + "producers/gnumeric_values.tsv", content), 0);
     std::map<std::string, std::vector<Expected>> byFile;
-    std::stringstream lines(content);
-    std::string line;
-    std::getline(lines, line); // the field names
-    while (std::getline(lines, line)) {
-        const std::vector<std::string> f = Fields(line);
-        ASSERT_EQ(f.size(), 5u) << line;
-        byFile[f[0]].push_back({f[1], f[2], f[3], f[4], "", "", "", ""});
-    }
+    for (const Expected& row : ReadProducerValues(data + "producers/gnumeric_values.tsv"))
+        byFile[row.file].push_back(row);
     ASSERT_GT(byFile.size(), 90u);
     size_t cells = 0, asShown = 0, listed = 0;
     std::map<std::string, size_t> noResults;

@@ -1,6 +1,7 @@
 #pragma once
-// For the formula computation's tests: a workbook held in memory (the computation's Book) and a
-// writer of parsed expressions, token by token, in BIFF8 or BIFF5 (FormulaTokens.h's layouts).
+// For the formula computation's tests, fuzz target and benchmark: workbooks held in memory (the
+// computation's Book: one set cell by cell, one as a walk of the records gathers it) and a writer
+// of parsed expressions, token by token, in BIFF8 or BIFF5 (FormulaTokens.h's layouts).
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "Util/Windows1252.h"
 #include "workbook/FormulaCompute.h"
@@ -197,6 +199,65 @@ private:
     std::map<Key, std::pair<bool, std::shared_ptr<std::string>>> shared_;
     std::map<uint16_t, std::optional<SheetSpan>> externs_;
     std::map<std::tuple<int16_t, int16_t, int16_t>, std::optional<SheetSpan>> externs5_;
+};
+
+// A workbook as a walk of its records gathers it: the cells by their places, the shared and array
+// formulas by their first cells and ranges, and EXTERNSHEET's entries; a 3-D reference read as the
+// format says (BIFF8: its XTI entry, when the entry's SUPBOOK is this workbook's; BIFF5: the sheets
+// the token names itself, when its ixals is negative). BIFF5 texts are Windows-1252 unless Text5
+// is overridden.
+class GatheredCells : public workbook::formula::Book {
+public:
+    using Key = std::tuple<uint32_t, uint32_t, uint32_t>; // sheet, row, column
+    struct Range {
+        uint32_t lastRow = 0, lastColumn = 0;
+        bool array = false; // an ARRAY formula (else SHRFMLA)
+        std::string_view tokens;
+    };
+    struct Xti {
+        bool internal = false; // its SUPBOOK is this workbook's
+        uint32_t first = 0, last = 0;
+    };
+
+    bool biff8 = true;
+    uint32_t sheets = 1;
+    std::map<Key, Content> cells;
+    std::map<Key, Range> shared; // by the first cell
+    std::vector<Xti> externs;
+
+    bool Biff8() const override { return biff8; }
+    uint32_t SheetCount() const override { return sheets; }
+    Content Cell(const Place& place) const override {
+        const auto found = cells.find({place.sheet, place.row, place.column});
+        return found == cells.end() ? Content() : found->second;
+    }
+    SharedFormula Shared(const Place& cell, uint32_t row, uint32_t column) const override {
+        SharedFormula out;
+        const auto found = shared.find({cell.sheet, row, column});
+        if (found == shared.end()) return out;
+        const Range& range = found->second;
+        if (cell.row < row || cell.row > range.lastRow || cell.column < column ||
+            cell.column > range.lastColumn)
+            return out;
+        out.kind = range.array ? SharedFormula::Kind::ArrayOrTable : SharedFormula::Kind::Shared;
+        out.tokens = range.tokens;
+        return out;
+    }
+    std::optional<SheetSpan> Sheets(const SheetReference& reference) const override {
+        if (!biff8) {
+            if (int16_t(reference.index) >= 0 || reference.first < 0 || reference.first > reference.last ||
+                uint32_t(reference.last) >= sheets)
+                return std::nullopt;
+            return SheetSpan{uint32_t(reference.first), uint32_t(reference.last)};
+        }
+        if (reference.index >= externs.size()) return std::nullopt;
+        const Xti& xti = externs[reference.index];
+        if (!xti.internal || xti.first > xti.last || xti.last >= sheets) return std::nullopt;
+        return SheetSpan{xti.first, xti.last};
+    }
+    std::optional<std::string> Text5(std::string_view bytes) const override {
+        return Windows1252ToUtf8(bytes);
+    }
 };
 
 } // namespace formula_test

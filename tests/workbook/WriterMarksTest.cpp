@@ -43,6 +43,10 @@ std::string WriteExcel(const std::vector<std::string>& sheets) {
 std::string Xlwt(const std::vector<std::string>& sheets) {
     return WithBuild(Stream(sheets, biff::kBiff8, WriteAccess("None", true)), 3515, 1996);
 }
+// PhpSpreadsheet: Excel 97's build, Excel 2007's RECALCID, no WRITEACCESS.
+std::string PhpSpreadsheet(const std::vector<std::string>& sheets) {
+    return WithBuild(Stream(sheets, biff::kBiff8, RecalcId(124519)), 3515, 1996);
+}
 std::string JExcelApi(const std::vector<std::string>& sheets) {
     return WithBuild(Stream(sheets, biff::kBiff8, WriteAccess("Java Excel API v2.6.12", true)), 5618, 1996);
 }
@@ -146,6 +150,19 @@ TEST(WriterMarks, EachWritersMarksTellWhichResultsAreToBeBelievedAndTheOthersAre
         {"POI with a forced recalculation",
          Poi({FourFormulas(hundred, zero, zero, five, onLoad)}, RecalcId(0)), Computed(125.0),
          Computed("CL-Crude"), NoResult(Why::SavedWithout), NoResult(Why::SavedWithout)},
+        // PhpSpreadsheet flags every formula 0x0003; its results are 0 unless it calculated them
+        // before saving, else computed.
+        {"PhpSpreadsheet pre-calculated",
+         PhpSpreadsheet({FourFormulas(hundred, zero, zero, five, always | onLoad)}), Stored(100.0),
+         NoResult(Why::TextLost), NoResult(Why::TextLost), Stored(5.0)},
+        {"PhpSpreadsheet without pre-calculation: every result 0",
+         PhpSpreadsheet({FourFormulas(zero, zero, zero, zero, always | onLoad)}), Computed(125.0),
+         Computed("CL-Crude"), NoResult(Why::SavedWithout), NoResult(Why::SavedWithout)},
+        {"Excel with Excel 2007's engine, a WRITEACCESS and a build of its own: every result 0",
+         WithBuild(Stream({FourFormulas(zero, zero, zero, zero, always)}, biff::kBiff8,
+                          WriteAccess("trader") + RecalcId(124519)),
+                   12902, 1997),
+         Stored(0.0), NoResult(Why::TextLost), NoResult(Why::TextLost), Stored(0.0)},
         // WriteExcel: 0x0003 on a formula written without a value, which is computed.
         {"WriteExcel with values", WriteExcel({FourFormulas(hundred, zero, zero, five)}), Stored(100.0),
          NoResult(Why::TextLost), NoResult(Why::TextLost), Stored(5.0)},

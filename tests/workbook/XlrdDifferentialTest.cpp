@@ -279,9 +279,6 @@ struct KnownDifference {
     const char* reason;
 };
 
-constexpr const char* kOtherSheets =
-    "a chart sheet or a macro sheet: xlrd leaves it out of its sheets, KOVA refuses the workbook";
-
 constexpr const char* kFormulaTakesInRecords =
     "a FORMULA record made longer takes in the records after it and ends inside one, whose bytes read "
     "as records neither reader knows: xlrd takes one of them for a record it knows and fails on its "
@@ -296,15 +293,8 @@ const KnownDifference kKnownDifferences[] = {
      "an Excel 2.1 worksheet, no compound document: KOVA reads Excel 97-2003 and 5.0/95 workbooks only"},
     {"producers/damaged_label_biff8.xls", Outcome::OnlyWeRefuse, kLabelPastItsEnd},
     {"producers/damaged_label_biff5.xls", Outcome::OnlyWeRefuse, kLabelPastItsEnd},
-    // Sheets other than worksheets in the sheet list (a chart sheet, an Excel 4.0 macro sheet), which
-    // this walk does not tell from worksheets: it refuses their records as a worksheet's.
-    {"producers/gnm_chart_layout1.xls", Outcome::OnlyWeRefuse, kOtherSheets},
-    {"producers/gnm95_chart_layout1.xls", Outcome::OnlyWeRefuse, kOtherSheets},
-    {"producers/gnm_chart_named_trades_rina4.xls", Outcome::OnlyWeRefuse, kOtherSheets},
-    {"producers/gnm_macro_layout1.xls", Outcome::OnlyWeRefuse, kOtherSheets},
     // Workbooks that KOVA reads and xlrd refuses.
     {"lo_formulas.flip-formula", Outcome::OnlyXlrdRefuses, kFormulaTakesInRecords},
-    {"lo2_ods_formulas.flip-formula", Outcome::OnlyXlrdRefuses, kFormulaTakesInRecords},
     {"gnm95_resaved_layout2.xls", Outcome::OnlyXlrdRefuses,
      "Gnumeric's Excel 5.0/95 save of an Excel 97-2003 file keeps its code page, 1200 (UTF-16), and "
      "writes its texts in 8 bits: xlrd decodes them as UTF-16 and fails, KOVA reads them as written"},
@@ -401,29 +391,16 @@ const CellDifference kCellDifferences[] = {
     {"producers/wxl_layout3_formulas_no_values.xls", "Trades!E7", "number 15.5"},
     // xlwt saves an empty text as every result: xlrd reads it; KOVA computes the formula, or holds no
     // result where it cannot.
-    {"producers/xlwt_breakeven_if_offset.xls", "Trades!F3", "number 125"},
-    {"producers/xlwt_breakeven_if_offset.xls", "Trades!F5", "number 0"},
-    {"producers/xlwt_breakeven_if_offset.xls", "Trades!F7", "number 0"},
-    {"producers/xlwt_breakeven_if_offset.xls", "Trades!F9", "number 865"},
-    {"producers/xlwt_concat_symbol.xls", "Settings!B3", "text \"CL-Crude\""},
-    {"producers/xlwt_if_true_symbol.xls", "Settings!B3", "text \"CL-Crude\""},
-    {"producers/xlwt_layout1_open_marker.xls", "Trades!H19", "text \"--\""},
     {"producers/xlwt_layout2_formulas.xls", "Trades!F3", "number 125"},
     {"producers/xlwt_layout2_formulas.xls", "Trades!F5", "number -62.5"},
     {"producers/xlwt_layout2_formulas.xls", "Trades!F7", "number 865"},
     {"producers/xlwt_layout2_summary_max.xls", "Summary!B1", "error \"(no result: saved without it)\""},
-    {"producers/xlwt_layout2_template.xls", "Trades!F3", "number 125"},
-    {"producers/xlwt_layout2_template.xls", "Trades!F5", "number -62.5"},
-    {"producers/xlwt_layout2_template.xls", "Trades!F7", "number 865"},
     {"producers/xlwt_layout2_vlookup_costs.xls", "Trades!F3", "error \"(no result: saved without it)\""},
     {"producers/xlwt_layout2_vlookup_costs.xls", "Trades!H3", "error \"(no result: saved without it)\""},
     {"producers/xlwt_layout2_vlookup_costs.xls", "Trades!F5", "error \"(no result: saved without it)\""},
     {"producers/xlwt_layout2_vlookup_costs.xls", "Trades!H5", "error \"(no result: saved without it)\""},
     {"producers/xlwt_layout2_vlookup_costs.xls", "Trades!F7", "error \"(no result: saved without it)\""},
     {"producers/xlwt_layout2_vlookup_costs.xls", "Trades!H7", "error \"(no result: saved without it)\""},
-    {"producers/xlwt_rina4_open_na.xls", "Trades List!F13", "text \"n/a\""},
-    {"producers/xlwt_settings_if_symbol.xls", "Settings!E10", "text \"@CLZ05\""},
-    {"producers/xlwt_settings_ref_symbol.xls", "Settings!E10", "text \"@CLZ05\""},
     {"producers/xlwt_settings_text_symbol.xls", "Settings!E10", "error \"(no result: saved without it)\""},
     {"producers/xlwt_settings_vlookup_symbol.xls", "Settings!E10", "error \"(no result: saved without it)\""},
     // Mutated copies: a FORMULA record whose length was made longer takes in the records after it,

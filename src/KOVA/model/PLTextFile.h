@@ -43,18 +43,30 @@
 //   - after digits, a comma and digits, a second comma leaves the line ambiguous too: "250,2,ES"
 //     and "-30,1,2" may be 250 and -30 followed by fields (python's csv module writes a quantity
 //     after the value so), or 250.2 and -30.1 written with a decimal comma between commas, as
-//     printf's "%.2f,%s" writes them in de_DE ("1312,50,ES"). Only a value read with a decimal
-//     point decides these: printf's "%g,%s" writes "250,ES" beside "1312,5,ES";
+//     printf's "%.2f,%s" writes them in de_DE ("1312,50,ES"). A value read with a decimal point
+//     decides these, or the count of comma fields below; a value ended by a comma alone does
+//     not: printf's "%g,%s" writes "250,ES" beside "1312,5,ES";
 //   - digits grouped by commas with their decimals after the whole run ("1,312.50",
-//     "1,23,456.50", "12,34,567.25") are a grouped number whatever the file shows; without
-//     decimals the run is ambiguous: "-30,100,ES" is -30100 with its digits grouped, or -30
+//     "1,23,456.50", "12,34,567.25") are a grouped number whatever the file shows; so is a run
+//     whose line shows on itself that its commas group: the grouped number that begins it has a
+//     group led by 0 ("5,048,197", "-1,00,000", "-2,000,ES"), which no writer writes as a number
+//     field of its own, or the run is one grouped number followed, after blanks, by a tab or
+//     semicolon, which then separate the line's fields ("-4,947,169<tab>2004-01-05", "1,234;ES");
+//     otherwise the run is ambiguous: "-30,100,ES" is -30100 with its digits grouped, or -30
 //     followed by the fields 100 and ES (python's csv module writes a quantity after the value so).
 //     The file decides the value before the comma only when it shows both that its commas
 //     separate fields (a value ended by a comma that can only separate fields) and that its writer
 //     does not group digits (a value whose whole part has four digits or more, "1312.5");
 //     otherwise it is refused at that line. Neither alone decides: a spreadsheet exports some
-//     cells grouped and others not ("1,23,456<tab>ES" beside "1312.5<tab>ES"), and printf's
-//     "%'d,%s" groups every number and ends it with a comma ("1,312,ES" beside "250,ES").
+//     cells grouped and others not ("1,23,456" beside "1312.5" in one column), and printf's
+//     "%'d,%s" groups every number and ends it with a comma ("1,312,ES" beside "250,ES");
+//   - every line of the file split into as many comma fields (its commas outside double quotes,
+//     and one) as a line whose value is ended by a comma that can only separate fields decides
+//     both kinds of second comma as fields: "-30,100,ES" and "250,200,ES" beside "-125.5,100,NQ"
+//     (python's csv module with a quantity) give -30 and 250, since reading "-30,100" as one
+//     number, grouped or with a decimal comma, would leave its line a field short. The writers
+//     above break the count: "%'d,%s" writes "250,ES" beside "1,312,ES", "%g,%s" in de_DE
+//     "250,ES" beside "1312,5,ES".
 // The file is read in one pass: the ambiguous lines are read as their value before the comma and
 // the file is refused at its end when it did not decide them (an error on a later line is raised
 // first).
@@ -73,6 +85,19 @@
 // is refused naming the time, as one led by a date ("2004-01-05,250.00") is.
 // Unambiguous lines read as the format has always read them: "-30,LE,2004-01-05" gives -30,
 // "250.00 2004-01-05" 250, "12.5,3" 12.5, "7;closed" 7.
+//
+// A file whose values number its lines is refused: pandas' DataFrame.to_csv() writes the row
+// index before the values by default (",PL" / "0,250.0" / "1,-125.5" ...), which would read as the
+// trades 0, 1, 2, ... Every line with a value (two lines or more) then begins with its count among
+// them, from 0 or from 1, in digits alone, followed by a comma, semicolon, tab or blank and a
+// further number (with a point or a decimal comma, in double quotes when it holds the separator,
+// as pandas writes it: "1,250.0,ES", "0;250,0;ES", "0,\"250,0\""), and one line at least begins
+// with no number that separators may make ("0,250.0", "2,-125.5"; grouped numbers whose thousands
+// happen to count the lines, "1,078.35" / "2,709.09", are no index). A line that would be refused on
+// its own ("1,250.0", a grouped number with its decimals) waits while the lines are numbered: the
+// file is refused as numbered when every line is, else at that line. A file that leaves open
+// whether the comma after the numbers is a decimal comma ("0,25" / "1,5", a German one-column
+// list, no line showing a point or field commas) is refused for that instead.
 //
 // An error quotes at most some 40 characters of the text it refuses, as the file holds them: a
 // line of UTF-8 text (while the file is UTF-8 so far) is shown in Windows-1252, the text of
@@ -108,7 +133,7 @@ struct PLTextSeparated {
     bool mayBeDecimalComma = false;
     // A whole number followed by fields after its commas ("250,5,ES", "-30,1,2").
     bool mayBeDecimalCommaAndFields = false;
-    // A value followed by fields after its commas ("-30,100,ES", "1,23,456;ES").
+    // A value followed by fields after its commas ("-30,100,ES", "1,23,456,ES").
     bool mayBeGrouped = false;
 };
 PLTextSeparated PLTextSeparatedNumber(const CString& line);
@@ -131,9 +156,15 @@ size_t PLTextReadUnicodeMinus(std::string& line);
 // profit or loss as a number, not a percentage: \"25 %\" on line N of NAME"), a sign after the
 // number ("KOVA reads a profit or loss with its sign before the number: \"125.50 DR\" on line N of
 // NAME"), a time ("KOVA reads a profit or loss as a number, not a time: \"09:30:00\" on line N of
-// NAME") or a reading error raises EErrort and leaves list as it was. A UTF-8 byte-order mark at the start of
-// the file is skipped; a UTF-16 or UTF-32 one refuses the file ("NAME is a UTF-16 (Unicode) text file:
-// KOVA reads profit/loss files saved as ANSI (Windows-1252) or UTF-8 text", or "a UTF-32 ...").
+// NAME"), a file whose values number its lines ("KOVA reads a profit or loss as the first field of
+// a line, and the first fields number the lines (\"0\" on line 2 to \"9\" on line 11 of NAME), as
+// pandas writes its row index before the values: write the list again without the index and the
+// header (pandas: to_csv(index=False, header=False))"; when a further number has a decimal comma,
+// "... and the header, with a decimal point (pandas: to_csv(index=False, header=False,
+// decimal='.'))") or a reading error raises EErrort and leaves list as it was. A UTF-8 byte-order
+// mark at the start of the file is skipped; a UTF-16 or UTF-32 one refuses the file ("NAME is a
+// UTF-16 (Unicode) text file: KOVA reads profit/loss files saved as ANSI (Windows-1252) or UTF-8
+// text", or "a UTF-32 ...").
 void ReadPLTextFile(const CString& fileName, ScalingList<double>& list);
 
 // Writes every value "%lf" on a line of its own, replacing the file durably in one step

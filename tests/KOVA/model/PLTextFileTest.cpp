@@ -109,6 +109,21 @@ std::string commaAndFields(const std::string& number, int line = 1) {
            " followed by another field: write the value with a decimal point (" + decimal + " or " + value +
            ".0) on line " + std::to_string(line);
 }
+// A file a test writes: what it reads, or the error it raises (without " of " and its path).
+struct FileCase {
+    const char* name;
+    std::string content;
+    std::vector<double> values; // when the file reads
+    std::string error;          // else the error, without the file
+};
+// Writes each file and holds it to what it reads or raises, the list given kept on a refusal.
+void ExpectFilesReadOrRefused(const std::vector<FileCase>& cases) {
+    for (const FileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ExpectReadOrRefused(WriteFile(c.name, c.content), c.values, c.error);
+    }
+}
+
 std::string Repeat(const std::string& text, int times) {
     std::string repeated;
     for (int i = 0; i < times; ++i)
@@ -374,12 +389,7 @@ TEST(PLTextFile, SpreadsheetExportsOfOtherLocales) {
 // ("-30,100,ES"), reads as its value before the comma when other lines of the file show which it
 // is, before or after it; otherwise the file is refused at its first such line.
 TEST(PLTextFile, TheFileShowsWhatItsCommaIs) {
-    struct Case {
-        const char* name;
-        std::string content;
-        std::vector<double> values; // when the file reads
-        std::string error;          // else the error, without the file
-    } cases[] = {
+    ExpectFilesReadOrRefused({
         {"point-before.txt", "12.5\n250,5\n-30,2;ES\n", {12.5, 250, -30}, ""},
         {"point-after.txt", "250,5\n-30,2;ES\n12.5\n", {250, -30, 12.5}, ""},
         {"fields-before.txt", "250,ES\n-30,2\n", {250, -30}, ""},
@@ -417,9 +427,11 @@ TEST(PLTextFile, TheFileShowsWhatItsCommaIs) {
          "12.5,ES\n-30,2,ES\n-30,100,ES\n",
          {},
          groupedDigits("-30,100", "-30100", "-30", 3)},
-        {"fields-and-point.txt", "12.5,ES\n-30,100\n", {}, groupedDigits("-30,100", "-30100", "-30", 2)},
-        // Ungrouped thousands alone: a spreadsheet groups some cells and not others.
-        {"ungrouped-only.txt", "1312.5\t5\n1,23,456\tES\n", {}, groupedDigits("1,23,456", "123456", "1", 2)},
+        // As many comma fields as "12.5,ES" shows: -30 and 100 (EveryLineWithAsManyCommaFields).
+        {"fields-and-point.txt", "12.5,ES\n-30,100\n", {12.5, -30}, ""},
+        // Ungrouped thousands alone: a spreadsheet groups some cells and not others (here the tab
+        // after the number shows it too).
+        {"ungrouped-only.txt", "1312.5\t5\n1,23,456\tES\n", {}, separators + "\"1,23,456\" on line 2"},
         // A value of four digits led by 0 is not one a writer would have grouped.
         {"zero-led.txt", "0250,ES\n-30,100,ES\n", {}, groupedDigits("-30,100", "-30100", "-30", 2)},
         // Neither: the first line the file did not decide.
@@ -430,11 +442,198 @@ TEST(PLTextFile, TheFileShowsWhatItsCommaIs) {
         {"decimals.txt", "250,ES\n1312,ES\n1,23,456.50,ES\n", {}, separators + "\"1,23,456.50\" on line 3"},
         // Read in one pass: an error on a later line comes first.
         {"later-error.txt", "-30,100,ES\n$5\n", {}, "unknown digit character in $5 on line 2"},
+    });
+}
+
+// A line may show on itself that its commas group digits: a group led by 0 ("5,048,197"), which no
+// writer writes as a field of its own, or a tab or semicolon after a run that is one grouped number
+// ("-4,947,169<tab>2004-01-05"). Such a line is refused as a number with thousands separators,
+// whatever the other lines show of the file's commas.
+TEST(PLTextFile, ALineShowsThatItsCommasGroupDigits) {
+    ExpectFilesReadOrRefused({
+        // "4000,ES" shows field commas and a writer that does not group digits.
+        {"tab-after.txt", "4000,ES\n-4,947,169\t2004-01-05\n", {}, separators + "\"-4,947,169\" on line 2"},
+        {"blanks-tab-after.txt", "4000,ES\n1,234 \tES\n", {}, separators + "\"1,234\" on line 2"},
+        {"semicolon-after.txt", "4000,ES\n1,234;ES\n", {}, separators + "\"1,234\" on line 2"},
+        {"zero-group.txt", "4000,ES\n5,048,197\n", {}, separators + "\"5,048,197\" on line 2"},
+        {"zero-group-fields.txt", "4000,ES\n-2,000,ES\n", {}, separators + "\"-2,000\" on line 2"},
+        {"zero-group-indian.txt", "1312.5,ES\n-1,00,000,ES\n", {}, separators + "\"-1,00,000\" on line 2"},
+        {"zero-group-first.txt", "-2,000,ES\n4000,ES\n", {}, separators + "\"-2,000\" on line 1"},
+        // -30100 or -30.100: either way no -30 and fields.
+        {"semicolon-two-groups.txt",
+         "12.5,ES\n1312.5\n-30,100;ES\n",
+         {},
+         separators + "\"-30,100\" on line 3"},
+        // Nothing on the line: the file decides, as before.
+        {"fields-after.txt", "4000.5,ES\n-4,947,169,2004-01-05\n", {4000.5, -4}, ""},
+        {"blank-after.txt", "4000.5,ES\n-4,947 2004-01-05\n", {4000.5, -4}, ""},
+        // A tab after a run that is no grouped number ("1,234,5"), or a group led by 0 in a run that
+        // begins none ("-30,05"): the file decides.
+        {"tab-after-no-number.txt", "4000.5,ES\n1,234,5\tES\n", {4000.5, 1}, ""},
+        {"zero-field.txt", "12.5\n-30,05,ES\n", {12.5, -30}, ""},
+    });
+}
+
+// A line whose second comma may separate fields, or whose first comma may group digits or be a
+// decimal comma ("-30,100,ES"), reads as its value before the comma when every line of the file
+// splits into as many comma fields (commas outside double quotes) as a line that can only be read
+// as fields ("-125.5,100,NQ"): read as one number, its value would leave it a field short.
+TEST(PLTextFile, EveryLineWithAsManyCommaFields) {
+    ExpectFilesReadOrRefused({
+        {"three-fields.txt",
+         "-30,100,ES\n250,200,ES\n-125.5,100,NQ\n75,300,ES\n",
+         {-30, 250, -125.5, 75},
+         ""},
+        {"decimal-comma-and-fields.txt", "-30,5,ES\n250,ES,2\n", {-30, 250}, ""},
+        {"two-fields.txt", "-30,100\n250,ES\n", {-30, 250}, ""},
+        {"empty-last-field.txt", "-30,100,\n-125.5,1,\n", {-30, -125.5}, ""},
+        {"quoted-comma.txt", "-30,100,\"Crude, light\"\n-125.5,1,Gold\n", {-30, -125.5}, ""},
+        // A line without a value is no line of the list.
+        {"header.txt", ",Qty,Symbol\n-30,100,ES\n\n-125.5,1,NQ\n", {-30, -125.5}, ""},
+        // A line a field short or over, or no line that only fields make: the file does not decide.
+        {"one-short.txt",
+         "-30,100,ES\n-125.5,100,NQ\n250\n",
+         {},
+         groupedDigits("-30,100", "-30100", "-30", 1)},
+        {"one-over.txt",
+         "-30,100,ES\n-125.5,100,NQ\n250,2,ES,X\n",
+         {},
+         groupedDigits("-30,100", "-30100", "-30", 1)},
+        {"quoted-count.txt",
+         "-30,100,ES\n-125.5,\"1,5\"\n",
+         {},
+         groupedDigits("-30,100", "-30100", "-30", 1)},
+        {"no-field-line.txt", "-30,100,ES\n250,2,ES\n", {}, groupedDigits("-30,100", "-30100", "-30", 1)},
+        {"decimal-comma-short.txt", "-30,5,ES\n250,ES\n", {}, commaAndFields("-30,5", 1)},
+        // printf's "%'d,%s" and, in de_DE, "%g,%s" break the count.
+        {"printf-grouped.txt", "250,ES\n1,312,ES\n", {}, groupedDigits("1,312", "1312", "1", 2)},
+        {"printf-de.txt", "250,ES\n1312,5,ES\n", {}, commaAndFields("1312,5", 2)},
+    });
+    // python's csv module (tests/data/pltext/make-index-and-fields.sh).
+    const std::string data = std::string(KOVA_SOURCE_DIR) + "/tests/data/pltext/";
+    ExpectReadOrRefused(data + "python-csv-quantity-hundreds.csv", {-30, 250, -125.5, 75}, "");
+    ExpectReadOrRefused(data + "python-csv-quantity-note.csv", {-30, 250, -125.5}, "");
+    ExpectReadOrRefused(data + "python-csv-quantity-hundreds-whole.csv", {},
+                        groupedDigits("-30,100", "-30100", "-30", 1));
+}
+
+// The error for a file whose first fields number its lines (pandas' row index), from first on
+// line firstLine to last on line lastLine of path.
+std::string numberedLines(const std::string& first, int firstLine, const std::string& last, int lastLine,
+                          const std::string& path, bool decimalComma = false) {
+    return "KOVA reads a profit or loss as the first field of a line, and the first fields number the lines "
+           "(\"" +
+           first + "\" on line " + std::to_string(firstLine) + " to \"" + last + "\" on line " +
+           std::to_string(lastLine) + " of " + path +
+           "), as pandas writes its row index before the values: write the list again without the index and "
+           "the header" +
+           (decimalComma ? ", with a decimal point (pandas: to_csv(index=False, header=False, decimal='.'))"
+                         : " (pandas: to_csv(index=False, header=False))");
+}
+
+// A file whose first fields number its lines from 0 or 1, each beside a further number, is what
+// pandas' to_csv() writes by default (its row index, then the values): refused, naming the remedy,
+// rather than read as the trades 0, 1, 2, ... A line that would be refused alone ("1,250.0", a
+// grouped number with its decimals) waits for the file to show whether every line is numbered.
+TEST(PLTextFile, AFileWhoseFirstFieldsNumberItsLinesIsRefused) {
+    // The numbers of the first and the last line numbered and their lines, when the file is
+    // refused so, and whether the remedy is the one for decimal commas.
+    struct Numbering {
+        const char *first, *last;
+        int firstLine, lastLine;
+        bool decimalComma = false;
+    };
+    struct Case {
+        const char* name;
+        std::string content;
+        Numbering numbering;        // first is nullptr when the file is not refused so
+        std::vector<double> values; // else what the file reads
+        std::string error = "";     // or the error, without the file
+    } cases[] = {
+        {"from-0.txt", "0,250.0\n1,-125.5\n2,1312.5\n", {"0", "2", 1, 3}, {}},
+        {"numbered-header.txt", ",PL\n0,250.0\n1,-125.5\n", {"0", "1", 2, 3}, {}},
+        {"from-1-waits.txt", "1,250.0,ES\n2,-30,ES\n", {"1", "2", 1, 2}, {}},
+        {"tab.txt", "0\t250.0\n\n1\t-30\n", {"0", "1", 1, 3}, {}},
+        {"blank.txt", "0 250\n1 -30\n", {"0", "1", 1, 2}, {}},
+        {"exponents.txt", "0,1e-05\n1,2.5E+3\n", {"0", "1", 1, 2}, {}},
+        {"semicolon-decimal-comma.txt", "0;250,5;ES\n1;-30,25;ES\n", {"0", "1", 1, 2, true}, {}},
+        {"quoted-decimal-comma.txt", "0,\"250,5\"\n1,\"-30,25\"\n", {"0", "1", 1, 2, true}, {}},
+        // Not every line numbered, or nothing beside the numbers: read as before.
+        {"gap.txt", "0,250.0\n2,-30\n", {}, {0, 2}},
+        {"last-breaks.txt", "0,250.0\n1,-125.5\n2,1312.5\n4,5\n", {}, {0, 1, 2, 4}},
+        {"one-line.txt", "1,-2\n", {}, {1}},
+        {"no-number-beside.txt", "0,ES\n1,ES\n", {}, {0, 1}},
+        {"colon.txt", "0:30\n1:45\n", {}, {}, aTime + "\"0:30\" on line 1"},
+        // Grouped numbers whose thousands count the lines (printf's "%'.2f", "%'d,%s"): no line
+        // begins with a number that no separators make.
+        {"grouped-thousands.txt", "1,078.35\n2,709.09\n", {}, {}, separators + "\"1,078.35\" on line 1"},
+        {"grouped-thousands-fields.txt",
+         "1,312,ES\n2,709,ES\n",
+         {},
+         {},
+         groupedDigits("1,312", "1312", "1", 1)},
+        // A German list whose values only begin 0, 1: the decimal comma stays refused.
+        {"numbered-german.txt", "0,25\n1,5\n", {}, {}, separators + "\"0,25\" on line 1"},
+        // The refusal that waits comes when the numbering breaks, before a later line's.
+        {"waits-then-breaks.txt", "1,250.0\n3,-30\n$5\n", {}, {}, separators + "\"1,250.0\" on line 1"},
+        {"waits-then-nul.txt",
+         std::string("1,250.0\n2,-30\n\0\n", 17),
+         {},
+         {},
+         separators + "\"1,250.0\" on line 1"},
+        {"breaks-later.txt", "0,250.0\n1,-125.5\n$5\n", {}, {}, "unknown digit character in $5 on line 3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ExpectReadOrRefused(WriteFile(c.name, c.content), c.values, c.error);
+        const std::string path = WriteFile(c.name, c.content);
+        const Numbering& n = c.numbering;
+        if (!n.first) {
+            ExpectReadOrRefused(path, c.values, c.error);
+            continue;
+        }
+        ScalingList<double> list = ListOf({7});
+        EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }),
+                  numberedLines(n.first, n.firstLine, n.last, n.lastLine, path, n.decimalComma));
+        EXPECT_EQ(Values(list), (std::vector<double>{7}));
     }
+}
+
+// pandas' own files (tests/data/pltext/make-index-and-fields.sh): ten trades summing to 12,963.18,
+// written with the index by default, from 1, as whole numbers, and in German (semicolons, decimal
+// commas), refused; each written again as the refusal says reads the trades.
+TEST(PLTextFile, PandasFilesWithTheirIndexAndWrittenAgainAsTheRefusalSays) {
+    const std::string data = std::string(KOVA_SOURCE_DIR) + "/tests/data/pltext/";
+    const std::vector<double> trades = {250,     -125.5, 1312.5,  4810.25, -980,
+                                        3275.68, 2100,   -450.75, 1271,    1500};
+    struct Case {
+        const char* name;
+        std::string first, last; // the numbers of its first and last line
+        int firstLine, lastLine;
+        bool decimalComma;
+        std::vector<double> remedied; // what its remedy reads
+    } cases[] = {
+        {"pandas-index", "0", "9", 2, 11, false, trades},
+        {"pandas-index-from-1-symbol", "1", "10", 1, 10, false, trades},
+        {"pandas-index-whole",
+         "0",
+         "9",
+         2,
+         11,
+         false,
+         {250, -126, 1312, 4810, -980, 3276, 2100, -451, 1271, 1500}},
+        {"pandas-index-semicolon-decimal-comma", "0", "9", 2, 11, true, trades},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = data + c.name + ".csv";
+        ScalingList<double> list = ListOf({7});
+        EXPECT_EQ(ErrorOf([&] { ReadPLTextFile(path, list); }),
+                  numberedLines(c.first, c.firstLine, c.last, c.lastLine, path, c.decimalComma));
+        EXPECT_EQ(Values(list), (std::vector<double>{7}));
+        ExpectReadOrRefused(data + c.name + "-remedy.csv", c.remedied, "");
+    }
+    // index=False alone leaves the header, "PL".
+    ExpectReadOrRefused(data + "pandas-index-false.csv", {}, "unknown digit character in PL on line 1");
 }
 
 // Trade lists whose numbers have their digits grouped, from GNU printf ("%'.2f", "%'d") and
@@ -450,21 +649,24 @@ TEST(PLTextFile, GroupedDigitsFromPrintfLibreOfficeAndPython) {
     } cases[] = {
         {"printf-en_IN-2f.txt", {}, lakh},
         {"printf-en_IN-2f-tab.txt", {}, lakh},
-        // "%'d,ES": 250,ES shows fields, but every number of four digits is grouped.
-        {"printf-en_IN-d-comma.txt", {}, groupedDigits("1,23,456", "123456", "1", 3)},
+        // "%'d,ES": 250,ES shows fields, but every number of four digits is grouped; "-1,00,000"
+        // shows it on its own line (a group led by 0), refused as it is read.
+        {"printf-en_IN-d-comma.txt", {}, separators + "\"-1,00,000\" on line 4"},
         {"printf-en_US-d-comma.txt", {}, groupedDigits("1,312", "1312", "1", 3)},
         {"libreoffice-en_IN-comma-indian.csv", {}, lakh},
         {"libreoffice-en_IN-tab-indian.csv", {}, lakh},
         {"libreoffice-en_IN-semicolon-indian.csv", {}, lakh},
         // 1312.5 in General beside 1,23,456 as "#,##0": quoted in a comma-separated file.
         {"libreoffice-en_IN-comma-indian-whole.csv", {}, separators + "\"1,23,456\" on line 3"},
-        {"libreoffice-en_IN-tab-indian-whole.csv", {}, groupedDigits("1,23,456", "123456", "1", 3)},
-        {"libreoffice-en_IN-semicolon-indian-whole.csv", {}, groupedDigits("1,23,456", "123456", "1", 3)},
+        // A tab or semicolon after the grouped number shows that its commas group.
+        {"libreoffice-en_IN-tab-indian-whole.csv", {}, separators + "\"1,23,456\" on line 3"},
+        {"libreoffice-en_IN-semicolon-indian-whole.csv", {}, separators + "\"1,23,456\" on line 3"},
         // Decimal commas between commas (de_DE): "1312,50,ES" is 1312.5 and ES, never 1312.
         {"printf-de_DE-2f-comma.txt", {}, commaAndFields("250,00", 1)},
         {"printf-de_DE-g-comma.txt", {}, commaAndFields("1312,5", 3)},
         {"python-csv-quantity-100.csv", {250, -30, 1312.5, -125.5}, ""},
-        {"python-csv-quantity-100-small.csv", {}, groupedDigits("-30,100", "-30100", "-30", 2)},
+        // "-125.5,1,ES" shows three comma fields, which every line has.
+        {"python-csv-quantity-100-small.csv", {250, -30, -125.5}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -385,7 +385,7 @@ TEST(ReportImport, LibreOfficesSaveOfAReportItOpenedReadsAsTheSheetShowsIt) {
     // README-lo-opened.md).
     const std::string emptyTrade = " holds \"\", which is not a number";
     struct Case {
-        const char* name; // lo_<name>.xls and xlwt_<name>.xls
+        const char* name; // lo_<name>.xls and sources/xlwt_<name>.xls
         bool isRina;
         const char* symbol;
         std::vector<double> trades;
@@ -401,8 +401,8 @@ TEST(ReportImport, LibreOfficesSaveOfAReportItOpenedReadsAsTheSheetShowsIt) {
         {"layout2_template", false, "", {}, "F9"},
     };
     for (const auto& c : cases)
-        for (const char* writer : {"lo_", "xlwt_"}) {
-            const std::string file = std::string("producers/") + writer + c.name + ".xls";
+        for (const char* writer : {"producers/lo_", "producers/sources/xlwt_"}) {
+            const std::string file = std::string(writer) + c.name + ".xls";
             SCOPED_TRACE(file);
             const Outcome out = Import(file, c.isRina);
             if (c.refusedCell) {
@@ -545,5 +545,32 @@ TEST(ReportImport, TheRemediesCarriedOutOnReportsRefusedBeforeReadAsTheSheetShow
             EXPECT_EQ(out.symbol, c.symbol);
             ExpectTrades(out, c.trades);
         }
+    }
+}
+
+TEST(ReportImport, ChartAndMacroSheetsAreNoWorksheetsOfTheReport) {
+    // Gnumeric's saves of reports with an equity chart sheet (Excel 97-2003 and 5.0/95) and with an
+    // Excel 4.0 macro sheet; in one the chart sheet is named Trades, which the import looks for
+    // before "Trades List".
+    const struct {
+        const char* file;
+        bool isRina;
+        const char* symbol;
+        std::vector<double> trades;
+        std::vector<std::string> sheets;
+    } cases[] = {
+        {"gnm_chart_layout1.xls", false, "ESM", {250, -137.5, 87.5, -12.5, 125}, {"Settings", "Trades"}},
+        {"gnm95_chart_layout1.xls", false, "ESM", {250, -137.5, 87.5, -12.5, 125}, {"Settings", "Trades"}},
+        {"gnm_chart_named_trades_rina4.xls", true, "", {500, -250, 1000.25, -75.5}, {"Trades List"}},
+        {"gnm_macro_layout1.xls", false, "ESM", {250, -137.5, 87.5, -12.5, 125}, {"Settings", "Trades"}},
+    };
+    for (const auto& c : cases) {
+        const std::string file = std::string("producers/") + c.file;
+        ExpectRead(file, c.isRina, c.symbol, c.trades);
+        auto book = workbook::Workbook::Open(Fixture(file), workbooktests::PatientReader());
+        std::vector<std::string> names;
+        for (int i = 1; i <= book->Count(); ++i)
+            names.push_back(book->Item(i).Name());
+        EXPECT_EQ(names, c.sheets) << c.file;
     }
 }

@@ -41,7 +41,7 @@ python3 - <<'PY'
 import csv
 # python's csv module: the value, a quantity of 100 and the symbol; -30,100,ES is -30 and 100.
 # Beside 1312.5 (a writer that grouped digits would have written 1,312.5) the file decides; without
-# a value of four digits it does not (printf's "%'d,%s" writes -30100 and ES the same way).
+# a value of four digits its lines' three comma fields each (which "-125.5,1,ES" can only be) do.
 for name, rows in [("python-csv-quantity-100.csv", [[250, 2, "ES"], [-30, 100, "ES"], [1312.5, 3, "ES"],
                                                      [-125.5, 1, "ES"]]),
                    ("python-csv-quantity-100-small.csv", [[250, 2, "ES"], [-30, 100, "ES"],

@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """The values Gnumeric computes for every formula cell of every workbook in tests/data, in this
-folder and in remedies/ (gnumeric_values.tsv), to hold a computation of a workbook's own cells to:
+folder, in sources/ and in remedies/ (gnumeric_values.tsv), to hold a computation of a workbook's own cells to:
 Gnumeric's --recalc save of each file, read with xlrd. (tests/data/formulas has expected files of
 its own.)
 
@@ -42,7 +42,7 @@ def encode(kind, value):
 def main():
     data = os.path.dirname(HERE)
     files = []
-    for folder in ("", "producers/", "producers/remedies/"):
+    for folder in ("", "producers/", "producers/sources/", "producers/remedies/"):
         files += sorted(folder + f for f in os.listdir(os.path.join(data, folder)) if f.endswith(".xls"))
     work = tempfile.mkdtemp(prefix="gnumeric-values-")
     lines, skipped, read_by_dump, counted = [], [], [], 0

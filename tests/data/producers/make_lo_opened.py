@@ -9,7 +9,9 @@ does not.
 
 Run from anywhere:  /usr/bin/python3 tests/data/producers/make_lo_opened.py
 (needs Debian's python3-xlwt and python3-xlrd, the headless LibreOffice Calc 7.4 and Gnumeric's
-ssconvert). It writes xlwt_<name>.xls and lo_<name>.xls here, prints what the import reads from the
+ssconvert). It writes sources/xlwt_<name>.xls and lo_<name>.xls here (the sources in a folder of
+their own, which the differential test against xlrd does not walk: xlrd reads the empty texts that
+xlwt stores in place of every result), prints what the import reads from the
 cells of each save and of Gnumeric's computation of the source (the values the sheet shows), and
 checks with a record dump that LibreOffice wrote the template's result column as a shared formula.
 README-lo-opened.md lists the files.
@@ -243,10 +245,11 @@ def main():
     path = lambda name: os.path.join(HERE, name)  # noqa: E731
     try:
         for name, (write, rina) in sources().items():
-            write(path("xlwt_%s.xls" % name))
-            office.convert(path("xlwt_%s.xls" % name), path("lo_%s.xls" % name))
+            source = path("sources/xlwt_%s.xls" % name)
+            write(source)
+            office.convert(source, path("lo_%s.xls" % name))
             sheet = os.path.join(work, "gnm_%s.xls" % name)
-            engines.ssconvert(path("xlwt_%s.xls" % name), sheet)
+            engines.ssconvert(source, sheet)
             print(name)
             print("  " + show("the sheet (Gnumeric --recalc):", engines.report_reading(sheet, rina)))
             print("  " + show("LibreOffice's save:", engines.report_reading(path("lo_%s.xls" % name), rina)))
