@@ -12,17 +12,25 @@
 // Then the report import as KOVA makes it, at 4,000 to 32,000 trades, beside the reader program
 // run alone on the same file (BM_ReportImport and BM_ReportImportFloor, below).
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "KOVA/model/ReportImport.h"
+#include "Measure.h"
 #include "WorkbookStream.h"
+#include "platform/Process.h"
 #include "support/TempSuite.h"
 #include "workbook/BiffStreams.h"
 #include "workbook/ReaderAnswer.h"
@@ -217,27 +225,151 @@ template <typename Run> void TimedImport(benchmark::State& state, Run run) {
     state.counters["kova_cpu_ms"] = benchmark::Counter(ownCpu, benchmark::Counter::kAvgIterations);
 }
 
+// The floor of an import: the reader program started as RunReader starts it (posix_spawn, its
+// output on a pipe) and its answer read from the pipe into one buffer of a pipe's size, each piece
+// dropped as the next comes, the child reaped. What the import does beyond this is its own.
+size_t ReadAnswerAndDrop(const workbook::ReaderSettings& reader, const std::string& path) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return 0;
+    pid_t pid = 0;
+    const int spawned = platform::SpawnWithOutput({reader.program, path}, fds[1], &pid);
+    ::close(fds[1]);
+    static char buffer[65536];
+    size_t bytes = 0;
+    for (ssize_t n; spawned == 0 && (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        benchmark::DoNotOptimize(buffer);
+        bytes += static_cast<size_t>(n);
+    }
+    ::close(fds[0]);
+    if (spawned != 0 || platform::WaitForProcess(pid) != 0) return 0;
+    return bytes;
+}
+
 void BM_ReportImportFloor(benchmark::State& state) {
     TimedImport(
         state, [](benchmark::State& s, const workbook::ReaderSettings& reader, const std::string& path, int) {
-            const workbook::ReaderRun run = workbook::RunReader(reader, path);
-            if (run.end != workbook::ReaderRun::End::Answered) s.SkipWithError("the reader gave no answer");
-            benchmark::DoNotOptimize(run.answer.size());
+            if (ReadAnswerAndDrop(reader, path) == 0) s.SkipWithError("the reader gave no answer");
         });
 }
 BENCHMARK(BM_ReportImportFloor)->Arg(4000)->Arg(8000)->Arg(16000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
+// The import as KOVA makes it: Workbook::Open, then ReadSystemReport; false when it read another
+// number of trades.
+bool ImportReport(const workbook::ReaderSettings& reader, const std::string& path, int trades) {
+    const std::unique_ptr<workbook::Workbook> book = workbook::Workbook::Open(path, reader);
+    CString symbol;
+    ScalingList<double> list;
+    ReadSystemReport(*book, true, symbol, list);
+    benchmark::DoNotOptimize(list.GetCount());
+    return list.GetCount() == trades;
+}
+
 void BM_ReportImport(benchmark::State& state) {
     TimedImport(state, [](benchmark::State& s, const workbook::ReaderSettings& reader,
                           const std::string& path, int trades) {
-        const std::unique_ptr<workbook::Workbook> book = workbook::Workbook::Open(path, reader);
-        CString symbol;
-        ScalingList<double> list;
-        ReadSystemReport(*book, true, symbol, list);
-        if (list.GetCount() != trades) s.SkipWithError("the import read another number of trades");
-        benchmark::DoNotOptimize(list.GetCount());
+        if (!ImportReport(reader, path, trades)) s.SkipWithError("the import read another number of trades");
     });
 }
 BENCHMARK(BM_ReportImport)->Arg(4000)->Arg(8000)->Arg(16000)->Arg(32000)->Unit(benchmark::kMillisecond);
 
+// The first import of a process, as a user meets it once a wizard run: this program started again
+// with kFirstImport, "import" or "floor", the report's path and its trades, makes that one step
+// (the import, or its floor above) and prints the processor time it took in this process and in
+// the reader child it reaped, in seconds, and this process's page faults during it.
+constexpr const char* kFirstImport = "--first-import";
+
+int RunFirstImport(const std::string& what, const std::string& path, int trades) {
+    workbook::ReaderSettings reader;
+    reader.program = std::string(KOVA_BINARY_DIR) + "/kova-xls-reader";
+    rusage self0{}, self1{};
+    const double child0 = CpuMs(RUSAGE_CHILDREN);
+    getrusage(RUSAGE_SELF, &self0);
+    const bool ok =
+        what == "import" ? ImportReport(reader, path, trades) : ReadAnswerAndDrop(reader, path) > 0;
+    getrusage(RUSAGE_SELF, &self1);
+    const double child = CpuMs(RUSAGE_CHILDREN) - child0;
+    const auto ms = [](const rusage& u) {
+        return (u.ru_utime.tv_sec + u.ru_stime.tv_sec) * 1e3 +
+               (u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e3;
+    };
+    std::printf("%.6f %.6f %ld\n", (ms(self1) - ms(self0)) / 1e3, child / 1e3,
+                self1.ru_minflt - self0.ru_minflt);
+    std::fflush(stdout);
+    return ok ? 0 : 1;
+}
+
+// One fresh process's step: its processor time (this process's and its reader's) and page faults.
+struct FreshStep {
+    double own = 0, reader = 0, faults = 0;
+    double Cpu() const { return own + reader; }
+};
+
+bool FreshImportStep(const char* what, const std::string& path, int trades, FreshStep& step) {
+    std::string out;
+    return bench::RunFreshProcess({kFirstImport, what, path, std::to_string(trades)}, out) &&
+           std::sscanf(out.c_str(), "%lf %lf %lf", &step.own, &step.reader, &step.faults) == 3 &&
+           step.Cpu() > 0;
+}
+
+// The first import of a process at 32,000 trades beside its floor, each a fresh process of this
+// program, the two taking turns to go first, 9 rounds. Its goal: the import's processor time
+// (KOVA's and the reader's) within twice the floor's (the reader run alone, its answer read and
+// dropped), the median of the rounds' ratios, in every run:
+//   bench_xls_reader --benchmark_filter=FirstReportImport
+// first_ratio is that median, max_ratio and min_ratio the highest and lowest round; import_ms and
+// floor_ms the medians of the rounds' processor times, kova_ms and kova_faults the import's own
+// part, reader_ms its reader's.
+void BM_FirstReportImportInFreshProcesses(benchmark::State& state) {
+    const int trades = static_cast<int>(state.range(0));
+    TempSuite temp;
+    const std::string path = temp.WriteFile("report.xls", TradeReport(trades));
+    std::vector<double> imports, floors, ratios, own, faults, readers;
+    bool importFirst = true;
+    for (auto _ : state) {
+        FreshStep import, floor;
+        const bool ok = importFirst ? FreshImportStep("import", path, trades, import) &&
+                                          FreshImportStep("floor", path, trades, floor)
+                                    : FreshImportStep("floor", path, trades, floor) &&
+                                          FreshImportStep("import", path, trades, import);
+        if (!ok) {
+            state.SkipWithError("a fresh process's import or floor failed");
+            return;
+        }
+        importFirst = !importFirst;
+        state.SetIterationTime(import.Cpu());
+        imports.push_back(import.Cpu());
+        floors.push_back(floor.Cpu());
+        ratios.push_back(import.Cpu() / floor.Cpu());
+        own.push_back(import.own);
+        faults.push_back(import.faults);
+        readers.push_back(import.reader);
+    }
+    state.counters["first_ratio"] = bench::Median(ratios);
+    state.counters["max_ratio"] = *std::max_element(ratios.begin(), ratios.end());
+    state.counters["min_ratio"] = *std::min_element(ratios.begin(), ratios.end());
+    state.counters["import_ms"] = bench::Median(imports) * 1e3;
+    state.counters["floor_ms"] = bench::Median(floors) * 1e3;
+    state.counters["kova_ms"] = bench::Median(own) * 1e3;
+    state.counters["kova_faults"] = bench::Median(faults);
+    state.counters["reader_ms"] = bench::Median(readers) * 1e3;
+}
+BENCHMARK(BM_FirstReportImportInFreshProcesses)
+    ->Arg(32000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(9);
+
 } // namespace
+
+// The benchmarks, or with kFirstImport one fresh process's import or floor (RunFirstImport).
+int main(int argc, char** argv) {
+    if (argc == 5 && std::string(argv[1]) == kFirstImport)
+        return RunFirstImport(argv[2], argv[3], std::atoi(argv[4]));
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
