@@ -1,7 +1,8 @@
 #pragma once
 // The answer of the workbook reader program (kova-xls-reader) to the program that started it:
 // the worksheets and their cells, sent as frames over a pipe. The reader writes it with
-// AppendFrame and the Append* helpers; the workbook layer reads it back with DecodeAnswer.
+// AppendFrame and the Append* helpers (or FrameSink); the workbook layer reads it back with
+// AnswerDecoder (AnswerDecoder.cpp), as it comes.
 //
 // Every frame, one after the other, integers little-endian:
 //
@@ -225,15 +226,77 @@ struct DecodedSheet {
 struct Decoded {
     std::optional<FailureReason> failure;
     FailureDetail failureDetail; // with OtherVersion and NoResults
-    // A whole answer whose cells and texts would take more than the bound DecodeAnswer was given
+    // A whole answer whose cells and texts would take more than the bound it was decoded under
     // (their tables and texts as CellTable::Builder counts them): no sheets are kept.
     bool beyondHeldBytes = false;
     std::vector<DecodedSheet> sheets;
     std::optional<uint64_t> heapPeakBytes; // when the reader reported it
 };
-// Decodes an answer, holding at most maxHeldBytes for its cells and texts: past that the cells
-// are let go and the frames after them only checked, so that a failure frame or a malformed
-// answer is still told as such.
+
+// Decodes an answer as its bytes come, a piece at a time, split anywhere (the reader's pipe gives
+// them so): each frame is decoded once it is whole, and no more of the answer is held than a frame
+// that goes on in the next piece. At most maxHeldBytes are held for the cells and texts: past that the cells
+// are let go and the frames after them only checked, so that a failure frame or a malformed answer is still
+// told as such.
+class AnswerDecoder {
+public:
+    explicit AnswerDecoder(size_t maxHeldBytes = kDefaultMaxHeldBytes);
+    ~AnswerDecoder();
+    AnswerDecoder(const AnswerDecoder&) = delete;
+    AnswerDecoder& operator=(const AnswerDecoder&) = delete;
+
+    // The answer's next bytes.
+    void Take(std::string_view bytes);
+    // The answer decoded, once its last bytes were taken; nothing when it is malformed or cut
+    // short. The decoder is spent after it.
+    std::optional<Decoded> Finish();
+
+private:
+    // A number's or a text's cell frame, sound, of a sheet whose cells are held, added to its
+    // table: false for any other frame, which Frame takes.
+    bool HeldCell(char kind, std::string_view payload);
+    // One whole frame, by its kind.
+    void Frame(char kind, std::string_view payload);
+    void Sheet(std::string_view payload);
+    void SharedText(std::string_view payload);
+    void HeapPeak(std::string_view payload);
+    void CellFrame(char kind, std::string_view payload);
+    // A cell's value as its slot; false when the answer holds none for it now (the bound was
+    // passed, or its frame is malformed: Malformed() says which).
+    bool NumberSlot(std::string_view value, CellTable::Slot& slot);
+    bool ErrorSlot(std::string_view value, CellTable::Slot& slot);
+    bool ReferenceSlot(std::string_view value, CellTable::Slot& slot);
+    bool TextSlot(std::string_view value, CellTable::Slot& slot);
+    void Failure(std::string_view payload);
+    void End(std::string_view payload);
+    // The sheet decoded so far gets its table; false when a cell was given twice (the answer is
+    // then malformed).
+    bool FinishSheet();
+    // A text's number in the pool; nothing past the bound, after which nothing is held.
+    std::optional<uint32_t> Text(std::string_view utf8);
+    // Past the bound: what was built is let go, and the frames after it are only checked.
+    void LetGo();
+    void Malformed() { malformed_ = true; }
+    // The same, for the steps that say whether they give a value.
+    bool Refused() {
+        malformed_ = true;
+        return false;
+    }
+
+    std::optional<CellTable::Builder> builder_; // while the cells are held
+    Decoded result_;
+    std::string pending_; // a frame that goes on in the next piece
+    // inSheet_: a sheet began and the answer did not end, so cells may come.
+    bool started_ = false, inSheet_ = false, ended_ = false, malformed_ = false;
+    // The pool's number of each shared text, in the order they came.
+    std::vector<uint32_t> sharedTexts_;
+    size_t sharedCount_ = 0;
+    // Error values: the pool's one string for each code.
+    std::optional<uint32_t> errorTexts_[256];
+    std::string scratch_;
+};
+
+// Decodes a whole answer (AnswerDecoder, given it in one piece).
 std::optional<Decoded> DecodeAnswer(std::string_view bytes, size_t maxHeldBytes = kDefaultMaxHeldBytes);
 
 } // namespace workbook::answer

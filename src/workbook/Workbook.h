@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,10 @@
 #include "ReaderSettings.h"
 
 namespace workbook {
+
+namespace answer {
+struct Decoded;
+}
 
 // The A1 name of a cell, 1-based ("E10" for row 10, column 5).
 std::string CellName(int row, int column);
@@ -151,6 +156,10 @@ public:
 
 private:
     explicit Workbook(std::string path) : path_(std::move(path)) {}
+    // FromAnswer's and Open's last step: the workbook of a decoded answer, or the error it makes.
+    static std::unique_ptr<Workbook> FromDecoded(const std::string& path,
+                                                 std::optional<answer::Decoded> decoded, size_t maxHeldBytes);
+    static std::string NotEnoughMemory(const std::string& path);
     std::string path_;
     std::vector<std::unique_ptr<Worksheet>> sheets_;
 };
