@@ -2,6 +2,7 @@
 // ReaderAnswer.h), into the sheets' tables (CellTable.h).
 #include "ReaderAnswer.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "Util/Endian.h"
@@ -54,7 +55,8 @@ uint32_t PayloadLength(const char* header) {
 
 } // namespace
 
-AnswerDecoder::AnswerDecoder(size_t maxHeldBytes) : builder_(std::in_place, maxHeldBytes) {}
+AnswerDecoder::AnswerDecoder(size_t maxHeldBytes, size_t sheetBytes)
+    : sheetBytes_(std::max(sheetBytes, kDecodedSheetBytes)), builder_(std::in_place, maxHeldBytes) {}
 
 AnswerDecoder::~AnswerDecoder() = default;
 
@@ -148,7 +150,10 @@ void AnswerDecoder::Sheet(std::string_view payload) {
     if (!FinishSheet()) return;
     inSheet_ = true;
     if (!builder_) return;
-    result_.sheets.push_back(DecodedSheet{Utf8ToWindows1252(payload), {}});
+    DecodedSheet sheet{Utf8ToWindows1252(payload), {}};
+    // The sheet's own memory: its place, its objects and its name.
+    if (!builder_->Charge(sheetBytes_ + StringBytes(sheet.name))) return LetGo();
+    result_.sheets.push_back(std::move(sheet));
     builder_->Begin();
 }
 
@@ -297,8 +302,8 @@ void AnswerDecoder::LetGo() {
     sharedTexts_.shrink_to_fit();
 }
 
-std::optional<Decoded> DecodeAnswer(std::string_view bytes, size_t maxHeldBytes) {
-    AnswerDecoder decoder(maxHeldBytes);
+std::optional<Decoded> DecodeAnswer(std::string_view bytes, size_t maxHeldBytes, size_t sheetBytes) {
+    AnswerDecoder decoder(maxHeldBytes, sheetBytes);
     decoder.Take(bytes);
     return decoder.Finish();
 }

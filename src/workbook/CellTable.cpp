@@ -10,15 +10,10 @@
 
 namespace workbook {
 
-namespace {
-
-// What a string of the pool takes: the object, and its characters when they do not fit in it.
 size_t StringBytes(const std::string& text) {
     static const size_t inPlace = std::string().capacity();
     return sizeof(std::string) + (text.capacity() > inPlace ? text.capacity() + 1 : 0);
 }
-
-} // namespace
 
 CellTable::Slot CellTable::Slot::Number(double value) {
     uint64_t bits = 0;

@@ -34,6 +34,9 @@
 
 namespace workbook {
 
+// What a string takes in this process: its object, and its characters when they do not fit in it.
+size_t StringBytes(const std::string& text);
+
 class CellTable {
 public:
     // The texts of a workbook's cells, each held once; a deque, so that a string stays where it is

@@ -226,21 +226,28 @@ struct DecodedSheet {
 struct Decoded {
     std::optional<FailureReason> failure;
     FailureDetail failureDetail; // with OtherVersion and NoResults
-    // A whole answer whose cells and texts would take more than the bound it was decoded under
-    // (their tables and texts as CellTable::Builder counts them): no sheets are kept.
+    // A whole answer whose sheets, cells and texts would take more than the bound it was decoded
+    // under (their tables and texts as CellTable::Builder counts them, and each sheet's own
+    // memory): no sheets are kept.
     bool beyondHeldBytes = false;
     std::vector<DecodedSheet> sheets;
     std::optional<uint64_t> heapPeakBytes; // when the reader reported it
 };
 
+// What a sheet takes in this process beside its cells and its name, decoded: its place in the list
+// of decoded sheets, which may hold twice as many places as sheets while it grows.
+constexpr size_t kDecodedSheetBytes = 2 * sizeof(DecodedSheet);
+
 // Decodes an answer as its bytes come, a piece at a time, split anywhere (the reader's pipe gives
 // them so): each frame is decoded once it is whole, and no more of the answer is held than a frame
-// that goes on in the next piece. At most maxHeldBytes are held for the cells and texts: past that the cells
-// are let go and the frames after them only checked, so that a failure frame or a malformed answer is still
-// told as such.
+// that goes on in the next piece. At most maxHeldBytes are held for the sheets, cells and texts,
+// each sheet counted as sheetBytes (at least kDecodedSheetBytes) and its name (StringBytes): past that the
+// cells are let go and the frames after them only checked, so that a failure frame or a malformed
+// answer is still told as such.
 class AnswerDecoder {
 public:
-    explicit AnswerDecoder(size_t maxHeldBytes = kDefaultMaxHeldBytes);
+    explicit AnswerDecoder(size_t maxHeldBytes = kDefaultMaxHeldBytes,
+                           size_t sheetBytes = kDecodedSheetBytes);
     ~AnswerDecoder();
     AnswerDecoder(const AnswerDecoder&) = delete;
     AnswerDecoder& operator=(const AnswerDecoder&) = delete;
@@ -283,6 +290,7 @@ private:
         return false;
     }
 
+    size_t sheetBytes_;
     std::optional<CellTable::Builder> builder_; // while the cells are held
     Decoded result_;
     std::string pending_; // a frame that goes on in the next piece
@@ -297,6 +305,7 @@ private:
 };
 
 // Decodes a whole answer (AnswerDecoder, given it in one piece).
-std::optional<Decoded> DecodeAnswer(std::string_view bytes, size_t maxHeldBytes = kDefaultMaxHeldBytes);
+std::optional<Decoded> DecodeAnswer(std::string_view bytes, size_t maxHeldBytes = kDefaultMaxHeldBytes,
+                                    size_t sheetBytes = kDecodedSheetBytes);
 
 } // namespace workbook::answer

@@ -273,7 +273,7 @@ std::unique_ptr<Workbook> Workbook::Open(const std::string& path, const ReaderSe
     }
 
     // The answer decoded as the reader writes it, none of it held beyond the frame being read.
-    std::optional<answer::AnswerDecoder> decoder(std::in_place, settings.maxHeldBytes);
+    std::optional<answer::AnswerDecoder> decoder(std::in_place, settings.maxHeldBytes, SheetBytes(path));
     const ReaderRun run = RunReader(settings, resolved, [&decoder](std::string_view piece) {
         if (!decoder) return;
         try {
@@ -288,6 +288,13 @@ std::unique_ptr<Workbook> Workbook::Open(const std::string& path, const ReaderSe
     return FromDecoded(path, decoder->Finish(), settings.maxHeldBytes);
 }
 
+size_t Workbook::SheetBytes(const std::string& path) {
+    // make_shared's block: the counts that share the table (a vtable and two counts) and the table.
+    constexpr size_t kSharedTableBytes = sizeof(void*) + 2 * sizeof(int) + sizeof(CellTable);
+    return answer::kDecodedSheetBytes + 2 * sizeof(std::unique_ptr<Worksheet>) + sizeof(Worksheet) +
+           kSharedTableBytes + StringBytes(path) - sizeof(std::string);
+}
+
 std::string Workbook::NotEnoughMemory(const std::string& path) {
     // Below the bound, the memory left may still not hold the cells: say so, naming the file.
     return ReaderFailure(path, "there is not enough memory to hold its cells");
@@ -297,7 +304,7 @@ std::unique_ptr<Workbook> Workbook::FromAnswer(const std::string& path, std::str
                                                size_t maxHeldBytes) {
     std::optional<answer::Decoded> decoded;
     try {
-        decoded = answer::DecodeAnswer(bytes, maxHeldBytes);
+        decoded = answer::DecodeAnswer(bytes, maxHeldBytes, SheetBytes(path));
     } catch (const std::bad_alloc&) {
         Fail(NotEnoughMemory(path));
     }

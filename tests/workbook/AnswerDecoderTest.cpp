@@ -207,6 +207,35 @@ TEST(AnswerDecoder, AnOpenedWorkbookHoldsNoWholeAnswer) {
               Workbook::FromAnswer(path, run.answer)->FindByName("Trades")->Cell("L30001").AsDouble());
 }
 
+TEST(AnswerDecoder, EverySheetIsCountedInTheBound) {
+    // The bound counted cells and texts alone: a file of 3,000,000 empty sheets (131 MB) made the
+    // importing process hold 1.19 GB.
+    std::string bytes;
+    answer::AppendStart(bytes);
+    constexpr int kSheets = 100000;
+    for (int i = 1; i <= kSheets; ++i)
+        answer::AppendSheet(bytes, "Sheet" + std::to_string(i));
+    answer::AppendEnd(bytes);
+    const std::string path = "/home/x/empty_sheets.xls";
+    constexpr uint64_t kMiB = uint64_t(1) << 20;
+    const uint64_t base = platform::heap::BytesInUse();
+    platform::heap::ResetPeak();
+    uint64_t held = 0;
+    {
+        const std::unique_ptr<Workbook> book = Workbook::FromAnswer(path, bytes);
+        held = platform::heap::PeakBytes() - base;
+        ASSERT_EQ(book->Count(), kSheets);
+        EXPECT_EQ(book->Item(kSheets).Name(), "Sheet100000");
+    }
+    // Under a bound of half what they held they are refused; under twice that they read.
+    const size_t half = size_t(held / 2 / kMiB), twice = size_t(2 * held / kMiB + 1);
+    ASSERT_GT(half, 0u);
+    EXPECT_EQ(RaisedMessage([&] { Workbook::FromAnswer(path, bytes, half * kMiB); }),
+              Workbook::ReaderFailure(path, "its cells would take more than " + std::to_string(half) +
+                                                " MiB of memory"));
+    EXPECT_EQ(Workbook::FromAnswer(path, bytes, twice * kMiB)->Count(), kSheets);
+}
+
 // Under AddressSanitizer its allocator keeps the heap and no limit is applied (CountedHeap.h).
 #if defined(__SANITIZE_ADDRESS__)
 #define KOVA_DECODER_TEST_SANITIZED 1
