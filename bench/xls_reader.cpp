@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -25,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "KOVA/model/ReportImport.h"
@@ -360,6 +362,64 @@ BENCHMARK(BM_FirstReportImportInFreshProcesses)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(9);
+
+// A workbook whose cells (`rows` rows of `columns`) all show one shared string of the SST: a long
+// one of 32,767 characters (the most a cell holds), split over CONTINUE records as Excel writes
+// it, or a short one, "Buy".
+const std::string& OneSharedTextEverywhere(uint32_t rows, uint32_t columns, bool longText) {
+    static std::map<std::tuple<uint32_t, uint32_t, bool>, std::string> files;
+    std::string& file = files[{rows, columns, longText}];
+    if (!file.empty()) return file;
+    const std::string text = longText ? std::string(32767, 'x') : std::string("Buy");
+    std::vector<std::string> parts = {Text8(static_cast<uint32_t>(text.size()), 0, text.substr(0, 8000))};
+    for (size_t at = 8000; at < text.size(); at += 8000)
+        parts.push_back(std::string(1, '\0') + text.substr(at, 8000));
+    std::string sheet = Dimensions(rows, columns);
+    for (uint32_t r = 0; r < rows; ++r)
+        for (uint32_t c = 0; c < columns; ++c)
+            sheet += LabelSst(r, c, 0);
+    file = CompoundDocument({{"Workbook", Stream({sheet}, biff::kBiff8, Sst(1, parts))}});
+    return file;
+}
+
+// Workbook::Open of a workbook whose cells all show one long shared text (BM_OpenLongSharedText),
+// beside its floor, the same cells showing a short one (BM_OpenShortSharedText), at 70,000 cells
+// (a file of 1 MB) and 1,048,576 (65,536 rows of 16, 14 MB). The goal: the long text within 4
+// times the short one, by processor time (reader_cpu_ms and kova_cpu_ms added), the two in turns:
+//   bench_xls_reader --benchmark_filter=SharedText --benchmark_repetitions=5
+//       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
+void OpenSharedText(benchmark::State& state, bool longText) {
+    const auto rows = static_cast<uint32_t>(state.range(0)), columns = static_cast<uint32_t>(state.range(1));
+    TempSuite temp;
+    const std::string path = temp.WriteFile("shared.xls", OneSharedTextEverywhere(rows, columns, longText));
+    workbook::ReaderSettings reader;
+    reader.program = std::string(KOVA_BINARY_DIR) + "/kova-xls-reader";
+    reader.timeout = std::chrono::minutes(5);
+    double readerCpu = 0, ownCpu = 0;
+    for (auto _ : state) {
+        const double child = CpuMs(RUSAGE_CHILDREN), own = CpuMs(RUSAGE_SELF);
+        {
+            const std::unique_ptr<workbook::Workbook> book = workbook::Workbook::Open(path, reader);
+            benchmark::DoNotOptimize(book->Item(1).Cell(static_cast<int>(rows), static_cast<int>(columns)));
+        }
+        readerCpu += CpuMs(RUSAGE_CHILDREN) - child;
+        ownCpu += CpuMs(RUSAGE_SELF) - own;
+    }
+    state.SetItemsProcessed(state.iterations() * rows * columns);
+    state.counters["reader_cpu_ms"] = benchmark::Counter(readerCpu, benchmark::Counter::kAvgIterations);
+    state.counters["kova_cpu_ms"] = benchmark::Counter(ownCpu, benchmark::Counter::kAvgIterations);
+    state.counters["cpu_ms"] = benchmark::Counter(readerCpu + ownCpu, benchmark::Counter::kAvgIterations);
+}
+
+void BM_OpenShortSharedText(benchmark::State& state) {
+    OpenSharedText(state, false);
+}
+BENCHMARK(BM_OpenShortSharedText)->Args({35000, 2})->Args({65536, 16})->Unit(benchmark::kMillisecond);
+
+void BM_OpenLongSharedText(benchmark::State& state) {
+    OpenSharedText(state, true);
+}
+BENCHMARK(BM_OpenLongSharedText)->Args({35000, 2})->Args({65536, 16})->Unit(benchmark::kMillisecond);
 
 } // namespace
 
