@@ -165,9 +165,15 @@ void AppendResultCell(std::string& out, uint32_t row, uint32_t column, const bif
 
 std::pair<uint32_t, bool> TextTable::Number(std::string_view utf8Text) {
     if (const auto it = numbers_.find(utf8Text); it != numbers_.end()) return {it->second, true};
-    const uint32_t number = static_cast<uint32_t>(numbers_.size());
-    numbers_.emplace(std::string(utf8Text), number);
-    return {number, false};
+    numbers_.emplace(std::string(utf8Text), next_);
+    return {next_++, false};
+}
+
+std::pair<uint32_t, bool> TextTable::NumberShared(uint32_t index) {
+    if (index >= shared_.size()) shared_.resize(size_t(index) + 1);
+    if (shared_[index] != 0) return {shared_[index] - 1, true};
+    shared_[index] = next_ + 1;
+    return {next_++, false};
 }
 
 void AppendText(std::string& out, TextTable& texts, uint32_t row, uint32_t column,
@@ -177,6 +183,17 @@ void AppendText(std::string& out, TextTable& texts, uint32_t row, uint32_t colum
         return;
     }
     const auto [number, sent] = texts.Number(utf8Text);
+    if (!sent) AppendFrame(out, kSharedText, utf8Text);
+    PutReference(Grow(out, kReferenceFrameBytes), row, column, number);
+}
+
+void AppendSharedText(std::string& out, TextTable& texts, uint32_t row, uint32_t column, uint32_t index,
+                      std::string_view utf8Text) {
+    if (utf8Text.size() <= TextTable::kInlineBytes) {
+        AppendText(out, row, column, utf8Text);
+        return;
+    }
+    const auto [number, sent] = texts.NumberShared(index);
     if (!sent) AppendFrame(out, kSharedText, utf8Text);
     PutReference(Grow(out, kReferenceFrameBytes), row, column, number);
 }
@@ -310,6 +327,17 @@ void FrameSink::Cell(const biff::ResultCell& cell) {
         return;
     }
     OtherCell(cell);
+}
+
+void FrameSink::SharedText(const biff::ResultCell& cell, uint32_t index, std::string_view utf8Text) {
+    const uint32_t row = cell.row + 1, column = cell.column + 1;
+    if (utf8Text.size() <= TextTable::kInlineBytes) {
+        at_ = PutShortText(Room(CellFrameBytes(utf8Text.size())), row, column, utf8Text);
+        return;
+    }
+    const auto [number, sent] = texts_.NumberShared(index);
+    if (!sent) at_ = PutFrame(Room(kHeaderBytes + utf8Text.size()), kSharedText, utf8Text);
+    at_ = PutReference(Room(kReferenceFrameBytes), row, column, number);
 }
 
 void FrameSink::OtherCell(const biff::ResultCell& cell) {

@@ -53,7 +53,9 @@
 //
 // A long text that many cells hold (a workbook's shared strings) is sent once and referred to
 // after that (TextTable), so that the answer stays within a few times the file's size: a sound
-// workbook of 20,000 cells that show one 8 KB text would otherwise take 160 MB.
+// workbook of 20,000 cells that show one 8 KB text would otherwise take 160 MB. A shared string
+// of the workbook is numbered by its index in the SST, once, so that its bytes are neither copied
+// nor hashed again for every cell that shows it.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -124,7 +126,8 @@ void AppendError(std::string& out, uint32_t row, uint32_t column, uint8_t code);
 // boolean as the text "TRUE" or "FALSE", as the sheet shows it, so that no boolean is taken as a
 // number.
 void AppendResultCell(std::string& out, uint32_t row, uint32_t column, const biff::ResultCell& cell);
-// The shared texts the writer of an answer has sent so far, by their UTF-8 bytes.
+// The shared texts the writer of an answer has sent so far: a shared string of the workbook by its
+// index in the SST (numbered once, however many cells show it), any other text by its UTF-8 bytes.
 class TextTable {
 public:
     // A text of at most this many bytes goes inline: a reference would not be shorter.
@@ -132,6 +135,8 @@ public:
 
     // The number of the text when it was sent before; else it is given the next number.
     std::pair<uint32_t, bool> Number(std::string_view utf8Text);
+    // The same for the shared string at `index` in the workbook's SST.
+    std::pair<uint32_t, bool> NumberShared(uint32_t index);
 
 private:
     // Looked up by the text's bytes, without a copy (the hash and equality take string_view).
@@ -140,12 +145,18 @@ private:
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
     std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> numbers_;
+    std::vector<uint32_t> shared_; // by SST index: 1 + the string's number, 0 before it is sent
+    uint32_t next_ = 0;            // the next text's number
 };
 // A text cell sent through the table: a long text as a reference, after its shared frame the
 // first time.
 void AppendText(std::string& out, TextTable& texts, uint32_t row, uint32_t column, std::string_view utf8Text);
 void AppendResultCell(std::string& out, TextTable& texts, uint32_t row, uint32_t column,
                       const biff::ResultCell& cell);
+// A text cell of the workbook's shared strings (biff::CellSink::SharedText), as FrameSink sends it:
+// a long string as a reference to its number, after its shared frame the first time.
+void AppendSharedText(std::string& out, TextTable& texts, uint32_t row, uint32_t column, uint32_t index,
+                      std::string_view utf8Text);
 // The reader's heap peak (platform/heap/CountedHeap.h), just before the end or failure frame.
 void AppendHeapPeak(std::string& out, uint64_t bytes);
 void AppendFailure(std::string& out, FailureReason reason, const FailureDetail& detail = {});
@@ -170,6 +181,7 @@ public:
 
     void Sheet(std::string_view utf8Name) override;
     void Cell(const biff::ResultCell& cell) override;
+    void SharedText(const biff::ResultCell& cell, uint32_t index, std::string_view utf8Text) override;
     // Frames made with the Append* helpers (the start, the heap peak, the end or failure), after
     // those written so far.
     void Append(std::string_view frames);
