@@ -4,9 +4,16 @@
 // stream, and a walk of the stream's record headers alone. The reader's own work is the walk of
 // every record into the frames of its answer, which the child writes to its pipe.
 //
-// Its goal: the walk with the frames (BM_XlsReader) within 3 times the floor, their medians taken
-// as the rounds take turns, so that a change of the machine's load falls on both alike:
-//   bench_xls_reader --benchmark_filter='XlsReaderFloor|Walk|XlsReader$' --benchmark_repetitions=15
+// Its goal: the reader program within 3 times the floor for each row beyond what both take at the
+// start (the program's start, libgsf's opening of the document, the walk's tables), measured as the
+// rise of each from 1,000 rows to 65,000, the four taking turns in one benchmark, so that a change
+// of the machine's load falls on all alike (per_row_ratio):
+//   bench_xls_reader --benchmark_filter=XlsReaderProgramPerRowBesideFloor
+// The same in this program, the walk with the frames (BM_XlsReader) without the program's file,
+// memory and pipe (per_row_ratio; whole_ratio the two at 65,000):
+//   bench_xls_reader --benchmark_filter=XlsReaderPerRowBesideFloor
+// and each of them alone at either size:
+//   bench_xls_reader --benchmark_filter='XlsReaderFloor|Walk|XlsReader/' --benchmark_repetitions=15
 //       --benchmark_enable_random_interleaving=true --benchmark_report_aggregates_only=true
 //
 // Then the report import as KOVA makes it, at 4,000 to 32,000 trades, beside the reader program
@@ -14,6 +21,7 @@
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <sys/resource.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,26 +51,30 @@ namespace {
 
 using namespace biffstreams;
 
-constexpr int kRows = 65000;
+constexpr int kRows = 65000, kFewRows = 1000;
 
-// The report as an .xls file: cell formats 1 a date (built-in format 14) and 2 a time (20, h:mm).
-const std::string& Report() {
-    static const std::string file = [] {
-        const std::string globals = Sst(4, {Text8(5, 0, "LExit") + Text8(6, 0, "LEntry") +
-                                            Text8(3, 0, "Buy") + Text8(4, 0, "Sell")}) +
-                                    Xf(0) + Xf(14) + Xf(20);
-        std::string sheet = Dimensions(kRows, 12);
-        for (int r = 0; r < kRows; ++r) {
-            const uint32_t row = static_cast<uint32_t>(r);
-            sheet += Rk(row, 0, static_cast<uint32_t>(r / 2 + 1) << 2 | 2, 0) + LabelSst(row, 1, r % 2) +
-                     Number(row, 2, 36526 + r / 3, 1) + Number(row, 3, (r % 96) / 96.0, 2) +
-                     Number(row, 4, 1100.25 + r % 400, 0) + LabelSst(row, 5, 2 + r % 2) +
-                     Rk(row, 6, (1u << 2) | 2, 0) + Number(row, 7, (r * 37 % 201 - 100) * 12.5, 0) +
-                     Number(row, 8, r * 0.5, 0) + Number(row, 9, -r * 0.25, 0) + Number(row, 10, r * 1.5, 0) +
-                     Number(row, 11, r * 12.5, 0);
-        }
-        return CompoundDocument({{"Workbook", Stream({sheet}, biff::kBiff8, globals)}});
-    }();
+// The report as an .xls file of `rows` rows: cell formats 1 a date (built-in format 14) and 2 a
+// time (20, h:mm).
+const std::string& Report(int rows = kRows) {
+    static std::map<int, std::string> files;
+    std::string& file = files[rows];
+    if (file.empty())
+        file = [rows] {
+            const std::string globals = Sst(4, {Text8(5, 0, "LExit") + Text8(6, 0, "LEntry") +
+                                                Text8(3, 0, "Buy") + Text8(4, 0, "Sell")}) +
+                                        Xf(0) + Xf(14) + Xf(20);
+            std::string sheet = Dimensions(static_cast<uint32_t>(rows), 12);
+            for (int r = 0; r < rows; ++r) {
+                const uint32_t row = static_cast<uint32_t>(r);
+                sheet += Rk(row, 0, static_cast<uint32_t>(r / 2 + 1) << 2 | 2, 0) + LabelSst(row, 1, r % 2) +
+                         Number(row, 2, 36526 + r / 3, 1) + Number(row, 3, (r % 96) / 96.0, 2) +
+                         Number(row, 4, 1100.25 + r % 400, 0) + LabelSst(row, 5, 2 + r % 2) +
+                         Rk(row, 6, (1u << 2) | 2, 0) + Number(row, 7, (r * 37 % 201 - 100) * 12.5, 0) +
+                         Number(row, 8, r * 0.5, 0) + Number(row, 9, -r * 0.25, 0) +
+                         Number(row, 10, r * 1.5, 0) + Number(row, 11, r * 12.5, 0);
+            }
+            return CompoundDocument({{"Workbook", Stream({sheet}, biff::kBiff8, globals)}});
+        }();
     return file;
 }
 
@@ -80,47 +92,83 @@ protected:
     }
 };
 
-void BM_XlsReaderFloor(benchmark::State& state) {
-    const std::string& file = Report();
-    for (auto _ : state) {
-        const std::optional<workbook::StreamBytes> bytes = workbook::WorkbookStream(file);
-        const std::string_view stream = bytes->View();
-        // Every record's header: id and length, little-endian, the body skipped.
-        size_t at = 0, records = 0;
-        while (stream.size() - at >= 4) {
-            at += 4 + (static_cast<unsigned char>(stream[at + 2]) | static_cast<unsigned char>(stream[at + 3])
-                                                                        << 8);
-            ++records;
-        }
-        benchmark::DoNotOptimize(records);
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
+// Processor time so far, in milliseconds: this process's, or that of its children it has reaped.
+double CpuMs(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
 }
-BENCHMARK(BM_XlsReaderFloor)->Unit(benchmark::kMillisecond);
+
+// The floor of an import: the reader program started as RunReader starts it (posix_spawn, its
+// output on a pipe) and its answer read from the pipe into one buffer of a pipe's size, each piece
+// dropped as the next comes, the child reaped. What the import does beyond this is its own.
+size_t ReadAnswerAndDrop(const workbook::ReaderSettings& reader, const std::string& path) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return 0;
+    pid_t pid = 0;
+    const int spawned = platform::SpawnWithOutput({reader.program, path}, fds[1], &pid);
+    ::close(fds[1]);
+    static char buffer[65536];
+    size_t bytes = 0;
+    for (ssize_t n; spawned == 0 && (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
+        benchmark::DoNotOptimize(buffer);
+        bytes += static_cast<size_t>(n);
+    }
+    ::close(fds[0]);
+    if (spawned != 0 || platform::WaitForProcess(pid) != 0) return 0;
+    return bytes;
+}
+
+// The floor: libgsf opens the document and reads the workbook stream, and every record's header is
+// walked (id and length, little-endian, the body skipped).
+size_t ReadFloor(const std::string& file) {
+    const std::optional<workbook::StreamBytes> bytes = workbook::WorkbookStream(file);
+    const std::string_view stream = bytes->View();
+    size_t at = 0, records = 0;
+    while (stream.size() - at >= 4) {
+        at += 4 +
+              (static_cast<unsigned char>(stream[at + 2]) | static_cast<unsigned char>(stream[at + 3]) << 8);
+        ++records;
+    }
+    return records;
+}
 
 // The reader's own work in this program: libgsf, the walk of every record and the frames of the
-// whole answer (what the child does, without its start and its pipe). Its goal: within 3 times the
-// floor above (the command at the top).
+// whole answer (what the child does, without its start and its pipe); the answer's bytes, or 0
+// when the report was refused.
+size_t ReadWithFrames(const std::string& file) {
+    Frames frames;
+    std::string edge;
+    workbook::answer::AppendStart(edge);
+    frames.Append(edge);
+    if (workbook::ReadWorkbookFile(file, frames)) return 0;
+    edge.clear();
+    workbook::answer::AppendEnd(edge);
+    frames.Append(edge);
+    frames.Flush();
+    return frames.written;
+}
+
+void BM_XlsReaderFloor(benchmark::State& state) {
+    const std::string& file = Report(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ReadFloor(file));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_XlsReaderFloor)->Arg(kRows)->Arg(kFewRows)->Unit(benchmark::kMillisecond);
+
 void BM_XlsReader(benchmark::State& state) {
-    const std::string& file = Report();
+    const std::string& file = Report(static_cast<int>(state.range(0)));
     size_t answerBytes = 0;
-    for (auto _ : state) {
-        Frames frames;
-        std::string edge;
-        workbook::answer::AppendStart(edge);
-        frames.Append(edge);
-        if (workbook::ReadWorkbookFile(file, frames)) state.SkipWithError("the report was refused");
-        edge.clear();
-        workbook::answer::AppendEnd(edge);
-        frames.Append(edge);
-        frames.Flush();
-        answerBytes = frames.written;
-        benchmark::DoNotOptimize(frames.written);
-    }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    for (auto _ : state)
+        if ((answerBytes = ReadWithFrames(file)) == 0) state.SkipWithError("the report was refused");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
     state.counters["answer_bytes"] = static_cast<double>(answerBytes);
 }
-BENCHMARK(BM_XlsReader)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsReader)->Arg(kRows)->Arg(kFewRows)->Unit(benchmark::kMillisecond);
 
 // The walk alone, its cells handed to a sink that keeps nothing: the reader's part beside the
 // answer's frames.
@@ -129,16 +177,108 @@ void BM_XlsReaderWalk(benchmark::State& state) {
         size_t cells = 0;
         void Sheet(std::string_view) override {}
         void Cell(const workbook::biff::ResultCell&) override { ++cells; }
+        void SharedText(const workbook::biff::ResultCell&, uint32_t, std::string_view) override { ++cells; }
     };
-    const std::string& file = Report();
+    const std::string& file = Report(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         Count count;
         if (workbook::ReadWorkbookFile(file, count)) state.SkipWithError("the report was refused");
         benchmark::DoNotOptimize(count.cells);
     }
-    state.SetItemsProcessed(state.iterations() * kRows);
+    state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(BM_XlsReaderWalk)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XlsReaderWalk)->Arg(kRows)->Arg(kFewRows)->Unit(benchmark::kMillisecond);
+
+// This thread's processor time, in seconds.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The reader's cost for each row beyond its start, beside the floor's: each round reads the report
+// of 65,000 rows and that of 1,000, with the frames and for the floor, the four in an order that
+// turns each round; per_row_ratio is the rise of the reader's median from 1,000 rows to 65,000
+// over the floor's, whole_ratio the two medians at 65,000, and reader_ms and floor_ms those
+// medians (processor time of this thread).
+void BM_XlsReaderPerRowBesideFloor(benchmark::State& state) {
+    const std::string &many = Report(kRows), &few = Report(kFewRows);
+    std::vector<double> times[4]; // reader 65,000, reader 1,000, floor 65,000, floor 1,000
+    const auto timed = [&](int which) {
+        const double t0 = ThreadSeconds();
+        switch (which) {
+        case 0:
+            benchmark::DoNotOptimize(ReadWithFrames(many));
+            break;
+        case 1:
+            benchmark::DoNotOptimize(ReadWithFrames(few));
+            break;
+        case 2:
+            benchmark::DoNotOptimize(ReadFloor(many));
+            break;
+        default:
+            benchmark::DoNotOptimize(ReadFloor(few));
+            break;
+        }
+        times[which].push_back(ThreadSeconds() - t0);
+    };
+    int round = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 4; ++i)
+            timed((round + i) % 4);
+        ++round;
+    }
+    const double reader = bench::Median(times[0]), readerFew = bench::Median(times[1]);
+    const double floor = bench::Median(times[2]), floorFew = bench::Median(times[3]);
+    state.counters["per_row_ratio"] = (reader - readerFew) / (floor - floorFew);
+    state.counters["whole_ratio"] = reader / floor;
+    state.counters["reader_ms"] = reader * 1e3;
+    state.counters["floor_ms"] = floor * 1e3;
+    state.counters["reader_1000_ms"] = readerFew * 1e3;
+    state.counters["floor_1000_ms"] = floorFew * 1e3;
+}
+BENCHMARK(BM_XlsReaderPerRowBesideFloor)->Unit(benchmark::kMillisecond)->Iterations(21);
+
+// The reader program's cost for each row beyond its start, beside the floor's: each round runs the
+// reader program on the report of 65,000 rows and on that of 1,000, its answer read from the pipe
+// and dropped (ReadAnswerAndDrop, above), and reads both in this program for the floor, the four
+// in an order that turns each round. per_row_ratio is the rise of the program's processor time (its
+// own, as this process reaps it) from 1,000 rows to 65,000 over the floor's; program_ms and
+// floor_ms the medians at 65,000, program_1000_ms the program at 1,000 (its start, mostly).
+void BM_XlsReaderProgramPerRowBesideFloor(benchmark::State& state) {
+    TempSuite temp;
+    const std::string manyPath = temp.WriteFile("report.xls", Report(kRows));
+    const std::string fewPath = temp.WriteFile("few.xls", Report(kFewRows));
+    const std::string &many = Report(kRows), &few = Report(kFewRows);
+    workbook::ReaderSettings reader;
+    reader.program = std::string(KOVA_BINARY_DIR) + "/kova-xls-reader";
+    std::vector<double> times[4]; // program 65,000, program 1,000, floor 65,000, floor 1,000
+    const auto timed = [&](int which) {
+        const double child0 = CpuMs(RUSAGE_CHILDREN), t0 = ThreadSeconds();
+        if (which < 2) {
+            if (ReadAnswerAndDrop(reader, which == 0 ? manyPath : fewPath) == 0)
+                state.SkipWithError("the reader gave no answer");
+            times[which].push_back((CpuMs(RUSAGE_CHILDREN) - child0) / 1e3);
+        } else {
+            benchmark::DoNotOptimize(ReadFloor(which == 2 ? many : few));
+            times[which].push_back(ThreadSeconds() - t0);
+        }
+    };
+    int round = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 4; ++i)
+            timed((round + i) % 4);
+        ++round;
+    }
+    const double program = bench::Median(times[0]), programFew = bench::Median(times[1]);
+    const double floor = bench::Median(times[2]), floorFew = bench::Median(times[3]);
+    state.counters["per_row_ratio"] = (program - programFew) / (floor - floorFew);
+    state.counters["program_ms"] = program * 1e3;
+    state.counters["program_1000_ms"] = programFew * 1e3;
+    state.counters["floor_ms"] = floor * 1e3;
+    state.counters["floor_1000_ms"] = floorFew * 1e3;
+}
+BENCHMARK(BM_XlsReaderProgramPerRowBesideFloor)->Unit(benchmark::kMillisecond)->Iterations(21);
 
 // The whole read as KOVA makes it: the reader program started, reading the file, its answer over
 // the pipe (the program's start and the answer's decoding beside the two above).
@@ -201,14 +341,6 @@ const std::string& TradeReport(int trades) {
     return file;
 }
 
-// Processor time so far, in milliseconds: this process's, or that of its children it has reaped.
-double CpuMs(int who) {
-    rusage usage{};
-    getrusage(who, &usage);
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-}
-
 template <typename Run> void TimedImport(benchmark::State& state, Run run) {
     const int trades = static_cast<int>(state.range(0));
     TempSuite temp;
@@ -225,28 +357,6 @@ template <typename Run> void TimedImport(benchmark::State& state, Run run) {
     state.SetItemsProcessed(state.iterations() * trades);
     state.counters["reader_cpu_ms"] = benchmark::Counter(readerCpu, benchmark::Counter::kAvgIterations);
     state.counters["kova_cpu_ms"] = benchmark::Counter(ownCpu, benchmark::Counter::kAvgIterations);
-}
-
-// The floor of an import: the reader program started as RunReader starts it (posix_spawn, its
-// output on a pipe) and its answer read from the pipe into one buffer of a pipe's size, each piece
-// dropped as the next comes, the child reaped. What the import does beyond this is its own.
-size_t ReadAnswerAndDrop(const workbook::ReaderSettings& reader, const std::string& path) {
-    int fds[2];
-    if (::pipe2(fds, O_CLOEXEC) != 0) return 0;
-    pid_t pid = 0;
-    const int spawned = platform::SpawnWithOutput({reader.program, path}, fds[1], &pid);
-    ::close(fds[1]);
-    static char buffer[65536];
-    size_t bytes = 0;
-    for (ssize_t n; spawned == 0 && (n = ::read(fds[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) break;
-        benchmark::DoNotOptimize(buffer);
-        bytes += static_cast<size_t>(n);
-    }
-    ::close(fds[0]);
-    if (spawned != 0 || platform::WaitForProcess(pid) != 0) return 0;
-    return bytes;
 }
 
 void BM_ReportImportFloor(benchmark::State& state) {
