@@ -196,55 +196,52 @@ double ThreadSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// The reader's cost for each row beyond its start, beside the floor's: each round reads the report
-// of 65,000 rows and that of 1,000, with the frames and for the floor, the four in an order that
-// turns each round; per_row_ratio is the rise of the reader's median from 1,000 rows to 65,000
-// over the floor's, whole_ratio the two medians at 65,000, and reader_ms and floor_ms those
-// medians (processor time of this thread).
-void BM_XlsReaderPerRowBesideFloor(benchmark::State& state) {
-    const std::string &many = Report(kRows), &few = Report(kFewRows);
-    std::vector<double> times[4]; // reader 65,000, reader 1,000, floor 65,000, floor 1,000
-    const auto timed = [&](int which) {
-        const double t0 = ThreadSeconds();
-        switch (which) {
-        case 0:
-            benchmark::DoNotOptimize(ReadWithFrames(many));
-            break;
-        case 1:
-            benchmark::DoNotOptimize(ReadWithFrames(few));
-            break;
-        case 2:
-            benchmark::DoNotOptimize(ReadFloor(many));
-            break;
-        default:
-            benchmark::DoNotOptimize(ReadFloor(few));
-            break;
-        }
-        times[which].push_back(ThreadSeconds() - t0);
-    };
+// The medians of four steps timed in rounds, the order turning each round so that a change of the
+// machine's load falls on all alike: the reader at 65,000 rows and at 1,000, the floor at 65,000
+// and at 1,000 (`timed(which)`, 0 to 3, gives a step's seconds). Gives the counters: per_row_ratio,
+// the rise of the reader's median from 1,000 rows to 65,000 over the floor's, the medians as
+// `reader`_ms, `reader`_1000_ms, floor_ms and floor_1000_ms, and whole_ratio those at 65,000.
+template <typename Timed>
+void PerRowInTurns(benchmark::State& state, const std::string& reader, Timed timed) {
+    std::vector<double> times[4];
     int round = 0;
     for (auto _ : state) {
-        for (int i = 0; i < 4; ++i)
-            timed((round + i) % 4);
+        for (int i = 0; i < 4; ++i) {
+            const int which = (round + i) % 4;
+            times[which].push_back(timed(which));
+        }
         ++round;
     }
-    const double reader = bench::Median(times[0]), readerFew = bench::Median(times[1]);
+    const double many = bench::Median(times[0]), few = bench::Median(times[1]);
     const double floor = bench::Median(times[2]), floorFew = bench::Median(times[3]);
-    state.counters["per_row_ratio"] = (reader - readerFew) / (floor - floorFew);
-    state.counters["whole_ratio"] = reader / floor;
-    state.counters["reader_ms"] = reader * 1e3;
+    state.counters["per_row_ratio"] = (many - few) / (floor - floorFew);
+    state.counters["whole_ratio"] = many / floor;
+    state.counters[reader + "_ms"] = many * 1e3;
+    state.counters[reader + "_1000_ms"] = few * 1e3;
     state.counters["floor_ms"] = floor * 1e3;
-    state.counters["reader_1000_ms"] = readerFew * 1e3;
     state.counters["floor_1000_ms"] = floorFew * 1e3;
+}
+
+// The reader's cost for each row beyond its start, beside the floor's, in this program: the walk
+// with the frames (ReadWithFrames) and the floor (ReadFloor), each on the report of 65,000 rows and
+// on that of 1,000, by this thread's processor time.
+void BM_XlsReaderPerRowBesideFloor(benchmark::State& state) {
+    const std::string &many = Report(kRows), &few = Report(kFewRows);
+    PerRowInTurns(state, "reader", [&](int which) {
+        const double t0 = ThreadSeconds();
+        if (which < 2)
+            benchmark::DoNotOptimize(ReadWithFrames(which == 0 ? many : few));
+        else
+            benchmark::DoNotOptimize(ReadFloor(which == 2 ? many : few));
+        return ThreadSeconds() - t0;
+    });
 }
 BENCHMARK(BM_XlsReaderPerRowBesideFloor)->Unit(benchmark::kMillisecond)->Iterations(21);
 
-// The reader program's cost for each row beyond its start, beside the floor's: each round runs the
-// reader program on the report of 65,000 rows and on that of 1,000, its answer read from the pipe
-// and dropped (ReadAnswerAndDrop, above), and reads both in this program for the floor, the four
-// in an order that turns each round. per_row_ratio is the rise of the program's processor time (its
-// own, as this process reaps it) from 1,000 rows to 65,000 over the floor's; program_ms and
-// floor_ms the medians at 65,000, program_1000_ms the program at 1,000 (its start, mostly).
+// The reader program's cost for each row beyond its start, beside the floor's: the program run on
+// the report of 65,000 rows and on that of 1,000, its answer read from the pipe and dropped
+// (ReadAnswerAndDrop, above), by its processor time as this process reaps it, and the floor in this
+// program, by this thread's (program_1000_ms is the program's start, mostly).
 void BM_XlsReaderProgramPerRowBesideFloor(benchmark::State& state) {
     TempSuite temp;
     const std::string manyPath = temp.WriteFile("report.xls", Report(kRows));
@@ -252,31 +249,17 @@ void BM_XlsReaderProgramPerRowBesideFloor(benchmark::State& state) {
     const std::string &many = Report(kRows), &few = Report(kFewRows);
     workbook::ReaderSettings reader;
     reader.program = std::string(KOVA_BINARY_DIR) + "/kova-xls-reader";
-    std::vector<double> times[4]; // program 65,000, program 1,000, floor 65,000, floor 1,000
-    const auto timed = [&](int which) {
-        const double child0 = CpuMs(RUSAGE_CHILDREN), t0 = ThreadSeconds();
-        if (which < 2) {
-            if (ReadAnswerAndDrop(reader, which == 0 ? manyPath : fewPath) == 0)
-                state.SkipWithError("the reader gave no answer");
-            times[which].push_back((CpuMs(RUSAGE_CHILDREN) - child0) / 1e3);
-        } else {
+    PerRowInTurns(state, "program", [&](int which) {
+        if (which >= 2) {
+            const double t0 = ThreadSeconds();
             benchmark::DoNotOptimize(ReadFloor(which == 2 ? many : few));
-            times[which].push_back(ThreadSeconds() - t0);
+            return ThreadSeconds() - t0;
         }
-    };
-    int round = 0;
-    for (auto _ : state) {
-        for (int i = 0; i < 4; ++i)
-            timed((round + i) % 4);
-        ++round;
-    }
-    const double program = bench::Median(times[0]), programFew = bench::Median(times[1]);
-    const double floor = bench::Median(times[2]), floorFew = bench::Median(times[3]);
-    state.counters["per_row_ratio"] = (program - programFew) / (floor - floorFew);
-    state.counters["program_ms"] = program * 1e3;
-    state.counters["program_1000_ms"] = programFew * 1e3;
-    state.counters["floor_ms"] = floor * 1e3;
-    state.counters["floor_1000_ms"] = floorFew * 1e3;
+        const double child0 = CpuMs(RUSAGE_CHILDREN);
+        if (ReadAnswerAndDrop(reader, which == 0 ? manyPath : fewPath) == 0)
+            state.SkipWithError("the reader gave no answer");
+        return (CpuMs(RUSAGE_CHILDREN) - child0) / 1e3;
+    });
 }
 BENCHMARK(BM_XlsReaderProgramPerRowBesideFloor)->Unit(benchmark::kMillisecond)->Iterations(21);
 

@@ -117,6 +117,20 @@ const char* BooleanText(bool value) {
     return value ? "TRUE" : "FALSE";
 }
 
+// A text cell inline when it is short, else a reference to the shared text that `numbered` gives
+// its number, the text sent first when it was not sent before.
+template <typename Numbered>
+void AppendTextOrReference(std::string& out, uint32_t row, uint32_t column, std::string_view utf8Text,
+                           Numbered numbered) {
+    if (utf8Text.size() <= TextTable::kInlineBytes) {
+        AppendText(out, row, column, utf8Text);
+        return;
+    }
+    const auto [number, sent] = numbered();
+    if (!sent) AppendFrame(out, kSharedText, utf8Text);
+    PutReference(Grow(out, kReferenceFrameBytes), row, column, number);
+}
+
 } // namespace
 
 void AppendFrame(std::string& out, char kind, std::string_view payload) {
@@ -178,24 +192,12 @@ std::pair<uint32_t, bool> TextTable::NumberShared(uint32_t index) {
 
 void AppendText(std::string& out, TextTable& texts, uint32_t row, uint32_t column,
                 std::string_view utf8Text) {
-    if (utf8Text.size() <= TextTable::kInlineBytes) {
-        AppendText(out, row, column, utf8Text);
-        return;
-    }
-    const auto [number, sent] = texts.Number(utf8Text);
-    if (!sent) AppendFrame(out, kSharedText, utf8Text);
-    PutReference(Grow(out, kReferenceFrameBytes), row, column, number);
+    AppendTextOrReference(out, row, column, utf8Text, [&] { return texts.Number(utf8Text); });
 }
 
 void AppendSharedText(std::string& out, TextTable& texts, uint32_t row, uint32_t column, uint32_t index,
                       std::string_view utf8Text) {
-    if (utf8Text.size() <= TextTable::kInlineBytes) {
-        AppendText(out, row, column, utf8Text);
-        return;
-    }
-    const auto [number, sent] = texts.NumberShared(index);
-    if (!sent) AppendFrame(out, kSharedText, utf8Text);
-    PutReference(Grow(out, kReferenceFrameBytes), row, column, number);
+    AppendTextOrReference(out, row, column, utf8Text, [&] { return texts.NumberShared(index); });
 }
 
 void AppendResultCell(std::string& out, TextTable& texts, uint32_t row, uint32_t column,
@@ -301,13 +303,14 @@ void FrameSink::Sheet(std::string_view utf8Name) {
     at_ = PutFrame(Room(kHeaderBytes + utf8Name.size()), kSheet, utf8Name);
 }
 
-inline void FrameSink::Text(uint32_t row, uint32_t column, std::string_view utf8Text) {
+inline void FrameSink::Text(uint32_t row, uint32_t column, std::string_view utf8Text,
+                            std::optional<uint32_t> sharedIndex) {
     static_assert(TextTable::kInlineBytes <= 16, "PutShort copies 16 bytes at most");
     if (utf8Text.size() <= TextTable::kInlineBytes) {
         at_ = PutShortText(Room(CellFrameBytes(utf8Text.size())), row, column, utf8Text);
         return;
     }
-    const auto [number, sent] = texts_.Number(utf8Text);
+    const auto [number, sent] = sharedIndex ? texts_.NumberShared(*sharedIndex) : texts_.Number(utf8Text);
     if (!sent) at_ = PutFrame(Room(kHeaderBytes + utf8Text.size()), kSharedText, utf8Text);
     at_ = PutReference(Room(kReferenceFrameBytes), row, column, number);
 }
@@ -330,14 +333,7 @@ void FrameSink::Cell(const biff::ResultCell& cell) {
 }
 
 void FrameSink::SharedText(const biff::ResultCell& cell, uint32_t index, std::string_view utf8Text) {
-    const uint32_t row = cell.row + 1, column = cell.column + 1;
-    if (utf8Text.size() <= TextTable::kInlineBytes) {
-        at_ = PutShortText(Room(CellFrameBytes(utf8Text.size())), row, column, utf8Text);
-        return;
-    }
-    const auto [number, sent] = texts_.NumberShared(index);
-    if (!sent) at_ = PutFrame(Room(kHeaderBytes + utf8Text.size()), kSharedText, utf8Text);
-    at_ = PutReference(Room(kReferenceFrameBytes), row, column, number);
+    Text(cell.row + 1, cell.column + 1, utf8Text, index);
 }
 
 void FrameSink::OtherCell(const biff::ResultCell& cell) {

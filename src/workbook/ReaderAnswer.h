@@ -203,7 +203,10 @@ private:
     // A cell that Cell does not write itself: a long text, a boolean, an error, or a cell that
     // drains the buffer first.
     [[gnu::noinline]] void OtherCell(const biff::ResultCell& cell);
-    void Text(uint32_t row, uint32_t column, std::string_view utf8Text);
+    // A text cell; a long text by reference, numbered by its bytes or, given `sharedIndex`, by its
+    // index in the workbook's SST.
+    void Text(uint32_t row, uint32_t column, std::string_view utf8Text,
+              std::optional<uint32_t> sharedIndex = std::nullopt);
 
     std::unique_ptr<char[]> buffer_;
     char* at_ = nullptr;  // the end of the frames written
