@@ -2,6 +2,7 @@
 #include "Workbook.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -191,6 +192,11 @@ std::string RunFailure(const ReaderRun& run, const ReaderSettings& settings) {
     case ReaderRun::End::TimedOut:
         return "the workbook reader did not finish within " + Seconds(settings.timeout);
     case ReaderRun::End::Signalled: {
+        // The reader reads the file through a mapping: a page of it that cannot be read (the file
+        // cut short by another program while it was read, or a failing disk) ends it by SIGBUS.
+        if (run.code == SIGBUS)
+            return "it was cut short, or its disk failed, while the workbook reader read it (signal " +
+                   std::to_string(SIGBUS) + ")";
         const char* name = strsignal(run.code);
         return "the workbook reader was ended by signal " + std::to_string(run.code) + " (" +
                (name ? name : "unknown") + ")";

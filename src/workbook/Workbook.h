@@ -108,11 +108,12 @@ public:
     // Excel95Failure(path), OtherVersionFailure(path, version) or NoResultsFailure(path, sheet, row,
     // column) as those say; a reader that fails says how, in
     // ReaderFailure(path, reason): it did not finish in time, was ended by a signal (a crash, its
-    // CPU-time limit), exited with another status, wrote more than an answer may hold, or wrote a
-    // malformed answer. A workbook whose sheets, cells and texts would take more than reader.maxHeldBytes
-    // here is refused with ReaderFailure(path, "its cells would take more than 256 MiB of
-    // memory"), and one that the memory left does not hold with ReaderFailure(path, "there is not
-    // enough memory to hold its cells").
+    // CPU-time limit; SIGBUS, a file cut short or a failing disk while it was read: "it was cut
+    // short, or its disk failed, while the workbook reader read it (signal 7)"), exited with another status,
+    // wrote more than an answer may hold, or wrote a malformed answer. A workbook whose sheets, cells and
+    // texts would take more than reader.maxHeldBytes here is refused with ReaderFailure(path, "its cells
+    // would take more than 256 MiB of memory"), and one that the memory left does not hold with
+    // ReaderFailure(path, "there is not enough memory to hold its cells").
     static std::unique_ptr<Workbook> Open(const std::string& path);
     static std::unique_ptr<Workbook> Open(const std::string& path, const ReaderSettings& reader);
 

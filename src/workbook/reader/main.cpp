@@ -141,7 +141,7 @@ int main(int argc, char** argv) {
     // The file mapped, its pages those of the system's cache, neither copied nor cleared: libgsf
     // copies the workbook stream out of it once. Where the file cannot be mapped it is read into
     // memory of its own. A file cut short while it is mapped ends the reader by a signal (SIGBUS),
-    // which KOVA reports as a failed read.
+    // which KOVA reports as a file cut short (or a failing disk) while it was read.
     platform::MappedFile mapped;
     platform::FileBytes copy;
     if (headRead && workbook::CompoundHeaderFitsFile(head, size)) {
