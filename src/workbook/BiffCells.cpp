@@ -211,6 +211,10 @@ private:
     [[gnu::noinline]] std::optional<Refusal> SheetCells(size_t at, size_t end, const std::string& name);
     // The cell's value is handed on; false when the cell was given before.
     bool Give(ResultCell& cell);
+    // The same for a text cell of the shared strings: its string by its index in the SST.
+    bool GiveShared(ResultCell& cell, uint32_t index);
+    // Marks the cell given in its sheet; false when it was given before.
+    bool Mark(const ResultCell& cell);
     // A number of the cell's format: a date's text where the format shows a date.
     void GiveNumber(ResultCell& cell, uint16_t xf, double value);
     // Code-page bytes as UTF-8 in `text`; false when the code page cannot be converted.
@@ -496,6 +500,18 @@ bool Walk::Text5(std::string_view bytes, std::string& text) {
 }
 
 [[gnu::always_inline]] inline bool Walk::Give(ResultCell& cell) {
+    if (!Mark(cell)) return false;
+    sink_->Cell(cell);
+    return true;
+}
+
+[[gnu::always_inline]] inline bool Walk::GiveShared(ResultCell& cell, uint32_t index) {
+    if (!Mark(cell)) return false;
+    sink_->SharedText(cell, index, strings_[index]);
+    return true;
+}
+
+[[gnu::always_inline]] inline bool Walk::Mark(const ResultCell& cell) {
     uint64_t* const row = &given_[cell.row * (kColumns / 64)];
     if (rowMarks_[cell.row] != sheetMark_) {
         rowMarks_[cell.row] = sheetMark_;
@@ -507,7 +523,6 @@ bool Walk::Text5(std::string_view bytes, std::string& text) {
     const uint64_t bit = uint64_t(1) << (cell.column % 64);
     if (word & bit) return false;
     word |= bit;
-    sink_->Cell(cell);
     return true;
 }
 
@@ -711,8 +726,7 @@ std::optional<Refusal> Walk::SheetCells(size_t at, size_t end, const std::string
             cell.fromFormula = false;
             cell.dateNumber = false;
             cell.kind = ResultCell::Kind::Text;
-            cell.text = strings_[U32(body, kCellValueAt)];
-            read = Give(cell);
+            read = GiveShared(cell, U32(body, kCellValueAt));
             break;
         case kBlank:
             if (!CellPlace(body, kBlankBytes, cell) || body.size() != kBlankBytes) return Damaged();
@@ -761,6 +775,16 @@ std::optional<Refusal> Walk::SheetCells(size_t at, size_t end, const std::string
     }
     return std::nullopt;
 }
+
+} // namespace
+
+void CellSink::SharedText(const ResultCell& cell, uint32_t, std::string_view utf8Text) {
+    ResultCell withText = cell;
+    withText.text = utf8Text;
+    Cell(withText);
+}
+
+namespace {
 
 // A collecting sink for ReadBook.
 class Collect : public CellSink {

@@ -247,6 +247,10 @@ public:
     virtual ~CellSink() = default;
     virtual void Sheet(std::string_view utf8Name) = 0;
     virtual void Cell(const ResultCell& cell) = 0;
+    // A text cell of the workbook's shared strings (LABELSST): the string's index in the SST and
+    // its text, which the walk holds while it reads (`cell.text` is not set: a string that many
+    // cells show is not copied for each). By default it is handed on to Cell with its text.
+    virtual void SharedText(const ResultCell& cell, uint32_t index, std::string_view utf8Text);
 };
 
 // Walks a workbook stream and hands every worksheet, in the order of its BOUNDSHEET records, and

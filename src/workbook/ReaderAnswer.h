@@ -1,7 +1,8 @@
 #pragma once
 // The answer of the workbook reader program (kova-xls-reader) to the program that started it:
 // the worksheets and their cells, sent as frames over a pipe. The reader writes it with
-// AppendFrame and the Append* helpers; the workbook layer reads it back with DecodeAnswer.
+// AppendFrame and the Append* helpers (or FrameSink); the workbook layer reads it back with
+// AnswerDecoder (AnswerDecoder.cpp), as it comes.
 //
 // Every frame, one after the other, integers little-endian:
 //
@@ -65,7 +66,9 @@
 //
 // A long text that many cells hold (a workbook's shared strings) is sent once and referred to
 // after that (TextTable), so that the answer stays within a few times the file's size: a sound
-// workbook of 20,000 cells that show one 8 KB text would otherwise take 160 MB.
+// workbook of 20,000 cells that show one 8 KB text would otherwise take 160 MB. A shared string
+// of the workbook is numbered by its index in the SST, once, so that its bytes are neither copied
+// nor hashed again for every cell that shows it.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -147,7 +150,8 @@ void AppendError(std::string& out, uint32_t row, uint32_t column, uint8_t code);
 // boolean as the text "TRUE" or "FALSE", as the sheet shows it, so that no boolean is taken as a
 // number.
 void AppendResultCell(std::string& out, uint32_t row, uint32_t column, const biff::ResultCell& cell);
-// The shared texts the writer of an answer has sent so far, by their UTF-8 bytes.
+// The shared texts the writer of an answer has sent so far: a shared string of the workbook by its
+// index in the SST (numbered once, however many cells show it), any other text by its UTF-8 bytes.
 class TextTable {
 public:
     // A text of at most this many bytes goes inline: a reference would not be shorter.
@@ -155,6 +159,8 @@ public:
 
     // The number of the text when it was sent before; else it is given the next number.
     std::pair<uint32_t, bool> Number(std::string_view utf8Text);
+    // The same for the shared string at `index` in the workbook's SST.
+    std::pair<uint32_t, bool> NumberShared(uint32_t index);
 
 private:
     // Looked up by the text's bytes, without a copy (the hash and equality take string_view).
@@ -163,12 +169,18 @@ private:
         size_t operator()(std::string_view text) const { return std::hash<std::string_view>()(text); }
     };
     std::unordered_map<std::string, uint32_t, Hash, std::equal_to<>> numbers_;
+    std::vector<uint32_t> shared_; // by SST index: 1 + the string's number, 0 before it is sent
+    uint32_t next_ = 0;            // the next text's number
 };
 // A text cell sent through the table: a long text as a reference, after its shared frame the
 // first time.
 void AppendText(std::string& out, TextTable& texts, uint32_t row, uint32_t column, std::string_view utf8Text);
 void AppendResultCell(std::string& out, TextTable& texts, uint32_t row, uint32_t column,
                       const biff::ResultCell& cell);
+// A text cell of the workbook's shared strings (biff::CellSink::SharedText), as FrameSink sends it:
+// a long string as a reference to its number, after its shared frame the first time.
+void AppendSharedText(std::string& out, TextTable& texts, uint32_t row, uint32_t column, uint32_t index,
+                      std::string_view utf8Text);
 // The reader's heap peak (platform/heap/CountedHeap.h), just before the end or failure frame.
 void AppendHeapPeak(std::string& out, uint64_t bytes);
 void AppendFailure(std::string& out, FailureReason reason, const FailureDetail& detail = {});
@@ -193,6 +205,7 @@ public:
 
     void Sheet(std::string_view utf8Name) override;
     void Cell(const biff::ResultCell& cell) override;
+    void SharedText(const biff::ResultCell& cell, uint32_t index, std::string_view utf8Text) override;
     // Frames made with the Append* helpers (the start, the heap peak, the end or failure), after
     // those written so far.
     void Append(std::string_view frames);
@@ -214,7 +227,10 @@ private:
     // A cell that Cell does not write itself: a long text, a boolean, an error, or a cell that
     // drains the buffer first.
     [[gnu::noinline]] void OtherCell(const biff::ResultCell& cell);
-    void Text(uint32_t row, uint32_t column, std::string_view utf8Text);
+    // A text cell; a long text by reference, numbered by its bytes or, given `sharedIndex`, by its
+    // index in the workbook's SST.
+    void Text(uint32_t row, uint32_t column, std::string_view utf8Text,
+              std::optional<uint32_t> sharedIndex = std::nullopt);
 
     std::unique_ptr<char[]> buffer_;
     char* at_ = nullptr;  // the end of the frames written
@@ -249,15 +265,86 @@ struct DecodedSheet {
 struct Decoded {
     std::optional<FailureReason> failure;
     FailureDetail failureDetail; // with OtherVersion and NoResults
-    // A whole answer whose cells and texts would take more than the bound DecodeAnswer was given
-    // (their tables and texts as CellTable::Builder counts them): no sheets are kept.
+    // A whole answer whose sheets, cells and texts would take more than the bound it was decoded
+    // under (their tables and texts as CellTable::Builder counts them, and each sheet's own
+    // memory): no sheets are kept.
     bool beyondHeldBytes = false;
     std::vector<DecodedSheet> sheets;
     std::optional<uint64_t> heapPeakBytes; // when the reader reported it
 };
-// Decodes an answer, holding at most maxHeldBytes for its cells and texts: past that the cells
-// are let go and the frames after them only checked, so that a failure frame or a malformed
+
+// What a sheet takes in this process beside its cells and its name, decoded: its place in the list
+// of decoded sheets, which may hold twice as many places as sheets while it grows.
+constexpr size_t kDecodedSheetBytes = 2 * sizeof(DecodedSheet);
+
+// Decodes an answer as its bytes come, a piece at a time, split anywhere (the reader's pipe gives
+// them so): each frame is decoded once it is whole, and no more of the answer is held than a frame
+// that goes on in the next piece. At most maxHeldBytes are held for the sheets, cells and texts,
+// each sheet counted as sheetBytes (at least kDecodedSheetBytes) and its name (StringBytes): past that the
+// cells are let go and the frames after them only checked, so that a failure frame or a malformed
 // answer is still told as such.
-std::optional<Decoded> DecodeAnswer(std::string_view bytes, size_t maxHeldBytes = kDefaultMaxHeldBytes);
+class AnswerDecoder {
+public:
+    explicit AnswerDecoder(size_t maxHeldBytes = kDefaultMaxHeldBytes,
+                           size_t sheetBytes = kDecodedSheetBytes);
+    ~AnswerDecoder();
+    AnswerDecoder(const AnswerDecoder&) = delete;
+    AnswerDecoder& operator=(const AnswerDecoder&) = delete;
+
+    // The answer's next bytes.
+    void Take(std::string_view bytes);
+    // The answer decoded, once its last bytes were taken; nothing when it is malformed or cut
+    // short. The decoder is spent after it.
+    std::optional<Decoded> Finish();
+
+private:
+    // A number's or a text's cell frame, sound, of a sheet whose cells are held, added to its
+    // table: false for any other frame, which Frame takes.
+    bool HeldCell(char kind, std::string_view payload);
+    // One whole frame, by its kind.
+    void Frame(char kind, std::string_view payload);
+    void Sheet(std::string_view payload);
+    void SharedText(std::string_view payload);
+    void HeapPeak(std::string_view payload);
+    void CellFrame(char kind, std::string_view payload);
+    // A cell's value as its slot; false when the answer holds none for it now (the bound was
+    // passed, or its frame is malformed: Malformed() says which).
+    bool NumberSlot(std::string_view value, CellTable::Slot& slot);
+    bool ErrorSlot(std::string_view value, CellTable::Slot& slot);
+    bool ReferenceSlot(std::string_view value, CellTable::Slot& slot);
+    bool TextSlot(std::string_view value, CellTable::Slot& slot);
+    void Failure(std::string_view payload);
+    void End(std::string_view payload);
+    // The sheet decoded so far gets its table; false when a cell was given twice (the answer is
+    // then malformed).
+    bool FinishSheet();
+    // A text's number in the pool; nothing past the bound, after which nothing is held.
+    std::optional<uint32_t> Text(std::string_view utf8);
+    // Past the bound: what was built is let go, and the frames after it are only checked.
+    void LetGo();
+    void Malformed() { malformed_ = true; }
+    // The same, for the steps that say whether they give a value.
+    bool Refused() {
+        malformed_ = true;
+        return false;
+    }
+
+    size_t sheetBytes_;
+    std::optional<CellTable::Builder> builder_; // while the cells are held
+    Decoded result_;
+    std::string pending_; // a frame that goes on in the next piece
+    // inSheet_: a sheet began and the answer did not end, so cells may come.
+    bool started_ = false, inSheet_ = false, ended_ = false, malformed_ = false;
+    // The pool's number of each shared text, in the order they came.
+    std::vector<uint32_t> sharedTexts_;
+    size_t sharedCount_ = 0;
+    // Error values: the pool's one string for each code.
+    std::optional<uint32_t> errorTexts_[256];
+    std::string scratch_;
+};
+
+// Decodes a whole answer (AnswerDecoder, given it in one piece).
+std::optional<Decoded> DecodeAnswer(std::string_view bytes, size_t maxHeldBytes = kDefaultMaxHeldBytes,
+                                    size_t sheetBytes = kDecodedSheetBytes);
 
 } // namespace workbook::answer

@@ -5,7 +5,8 @@
 // libgsf sizes its sector tables by what the header declares: a table entry for every sector the
 // header's sector tables name. A damaged file of a few kilobytes can declare gigabytes, so the
 // header is checked against the file's size first (CompoundHeaderFitsFile). After that the reader
-// holds what the file holds: the file's bytes, a copy of its workbook stream, the cells' texts in
+// holds what the file holds: a copy of its workbook stream (the file itself is mapped, outside the
+// counted heap, or where it cannot be mapped read into it), the cells' texts in
 // UTF-8 (a shared string once, at most three bytes for each byte of the file) and a piece of its
 // answer; it keeps no grid of a sheet's declared range, so a sparse sheet costs what its cells
 // cost. The limits follow the file's size, so that a file that makes the reader hold far more than

@@ -76,11 +76,18 @@ int RemainingMs(Clock::time_point deadline) {
 } // namespace
 
 ReaderRun RunReader(const ReaderSettings& reader, const std::string& path) {
+    std::string answer;
+    ReaderRun run = RunReader(reader, path, [&answer](std::string_view piece) { answer.append(piece); });
+    if (run.end == ReaderRun::End::Answered) run.answer = std::move(answer);
+    return run;
+}
+
+ReaderRun RunReader(const ReaderSettings& reader, const std::string& path,
+                    const std::function<void(std::string_view)>& take) {
     ReaderRun run;
     auto ended = [&run](ReaderRun::End end, int code = 0) {
         run.end = end;
         run.code = code;
-        run.answer.clear();
         return run;
     };
     if (reader.program.empty()) {
@@ -105,6 +112,7 @@ ReaderRun RunReader(const ReaderSettings& reader, const std::string& path) {
     }
 
     char buffer[65536];
+    size_t taken = 0;
     for (;;) {
         pollfd p{child.readFd_, POLLIN, 0};
         const int ready = ::poll(&p, 1, RemainingMs(deadline));
@@ -114,9 +122,10 @@ ReaderRun RunReader(const ReaderSettings& reader, const std::string& path) {
         const ssize_t got = ::read(child.readFd_, buffer, sizeof buffer);
         if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (got <= 0) break;
-        if (static_cast<size_t>(got) > reader.maxAnswerBytes - run.answer.size())
+        if (static_cast<size_t>(got) > reader.maxAnswerBytes - taken)
             return ended(ReaderRun::End::AnswerTooLarge);
-        run.answer.append(buffer, static_cast<size_t>(got));
+        taken += static_cast<size_t>(got);
+        take(std::string_view(buffer, static_cast<size_t>(got)));
     }
 
     const std::optional<int> status = child.WaitUntil(deadline);

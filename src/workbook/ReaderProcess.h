@@ -1,6 +1,8 @@
 #pragma once
 // Runs the workbook reader program on one file in a child process and collects its answer.
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "ReaderSettings.h"
 
@@ -17,7 +19,8 @@ struct ReaderRun {
         AnswerTooLarge, // wrote more than the answer may hold, and was killed
     };
     End end = End::Answered;
-    std::string answer;
+    std::string answer; // empty when the answer was handed on as it came
+
     int code = 0;
     std::string error;
 };
@@ -26,5 +29,9 @@ struct ReaderRun {
 // standard output, at most reader.maxAnswerBytes of it, within reader.timeout. The child is gone
 // (killed if need be, and reaped) whichever way the run ends.
 ReaderRun RunReader(const ReaderSettings& reader, const std::string& path);
+// The same, each piece of the answer handed to `take` as it is read from the pipe (at most 64 KiB,
+// split anywhere), none of it kept; the run ends as the one above does, however `take` took them.
+ReaderRun RunReader(const ReaderSettings& reader, const std::string& path,
+                    const std::function<void(std::string_view)>& take);
 
 } // namespace workbook

@@ -2,6 +2,7 @@
 #include "Workbook.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <new>
 #include <string_view>
@@ -191,6 +192,11 @@ std::string RunFailure(const ReaderRun& run, const ReaderSettings& settings) {
     case ReaderRun::End::TimedOut:
         return "the workbook reader did not finish within " + Seconds(settings.timeout);
     case ReaderRun::End::Signalled: {
+        // The reader reads the file through a mapping: a page of it that cannot be read (the file
+        // cut short by another program while it was read, or a failing disk) ends it by SIGBUS.
+        if (run.code == SIGBUS)
+            return "it was cut short, or its disk failed, while the workbook reader read it (signal " +
+                   std::to_string(SIGBUS) + ")";
         const char* name = strsignal(run.code);
         return "the workbook reader was ended by signal " + std::to_string(run.code) + " (" +
                (name ? name : "unknown") + ")";
@@ -263,21 +269,47 @@ std::unique_ptr<Workbook> Workbook::Open(const std::string& path, const ReaderSe
         if (size > 0) settings.timeout += TimeAllowanceForFileSize(static_cast<uint64_t>(size));
     }
 
-    const ReaderRun run = RunReader(settings, resolved);
+    // The answer decoded as the reader writes it, none of it held beyond the frame being read.
+    std::optional<answer::AnswerDecoder> decoder(std::in_place, settings.maxHeldBytes, SheetBytes(path));
+    const ReaderRun run = RunReader(settings, resolved, [&decoder](std::string_view piece) {
+        if (!decoder) return;
+        try {
+            decoder->Take(piece);
+        } catch (const std::bad_alloc&) {
+            decoder.reset(); // what it held is let go; the run is told first, then the memory
+        }
+    });
     if (run.end == ReaderRun::End::NotStarted) Fail(failure + run.error);
     if (run.end != ReaderRun::End::Answered) Fail(ReaderFailure(path, RunFailure(run, settings)));
-    return FromAnswer(path, run.answer, settings.maxHeldBytes);
+    if (!decoder) Fail(NotEnoughMemory(path));
+    return FromDecoded(path, decoder->Finish(), settings.maxHeldBytes);
+}
+
+size_t Workbook::SheetBytes(const std::string& path) {
+    // make_shared's block: the counts that share the table (a vtable and two counts) and the table.
+    constexpr size_t kSharedTableBytes = sizeof(void*) + 2 * sizeof(int) + sizeof(CellTable);
+    return answer::kDecodedSheetBytes + 2 * sizeof(std::unique_ptr<Worksheet>) + sizeof(Worksheet) +
+           kSharedTableBytes + StringBytes(path) - sizeof(std::string);
+}
+
+std::string Workbook::NotEnoughMemory(const std::string& path) {
+    // Below the bound, the memory left may still not hold the cells: say so, naming the file.
+    return ReaderFailure(path, "there is not enough memory to hold its cells");
 }
 
 std::unique_ptr<Workbook> Workbook::FromAnswer(const std::string& path, std::string_view bytes,
                                                size_t maxHeldBytes) {
     std::optional<answer::Decoded> decoded;
     try {
-        decoded = answer::DecodeAnswer(bytes, maxHeldBytes);
+        decoded = answer::DecodeAnswer(bytes, maxHeldBytes, SheetBytes(path));
     } catch (const std::bad_alloc&) {
-        // Below the bound, the memory left may still not hold the cells: say so, naming the file.
-        Fail(ReaderFailure(path, "there is not enough memory to hold its cells"));
+        Fail(NotEnoughMemory(path));
     }
+    return FromDecoded(path, std::move(decoded), maxHeldBytes);
+}
+
+std::unique_ptr<Workbook> Workbook::FromDecoded(const std::string& path,
+                                                std::optional<answer::Decoded> decoded, size_t maxHeldBytes) {
     if (!decoded) Fail(ReaderFailure(path, "the workbook reader's answer is malformed"));
     if (decoded->failure == answer::FailureReason::Unreadable) Fail(ReaderFailure(path));
     if (decoded->failure == answer::FailureReason::PasswordProtected)

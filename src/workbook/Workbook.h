@@ -15,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,6 +25,10 @@
 #include "ReaderSettings.h"
 
 namespace workbook {
+
+namespace answer {
+struct Decoded;
+}
 
 // The A1 name of a cell, 1-based ("E10" for row 10, column 5).
 std::string CellName(int row, int column);
@@ -106,11 +111,12 @@ public:
     // Excel95Failure(path), OtherVersionFailure(path, version) or NoResultsFailure(path, sheet, row,
     // column) as those say; a reader that fails says how, in
     // ReaderFailure(path, reason): it did not finish in time, was ended by a signal (a crash, its
-    // CPU-time limit), exited with another status, wrote more than an answer may hold, or wrote a
-    // malformed answer. A workbook whose cells and texts would take more than reader.maxHeldBytes
-    // here is refused with ReaderFailure(path, "its cells would take more than 256 MiB of
-    // memory"), and one that the memory left does not hold with ReaderFailure(path, "there is not
-    // enough memory to hold its cells").
+    // CPU-time limit; SIGBUS, a file cut short or a failing disk while it was read: "it was cut
+    // short, or its disk failed, while the workbook reader read it (signal 7)"), exited with another status,
+    // wrote more than an answer may hold, or wrote a malformed answer. A workbook whose sheets, cells and
+    // texts would take more than reader.maxHeldBytes here is refused with ReaderFailure(path, "its cells
+    // would take more than 256 MiB of memory"), and one that the memory left does not hold with
+    // ReaderFailure(path, "there is not enough memory to hold its cells").
     static std::unique_ptr<Workbook> Open(const std::string& path);
     static std::unique_ptr<Workbook> Open(const std::string& path, const ReaderSettings& reader);
 
@@ -149,6 +155,15 @@ public:
 
 private:
     explicit Workbook(std::string path) : path_(std::move(path)) {}
+    // FromAnswer's and Open's last step: the workbook of a decoded answer, or the error it makes.
+    static std::unique_ptr<Workbook> FromDecoded(const std::string& path,
+                                                 std::optional<answer::Decoded> decoded, size_t maxHeldBytes);
+    static std::string NotEnoughMemory(const std::string& path);
+    // What a worksheet of the workbook at `path` takes beside its cells and its name, counted in
+    // the bound on held memory with them: its decoded form (answer::kDecodedSheetBytes), its place
+    // in the list of worksheets (which may hold twice as many places as sheets), its object, its
+    // table's object with the counts that share it, and its copy of the workbook's path.
+    static size_t SheetBytes(const std::string& path);
     std::string path_;
     std::vector<std::unique_ptr<Worksheet>> sheets_;
 };

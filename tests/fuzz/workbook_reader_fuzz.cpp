@@ -70,6 +70,20 @@ public:
     }
 
     void Cell(const biff::ResultCell& cell) override {
+        Check(cell);
+        StringFrameSink::Cell(cell);
+    }
+
+    // A shared string's cell, checked with its text, sent as the reader sends it.
+    void SharedText(const biff::ResultCell& cell, uint32_t index, std::string_view utf8Text) override {
+        biff::ResultCell withText = cell;
+        withText.text = utf8Text;
+        Check(withText);
+        StringFrameSink::SharedText(cell, index, utf8Text);
+    }
+
+private:
+    void Check(const biff::ResultCell& cell) {
         if (expected.empty()) Fault("a cell before the first sheet");
         if (cell.column >= biff::kColumns || cell.row > 0xFFFF) Fault("a cell outside the grid");
         if (cell.kind == biff::ResultCell::Kind::Number && !std::isfinite(cell.number))
@@ -80,7 +94,6 @@ public:
         const uint64_t key =
             workbook::CellKey(static_cast<int>(cell.row + 1), static_cast<int>(cell.column + 1));
         if (!expected.back().cells.emplace(key, Expected(cell)).second) Fault("a cell given twice");
-        StringFrameSink::Cell(cell);
     }
 };
 

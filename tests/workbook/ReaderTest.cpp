@@ -733,6 +733,9 @@ TEST(WorkbookReader, MisbehavingReadersSayWhatHappened) {
          "the workbook reader was ended by signal 9 (Killed)"},
         {"a crash", good.substr(0, 20), "kill -SEGV $$",
          "the workbook reader was ended by signal 11 (Segmentation fault)"},
+        {"a page of the mapped file that cannot be read", good.substr(0, 20), "kill -BUS $$",
+         "it was cut short, or its disk failed, while the workbook reader read it (signal " +
+             std::to_string(SIGBUS) + ")"},
         {"its CPU-time limit", good.substr(0, 20), "kill -XCPU $$",
          "the workbook reader was ended by signal 24 (CPU time limit exceeded)"},
         {"a whole answer, then a failing exit", good, "exit 3",

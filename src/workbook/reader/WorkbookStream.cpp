@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "platform/Memory.h"
+
 namespace workbook {
 
 namespace {
@@ -47,8 +49,12 @@ std::optional<StreamBytes> WorkbookStream(std::string_view file) {
     // A stream's sectors are sectors of the file: a larger size is a damaged directory entry.
     const gsf_off_t size = gsf_input_size(stream.get());
     if (size < 0 || static_cast<uint64_t>(size) > file.size()) return std::nullopt;
-    // Memory that the read fills whole, not cleared before it.
+    // Memory that the read fills whole, not cleared before it; a large stream's pages made present
+    // in one request, small pages as for a buffer that a process fills once (the reader program's
+    // memory is fresh), instead of a fault at each.
     StreamBytes bytes(static_cast<size_t>(size));
+    platform::PrefaultForWriting(bytes.data(), bytes.size(), platform::kPrefaultMinimum,
+                                 platform::Pages::Small);
     if (size > 0 &&
         !gsf_input_read(stream.get(), static_cast<size_t>(size), reinterpret_cast<guint8*>(bytes.data())))
         return std::nullopt;

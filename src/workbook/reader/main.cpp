@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -87,6 +88,10 @@ bool ReadHead(const char* path, uint64_t& size, std::string& head) {
     return true;
 }
 
+// The size asked for the pipe of standard output: the most an unprivileged process may ask for
+// by default (/proc/sys/fs/pipe-max-size).
+constexpr int kPipeBytes = 1 << 20;
+
 // The walk's sheets and cells as frames of the answer, written to standard output a piece at a
 // time (FrameSink::kPieceBytes, the default size of a pipe's buffer).
 class AnswerSink : public answer::FrameSink {
@@ -127,16 +132,26 @@ int main(int argc, char** argv) {
 #endif
     ApplyLimits(limits);
 
+    // A larger pipe: the walk writes on while KOVA decodes, the two not woken for every piece.
+    // Standard output that is no pipe, or a refusal, leaves it as it is.
+    (void)fcntl(STDOUT_FILENO, F_SETPIPE_SZ, kPipeBytes);
     AnswerSink sink;
     std::string frames;
     answer::AppendStart(frames);
     sink.Append(frames);
     std::optional<biff::Refusal> refusal = biff::Refusal{};
-    // The file in memory that the read fills, not cleared before it.
-    platform::FileBytes file;
-    if (headRead && workbook::CompoundHeaderFitsFile(head, size) &&
-        platform::ReadWholeFile(argv[1], file) == 0)
-        refusal = workbook::ReadWorkbookFile(file.View(), sink);
+    // The file mapped, its pages those of the system's cache, neither copied nor cleared: libgsf
+    // copies the workbook stream out of it once. Where the file cannot be mapped it is read into
+    // memory of its own. A file cut short while it is mapped ends the reader by a signal (SIGBUS),
+    // which KOVA reports as a file cut short (or a failing disk) while it was read.
+    platform::MappedFile mapped;
+    platform::FileBytes copy;
+    if (headRead && workbook::CompoundHeaderFitsFile(head, size)) {
+        if (mapped.Map(argv[1]))
+            refusal = workbook::ReadWorkbookFile(std::string_view(mapped.Data(), mapped.Size()), sink);
+        else if (platform::ReadWholeFile(argv[1], copy) == 0)
+            refusal = workbook::ReadWorkbookFile(copy.View(), sink);
+    }
     // What the read held at its peak, also when it was refused.
     frames.clear();
     answer::AppendHeapPeak(frames, platform::heap::PeakBytes());
