@@ -124,6 +124,7 @@
 #include <vector>
 
 #include "BiffDates.h"
+#include "BiffErrors.h"
 #include "CellValue.h"
 #include "CodePageText.h"
 
@@ -195,9 +196,6 @@ constexpr size_t kExternBookAt = 0, kExternFirstAt = 2, kExternLastAt = 4;
 constexpr size_t kSupBookMarkerAt = 2;
 constexpr uint16_t kSupBookOwnSheets = 0x0401;
 constexpr uint32_t kColumns = 256;
-
-// The text of an error code ("#DIV/0!"); nothing for a code the format does not define.
-std::optional<std::string_view> ErrorCodeText(uint8_t code);
 
 // The value of an RK number.
 double RkValue(uint32_t rk);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "BiffCells.h"
+#include "BiffErrors.h"
 #include "CellValue.h"
 #include "Util/Decimal.h"
 #include "Util/Text.h"
