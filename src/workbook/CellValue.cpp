@@ -47,7 +47,8 @@ std::string Subject(const std::string& where) {
 
 std::string NoResultRemedy() {
     // The two remedies that gave the values the sheet shows on every refused report they were
-    // carried out on (tests/data/producers/README-remedies.md, make_refused.py): a plain save
+    // carried out on (tests/data/producers/README-remedies.md, make_refused.py, and
+    // make_late_uncalced.py for a workbook refused as it is read, its stale result too): a plain save
     // again does not (LibreOffice keeps the 0 of a lost text, and computes no JExcelApi formula
     // before a save), nor does Recalculate Hard alone (LibreOffice's save loses the texts again).
     return "open the report in Gnumeric, choose Edit > Recalculate, and save it as MS Excel 97/2000/XP "

@@ -15,6 +15,8 @@ this folder: which records a producer wrote, not what the cells mean.
 
 The workbook stream is taken from the compound document with xlrd's compdoc module (Debian's
 python3-xlrd). Records are read little-endian: id (2 bytes), length (2 bytes), then the data.
+The scripts that change a record in place write the stream back with write_stream_in_place
+(python3-olefile).
 """
 import struct
 import sys
@@ -61,6 +63,17 @@ def workbook_stream(path):
         if stream:
             return stream
     raise ValueError("%s: no Workbook or Book stream" % path)
+
+
+def write_stream_in_place(path, stream):
+    """Overwrites the file's Workbook (BIFF8) or Book (BIFF5) stream with `stream`, of its length
+    (python3-olefile writes a stream only at its size)."""
+    import olefile
+    ole = olefile.OleFileIO(path, write_mode=True)
+    try:
+        ole.write_stream("Workbook" if ole.exists("Workbook") else "Book", bytes(stream))
+    finally:
+        ole.close()
 
 
 def records(stream):

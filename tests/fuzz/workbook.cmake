@@ -10,6 +10,8 @@ foreach(f ts_layout1.xls ts_single_cell.xls rina_layout5.xls err_unknown_format.
           rina4_formula_results.xls lo_layout5.xls producers/jxl_layout2_template_copy.xls
           producers/gnm_layout2_offset_breakeven.xls producers/xlwt_layout2_formulas.xls
           producers/gnm_chart_layout1.xls producers/gnm95_chart_layout1.xls
+          # An UNCALCED record after the Trades sheet's first cell: the workbook refused as it is read.
+          producers/gnm_layout2_late_uncalced.xls
           # Workbooks whose formulas the walk computes: LibreOffice's saves of opened files (a shared
           # formula, OFFSET, a look-up outside the computed set), JExcelApi's, POI's and WriteExcel's
           # results never computed, and the generated formulas (3-D references, every function of

@@ -723,6 +723,9 @@ TEST(WorkbookReaderCells, WorkbooksOfOtherProducers) {
         {"sheetjs95_rina5_quarter_lot.xls", std::nullopt},
         {"xlwt_layout1_runs.xls", std::nullopt},
         {"gnmde_layout2_formulas.xls", std::nullopt},
+        // Gnumeric's report with an UNCALCED record after the Trades sheet's first cell
+        // (make_late_uncalced.py): the results handed out were saved before a recalculation.
+        {"gnm_layout2_late_uncalced.xls", Reason::NoResults, "Trades F3"},
     };
     struct Discard : biff::CellSink {
         void Sheet(std::string_view) override {}

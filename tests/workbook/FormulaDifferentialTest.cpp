@@ -571,8 +571,9 @@ TEST(FormulaDifferential, TheWalkGivesGnumericsValueWhereTheStoredResultIsNotBel
 
 // Every formula cell of every test workbook (tests/data, its producers and their remedies' outputs)
 // reads through the walk as the sheet shows it, Gnumeric's recalculation of the file
-// (tests/data/producers/gnumeric_values.tsv), or holds no result; the few where a writer's stored
-// result is believed and the sheet shows otherwise are listed.
+// (tests/data/producers/gnumeric_values.tsv), or holds no result (the workbook refused whole when
+// it says after its cells that they were saved before a recalculation); the few where a writer's
+// stored result is believed and the sheet shows otherwise are listed.
 TEST(FormulaDifferential, EveryTestWorkbooksFormulasReadAsTheSheetShowsThem) {
     // Cells whose stored result is believed where Gnumeric's recalculation differs, by
     // "file sheet!cell": KOVA's value.
@@ -603,7 +604,13 @@ TEST(FormulaDifferential, EveryTestWorkbooksFormulasReadAsTheSheetShowsThem) {
         WalkedCells walked;
         if (const std::optional<workbook::biff::Refusal> refusal =
                 workbook::biff::ReadCells(stream->View(), walked)) {
-            ADD_FAILURE() << "refused, reason " << int(refusal->reason);
+            // Results said only after they were handed out to have been saved before a
+            // recalculation (an UNCALCED after a worksheet's first cell): the workbook is refused,
+            // none of its results read.
+            EXPECT_EQ(refusal->reason, workbook::biff::Refusal::Reason::NoResults);
+            cells += rows.size();
+            noResults["(the workbook refused: saved before a recalculation)"] += rows.size();
+            filesWithoutResults.insert(name);
             continue;
         }
         for (const Expected& row : rows) {
@@ -642,12 +649,13 @@ TEST(FormulaDifferential, EveryTestWorkbooksFormulasReadAsTheSheetShowsThem) {
     for (const std::string& name : filesWithoutResults)
         std::cout << " " << name;
     std::cout << "\n";
-    // Only the reports written to be refused for such a formula, and their neighbours with one in a
-    // cell the import does not read, hold a formula without a result.
+    // Only the reports written to be refused for such a formula, their neighbours with one in a
+    // cell the import does not read, and the report whose results were saved before a
+    // recalculation, hold a formula without a result.
     for (const std::string& name : filesWithoutResults)
-        EXPECT_TRUE(name.find("vlookup") != std::string::npos ||
-                    name.find("text_symbol") != std::string::npos ||
-                    name.find("summary_max") != std::string::npos)
+        EXPECT_TRUE(
+            name.find("vlookup") != std::string::npos || name.find("text_symbol") != std::string::npos ||
+            name.find("summary_max") != std::string::npos || name.find("late_uncalced") != std::string::npos)
             << name;
 }
 

@@ -293,6 +293,10 @@ const KnownDifference kKnownDifferences[] = {
      "an Excel 2.1 worksheet, no compound document: KOVA reads Excel 97-2003 and 5.0/95 workbooks only"},
     {"producers/damaged_label_biff8.xls", Outcome::OnlyWeRefuse, kLabelPastItsEnd},
     {"producers/damaged_label_biff5.xls", Outcome::OnlyWeRefuse, kLabelPastItsEnd},
+    {"producers/gnm_layout2_late_uncalced.xls", Outcome::OnlyWeRefuse,
+     "an UNCALCED record after the Trades sheet's first cell, after the walk has handed out results "
+     "saved before a recalculation (F3's 125 stale, 135 in the sheet): KOVA refuses the workbook, xlrd "
+     "reads the stored results"},
     // Workbooks that KOVA reads and xlrd refuses.
     {"lo_formulas.flip-formula", Outcome::OnlyXlrdRefuses, kFormulaTakesInRecords},
     {"gnm95_resaved_layout2.xls", Outcome::OnlyXlrdRefuses,

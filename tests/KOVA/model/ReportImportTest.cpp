@@ -439,12 +439,12 @@ TEST(ReportImport, LibreOfficesSaveOfAReportItOpenedReadsAsTheSheetShowsIt) {
 namespace {
 
 // What every refusal of a formula without its result ends with: the remedies carried out on the
-// refused reports (tests/data/producers/README-remedies.md, make_refused.py).
+// refused reports (tests/data/producers/README-remedies.md, make_refused.py, make_late_uncalced.py).
 const std::string kNoResultRemedy =
-    ", and KOVA does not compute it: open the report in Gnumeric, choose Edit > Recalculate, and save it "
-    "as MS Excel 97/2000/XP (File > Save As), or open it in LibreOffice Calc, choose Data > Calculate > "
-    "Recalculate Hard, then on each sheet select all cells (Ctrl+A) and choose Data > Calculate > Formula "
-    "to Value, and save it as Excel 97-2003 (File > Save As, Keep Current Format); then import it again";
+    "open the report in Gnumeric, choose Edit > Recalculate, and save it as MS Excel 97/2000/XP (File > "
+    "Save As), or open it in LibreOffice Calc, choose Data > Calculate > Recalculate Hard, then on each "
+    "sheet select all cells (Ctrl+A) and choose Data > Calculate > Formula to Value, and save it as Excel "
+    "97-2003 (File > Save As, Keep Current Format); then import it again";
 
 // The trades read match the sheet's to a cent's billionth (G - H as the engines compute it).
 void ExpectTrades(const Outcome& out, const std::vector<double>& trades) {
@@ -455,41 +455,58 @@ void ExpectTrades(const Outcome& out, const std::vector<double>& trades) {
 
 } // namespace
 
-TEST(ReportImport, AFormulaWithoutAResultRefusesOnlyWhereTheImportReadsItNamingIt) {
+TEST(ReportImport, AFormulaWithoutAResultIsRefusedNamingItAndEachRemedyReadsAsTheSheetShowsIt) {
     // tests/data/producers/make_refused.py: the symbol (Settings E10) or the costs that the trades
     // are computed from (=G3-H3, H3 =VLOOKUP(...)) a formula outside what KOVA computes, in each
     // writer's file: xlwt saves no result, JExcelApi computes none, LibreOffice loses a text
     // (="@CLZ"&TEXT(5,"00") stored as 0) or stores a number that may be one (=VLOOKUP(...) as 0).
-    // Each remedy's output reads as the sheet shows it: CLZ; 125, -62.5, 865.
+    // Each is refused where the import reads the cell. make_late_uncalced.py: Gnumeric's report
+    // with an UNCALCED record after the Trades sheet's first cell, where the walk has handed out
+    // the stored results before it meets it, and F3's stored 125 stale (G3 changed since): the
+    // workbook is refused as it is opened, naming its first formula. Each remedy's output reads as
+    // the sheet shows it: CLZ; 125, -62.5, 865 (the late UNCALCED's 135, -62.5, 865).
     const std::string savedWithout = " is a formula that was saved without its result";
+    const std::vector<double> shown = {125, -62.5, 865};
     struct Case {
         const char* report;
         const char* sheet;
-        int row, column;
-        std::string what;
+        int row, column;  // 0: the workbook refused as it is opened, `what` naming the cell
+        std::string what; // after the cell's description, or after "unable to open the workbook PATH: "
+        std::vector<double> remedied;
     } cases[] = {
-        {"xlwt_settings_vlookup_symbol", "Settings", 10, 5, savedWithout},
-        {"xlwt_settings_text_symbol", "Settings", 10, 5, savedWithout},
-        {"xlwt_layout2_vlookup_costs", "Trades", 3, 6, savedWithout},
+        {"xlwt_settings_vlookup_symbol", "Settings", 10, 5, savedWithout, shown},
+        {"xlwt_settings_text_symbol", "Settings", 10, 5, savedWithout, shown},
+        {"xlwt_layout2_vlookup_costs", "Trades", 3, 6, savedWithout, shown},
         {"jxl_layout2_vlookup_costs", "Trades", 3, 6,
-         " is a formula that the program which wrote the workbook did not compute"},
+         " is a formula that the program which wrote the workbook did not compute", shown},
         {"lo_settings_text_symbol", "Settings", 10, 5,
          " is a formula whose text the workbook does not hold (LibreOffice saves the text that a formula of "
          "an "
-         ".xls workbook it opened gives as the number 0)"},
+         ".xls workbook it opened gives as the number 0)",
+         shown},
         {"lo_settings_vlookup_symbol", "Settings", 10, 5,
          " is a formula whose result the workbook may not hold (LibreOffice saves the result of a formula of "
          "an .xls workbook it opened in the kind of its cell's format: a text as the number 0 or as FALSE, a "
-         "number as TRUE or FALSE, TRUE or FALSE as a number)"},
+         "number as TRUE or FALSE, TRUE or FALSE as a number)",
+         shown},
+        {"gnm_layout2_late_uncalced",
+         "Trades",
+         0,
+         0,
+         "its formulas were saved without their results (cell F3 of the worksheet \"Trades\"); ",
+         {135, -62.5, 865}},
     };
     for (const auto& c : cases) {
         const std::string file = std::string("producers/") + c.report + ".xls";
         SCOPED_TRACE(file);
         EXPECT_EQ(Import(file, false).error,
-                  workbook::DescribeCell(Fixture(file), c.sheet, c.row, c.column) + c.what + kNoResultRemedy);
+                  c.row == 0
+                      ? "unable to open the workbook " + Fixture(file) + ": " + c.what + kNoResultRemedy
+                      : workbook::DescribeCell(Fixture(file), c.sheet, c.row, c.column) + c.what +
+                            ", and KOVA does not compute it: " + kNoResultRemedy);
         for (const char* remedy : {"gnmrecalc", "hardvalues"})
             ExpectRead(std::string("producers/remedies/remedy_") + remedy + "_" + c.report + ".xls", false,
-                       "CLZ", {125, -62.5, 865});
+                       "CLZ", c.remedied);
     }
     // The same report with plain trades and a summary sheet whose =MAX(Trades!F3:F7) KOVA does not
     // compute: the import does not read that cell (JExcelApi's file was refused whole before).

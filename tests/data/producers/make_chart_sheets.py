@@ -28,7 +28,6 @@ import struct
 import sys
 import tempfile
 
-import olefile
 import xlwt
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -141,9 +140,7 @@ def as_macro_sheet(path, name):
             stream[at + 4 + 5] = 0x01
             assert struct.unpack_from("<H", stream, position)[0] == 0x0809
             struct.pack_into("<H", stream, position + 4 + 2, 0x0040)
-    ole = olefile.OleFileIO(path, write_mode=True)
-    ole.write_stream("Workbook" if biff8 else "Book", bytes(stream))
-    ole.close()
+    biff_records.write_stream_in_place(path, stream)
 
 
 def main():

@@ -24,14 +24,12 @@ Run from anywhere:  /usr/bin/python3 tests/data/producers/make_refused.py
 (needs python3-xlwt, python3-xlrd, python3-uno, Gnumeric's ssconvert, LibreOffice Calc 7.4, and
 for the JExcelApi report a JDK and Debian's libjexcelapi-java 2.6.12). It prints what the import's
 rules (tests/data/engines.py) read from each report's sheet (Gnumeric's computation), from the
-report itself and from each remedy's output, and fails unless each remedy gives the sheet's
-reading.
+report itself and from each remedy's output, and fails unless each remedy works on it
+(make_remedies.judge: the sheet's value in every formula cell, and the sheet's reading).
 """
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 
 import xlwt
 
@@ -154,13 +152,10 @@ def jexcelapi(paths, work):
 
 
 def main():
-    work = tempfile.mkdtemp(prefix="refused-")
-    office = engines.Office(work)
     path = lambda name: os.path.join(HERE, name)  # noqa: E731
-    remedies = os.path.join(HERE, "remedies")
-    calc = None
     failed = []
-    try:
+    with make_remedies.calc_session("refused-") as (work, calc):
+        office = engines.Office(work)
         settings_symbol("=VLOOKUP(1,F1:G2,2,FALSE)")(path("xlwt_settings_vlookup_symbol.xls"))
         settings_symbol('="@CLZ"&TEXT(5,"00")')(path("xlwt_settings_text_symbol.xls"))
         vlookup_costs(path("xlwt_layout2_vlookup_costs.xls"))
@@ -174,31 +169,10 @@ def main():
             print("  " + make_lo_opened.show("the report:", engines.report_reading(path(report + ".xls"), False)))
         reports = ["xlwt_settings_vlookup_symbol", "lo_settings_vlookup_symbol", "xlwt_settings_text_symbol",
                    "lo_settings_text_symbol", "xlwt_layout2_vlookup_costs", "jxl_layout2_vlookup_costs"]
-        calc = make_remedies.Calc(work)
         for report in reports:
-            source = path(report + ".xls")
-            sheet = os.path.join(work, "sheet_%s.xls" % report)
-            engines.ssconvert(source, sheet)
-            shown = engines.report_reading(sheet, False)
-            print(report)
-            print("  " + make_lo_opened.show("the sheet (Gnumeric --recalc):", shown))
-            for remedy in make_remedies.KEPT:
-                output = os.path.join(remedies, "remedy_%s_%s.xls" % (remedy, report))
-                if remedy == "gnmrecalc":
-                    engines.ssconvert(source, output)
-                else:
-                    calc.remedy(source, output, hard_recalc=True, to_values=True)
-                reading = engines.report_reading(output, False)
-                print("  " + make_lo_opened.show(remedy + ":", reading))
-                if not make_remedies.same_reading(reading, shown):
-                    failed.append("%s %s" % (remedy, report))
-    finally:
-        if calc:
-            calc.close()
-        shutil.rmtree(work, ignore_errors=True)
+            failed += make_remedies.carry_out_kept(calc, path(report + ".xls"), False, work)
     if failed:
         sys.exit("the remedies failed: " + ", ".join(failed))
-
 
 if __name__ == "__main__":
     main()

@@ -30,6 +30,7 @@ computes in long double, LibreOffice in double (16.13-6.46 is 9.67 in one, 9.669
 other).
 """
 import argparse
+import contextlib
 import os
 import shutil
 import subprocess
@@ -149,6 +150,59 @@ def same_reading(a, b):
     return a[1] == b[1] and len(a[2]) == len(b[2]) and all(close(x, y) for x, y in zip(a[2], b[2]))
 
 
+@contextlib.contextmanager
+def calc_session(prefix):
+    """(a work folder, a Calc whose profile is in it); the Calc closed and the folder removed after."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    calc = None
+    try:
+        calc = Calc(work)
+        yield work, calc
+    finally:
+        if calc:
+            calc.close()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+def carry_out(remedy, source, output, calc, office=None, work=None):
+    """The remedy (one of REMEDIES) carried out on source, its output saved as output; calc a Calc
+    for the remedies through UNO, office and work (a folder) for those through soffice."""
+    if remedy == "gnmrecalc":
+        engines.ssconvert(source, output)
+    elif remedy == "gnm":
+        engines.ssconvert(source, output, recalc=False)
+    elif remedy == "ods":
+        ods = os.path.join(work, os.path.splitext(os.path.basename(source))[0] + ".ods")
+        office.convert(source, ods, "ods")
+        office.convert(ods, output)
+    elif remedy == "resave":
+        office.convert(source, output)
+    else:
+        calc.remedy(source, output, hard_recalc=remedy in ("hardvalues", "hardrecalc"),
+                    to_values=remedy in ("values", "hardvalues"))
+
+
+def carry_out_kept(calc, source, rina, work, keep_dir=os.path.join(HERE, "remedies")):
+    """The remedies of KEPT carried out on the refused report source, their outputs kept in keep_dir
+    as remedy_<remedy>_<report>.xls; prints what the import's rules read from the sheet (Gnumeric's
+    computation of source) and from each output. The remedies that do not work on it (judge)."""
+    stem = os.path.splitext(os.path.basename(source))[0]
+    sheet = os.path.join(work, "sheet_%s.xls" % stem)
+    engines.ssconvert(source, sheet)
+    print(stem)
+    print("  %-34s %s" % ("the sheet (Gnumeric --recalc):", describe(engines.report_reading(sheet, rina))))
+    failed = []
+    for remedy in KEPT:
+        output = os.path.join(keep_dir, "remedy_%s_%s.xls" % (remedy, stem))
+        carry_out(remedy, source, output, calc)
+        texts, kept, wrong, reading, works = judge(source, rina, sheet, output)
+        print("  %-34s %s  texts %d/%d%s" % (remedy + ":", describe(reading), kept, texts,
+                                             "" if works else "  FAILS: " + "; ".join(wrong[:3])))
+        if not works:
+            failed.append("%s %s" % (remedy, stem))
+    return failed
+
+
 def judge(fixture, rina, sheet, output):
     """(texts the sheet shows in the fixture's formula cells, how many of them the output holds,
     the cells that differ, the output's reading, whether it works)."""
@@ -186,15 +240,16 @@ def main():
     args = parser.parse_args()
     keep_dir = os.path.join(HERE, "remedies")
     os.makedirs(keep_dir, exist_ok=True)
-    for old in os.listdir(keep_dir):
-        if old.startswith("remedy_") and old.endswith(".xls"):
-            os.remove(os.path.join(keep_dir, old))
-    work = tempfile.mkdtemp(prefix="remedies-")
-    office = engines.Office(work)
-    calc = None
+    # This script's outputs only: the folder holds those of make_refused.py and
+    # make_late_uncalced.py too.
+    for fixture, _ in FIXTURES:
+        for remedy in REMEDIES:
+            old = os.path.join(keep_dir, "remedy_%s_%s" % (remedy, fixture))
+            if os.path.exists(old):
+                os.remove(old)
     results = []
-    try:
-        calc = Calc(work)
+    with calc_session("remedies-") as (work, calc):
+        office = engines.Office(work)
         for fixture, rina in FIXTURES:
             source = os.path.join(HERE, fixture)
             stem = os.path.splitext(fixture)[0]
@@ -202,19 +257,7 @@ def main():
             engines.ssconvert(source, sheet)
             for remedy in REMEDIES:
                 output = os.path.join(work, "remedy_%s_%s.xls" % (remedy, stem))
-                if remedy == "gnmrecalc":
-                    engines.ssconvert(source, output)
-                elif remedy == "gnm":
-                    engines.ssconvert(source, output, recalc=False)
-                elif remedy == "ods":
-                    ods = os.path.join(work, stem + ".ods")
-                    office.convert(source, ods, "ods")
-                    office.convert(ods, output)
-                elif remedy == "resave":
-                    office.convert(source, output)
-                else:
-                    calc.remedy(source, output, hard_recalc=remedy in ("hardvalues", "hardrecalc"),
-                                to_values=remedy in ("values", "hardvalues"))
+                carry_out(remedy, source, output, calc, office, work)
                 texts, kept, wrong, reading, works = judge(source, rina, sheet, output)
                 results.append((fixture, remedy, texts, kept, wrong, reading, works,
                                 engines.report_reading(sheet, rina)))
@@ -222,10 +265,6 @@ def main():
                     shutil.copy(output, args.keep_all)
                 if works and (remedy in KEPT or (remedy == "gnm" and fixture.startswith("jxl_"))):
                     shutil.copy(output, keep_dir)
-    finally:
-        if calc:
-            calc.close()
-        shutil.rmtree(work, ignore_errors=True)
     for fixture, remedy, texts, kept, wrong, reading, works, shown in results:
         print("%-36s %-10s texts %d/%d  %-5s  %s%s" % (fixture, remedy, kept, texts, "works" if works else "FAILS",
                                                    describe(reading), "" if works else "  (the sheet: %s; %s)" % (
