@@ -230,7 +230,9 @@ std::string Workbook::OtherVersionFailure(const std::string& path, const std::st
 
 std::string Workbook::NoResultsFailure(const std::string& path, const std::string& sheetName, int row,
                                        int column) {
-    return "unable to open the workbook " + path + ": its formulas were saved without their results (cell " +
+    return "unable to open the workbook " + path +
+           ": its formulas were saved before they were recalculated, so their results may be out of date "
+           "(cell " +
            CellName(row, column) + " of the worksheet " + Quoted(sheetName) + "); " + NoResultRemedy();
 }
 

@@ -138,11 +138,11 @@ public:
     // workbook <path>: it is an Excel 2.1 workbook; save it as an Excel 97-2003 workbook (.xls)";
     // with no name, "it is a workbook of an Excel version other than 97-2003 and 5.0/95; ...".
     static std::string OtherVersionFailure(const std::string& path, const std::string& version);
-    // Formulas saved without their results, one of them named (1-based), for a worksheet that says
-    // so only after its cells (every other formula without its result is a cell of its own, which
-    // refuses the report only when it is read: CellValue::NoResult): "unable to open the workbook
-    // <path>: its formulas were saved without their results (cell H3 of the worksheet "Trades"); "
-    // and NoResultRemedy().
+    // Formulas saved before a recalculation, one of them named (1-based), for a worksheet that says
+    // so (UNCALCED) only after its cells (every other formula without its result is a cell of its
+    // own, which refuses the report only when it is read: CellValue::NoResult): "unable to open the
+    // workbook <path>: its formulas were saved before they were recalculated, so their results may
+    // be out of date (cell H3 of the worksheet "Trades"); " and NoResultRemedy().
     static std::string NoResultsFailure(const std::string& path, const std::string& sheetName, int row,
                                         int column);
     const std::string& Path() const { return path_; }

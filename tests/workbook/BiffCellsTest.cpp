@@ -672,7 +672,8 @@ TEST(WorkbookReaderCells, RefusalsSayTheirReason) {
                     biff::kBiff8, WriteAccess("trader") + RecalcId(191029)),
              6402, 1997),
          "Workbook",
-         "its formulas were saved without their results (cell H3 of the worksheet \"Sheet1\"); " +
+         "its formulas were saved before they were recalculated, so their results may be out of date (cell "
+         "H3 of the worksheet \"Sheet1\"); " +
              workbook::NoResultRemedy()},
         {"a workbook stream of another version", Stream({Number(0, 0, 1)}, 0x0400), "Workbook",
          "it is a workbook of an Excel version other than 97-2003 and 5.0/95; save it as an Excel 97-2003 "

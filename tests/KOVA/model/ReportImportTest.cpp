@@ -493,7 +493,8 @@ TEST(ReportImport, AFormulaWithoutAResultIsRefusedNamingItAndEachRemedyReadsAsTh
          "Trades",
          0,
          0,
-         "its formulas were saved without their results (cell F3 of the worksheet \"Trades\"); ",
+         "its formulas were saved before they were recalculated, so their results may be out of date (cell "
+         "F3 of the worksheet \"Trades\"); ",
          {135, -62.5, 865}},
     };
     for (const auto& c : cases) {
