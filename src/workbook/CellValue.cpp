@@ -40,7 +40,10 @@ std::string Subject(const std::string& where) {
                "number 0 or as FALSE, a number as TRUE or FALSE, TRUE or FALSE as a number)";
         break;
     }
-    Fail(Subject(where) + what + ", and KOVA does not compute it: " + NoResultRemedy());
+    Fail(Subject(where) + what +
+         ", and KOVA cannot compute it from the workbook (it is, or it needs the result of, a formula of a "
+         "kind KOVA does not compute): " +
+         NoResultRemedy());
 }
 
 } // namespace

@@ -504,7 +504,9 @@ TEST(ReportImport, AFormulaWithoutAResultIsRefusedNamingItAndEachRemedyReadsAsTh
                   c.row == 0
                       ? "unable to open the workbook " + Fixture(file) + ": " + c.what + kNoResultRemedy
                       : workbook::DescribeCell(Fixture(file), c.sheet, c.row, c.column) + c.what +
-                            ", and KOVA does not compute it: " + kNoResultRemedy);
+                            ", and KOVA cannot compute it from the workbook (it is, or it needs the result "
+                            "of, a formula of a kind KOVA does not compute): " +
+                            kNoResultRemedy);
         for (const char* remedy : {"gnmrecalc", "hardvalues"})
             ExpectRead(std::string("producers/remedies/remedy_") + remedy + "_" + c.report + ".xls", false,
                        "CLZ", c.remedied);
