@@ -1,6 +1,6 @@
 // The demo hand-over file: what the suite's main program leaves when it starts KOVA on the closed
-// trades of a system, here 60 trades of a trend-following futures system on market 17 (the S&P 500 future),
-// in points.
+// trades of a system, here 60 trades of a trend-following futures system on market 17 (ES, the E-mini S&P 500
+// future), in points.
 #include "HandoverFile.h"
 
 #include <exception>
@@ -27,7 +27,7 @@ bool WriteDemoHandoverFile(const std::string& suiteDir, std::string* error) {
     try {
         AsciiSerialFile file(CString(suiteDir + "Zuviridi.txt"), false);
         int32_t version = 103;
-        CString symbol = "SP";
+        CString symbol = "ES";
         int32_t qrxnum = 17, isStock = 0, isOption = 0;
         // Negative costs and point value mean "not given": KOVA takes its defaults by side and the
         // factsheet's whole point value of the market.

@@ -80,7 +80,7 @@ TEST(HandOverDemo, TheDemoFileReadsAsItsTradesAndCosts) {
     ASSERT_TRUE(WriteDemoHandoverFile(suite.SuiteDir(), &error)) << error;
     HandOverValues read;
     ASSERT_TRUE(ReadHandOverFile([](const MarketIdType&) { return 50.0; }, read));
-    EXPECT_EQ(read.symbol, CString("SP"));
+    EXPECT_EQ(read.symbol, CString("ES"));
     EXPECT_EQ(read.market, MarketIdType(17, 0, 0));
     EXPECT_EQ(read.commission, 25.0) << "the demo's own commission";
     EXPECT_EQ(read.wholePointValue, 50.0) << "not given: the look-up's";
